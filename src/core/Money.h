@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <compare>
+
+// Money and quantities: a signed fixed-point number with four decimals kept in
+// 64 bits. Every product, quotient and conversion from floating point is rounded
+// to four decimals, ties to the even neighbour.
+class Money {
+public:
+    static constexpr qint64 Scale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
+    static Money fromInt(qint64 whole) { return fromUnits(whole * Scale); }
+    // Rounds to four decimals, ties to even (a value read from a dialect-1 double
+    // such as 12.345599999999999 becomes 12.3456).
+    static Money fromDouble(double value);
+    // Parses "12.5", "-3,25", "1 234,50": "." or the program locale's decimal separator,
+    // blanks and the locale's group separator ignored. ok = false on anything else.
+    static Money parse(const QString& text, bool* ok = nullptr);
+
+    constexpr qint64 units() const { return m_units; }
+    double toDouble() const { return double(m_units) / Scale; }
+    bool isZero() const { return m_units == 0; }
+
+    // Text with "." and no thousands separators, trailing zeros dropped ("12.5", "-3", "0.0001").
+    QString toPlainText() const;
+
+    Money operator-() const { return fromUnits(-m_units); }
+    Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
+    Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
+    Money& operator+=(Money o) { m_units += o.m_units; return *this; }
+    Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money operator*(Money o) const;   // rounded to 4 decimals, ties to even
+    Money operator/(Money o) const;   // rounded to 4 decimals, ties to even; divisor 0 throws std::domain_error
+    auto operator<=>(const Money&) const = default;
+
+private:
+    qint64 m_units = 0;
+};

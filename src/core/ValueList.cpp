@@ -1,0 +1,102 @@
+#include "core/ValueList.h"
+
+namespace {
+
+struct Entry {
+    qsizetype start = -1;  // first character of the name
+    qsizetype value = -1;  // first character of the value
+    qsizetype end = -1;    // position of the closing 0x01
+};
+
+bool validName(QStringView name)
+{
+    return !name.contains(u'=') && !name.contains(ListEntryEnd);
+}
+
+// The first entry named `name` at or after `from` (an entry start); start == -1
+// when there is none. Searches for the name itself and keeps only matches that
+// begin an entry and are followed by "=" or the end of the entry.
+Entry findEntry(QStringView list, QStringView name, qsizetype from = 0)
+{
+    if (!validName(name))
+        return {};
+    for (qsizetype pos = from; (pos = list.indexOf(name, pos)) >= 0; ++pos) {
+        if (pos > 0 && list[pos - 1] != ListEntryEnd)
+            continue;
+        const qsizetype after = pos + name.size();
+        if (after >= list.size())
+            break;
+        if (list[after] == ListEntryEnd)
+            return {pos, after, after};
+        if (list[after] != u'=')
+            continue;
+        const qsizetype end = list.indexOf(ListEntryEnd, after);
+        if (end < 0)
+            break;
+        return {pos, after + 1, end};
+    }
+    return {};
+}
+
+} // namespace
+
+QString ReadListValue(const QString& list, const QString& name)
+{
+    const Entry e = findEntry(list, name);
+    if (e.start < 0)
+        return {};
+    return list.mid(e.value, e.end - e.value);
+}
+
+void WriteListValue(QString& list, const QString& name, const QString& value)
+{
+    if (!validName(name))
+        return;
+
+    Entry e = findEntry(list, name);
+    if (e.start >= 0) {
+        QString kept;
+        kept.reserve(list.size());
+        qsizetype copied = 0;
+        for (; e.start >= 0; e = findEntry(list, name, e.end + 1)) {
+            kept += QStringView(list).mid(copied, e.start - copied);
+            copied = e.end + 1;
+        }
+        kept += QStringView(list).mid(copied);
+        list = kept;
+    }
+    if (!list.isEmpty() && !list.endsWith(ListEntryEnd))
+        list += ListEntryEnd;   // keep a damaged tail from swallowing the new entry
+    list += name + u'=' + QString(value).remove(ListEntryEnd) + ListEntryEnd;
+}
+
+int ListEntryCount(const QString& list)
+{
+    return int(list.count(ListEntryEnd));
+}
+
+bool ListEntryAt(const QString& list, int i, QString& name, QString& value)
+{
+    if (i < 0)
+        return false;
+    qsizetype start = 0;
+    for (int k = 0; k < i; ++k) {
+        start = list.indexOf(ListEntryEnd, start);
+        if (start < 0)
+            return false;
+        ++start;
+    }
+    const qsizetype end = list.indexOf(ListEntryEnd, start);
+    if (end < 0)
+        return false;
+    const QStringView entry = QStringView(list).mid(start, end - start);
+    const qsizetype eq = entry.indexOf(u'=');
+    name = (eq < 0 ? entry : entry.left(eq)).toString();
+    value = eq < 0 ? QString() : entry.mid(eq + 1).toString();
+    return true;
+}
+
+bool ListHasName(const QString& list, const QString& name)
+{
+    return findEntry(list, name).start >= 0;
+}

@@ -1,0 +1,817 @@
+#include "db/Query.h"
+
+#include "core/DateFormat.h"
+#include "core/Money.h"
+#include "core/UserError.h"
+#include "db/fb/Database.h"
+#include "db/fb/FbError.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Brings a value into the representation the rows use for the field's kind,
+// so that a value set by a window compares and writes like one read from the server.
+QVariant coerce(const QVariant& v, fb::ValueKind kind)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (kind) {
+    case fb::ValueKind::Integer:
+        if (v.typeId() == QMetaType::Double)
+            return qint64(std::llround(v.toDouble()));
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const qint64 n = v.toString().trimmed().toLongLong(&ok);
+            return ok ? QVariant(n) : v;
+        }
+        return v.canConvert<qint64>() ? QVariant(v.toLongLong()) : v;
+    case fb::ValueKind::Float:
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const Money m = Money::parse(v.toString(), &ok);
+            return ok ? QVariant(m.toDouble()) : v;
+        }
+        return v.canConvert<double>() ? QVariant(v.toDouble()) : v;
+    case fb::ValueKind::Timestamp:
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        if (v.typeId() == QMetaType::QString) {
+            const QDate d = ParseDateText(v.toString());
+            return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : v;
+        }
+        return v;
+    case fb::ValueKind::Text:
+    case fb::ValueKind::TextBlob:
+        return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
+    default:
+        return v;
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const bool an = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::LongLong || a.typeId() == QMetaType::Int;
+    const bool bn = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::LongLong || b.typeId() == QMetaType::Int;
+    if (an && bn)
+        return Money::fromDouble(a.toDouble()) == Money::fromDouble(b.toDouble());
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+} // namespace
+
+const char* QueryStateName(Query::State state)
+{
+    switch (state) {
+    case Query::State::Inactive: return "Inactive";
+    case Query::State::Browse: return "Browse";
+    case Query::State::Edit: return "Edit";
+    case Query::State::Insert: return "Insert";
+    }
+    return "";
+}
+
+Query::Query(fb::Database& db, QObject* parent)
+    : QObject(parent), m_ownTr(std::make_unique<fb::Transaction>(db)), m_tr(m_ownTr.get())
+{
+    watchDetach();
+}
+
+Query::Query(fb::Transaction& transaction, QObject* parent)
+    : QObject(parent), m_tr(&transaction)
+{
+    watchDetach();
+}
+
+void Query::watchDetach()
+{
+    // When the connection closes, the query closes and forgets its statements.
+    m_detachListener = m_tr->database().addDetachListener([this] {
+        close();
+        m_main.reset();
+        m_mainText.clear();
+        m_ins.reset();
+        m_mod.reset();
+        m_del.reset();
+        m_ref.reset();
+    });
+}
+
+Query::~Query()
+{
+    m_tr->database().removeDetachListener(m_detachListener);
+    // Statements go before the transaction they use.
+    m_main.reset();
+    m_ins.reset();
+    m_mod.reset();
+    m_del.reset();
+    m_ref.reset();
+}
+
+fb::Database& Query::database() const
+{
+    return m_tr->database();
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+QVariant Query::param(const QString& name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+QStringList Query::paramNames()
+{
+    ensurePrepared();
+    return m_main->paramNames();
+}
+
+void Query::prepare()
+{
+    ensurePrepared();
+}
+
+void Query::unprepare()
+{
+    close();
+    m_main.reset();
+    m_mainText.clear();
+}
+
+void Query::ensurePrepared()
+{
+    const QString text = sql.join(QLatin1Char('\n'));
+    if (m_main && m_mainText == text && m_main->isPrepared())
+        return;
+    if (text.trimmed().isEmpty())
+        throw fb::Error(QStringLiteral("Текст запроса пуст."));
+    auto stmt = std::make_unique<fb::Statement>(*m_tr);
+    stmt->prepare(text, parseParams);
+    m_main = std::move(stmt);
+    m_mainText = text;
+    buildFields();
+}
+
+void Query::buildFields()
+{
+    // Settings that windows gave to fields survive a new statement text.
+    std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
+    m_fields.clear();
+    auto carry = [&](Field& f) {
+        for (auto& o : old) {
+            if (o && o->fieldName() == f.fieldName()) {
+                f.displayFormat = o->displayFormat;
+                f.displayLabel = o->displayLabel;
+                f.minWidth = o->minWidth;
+                f.readOnly = o->readOnly;
+                f.required = o->required;
+                f.onGetText = o->onGetText;
+                f.onValidate = o->onValidate;
+                f.onChange = o->onChange;
+                return;
+            }
+        }
+    };
+    m_dbFieldCount = m_main->columnCount();
+    for (int i = 0; i < m_dbFieldCount; ++i) {
+        const fb::ColumnInfo& c = m_main->column(i);
+        auto f = std::make_unique<Field>(this, i, c.name.toUpper(), c.kind, false);
+        carry(*f);
+        m_fields.push_back(std::move(f));
+    }
+    for (const auto& def : m_calcDefs) {
+        auto f = std::make_unique<Field>(this, int(m_fields.size()), def->fieldName(), def->kind(), true);
+        carry(*f);
+        if (f->displayFormat.isEmpty())
+            f->displayFormat = def->displayFormat;
+        if (!f->onGetText)
+            f->onGetText = def->onGetText;
+        m_fields.push_back(std::move(f));
+    }
+}
+
+Field& Query::addCalculatedField(const QString& name, fb::ValueKind kind)
+{
+    if (isOpen())
+        throw std::logic_error("calculated fields are added before the query opens");
+    m_calcDefs.push_back(std::make_unique<Field>(this, -1, name.toUpper(), kind, true));
+    if (m_main) {
+        auto f = std::make_unique<Field>(this, int(m_fields.size()), name.toUpper(), kind, true);
+        m_fields.push_back(std::move(f));
+        return *m_fields.back();
+    }
+    return *m_calcDefs.back();
+}
+
+Field* Query::findField(const QString& name)
+{
+    const QString key = name.toUpper();
+    for (auto& f : m_fields) {
+        if (f->fieldName() == key)
+            return f.get();
+    }
+    return nullptr;
+}
+
+Field& Query::field(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw fb::Error(QStringLiteral("Поле %1 не найдено.").arg(name));
+}
+
+void Query::bindMain()
+{
+    for (const QString& name : m_main->paramNames())
+        m_main->setParam(name, m_params.value(name));
+}
+
+void Query::calcRow(Row& row)
+{
+    if (!onCalcFields || int(m_fields.size()) == m_dbFieldCount)
+        return;
+    // Calculated values are worked out with the row as the current one.
+    Row* saved = nullptr;
+    std::swap(saved, m_calcTarget);
+    m_calcTarget = &row;
+    m_calculating = true;
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        m_calculating = false;
+        m_calcTarget = saved;
+        throw;
+    }
+    m_calculating = false;
+    m_calcTarget = saved;
+}
+
+void Query::open()
+{
+    if (isOpen())
+        close();
+    ensurePrepared();
+    if (m_main->type() != fb::StatementType::Select && m_main->type() != fb::StatementType::SelectForUpdate
+        && m_main->columnCount() == 0)
+        throw fb::Error(QStringLiteral("Запрос не возвращает строк."));
+    bindMain();
+    m_main->execute();
+    m_rows.clear();
+    m_deleted.clear();
+    m_allFetched = false;
+    m_state = State::Browse;
+    m_current = -1;
+    fetchMore(1);
+    m_bof = true;
+    m_eof = m_rows.empty();
+    m_current = m_rows.empty() ? -1 : 0;
+    emit opened();
+    emit stateChanged();
+    if (afterOpen)
+        afterOpen(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    if (m_main)
+        m_main->closeCursor();
+    m_rows.clear();
+    m_deleted.clear();
+    m_buffer = Row();
+    m_editRow = -1;
+    m_current = -1;
+    m_allFetched = true;
+    m_eof = m_bof = true;
+    m_state = State::Inactive;
+    emit closed();
+    emit stateChanged();
+}
+
+qint64 Query::execSql()
+{
+    if (isOpen())
+        close();
+    ensurePrepared();
+    bindMain();
+    m_main->execute();
+    if (m_main->columnCount() > 0 && m_main->type() != fb::StatementType::Select) {
+        // Output values (EXECUTE PROCEDURE, RETURNING) are readable as one row.
+        m_rows.clear();
+        m_allFetched = false;
+        m_state = State::Browse;
+        fetchMore(1);
+        m_allFetched = true;
+        m_current = m_rows.empty() ? -1 : 0;
+        m_eof = m_rows.empty();
+        m_bof = true;
+        emit opened();
+        emit stateChanged();
+    }
+    return m_main->rowsAffected();
+}
+
+void Query::refresh(const QString& keyField)
+{
+    QVariant key;
+    if (isOpen() && m_current >= 0) {
+        if (Field* f = findField(keyField))
+            key = f->value();
+    }
+    close();
+    open();
+    if (!key.isNull() && !locate(keyField, key))
+        first();
+}
+
+int Query::fetchMore(int n)
+{
+    if (m_allFetched || !m_main || m_state == State::Inactive)
+        return 0;
+    const int first = int(m_rows.size());
+    int got = 0;
+    while (got < n) {
+        if (!m_main->fetch()) {
+            m_allFetched = true;
+            break;
+        }
+        Row r;
+        r.values.reserve(m_fields.size());
+        const auto& values = m_main->row();
+        r.values.assign(values.begin(), values.end());
+        r.values.resize(m_fields.size());
+        calcRow(r);
+        m_rows.push_back(std::move(r));
+        ++got;
+    }
+    if (got > 0)
+        emit rowsFetched(first, first + got - 1);
+    return got;
+}
+
+void Query::fetchAll()
+{
+    while (!m_allFetched)
+        fetchMore(1000);
+}
+
+bool Query::isEmpty()
+{
+    if (m_rows.empty())
+        fetchMore(1);
+    return m_rows.empty();
+}
+
+void Query::requireBrowse(const char* action)
+{
+    if (m_state == State::Inactive)
+        throw std::logic_error(std::string("query is not open: ") + action);
+    if (isEditing())
+        post();
+}
+
+void Query::setCurrent(int row)
+{
+    if (row == m_current)
+        return;
+    m_current = row;
+    emit currentChanged(row);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+bool Query::moveTo(int row)
+{
+    requireBrowse("moveTo");
+    if (row < 0)
+        return false;
+    if (row >= int(m_rows.size()) && !m_allFetched)
+        fetchMore(row - int(m_rows.size()) + 1);
+    if (row >= int(m_rows.size()))
+        return false;
+    m_bof = row == 0;
+    m_eof = false;
+    setCurrent(row);
+    return true;
+}
+
+void Query::first()
+{
+    requireBrowse("first");
+    if (isEmpty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    moveTo(0);
+    m_bof = true;
+}
+
+void Query::next()
+{
+    requireBrowse("next");
+    if (m_current + 1 >= int(m_rows.size()))
+        fetchMore(1);
+    if (m_current + 1 < int(m_rows.size())) {
+        moveTo(m_current + 1);
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior()
+{
+    requireBrowse("prior");
+    if (m_current > 0) {
+        moveTo(m_current - 1);
+        m_eof = false;
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Query::last()
+{
+    requireBrowse("last");
+    fetchAll();
+    if (!m_rows.empty())
+        moveTo(int(m_rows.size()) - 1);
+    m_eof = true;
+}
+
+bool Query::locate(const QString& fieldName, const QVariant& value)
+{
+    requireBrowse("locate");
+    const Field& f = field(fieldName);
+    const QVariant wanted = coerce(value, f.kind());
+    for (int i = 0;; ++i) {
+        if (i >= int(m_rows.size()) && fetchMore(256) == 0)
+            return false;
+        if (sameValue(m_rows[size_t(i)].values[size_t(f.index())], wanted)) {
+            moveTo(i);
+            return true;
+        }
+    }
+}
+
+QVariant Query::currentValue(int index) const
+{
+    if (m_calcTarget)
+        return m_calcTarget->values[size_t(index)];
+    if (isEditing())
+        return m_buffer.values[size_t(index)];
+    if (m_current < 0 || m_current >= int(m_rows.size()))
+        return QVariant();
+    return m_rows[size_t(m_current)].values[size_t(index)];
+}
+
+QVariant Query::currentOldValue(int index) const
+{
+    if (m_state == State::Insert)
+        return QVariant();
+    const int row = isEditing() ? m_editRow : m_current;
+    if (row < 0 || row >= int(m_rows.size()))
+        return QVariant();
+    const Row& r = m_rows[size_t(row)];
+    return r.old.empty() ? r.values[size_t(index)] : r.old[size_t(index)];
+}
+
+QVariant Query::rowValue(int row, int index) const
+{
+    if (isEditing() && row == m_editRow)
+        return m_buffer.values[size_t(index)];
+    return m_rows[size_t(row)].values[size_t(index)];
+}
+
+void Query::setCurrentValue(int index, const QVariant& value)
+{
+    Field& f = *m_fields[size_t(index)];
+    if (m_calcTarget) {
+        if (!f.isCalculated())
+            throw std::logic_error("only calculated fields are set while calculating");
+        m_calcTarget->values[size_t(index)] = coerce(value, f.kind());
+        return;
+    }
+    if (!isEditing())
+        throw UserError(QStringLiteral("Набор данных не находится в режиме редактирования."));
+    const QVariant v = coerce(value, f.kind());
+    if (f.onValidate)
+        f.onValidate(f, v);
+    m_buffer.values[size_t(index)] = v;
+    if (f.onChange)
+        f.onChange(f);
+    if (!f.isCalculated())
+        calcRow(m_buffer);
+    emit rowChanged(m_editRow);
+}
+
+void Query::edit()
+{
+    if (m_state == State::Inactive)
+        throw std::logic_error("query is not open: edit");
+    if (isEditing())
+        return;
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_buffer = m_rows[size_t(m_current)];
+    m_editRow = m_current;
+    m_state = State::Edit;
+    emit stateChanged();
+}
+
+void Query::insert()
+{
+    requireBrowse("insert");
+    m_buffer = Row();
+    m_buffer.values.resize(m_fields.size());
+    m_editRow = m_current < 0 ? 0 : m_current;
+    m_rows.insert(m_rows.begin() + m_editRow, m_buffer);
+    m_state = State::Insert;
+    m_current = m_editRow;
+    emit rowInserted(m_editRow);
+    emit stateChanged();
+    if (onNewRecord)
+        onNewRecord(*this);
+    calcRow(m_buffer);
+    emit currentChanged(m_current);
+}
+
+void Query::append()
+{
+    requireBrowse("append");
+    fetchAll();
+    m_current = int(m_rows.size());
+    m_buffer = Row();
+    m_buffer.values.resize(m_fields.size());
+    m_editRow = m_current;
+    m_rows.push_back(m_buffer);
+    m_state = State::Insert;
+    emit rowInserted(m_editRow);
+    emit stateChanged();
+    if (onNewRecord)
+        onNewRecord(*this);
+    calcRow(m_buffer);
+    emit currentChanged(m_current);
+}
+
+bool Query::hasUpdateSql(const QStringList& lines) const
+{
+    return !lines.join(QString()).trimmed().isEmpty();
+}
+
+fb::Statement& Query::updateStatement(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (!cache || cachedText != text || !cache->isPrepared()) {
+        auto stmt = std::make_unique<fb::Statement>(*m_tr);
+        stmt->prepare(text);
+        cache = std::move(stmt);
+        cachedText = text;
+    }
+    return *cache;
+}
+
+void Query::runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText, const Row& row)
+{
+    if (!hasUpdateSql(lines))
+        throw UserError(QStringLiteral("Изменение этих данных не предусмотрено."));
+    fb::Statement& stmt = updateStatement(lines, cache, cachedText);
+    for (const QString& name : stmt.paramNames()) {
+        QVariant v;
+        const Field* f = findField(name);
+        if (!f && name.startsWith(QLatin1String("OLD_"))) {
+            if (const Field* of = findField(name.mid(4))) {
+                const size_t i = size_t(of->index());
+                v = row.old.empty() ? row.values[i] : row.old[i];
+            } else {
+                v = m_params.value(name);
+            }
+        } else if (f) {
+            v = row.values[size_t(f->index())];
+        } else {
+            v = m_params.value(name);
+        }
+        stmt.setParam(name, v);
+    }
+    stmt.execute();
+}
+
+void Query::refreshRow(Row& row)
+{
+    if (!hasUpdateSql(refreshSql))
+        return;
+    fb::Statement& stmt = updateStatement(refreshSql, m_ref, m_refText);
+    for (const QString& name : stmt.paramNames()) {
+        const Field* f = findField(name);
+        if (!f && name.startsWith(QLatin1String("OLD_")))
+            f = findField(name.mid(4));
+        stmt.setParam(name, f ? row.values[size_t(f->index())] : m_params.value(name));
+    }
+    stmt.execute();
+    if (stmt.fetch()) {
+        for (int c = 0; c < stmt.columnCount(); ++c) {
+            if (Field* f = findField(stmt.column(c).name); f && !f->isCalculated())
+                row.values[size_t(f->index())] = stmt.value(c);
+        }
+    }
+    stmt.closeCursor();
+    calcRow(row);
+}
+
+void Query::post()
+{
+    if (!isEditing())
+        return;
+    for (const auto& f : m_fields) {
+        if (f->required && !f->isCalculated() && m_buffer.values[size_t(f->index())].isNull())
+            throw UserError(QStringLiteral("Поле '%1' должно иметь значение.").arg(f->displayLabel.isEmpty() ? f->fieldName() : f->displayLabel));
+    }
+    if (beforePost)
+        beforePost(*this);
+    Row& target = m_rows[size_t(m_editRow)];
+    if (m_cachedUpdates) {
+        Row next = m_buffer;
+        if (m_state == State::Insert) {
+            next.status = RowStatus::Inserted;
+            next.old.clear();
+            next.seq = ++m_seq;
+        } else if (target.status == RowStatus::Unmodified) {
+            next.status = RowStatus::Modified;
+            next.old = target.values;
+            next.seq = ++m_seq;
+        }
+        target = std::move(next);
+    } else {
+        // The row is written first; a refusal leaves the query editing with the user's values.
+        Row written = m_buffer;
+        if (m_state == State::Insert) {
+            written.old.clear();
+            runUpdate(insertSql, m_ins, m_insText, written);
+        } else {
+            written.old = target.values;
+            runUpdate(modifySql, m_mod, m_modText, written);
+        }
+        written.old.clear();
+        written.status = RowStatus::Unmodified;
+        refreshRow(written);
+        target = std::move(written);
+    }
+    const int row = m_editRow;
+    m_state = State::Browse;
+    m_buffer = Row();
+    m_editRow = -1;
+    m_current = row;
+    emit rowChanged(row);
+    emit stateChanged();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::cancel()
+{
+    if (!isEditing())
+        return;
+    const int row = m_editRow;
+    const bool inserting = m_state == State::Insert;
+    m_state = State::Browse;
+    m_buffer = Row();
+    m_editRow = -1;
+    if (inserting) {
+        m_rows.erase(m_rows.begin() + row);
+        emit rowRemoved(row);
+        m_current = std::min(row, int(m_rows.size()) - 1);
+        emit currentChanged(m_current);
+    } else {
+        emit rowChanged(row);
+    }
+    emit stateChanged();
+}
+
+void Query::deleteRow()
+{
+    if (m_state == State::Inactive)
+        throw std::logic_error("query is not open: delete");
+    if (isEditing())
+        cancel();
+    if (isEmpty() || m_current < 0)
+        throw UserError(QStringLiteral("Нет записей для удаления."));
+    if (beforeDelete)
+        beforeDelete(*this);
+    const int row = m_current;
+    Row& r = m_rows[size_t(row)];
+    if (m_cachedUpdates) {
+        if (r.status != RowStatus::Inserted)
+            m_deleted.push_back({r, ++m_seq});
+    } else {
+        runUpdate(deleteSql, m_del, m_delText, r);
+    }
+    m_rows.erase(m_rows.begin() + row);
+    emit rowRemoved(row);
+    if (row >= int(m_rows.size()))
+        fetchMore(1);
+    m_current = std::min(row, int(m_rows.size()) - 1);
+    m_eof = m_rows.empty();
+    emit currentChanged(m_current);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::setCachedUpdates(bool on)
+{
+    if (!on && updatesPending())
+        throw std::logic_error("cached updates are pending");
+    m_cachedUpdates = on;
+}
+
+bool Query::updatesPending() const
+{
+    if (!m_deleted.empty())
+        return true;
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.status != RowStatus::Unmodified; });
+}
+
+void Query::applyUpdates()
+{
+    if (isEditing())
+        post();
+    struct Op {
+        quint64 seq;
+        int row;        // index into m_rows, or -1 for a deletion
+        size_t deleted; // index into m_deleted
+    };
+    std::vector<Op> ops;
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (m_rows[size_t(i)].status != RowStatus::Unmodified)
+            ops.push_back({m_rows[size_t(i)].seq, i, 0});
+    }
+    for (size_t d = 0; d < m_deleted.size(); ++d)
+        ops.push_back({m_deleted[d].seq, -1, d});
+    std::sort(ops.begin(), ops.end(), [](const Op& a, const Op& b) { return a.seq < b.seq; });
+    for (const Op& op : ops) {
+        if (op.row < 0) {
+            runUpdate(deleteSql, m_del, m_delText, m_deleted[op.deleted].row);
+            continue;
+        }
+        Row& r = m_rows[size_t(op.row)];
+        if (r.status == RowStatus::Inserted)
+            runUpdate(insertSql, m_ins, m_insText, r);
+        else
+            runUpdate(modifySql, m_mod, m_modText, r);
+        refreshRow(r);
+        emit rowChanged(op.row);
+    }
+}
+
+void Query::commitUpdates()
+{
+    for (Row& r : m_rows) {
+        r.status = RowStatus::Unmodified;
+        r.old.clear();
+    }
+    m_deleted.clear();
+}
+
+void Query::cancelUpdates()
+{
+    if (isEditing())
+        cancel();
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        Row& r = m_rows[size_t(i)];
+        if (r.status == RowStatus::Inserted) {
+            m_rows.erase(m_rows.begin() + i);
+            emit rowRemoved(i);
+        } else if (r.status == RowStatus::Modified) {
+            r.values = r.old;
+            r.old.clear();
+            r.status = RowStatus::Unmodified;
+            emit rowChanged(i);
+        }
+    }
+    for (PendingDelete& d : m_deleted) {
+        d.row.status = RowStatus::Unmodified;
+        d.row.old.clear();
+        m_rows.push_back(std::move(d.row));
+        emit rowInserted(int(m_rows.size()) - 1);
+    }
+    m_deleted.clear();
+    m_current = m_rows.empty() ? -1 : std::min(std::max(m_current, 0), int(m_rows.size()) - 1);
+    emit currentChanged(m_current);
+}

@@ -1,0 +1,107 @@
+#include "db/fb/Services.h"
+
+#include "db/fb/FbEnvironment.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Trace.h"
+
+#include <firebird/Interface.h>
+
+using namespace Firebird;
+
+namespace fb {
+
+namespace {
+
+struct Xpb {
+    IXpbBuilder* b;
+    Xpb(ThrowStatusWrapper& st, unsigned kind) : b(Util()->getXpbBuilder(&st, kind, nullptr, 0)) {}
+    ~Xpb() { b->dispose(); }
+};
+
+// Attaches to the service manager, starts the action built by fill, and reads
+// the service's output lines until it ends.
+void runService(const ServiceConnection& conn, const std::function<void(ThrowStatusWrapper&, IXpbBuilder*)>& fill,
+                const ServiceOutput& output)
+{
+    PrepareEnvironment();
+    ThrowStatusWrapper st(Master()->getStatus());
+    IService* svc = nullptr;
+    try {
+        Xpb attach(st, IXpbBuilder::SPB_ATTACH);
+        attach.b->insertString(&st, isc_spb_user_name, conn.user.toUtf8().constData());
+        if (!conn.password.isEmpty())
+            attach.b->insertString(&st, isc_spb_password, conn.password.toUtf8().constData());
+        const QByteArray name = conn.host.isEmpty() ? QByteArray("service_mgr") : (conn.host + QStringLiteral(":service_mgr")).toUtf8();
+        IProvider* provider = Master()->getDispatcher();
+        svc = provider->attachServiceManager(&st, name.constData(), attach.b->getBufferLength(&st), attach.b->getBuffer(&st));
+        provider->release();
+
+        Xpb start(st, IXpbBuilder::SPB_START);
+        fill(st, start.b);
+        start.b->insertTag(&st, isc_spb_verbose);
+        svc->start(&st, start.b->getBufferLength(&st), start.b->getBuffer(&st));
+
+        const unsigned char request[] = {isc_info_svc_line};
+        unsigned char buffer[16384];
+        bool done = false;
+        while (!done) {
+            svc->query(&st, 0, nullptr, sizeof request, request, sizeof buffer, buffer);
+            const unsigned char* p = buffer;
+            const unsigned char* end = buffer + sizeof buffer;
+            while (p < end && *p != isc_info_end) {
+                const unsigned char tag = *p++;
+                if (tag == isc_info_svc_line) {
+                    const int len = int(isc_portable_integer(p, 2));
+                    p += 2;
+                    if (len == 0) {
+                        done = true;
+                        break;
+                    }
+                    if (output)
+                        output(QString::fromUtf8(reinterpret_cast<const char*>(p), len));
+                    p += len;
+                } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready) {
+                    break;
+                } else {
+                    break;
+                }
+            }
+        }
+        svc->detach(&st);
+        svc = nullptr;
+        st.dispose();
+    } catch (const FbException& e) {
+        Error err = Error::fromStatus(e.getStatus());
+        if (svc)
+            svc->release();
+        st.dispose();
+        Trace({TraceEvent::Kind::Error, conn.host, QString(), 0, err.text()});
+        throw err;
+    }
+}
+
+} // namespace
+
+void Backup(const ServiceConnection& conn, const QString& databasePath, const QString& backupFile, const ServiceOutput& output)
+{
+    runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
+        b->insertTag(&st, isc_action_svc_backup);
+        b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
+        b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+    }, output);
+}
+
+void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath, int pageSize,
+             const ServiceOutput& output)
+{
+    runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
+        b->insertTag(&st, isc_action_svc_restore);
+        b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+        b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
+        b->insertInt(&st, isc_spb_options, isc_spb_res_replace);
+        if (pageSize > 0)
+            b->insertInt(&st, isc_spb_res_page_size, pageSize);
+    }, output);
+}
+
+} // namespace fb

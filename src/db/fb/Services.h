@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace fb {
+
+// Which service manager to use: the embedded one (host empty) or a server's.
+struct ServiceConnection {
+    QString host;       // "", "localhost", "127.0.0.1/3051"
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+};
+
+using ServiceOutput = std::function<void(const QString& line)>;
+
+// Backup to a ".gbk" file and restore from one. Both run to the end of the
+// service's output and throw fb::Error on failure. Paths are as the server sees them.
+void Backup(const ServiceConnection& conn, const QString& databasePath, const QString& backupFile,
+            const ServiceOutput& output = {});
+// Restores with "replace": an existing database file is overwritten, a missing one created.
+void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath,
+             int pageSize = 0, const ServiceOutput& output = {});
+
+} // namespace fb

@@ -1,0 +1,47 @@
+#include "db/fb/Trace.h"
+
+namespace fb {
+
+namespace {
+TraceHook& hook()
+{
+    static TraceHook h;
+    return h;
+}
+}
+
+void SetTraceHook(TraceHook h)
+{
+    hook() = std::move(h);
+}
+
+bool TraceEnabled()
+{
+    return bool(hook());
+}
+
+void Trace(const TraceEvent& event)
+{
+    if (hook())
+        hook()(event);
+}
+
+QString TraceKindName(TraceEvent::Kind kind)
+{
+    switch (kind) {
+    case TraceEvent::Kind::Connect: return QStringLiteral("Connect");
+    case TraceEvent::Kind::Disconnect: return QStringLiteral("Disconnect");
+    case TraceEvent::Kind::Prepare: return QStringLiteral("Prepare");
+    case TraceEvent::Kind::Execute: return QStringLiteral("Execute");
+    case TraceEvent::Kind::Fetch: return QStringLiteral("Fetch");
+    case TraceEvent::Kind::StartTransaction: return QStringLiteral("Start transaction");
+    case TraceEvent::Kind::Commit: return QStringLiteral("Commit");
+    case TraceEvent::Kind::CommitRetaining: return QStringLiteral("Commit retaining");
+    case TraceEvent::Kind::Rollback: return QStringLiteral("Rollback");
+    case TraceEvent::Kind::RollbackRetaining: return QStringLiteral("Rollback retaining");
+    case TraceEvent::Kind::Error: return QStringLiteral("Error");
+    }
+    return QString();
+}
+
+} // namespace fb

@@ -1,0 +1,204 @@
+#include "AdminCommands.h"
+
+#include "core/DateFormat.h"
+#include "core/Cp1251.h"
+#include "core/Money.h"
+#include "core/Version.h"
+#include "db/MasterDatabase.h"
+#include "db/fb/Database.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
+#include "platform/FileOps.h"
+#include "platform/ProgramRoot.h"
+#include "platform/SettingsFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace admin {
+
+namespace {
+
+// Reads "--name value" from args (removing both); empty when absent.
+QString takeOption(QStringList& args, const QString& name)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0)
+        return QString();
+    if (i + 1 >= args.size())
+        throw std::invalid_argument(QStringLiteral("Option %1 needs a value").arg(name).toStdString());
+    const QString value = args[i + 1];
+    args.remove(i, 2);
+    return value;
+}
+
+QString cellText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    QString s;
+    switch (v.typeId()) {
+    case QMetaType::Double: s = Money::fromDouble(v.toDouble()).toPlainText(); break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        s = dt.time() == QTime(0, 0) ? DateText(dt) : DateTimeText(dt);
+        break;
+    }
+    case QMetaType::QDate: s = DateText(v.toDate()); break;
+    case QMetaType::QByteArray: s = FromCp1251(v.toByteArray()); break;
+    default: s = v.toString(); break;
+    }
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return s;
+}
+
+} // namespace
+
+int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    if (!args.isEmpty()) {
+        err << "install: unknown arguments: " << args.join(QLatin1Char(' ')) << Qt::endl;
+        return 2;
+    }
+    if (!rootOption.isEmpty())
+        SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+    const QString root = ProgramRoot();
+    QDir().mkpath(root);
+    QDir().mkpath(RootPath(QStringLiteral("Databases")));
+
+    // Read-only files shipped with the program (templates, help) go into the root.
+    const QString data = ReadOnlyDataDir();
+    if (!data.isEmpty() && QFileInfo(data).isDir())
+        CopyFolder(data, root);
+
+    SettingsFile settings(RootPath(SettingsFileName()));
+    settings.writeString(QStringLiteral("Version"), QStringLiteral("CurrVersion"), ProgramVersion);
+    if (!settings.hasKey(QStringLiteral("Status"), QStringLiteral("bStandalone")))
+        settings.writeInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1);
+    settings.sync();
+
+    const QString master = RootPath(MasterDatabaseFileName());
+    if (!QFileInfo::exists(master)) {
+        fb::ConnectParams p;
+        p.database = master;
+        p.user = settings.readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
+        p.password = settings.readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"));
+        MasterDatabase::Create(p);
+        out << "Created " << master << Qt::endl;
+    }
+    out << "Installed into " << root << Qt::endl;
+    return 0;
+}
+
+QStringList SplitStatements(const QString& script)
+{
+    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    QString terminator = QStringLiteral(";");
+    QString current;
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    auto finish = [&] {
+        const QString s = current.trimmed();
+        current.clear();
+        if (s.isEmpty())
+            return;
+        const auto m = setTerm.match(s);
+        if (m.hasMatch())
+            terminator = m.captured(1);
+        else
+            statements.append(s);
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (script[j] == c) {
+                    if (j + 1 < n && script[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            current += script.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
+            qsizetype j = script.indexOf(QLatin1Char('\n'), i);
+            if (j < 0)
+                j = n;
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
+            const qsizetype j = script.indexOf(QLatin1String("*/"), i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (script.mid(i, terminator.size()) == terminator) {
+            finish();
+            i += terminator.size();
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    finish();
+    return statements;
+}
+
+int Sql(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString dialectText = takeOption(args, QStringLiteral("--dialect"));
+    QString user = takeOption(args, QStringLiteral("--user"));
+    QString password = takeOption(args, QStringLiteral("--password"));
+    if (password.isEmpty())
+        password = qEnvironmentVariable("PANTRIX_DB_PASSWORD");
+    if (args.size() != 1) {
+        err << "usage: pantrix-admin sql [--dialect 1|3] [--user U] [--password P] DBFILE < statements.sql" << Qt::endl;
+        return 2;
+    }
+    fb::ConnectParams p;
+    p.database = args[0];
+    if (!user.isEmpty())
+        p.user = user;
+    p.password = password;
+    p.dialect = dialectText.isEmpty() ? 1 : dialectText.toInt();
+
+    const QStringList statements = SplitStatements(in.readAll());
+    try {
+        fb::Database db;
+        db.attach(p);
+        fb::Transaction tr(db);
+        for (const QString& sql : statements) {
+            fb::Statement st(tr);
+            st.prepare(sql, false);
+            st.execute();
+            while (st.fetch()) {
+                QStringList cells;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    cells.append(cellText(st.value(c)));
+                out << cells.join(QLatin1Char('\t')) << '\n';
+            }
+            // Each statement is committed, so that tables created by one are usable by the next.
+            tr.commit();
+        }
+        out.flush();
+        db.detach();
+    } catch (const fb::Error& e) {
+        out.flush();
+        err << e.text() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace admin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// Subcommands of the administration tool. Each returns the process exit status.
+namespace admin {
+
+// install [--root DIR]: writes the settings file, creates the empty master
+// database and copies the read-only files into the root.
+int Install(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// sql DBFILE: runs the statements read from input (each ended by ";") on a
+// store in dialect 1 and prints result rows tab-separated.
+int Sql(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err);
+
+// Splits a script into statements ended by ";" outside string literals and comments.
+QStringList SplitStatements(const QString& script);
+
+} // namespace admin

@@ -1,0 +1,53 @@
+// The administration tool: installation and maintenance from the command line.
+#include "AdminCommands.h"
+
+#include "core/UserError.h"
+#include "db/fb/FbEnvironment.h"
+#include "db/fb/FbError.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+void usage(QTextStream& err)
+{
+    err << "usage: pantrix-admin COMMAND [ARGS]\n"
+           "  install [--root DIR]        prepare the program's root folder\n"
+           "  sql [--dialect N] DBFILE    run SQL statements from standard input\n";
+    err.flush();
+}
+}
+
+int main(int argc, char** argv)
+{
+    fb::PrepareEnvironment();
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("install"))
+            return admin::Install(args, out, err);
+        if (command == QLatin1String("sql"))
+            return admin::Sql(args, in, out, err);
+    } catch (const fb::Error& e) {
+        err << e.text() << Qt::endl;
+        return 1;
+    } catch (const UserError& e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        err << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    usage(err);
+    return 2;
+}
