@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Copies every file and subfolder of the source folder into the target folder,
+// overwriting files and creating missing folders (the target itself included).
+// A file is first copied beside its target and then renamed over it, so a failed
+// copy leaves the previous file in place. Throws UserError with one of the texts
+//   Не удается скопировать каталог: "<source folder>"
+//   Не удается создать каталог: "<target folder>"
+//   Не удается скопировать файл: "<source file>" -> "<target file>"\rЗакройте все программы, ...
+// Paths in the texts are the given folders joined with the entries' names.
+void CopyFolder(const QString& source, const QString& target);
+
+// Runs the program with the arguments (no shell) in the current folder, with the
+// standard output and error of this process, and waits for it to end. Returns
+// its exit code; -1 when it cannot be started or crashed.
+int RunAndWait(const QString& program, const QStringList& args);
+
+// Renames tempFile over target in one step (same file system). Returns false and
+// leaves both files as they were on failure.
+bool ReplaceFileAtomically(const QString& tempFile, const QString& target);
+
+// A path in the folder, ending with the suffix, where no file exists yet.
+QString UniqueTempFilePath(const QString& folder, const QString& suffix);

@@ -1,0 +1,8 @@
+#include "PlatformError.h"
+
+#include "core/UserError.h"
+
+void RaisePlatformError(const QString& text)
+{
+    throw UserError(text);
+}

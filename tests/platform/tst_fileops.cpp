@@ -1,0 +1,200 @@
+#include "platform/FileOps.h"
+
+#include "core/UserError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Names of everything below a folder, relative to it, sorted.
+QStringList treeOf(const QString& root)
+{
+    QStringList names;
+    const QDir base(root);
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            names << base.relativeFilePath(entry.filePath()) + (entry.isDir() ? "/" : "");
+            if (entry.isDir())
+                walk(entry.filePath());
+        }
+    };
+    walk(root);
+    names.sort();
+    return names;
+}
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        source = temp.filePath("Databases/Reserv");
+        target = temp.filePath("Archive/Reserv");
+    }
+    QTemporaryDir temp;
+    QString source;
+    QString target;
+};
+
+TEST_F(FileOpsTest, CopyFolderCopiesTheTreeAndOverwritesFiles)
+{
+    writeFile(source + "/S1.gbk", "store one");
+    writeFile(source + "/.hidden", "hidden");
+    writeFile(source + "/Магазин/S2.gbk", "store two");
+    writeFile(source + "/Магазин/old/S3.gbk", QByteArray(100000, 'x'));
+    ASSERT_TRUE(QDir().mkpath(source + "/empty"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0600), 0);   // would block a copy
+    const QDateTime stamp(QDate(2020, 2, 3), QTime(4, 5, 6));
+    {
+        QFile file(source + "/S1.gbk");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    writeFile(target + "/S1.gbk", "an older copy that is longer than the new one");
+    writeFile(target + "/Магазин/unrelated.txt", "stays");
+
+    CopyFolder(source + "/", target);
+
+    EXPECT_EQ(treeOf(target), QStringList({".hidden", "S1.gbk", "empty/", "Магазин/", "Магазин/S2.gbk",
+                                           "Магазин/old/", "Магазин/old/S3.gbk", "Магазин/unrelated.txt"}));
+    EXPECT_EQ(readFile(target + "/S1.gbk"), "store one");
+    EXPECT_EQ(readFile(target + "/Магазин/S2.gbk"), "store two");
+    EXPECT_EQ(readFile(target + "/Магазин/old/S3.gbk"), QByteArray(100000, 'x'));
+    EXPECT_EQ(readFile(target + "/Магазин/unrelated.txt"), "stays");
+    EXPECT_EQ(QFileInfo(target + "/S1.gbk").lastModified(), stamp);
+    EXPECT_EQ(treeOf(source), QStringList({".hidden", "S1.gbk", "empty/", "Магазин/", "Магазин/S2.gbk",
+                                           "Магазин/old/", "Магазин/old/S3.gbk"}));
+}
+
+TEST_F(FileOpsTest, CopyFolderIntoItsOwnSubfolderEnds)
+{
+    writeFile(source + "/S1.gbk", "store one");
+    CopyFolder(source, source + "/copy");
+    EXPECT_EQ(treeOf(source), QStringList({"S1.gbk", "copy/", "copy/S1.gbk"}));
+}
+
+TEST_F(FileOpsTest, CopyFolderFailures)
+{
+    const QString closing = "\rЗакройте все программы, перезагрузите компьютер и попробуйте еще раз!";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString sourceArgument;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the source folder is missing", [] {}, temp.filePath("missing/"),
+         "Не удается скопировать каталог: \"" + temp.filePath("missing/") + "\""},
+        {"the source is a file",
+         [&] { writeFile(temp.filePath("plain.txt"), "text"); },
+         temp.filePath("plain.txt"),
+         "Не удается скопировать каталог: \"" + temp.filePath("plain.txt") + "\""},
+        {"a file stands where a target subfolder belongs",
+         [&] {
+             writeFile(source + "/Week/S1.gbk", "copy");
+             writeFile(target + "/Week", "a file, not a folder");
+         },
+         source, "Не удается создать каталог: \"" + target + "/Week\""},
+        {"a folder stands where a target file belongs",
+         [&] {
+             writeFile(source + "/S1.gbk", "copy");
+             writeFile(target + "/S1.gbk/inside.txt", "keeps the folder busy");
+         },
+         source + "/", "Не удается скопировать файл: \"" + source + "/S1.gbk\" -> \"" + target + "/S1.gbk\"" + closing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(temp.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(temp.path()));
+        c.prepare();
+        try {
+            CopyFolder(c.sourceArgument, target);
+            ADD_FAILURE() << "no error";
+        } catch (const UserError& error) {
+            EXPECT_EQ(error.message(), c.expected);
+        }
+    }
+    // A failed file copy leaves nothing half-written behind.
+    EXPECT_EQ(treeOf(target), QStringList({"S1.gbk/", "S1.gbk/inside.txt"}));
+}
+
+TEST(RunAndWait, ReturnsTheExitCode)
+{
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList args;
+        int expected;
+    };
+    const Case cases[] = {
+        {"success", "true", {}, 0},
+        {"failure", "false", {}, 1},
+        {"exit code", "sh", {"-c", "exit 42"}, 42},
+        {"arguments are passed as they are", "test", {"a b; c", "=", "a b; c"}, 0},
+        {"no input is waited for", "cat", {}, 0},
+        {"program that does not exist", "/nonexistent/pantrix-no-such-program", {}, -1},
+        {"a folder is not a program", "/", {}, -1},
+        {"crash", "sh", {"-c", "kill -SEGV $$"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunAndWait(c.program, c.args), c.expected);
+    }
+}
+
+TEST_F(FileOpsTest, ReplaceFileAtomically)
+{
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString file = target + "/S1.gbk";
+    writeFile(file, "previous copy");
+
+    const QString temporary = UniqueTempFilePath(target, ".gbk");
+    EXPECT_TRUE(temporary.startsWith(target + "/"));
+    EXPECT_TRUE(temporary.endsWith(".gbk"));
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_NE(UniqueTempFilePath(target, ".gbk"), temporary);
+
+    // Nothing to put in place: the previous copy stays.
+    EXPECT_FALSE(ReplaceFileAtomically(temporary, file));
+    EXPECT_EQ(readFile(file), "previous copy");
+
+    writeFile(temporary, "new copy");
+    EXPECT_TRUE(ReplaceFileAtomically(temporary, file));
+    EXPECT_EQ(readFile(file), "new copy");
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+
+    // A folder in the way is not replaced.
+    writeFile(temporary, "another copy");
+    writeFile(target + "/busy/inside.txt", "x");
+    EXPECT_FALSE(ReplaceFileAtomically(temporary, target + "/busy"));
+    EXPECT_EQ(readFile(temporary), "another copy");
+    EXPECT_EQ(readFile(target + "/busy/inside.txt"), "x");
+}
+
+} // namespace

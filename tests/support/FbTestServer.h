@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+class QTemporaryDir;
+
+// A private Firebird SuperServer for tests: its own configuration, security
+// database, lock folder and data folder inside a temporary folder, listening on
+// 127.0.0.1 at a free port. Several can run at once. The test process itself
+// keeps using the embedded engine with its own lock folder.
+class FbTestServer {
+public:
+    FbTestServer();
+    ~FbTestServer();   // stops the server and removes its folder
+
+    FbTestServer(const FbTestServer&) = delete;
+    FbTestServer& operator=(const FbTestServer&) = delete;
+
+    // Whether the server and isql-fb are installed.
+    static bool available();
+
+    // Starts the server and waits until it accepts connections. A server stopped
+    // before starts again with the same folder, password and databases.
+    bool start(QString* error = nullptr);
+    // SIGTERM, then SIGKILL after 5 s.
+    void stop();
+    bool isRunning() const;
+
+    int port() const { return port_; }
+    QString host() const;                                      // "127.0.0.1/<port>"
+    QString connectionString(const QString& dbPath) const;     // "127.0.0.1/<port>:<dbPath>"
+    QString user() const { return QStringLiteral("SYSDBA"); }
+    QString password() const { return password_; }
+    // A folder the server can write to, for database files.
+    QString dataDir() const;
+
+    // isql-fb, or an empty text when not installed.
+    static QString isqlProgram();
+
+private:
+    bool prepareFolder(QString* error);
+    bool writeConfiguration(QString* error);
+    bool createSecurityDatabase(QString* error);
+    bool launch(QString* error, bool* portTaken);
+    QString folder(const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> process_;
+    QProcessEnvironment environment_;
+    QString password_;
+    int port_ = 0;
+};
