@@ -1,0 +1,140 @@
+// Services of the store data module over a real store database.
+#include "core/Cp1251.h"
+#include "db/DataStoreProto.h"
+#include "db/Query.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Services.h"
+#include "platform/SettingsFile.h"
+#include "support/TestStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class DataStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<TdtmdlDataStoreProto>(dir.filePath("Pantrix.ini"));
+        dm->dbMain.attach(store.params());
+    }
+
+    QTemporaryDir dir;
+    TestStore store;
+    std::unique_ptr<TdtmdlDataStoreProto> dm;
+};
+
+TEST_F(DataStoreTest, NextKeyTakesTheGeneratorsNextValue)
+{
+    EXPECT_EQ(dm->NextKey("TVR"), 101);
+    EXPECT_EQ(dm->NextKey("TVR"), 102);
+    EXPECT_EQ(dm->NextKey("DETAIL"), 1);
+    EXPECT_EQ(store.scalar("SELECT GEN_ID(TVR_PRKEY_GEN, 0) FROM RDB$DATABASE"), "102");
+    EXPECT_THROW(dm->NextKey("TVR_PRKEY_GEN,1) FROM RDB$DATABASE; --"), fb::Error);
+    EXPECT_THROW(dm->NextKey("NOSUCH"), fb::Error);
+}
+
+TEST_F(DataStoreTest, ReadFieldTextReadsTextBlobsAndValueListsAndNothingForAMissingRow)
+{
+    const QString list = QStringLiteral("StoreCapt=Склад\x01");
+    store.exec({"INSERT INTO TVR (PRKEY, NAM, NOTE, PRICE) VALUES (1, 'Мука', 'Описание\nтовара', 12.5)"});
+    {
+        Query* q = dm->NewQuery();
+        q->sql = {"UPDATE TVR SET ETC=:ETC WHERE PRKEY=1"};
+        q->setParam("ETC", list);
+        q->execSql();
+        dm->FreeQuery(q);
+    }
+    EXPECT_EQ(dm->ReadFieldText("TVR", "NAM", 1), QStringLiteral("Мука"));
+    EXPECT_EQ(dm->ReadFieldText("TVR", "NOTE", 1), QStringLiteral("Описание\nтовара"));
+    EXPECT_EQ(dm->ReadFieldText("TVR", "ETC", 1), list);
+    EXPECT_EQ(dm->ReadFieldText("TVR", "PRICE", 1), QStringLiteral("12.5"));
+    EXPECT_EQ(dm->ReadFieldText("TVR", "NAM", 999), QString());
+    EXPECT_THROW(dm->ReadFieldText("TVR", "NAM FROM TVR --", 1), fb::Error);
+}
+
+TEST_F(DataStoreTest, PrivateQueriesCommitTheirWorkWhenFreed)
+{
+    Query* q = dm->NewQuery();
+    q->sql = {"INSERT INTO TVR (PRKEY, NAM) VALUES (:PRKEY, :NAM)"};
+    q->setParam("PRKEY", dm->NextKey("TVR"));
+    q->setParam("NAM", QStringLiteral("Сахар"));
+    EXPECT_EQ(q->execSql(), 1);
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "0");   // not committed yet
+    dm->FreeQuery(q);
+    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR"), QStringLiteral("Сахар"));
+}
+
+TEST_F(DataStoreTest, ModeFollowsTheSettingsFile)
+{
+    struct Case {
+        const char* contents;
+        bool standalone;
+        bool localServer;
+        const char* connection;
+    };
+    const Case cases[] = {
+        {"", true, true, "/d/s.fdb"},
+        {"[Status]\nbStandalone=1\nbIsMaster=0\n", true, true, "/d/s.fdb"},
+        {"[Status]\nbStandalone=0\nbIsMaster=1\n", false, true, "localhost:/d/s.fdb"},
+        {"[Status]\nbStandalone=0\n", false, false, "localhost:/d/s.fdb"},
+    };
+    for (const Case& c : cases) {
+        QFile f(dir.filePath("mode.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.contents);
+        f.close();
+        TdtmdlDataStoreProto module(dir.filePath("mode.ini"));
+        EXPECT_EQ(module.IsStandalone(), c.standalone) << c.contents;
+        EXPECT_EQ(module.IsLocalServer(), c.localServer) << c.contents;
+        EXPECT_EQ(module.storeConnectionString("/d/s.fdb"), QString::fromLatin1(c.connection)) << c.contents;
+    }
+    dm.reset();
+}
+
+TEST_F(DataStoreTest, DatabaseCredentialsComeFromTheSettingsWithDefaults)
+{
+    EXPECT_EQ(dm->databaseUser(), "SYSDBA");
+    EXPECT_EQ(dm->databasePassword(), "quovintal");
+    dm->Settings->writeString("DB", "Password", "other");
+    EXPECT_EQ(dm->connectParams("/x.fdb").password, "other");
+}
+
+TEST_F(DataStoreTest, OpenStoreClosesDatasetsAndSwitchesTheConnection)
+{
+    TestStore second;
+    second.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (7, 'второй')"});
+    dm->qryAny->sql = {"SELECT PRKEY FROM TVR"};
+    dm->qryAny->open();
+    dm->OpenStore(second.path());
+    EXPECT_FALSE(dm->qryAny->isOpen());
+    EXPECT_EQ(dm->ReadFieldText("TVR", "NAM", 7), QStringLiteral("второй"));
+    EXPECT_EQ(TdtmdlDataStoreProto::instance(), dm.get());
+}
+
+TEST(Services, BackupAndRestoreRoundTripAndFailuresAreReported)
+{
+    TestStore store;
+    store.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'до архива')"});
+    const QString gbk = store.folder() + "/copy.gbk";
+    QStringList lines;
+    fb::Backup({}, store.path(), gbk, [&](const QString& l) { lines << l; });
+    ASSERT_TRUE(QFile::exists(gbk));
+    EXPECT_FALSE(lines.isEmpty());
+
+    store.exec({"UPDATE TVR SET NAM='после' WHERE PRKEY=1"});
+    fb::Restore({}, gbk, store.path());
+    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY=1"), QStringLiteral("до архива"));
+
+    const QString restored = store.folder() + "/new.fdb";
+    fb::Restore({}, gbk, restored);
+    EXPECT_TRUE(QFile::exists(restored));
+
+    EXPECT_THROW(fb::Backup({}, store.path(), store.folder() + "/no/such/folder/x.gbk"), fb::Error);
+    EXPECT_THROW(fb::Restore({}, store.folder() + "/missing.gbk", restored), fb::Error);
+}
+
+} // namespace

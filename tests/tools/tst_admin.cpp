@@ -1,0 +1,101 @@
+// The administration tool, run as a process the way administrators and the
+// start script run it.
+#include "platform/SettingsFile.h"
+#include "support/TestStore.h"
+#include "../../tools/AdminCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct AdminRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+AdminRun admin(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("PANTRIX_TEST_ADMIN"), args);
+    EXPECT_TRUE(p.waitForStarted()) << "PANTRIX_TEST_ADMIN not set or not runnable";
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(AdminInstall, WritesTheSettingsFileAndAnEmptyMasterDatabase)
+{
+    QTemporaryDir root;
+    const AdminRun r = admin({"install", "--root", root.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    SettingsFile ini(root.filePath("Pantrix.ini"));
+    EXPECT_EQ(ini.readString("Version", "CurrVersion"), "4.45");
+    EXPECT_EQ(ini.readInteger("Status", "bStandalone", -1), 1);
+    ASSERT_TRUE(QFile::exists(root.filePath("fb_util.ssm")));
+
+    const AdminRun q = admin({"sql", "--dialect", "3", root.filePath("fb_util.ssm")},
+                        "INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH) VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), 'Склад', '/x.fdb');\n"
+                        "SELECT PRKEY, DBCAPTION, DBPATH FROM DATABASES;");
+    ASSERT_EQ(q.exitCode, 0) << q.err.toStdString();
+    EXPECT_EQ(q.out, "1\tСклад\t/x.fdb\n");
+}
+
+TEST(AdminInstall, RunningAgainKeepsTheModeAndTheStoreList)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    {
+        SettingsFile ini(root.filePath("Pantrix.ini"));
+        ini.writeInteger("Status", "bStandalone", 0);
+        ini.writeString("Version", "CurrVersion", "4.40");
+    }
+    admin({"sql", "--dialect", "3", root.filePath("fb_util.ssm")},
+          "INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH) VALUES (1, 'A', '/a.fdb');");
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    SettingsFile ini(root.filePath("Pantrix.ini"));
+    EXPECT_EQ(ini.readInteger("Status", "bStandalone", -1), 0);
+    EXPECT_EQ(ini.readString("Version", "CurrVersion"), "4.45");
+    EXPECT_EQ(admin({"sql", "--dialect", "3", root.filePath("fb_util.ssm")}, "SELECT COUNT(*) FROM DATABASES;").out, "1\n");
+}
+
+TEST(AdminSql, RunsStatementsInDialectOneAndPrintsRowsTabSeparated)
+{
+    TestStore store;
+    const AdminRun r = admin({"sql", store.path()},
+                        "INSERT INTO TVR (PRKEY, NAM, PRICE, DAT1) VALUES (1, 'a;b', 12.3456, '13.12.2026');\n"
+                        "INSERT INTO TVR (PRKEY, NAM, NOTE) VALUES (2, \"Мука\", 'две\nстроки');  -- comment; here\n"
+                        "SET TERM ^ ;\n"
+                        "EXECUTE BLOCK AS BEGIN UPDATE TVR SET RATE = 1.5 WHERE PRKEY = 1; END^\n"
+                        "SET TERM ; ^\n"
+                        "SELECT PRKEY, NAM, PRICE, RATE, DAT1, NOTE FROM TVR ORDER BY PRKEY;");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "1\ta;b\t12.3456\t1.5\t13.12.2026\t\n2\tМука\t\t\t\tдве\\nстроки\n");
+}
+
+TEST(AdminSql, ErrorsEndWithStatusOneAndTheServersText)
+{
+    TestStore store;
+    const AdminRun r = admin({"sql", store.path()}, "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -5);");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("E_NOQUANT")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Заявленного количества товара нет на складе!")) << r.err.toStdString();
+    EXPECT_EQ(admin({"sql"}).exitCode, 2);
+    EXPECT_EQ(admin({"frobnicate"}).exitCode, 2);
+}
+
+TEST(AdminSql, SplitsOnlyOutsideLiteralsAndComments)
+{
+    EXPECT_EQ(admin::SplitStatements("SELECT ';' FROM A; /* ; */ SELECT \";\" FROM B;\n-- ;\nSELECT 1 FROM C"),
+              (QStringList{"SELECT ';' FROM A", "SELECT \";\" FROM B", "SELECT 1 FROM C"}));
+    EXPECT_EQ(admin::SplitStatements("SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXIT; END^\nSET TERM ; ^\nSELECT 1 FROM R;"),
+              (QStringList{"CREATE PROCEDURE P AS BEGIN EXIT; END", "SELECT 1 FROM R"}));
+}
+
+} // namespace
