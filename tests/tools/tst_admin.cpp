@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,8 +21,11 @@ struct AdminRun {
 
 AdminRun admin(const QStringList& args, const QByteArray& input = {})
 {
+    QString program = qEnvironmentVariable("PANTRIX_TEST_ADMIN");
+    if (program.isEmpty())
+        program = QCoreApplication::applicationDirPath() + "/../tools/pantrix-admin";
     QProcess p;
-    p.start(qEnvironmentVariable("PANTRIX_TEST_ADMIN"), args);
+    p.start(program, args);
     EXPECT_TRUE(p.waitForStarted()) << "PANTRIX_TEST_ADMIN not set or not runnable";
     p.write(input);
     p.closeWriteChannel();
