@@ -1,0 +1,38 @@
+#include "db/Installation.h"
+
+#include "core/Version.h"
+#include "db/MasterDatabase.h"
+#include "db/fb/Database.h"
+#include "platform/FileOps.h"
+#include "platform/ProgramRoot.h"
+#include "platform/SettingsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString InstallProgramRoot(const QString& root)
+{
+    QDir().mkpath(root);
+    QDir().mkpath(QDir(root).filePath(QStringLiteral("Databases")));
+
+    // Read-only files shipped with the program (templates, help) go into the root.
+    const QString data = ReadOnlyDataDir();
+    if (!data.isEmpty() && QFileInfo(data).isDir())
+        CopyFolder(data, root);
+
+    SettingsFile settings(QDir(root).filePath(SettingsFileName()));
+    settings.writeString(QStringLiteral("Version"), QStringLiteral("CurrVersion"), ProgramVersion);
+    if (!settings.hasKey(QStringLiteral("Status"), QStringLiteral("bStandalone")))
+        settings.writeInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1);
+    settings.sync();
+
+    const QString master = QDir(root).filePath(MasterDatabaseFileName());
+    if (QFileInfo::exists(master))
+        return QString();
+    fb::ConnectParams p;
+    p.database = master;
+    p.user = settings.readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
+    p.password = settings.readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"));
+    MasterDatabase::Create(p);
+    return master;
+}
