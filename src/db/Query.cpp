@@ -540,31 +540,26 @@ void Query::edit()
 void Query::insert()
 {
     requireBrowse("insert");
-    m_buffer = Row();
-    m_buffer.values.resize(m_fields.size());
-    m_editRow = m_current < 0 ? 0 : m_current;
-    m_rows.insert(m_rows.begin() + m_editRow, m_buffer);
-    m_state = State::Insert;
-    m_current = m_editRow;
-    emit rowInserted(m_editRow);
-    emit stateChanged();
-    if (onNewRecord)
-        onNewRecord(*this);
-    calcRow(m_buffer);
-    emit currentChanged(m_current);
+    beginInsert(m_current < 0 ? 0 : m_current);
 }
 
 void Query::append()
 {
     requireBrowse("append");
     fetchAll();
-    m_current = int(m_rows.size());
+    beginInsert(int(m_rows.size()));
+}
+
+void Query::beginInsert(int position)
+{
+    // The new row stands in the rows at once, so that grids show it while it is edited.
     m_buffer = Row();
     m_buffer.values.resize(m_fields.size());
-    m_editRow = m_current;
-    m_rows.push_back(m_buffer);
+    m_editRow = position;
+    m_rows.insert(m_rows.begin() + position, m_buffer);
     m_state = State::Insert;
-    emit rowInserted(m_editRow);
+    m_current = position;
+    emit rowInserted(position);
     emit stateChanged();
     if (onNewRecord)
         onNewRecord(*this);

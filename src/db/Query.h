@@ -156,6 +156,7 @@ private:
     };
 
     void watchDetach();
+    void beginInsert(int position);
     void buildFields();
     void ensurePrepared();
     void bindMain();

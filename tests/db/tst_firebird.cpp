@@ -21,6 +21,7 @@ protected:
     void SetUp() override { db.attach(store.params()); }
     void TearDown() override { db.detach(); }
 
+    // Runs one statement in a transaction of its own; returns the first column of its first row.
     QVariant one(const QString& sql, const QVariantMap& params = {})
     {
         fb::Transaction tr(db);
@@ -36,16 +37,7 @@ protected:
         return v;
     }
 
-    void run(const QString& sql, const QVariantMap& params = {})
-    {
-        fb::Transaction tr(db);
-        fb::Statement st(tr);
-        st.prepare(sql);
-        for (auto it = params.begin(); it != params.end(); ++it)
-            st.setParam(it.key(), it.value());
-        st.execute();
-        tr.commit();
-    }
+    void run(const QString& sql, const QVariantMap& params = {}) { one(sql, params); }
 
     TestStore store;
     fb::Database db;

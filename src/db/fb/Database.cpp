@@ -95,11 +95,7 @@ void Database::detach()
 {
     if (!m_attachment)
         return;
-    notifyDetach();
-    // End the transactions first: an attachment with open transactions cannot detach.
-    const QList<Transaction*> open = m_transactions;
-    for (Transaction* t : open)
-        t->endOnDetach();
+    endUse();
     ThrowStatusWrapper st(Master()->getStatus());
     try {
         m_attachment->detach(&st);
@@ -119,10 +115,7 @@ void Database::detach()
 void Database::drop()
 {
     IAttachment* att = handle();
-    notifyDetach();
-    const QList<Transaction*> open = m_transactions;
-    for (Transaction* t : open)
-        t->endOnDetach();
+    endUse();
     ThrowStatusWrapper st(Master()->getStatus());
     try {
         att->dropDatabase(&st);
@@ -145,6 +138,15 @@ int Database::addDetachListener(std::function<void()> listener)
 void Database::removeDetachListener(int id)
 {
     m_detachListeners.erase(id);
+}
+
+void Database::endUse()
+{
+    notifyDetach();
+    // An attachment with open transactions can neither detach nor drop its database.
+    const QList<Transaction*> open = m_transactions;
+    for (Transaction* t : open)
+        t->endOnDetach();
 }
 
 void Database::notifyDetach()

@@ -67,6 +67,7 @@ public:
 
 private:
     void notifyDetach();
+    void endUse();
     void connect(const ConnectParams& params, bool createNew, const CreateParams& create);
 
     Firebird::IAttachment* m_attachment = nullptr;
