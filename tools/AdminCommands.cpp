@@ -4,6 +4,7 @@
 #include "core/Cp1251.h"
 #include "core/Money.h"
 #include "core/Version.h"
+#include "database/ScriptRunner.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
@@ -15,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -198,6 +200,54 @@ int Sql(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStrea
         err << e.text() << Qt::endl;
         return 1;
     }
+    return 0;
+}
+
+int RunScriptFile(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    const QString user = takeOption(args, QStringLiteral("--user"));
+    QString password = takeOption(args, QStringLiteral("--password"));
+    if (password.isEmpty())
+        password = qEnvironmentVariable("PANTRIX_DB_PASSWORD");
+    if (args.size() != 2) {
+        err << "usage: pantrix-admin run-script [--root DIR] [--user U] [--password P] DBFILE SCRIPTFILE" << Qt::endl;
+        return 2;
+    }
+    if (!rootOption.isEmpty())
+        SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << QStringLiteral("Не могу открыть файл \"%1\"").arg(args[1]) << Qt::endl;
+        return 1;
+    }
+    const QString script = DecodeScriptText(file.readAll());
+    file.close();
+
+    fb::ConnectParams p;
+    p.database = args[0];
+    if (!user.isEmpty())
+        p.user = user;
+    p.password = password;
+    p.dialect = 1;
+    try {
+        fb::Database db;
+        db.attach(p);
+        try {
+            RunScript(db, script);
+        } catch (const ScriptError& e) {
+            err << e.text() << Qt::endl;
+            db.detach();
+            return 1;
+        }
+        db.detach();
+    } catch (const fb::Error& e) {
+        err << e.text() << Qt::endl;
+        return 1;
+    }
+    out.flush();
     return 0;
 }
 

@@ -14,6 +14,12 @@ int Install(const QStringList& args, QTextStream& out, QTextStream& err);
 // store in dialect 1 and prints result rows tab-separated.
 int Sql(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err);
 
+// run-script [--root DIR] [--user U] [--password P] DBFILE SCRIPTFILE: runs a
+// script of the program's command language on a store, as the script console
+// does. On an error prints its cause, the files it came through and
+// "Exception at line N", and returns 1.
+int RunScriptFile(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // Splits a script into statements ended by ";" outside string literals and comments.
 QStringList SplitStatements(const QString& script);
 

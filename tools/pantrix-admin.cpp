@@ -15,7 +15,9 @@ void usage(QTextStream& err)
 {
     err << "usage: pantrix-admin COMMAND [ARGS]\n"
            "  install [--root DIR]        prepare the program's root folder\n"
-           "  sql [--dialect N] DBFILE    run SQL statements from standard input\n";
+           "  sql [--dialect N] DBFILE    run SQL statements from standard input\n"
+           "  run-script DBFILE SCRIPTFILE\n"
+           "                              run a script of the program's command language on a store\n";
     err.flush();
 }
 }
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
             return admin::Install(args, out, err);
         if (command == QLatin1String("sql"))
             return admin::Sql(args, in, out, err);
+        if (command == QLatin1String("run-script"))
+            return admin::RunScriptFile(args, out, err);
     } catch (const fb::Error& e) {
         err << e.text() << Qt::endl;
         return 1;

@@ -103,3 +103,47 @@ TEST(AdminSql, SplitsOnlyOutsideLiteralsAndComments)
 }
 
 } // namespace
+
+namespace {
+
+QString writeScript(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath("script.txt");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+TEST(AdminRunScript, RunsTheCommandLanguageOnAStore)
+{
+    TestStore store;
+    QTemporaryDir dir;
+    const QString script = writeScript(dir,
+                                        "Comment()\r\nUpdate to 3.10\r\n^\r\n"
+                                        "ExecSQLParams(Администратор,)\r\nINSERT INTO TVR (PRKEY, NAM) VALUES (1, :NAM)\r\n^\r\n"
+                                        "TransactionCommit()\r\n");
+    const AdminRun r = admin({"run-script", store.path(), script});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY = 1"), "Администратор");
+}
+
+TEST(AdminRunScript, ErrorsPrintTheCauseAndTheLineAndEndWithStatusOne)
+{
+    TestStore store;
+    QTemporaryDir dir;
+    const QString script = writeScript(dir,
+                                       "ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (1)\n^\nTransactionCommit()\n"
+                                       "ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (2)\n^\n\nFrobnicate()\n");
+    const AdminRun r = admin({"run-script", store.path(), script});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Command \"Frobnicate\" not found!\nException at line 8\n");
+    EXPECT_EQ(store.scalar("SELECT LIST(PRKEY) FROM TVR"), "1");
+
+    EXPECT_EQ(admin({"run-script", store.path()}).exitCode, 2);
+    const AdminRun missing = admin({"run-script", store.path(), dir.filePath("none.txt")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("none.txt")) << missing.err.toStdString();
+}
+
+} // namespace
