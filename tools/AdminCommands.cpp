@@ -5,8 +5,9 @@
 #include "core/Money.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
-#include "db/MasterDatabase.h"
+#include "db/Installation.h"
 #include "db/fb/Database.h"
+#include "db/fb/NamedParams.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -73,29 +74,9 @@ int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
     const QString root = ProgramRoot();
-    QDir().mkpath(root);
-    QDir().mkpath(RootPath(QStringLiteral("Databases")));
-
-    // Read-only files shipped with the program (templates, help) go into the root.
-    const QString data = ReadOnlyDataDir();
-    if (!data.isEmpty() && QFileInfo(data).isDir())
-        CopyFolder(data, root);
-
-    SettingsFile settings(RootPath(SettingsFileName()));
-    settings.writeString(QStringLiteral("Version"), QStringLiteral("CurrVersion"), ProgramVersion);
-    if (!settings.hasKey(QStringLiteral("Status"), QStringLiteral("bStandalone")))
-        settings.writeInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1);
-    settings.sync();
-
-    const QString master = RootPath(MasterDatabaseFileName());
-    if (!QFileInfo::exists(master)) {
-        fb::ConnectParams p;
-        p.database = master;
-        p.user = settings.readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
-        p.password = settings.readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"));
-        MasterDatabase::Create(p);
+    const QString master = InstallProgramRoot(root);
+    if (!master.isEmpty())
         out << "Created " << master << Qt::endl;
-    }
     out << "Installed into " << root << Qt::endl;
     return 0;
 }
@@ -121,34 +102,19 @@ QStringList SplitStatements(const QString& script)
             statements.append(s);
     };
     while (i < n) {
-        const QChar c = script[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (script[j] == c) {
-                    if (j + 1 < n && script[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            current += script.mid(i, j + 1 - i);
-            i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
-            qsizetype j = script.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = n;
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
-            const qsizetype j = script.indexOf(QLatin1String("*/"), i + 2);
-            i = j < 0 ? n : j + 2;
-        } else if (script.mid(i, terminator.size()) == terminator) {
+        const qsizetype skipped = fb::SkipLiteralOrComment(script, i);
+        if (skipped != i) {
+            // Literals stay in the statement; comments are dropped.
+            if (script[i] == QLatin1Char('\'') || script[i] == QLatin1Char('"'))
+                current += QStringView(script).mid(i, skipped - i);
+            else
+                current += QLatin1Char(' ');
+            i = skipped;
+        } else if (QStringView(script).mid(i, terminator.size()) == terminator) {
             finish();
             i += terminator.size();
         } else {
-            current += c;
+            current += script[i];
             ++i;
         }
     }

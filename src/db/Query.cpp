@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -492,9 +493,40 @@ QVariant Query::currentOldValue(int index) const
 
 QVariant Query::rowValue(int row, int index) const
 {
+    if (row < 0 || row >= int(m_rows.size()) || index < 0 || index >= int(m_fields.size()))
+        return QVariant();
     if (isEditing() && row == m_editRow)
         return m_buffer.values[size_t(index)];
     return m_rows[size_t(row)].values[size_t(index)];
+}
+
+template <typename F>
+QString Query::textAt(int row, F&& text)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return QString();
+    // The row is made the one fields read, as while calculating, then given back.
+    Row* target = (isEditing() && row == m_editRow) ? &m_buffer : &m_rows[size_t(row)];
+    Row* saved = std::exchange(m_calcTarget, target);
+    QString result;
+    try {
+        result = text();
+    } catch (...) {
+        m_calcTarget = saved;
+        throw;
+    }
+    m_calcTarget = saved;
+    return result;
+}
+
+QString Query::displayTextAt(int row, int index)
+{
+    return textAt(row, [&] { return m_fields[size_t(index)]->displayText(); });
+}
+
+QString Query::editTextAt(int row, int index)
+{
+    return textAt(row, [&] { return m_fields[size_t(index)]->editText(); });
 }
 
 void Query::setCurrentValue(int index, const QVariant& value)
@@ -714,7 +746,7 @@ void Query::deleteRow()
     Row& r = m_rows[size_t(row)];
     if (m_cachedUpdates) {
         if (r.status != RowStatus::Inserted)
-            m_deleted.push_back({r, ++m_seq});
+            m_deleted.push_back({r, ++m_seq, row});
     } else {
         runUpdate(deleteSql, m_del, m_delText, r);
     }
@@ -800,11 +832,13 @@ void Query::cancelUpdates()
             emit rowChanged(i);
         }
     }
-    for (PendingDelete& d : m_deleted) {
-        d.row.status = RowStatus::Unmodified;
-        d.row.old.clear();
-        m_rows.push_back(std::move(d.row));
-        emit rowInserted(int(m_rows.size()) - 1);
+    // Deleted rows go back where they stood, the latest deletion first.
+    for (auto it = m_deleted.rbegin(); it != m_deleted.rend(); ++it) {
+        it->row.status = RowStatus::Unmodified;
+        it->row.old.clear();
+        const int at = std::min(it->position, int(m_rows.size()));
+        m_rows.insert(m_rows.begin() + at, std::move(it->row));
+        emit rowInserted(at);
     }
     m_deleted.clear();
     m_current = m_rows.empty() ? -1 : std::min(std::max(m_current, 0), int(m_rows.size()) - 1);

@@ -130,8 +130,12 @@ public:
     QVariant currentValue(int index) const;
     QVariant currentOldValue(int index) const;
     void setCurrentValue(int index, const QVariant& value);
-    // Value of a fetched row without moving to it (grid model).
+    // Value of a fetched row without moving to it (grid model); invalid for a row out of range.
     QVariant rowValue(int row, int index) const;
+    // What Field::displayText() / editText() give for a fetched row, without
+    // moving to it: display hooks and calculated values read that row.
+    QString displayTextAt(int row, int index);
+    QString editTextAt(int row, int index);
 
 signals:
     void opened();
@@ -153,6 +157,7 @@ private:
     struct PendingDelete {
         Row row;
         quint64 seq;
+        int position;   // where the row stood, for cancelUpdates
     };
 
     void watchDetach();
@@ -166,6 +171,8 @@ private:
     void refreshRow(Row& row);
     void setCurrent(int row);
     void requireBrowse(const char* action);
+    template <typename F>
+    QString textAt(int row, F&& text);
     bool hasUpdateSql(const QStringList& lines) const;
 
     std::unique_ptr<fb::Transaction> m_ownTr;

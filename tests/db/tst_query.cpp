@@ -229,14 +229,18 @@ TEST_F(QueryTest, CancelAndCancelUpdatesRestoreTheRows)
     q->edit();
     q->field("KOL").setValue(1);
     q->post();
+    q->locate("PRKEY", 2);
+    q->deleteRow();
     q->locate("PRKEY", 5);
     q->deleteRow();
     q->cancelUpdates();
     EXPECT_FALSE(q->updatesPending());
-    EXPECT_EQ(q->rowCount(), 5);
+    QList<qint64> keys;
+    for (q->first(); !q->eof(); q->next())
+        keys << q->field("PRKEY").asInteger();
+    EXPECT_EQ(keys, (QList<qint64>{1, 2, 3, 4, 5}));   // deleted rows back in their places
     ASSERT_TRUE(q->locate("PRKEY", 3));
     EXPECT_EQ(q->field("KOL").asInteger(), 30);
-    EXPECT_TRUE(q->locate("PRKEY", 5));
 }
 
 TEST_F(QueryTest, CalculatedFieldsFormatsAndHooks)

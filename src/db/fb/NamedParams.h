@@ -16,4 +16,9 @@ struct PositionalSql {
 
 PositionalSql RewriteNamedParams(const QString& sql);
 
+// When sql[i] starts a string literal (either quote; a doubled quote stays
+// inside) or a comment ("--" to the line end, "/* */"), the index just past it;
+// otherwise i.
+qsizetype SkipLiteralOrComment(const QString& sql, qsizetype i);
+
 } // namespace fb

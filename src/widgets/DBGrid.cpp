@@ -1,0 +1,432 @@
+#include "widgets/DBGrid.h"
+
+#include "core/MessageTexts.h"
+#include "core/Messages.h"
+#include "core/UserError.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/QueryTableModel.h"
+#include "db/fb/FbError.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Cell editors: aligned like their cell, and reported to the grid, which needs
+// the open editor to commit it before the query leaves the row.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(QObject* parent, std::function<void(QWidget*)> created)
+        : QStyledItemDelegate(parent), m_created(std::move(created))
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+        m_created(editor);
+        return editor;
+    }
+
+private:
+    std::function<void(QWidget*)> m_created;
+};
+
+} // namespace
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new QueryTableModel(this))
+{
+    m_model->setReadOnly(true);
+    setItemDelegate(new GridDelegate(this, [this](QWidget* editor) { m_editor = editor; }));
+
+    // Inserting, removing and resetting rows move the view's current index by
+    // themselves; those moves are not the user's and the query must not follow
+    // them. The guard opens before the view hears of a change (connected before
+    // setModel) and closes after it has dealt with it (connected after).
+    const auto opening = [this] { ++m_modelChanging; };
+    const auto closing = [this] { --m_modelChanging; };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, opening);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, opening);
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeInserted, this, opening);
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeRemoved, this, opening);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, opening);
+    setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, closing);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, closing);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, closing);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, closing);
+    connect(m_model, &QAbstractItemModel::modelReset, this, closing);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::followQuery);
+    connect(m_model, &QueryTableModel::editRefused, this, [this] { m_refused = true; });
+
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+
+    verticalHeader()->hide();
+    const int lineHeight = fontMetrics().height();
+    verticalHeader()->setMinimumSectionSize(lineHeight + 2);
+    verticalHeader()->setDefaultSectionSize(lineHeight + 6);
+
+    QHeaderView* titles = horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setHighlightSections(false);
+    QFont titleFont = titles->font();
+    titleFont.setBold(true);
+    titles->setFont(titleFont);
+}
+
+TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::setQuery(Query* query)
+{
+    if (Query* old = m_model->query())
+        disconnect(old, nullptr, this, nullptr);
+    // The model hears the query first, so its rows are in place when the grid follows.
+    m_model->setQuery(query);
+    if (query) {
+        connect(query, &Query::currentChanged, this, &TDBGrid::followQuery);
+        connect(query, &Query::opened, this, &TDBGrid::followQuery);
+    }
+    followQuery();
+}
+
+Query* TDBGrid::query() const
+{
+    return m_model->query();
+}
+
+void TDBGrid::setRowSelect(bool on)
+{
+    m_rowSelect = on;
+    setSelectionBehavior(on ? SelectRows : SelectItems);
+    followQuery();
+}
+
+void TDBGrid::setEditable(bool on)
+{
+    m_editable = on;
+    m_model->setReadOnly(!on);
+    setEditTriggers(on ? EditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed) : EditTriggers(NoEditTriggers));
+}
+
+int TDBGrid::gridColumnCount() const
+{
+    return m_model->columnCount();
+}
+
+QString TDBGrid::columnFieldName(int logical) const
+{
+    return m_model->fieldNameAt(logical);
+}
+
+Field* TDBGrid::columnField(int logical) const
+{
+    return m_model->fieldAt(logical);
+}
+
+QList<TGridColumn> TDBGrid::gridColumns() const
+{
+    QList<TGridColumn> result;
+    const QList<QueryTableModel::Column>& defined = m_model->columns();
+    for (int c = 0; c < gridColumnCount(); ++c) {
+        TGridColumn column;
+        column.fieldName = m_model->fieldNameAt(c);
+        column.alignment = m_model->columnAlignment(c);
+        column.title = c < defined.size() ? defined[c].title : QString();
+        if (column.title.isEmpty())
+            column.title = m_model->columnTitle(c);
+        column.width = columnWidth(c);
+        if (c < defined.size())
+            column.color = defined[c].background;
+        result.append(column);
+    }
+    return result;
+}
+
+void TDBGrid::clearColumns()
+{
+    m_model->setColumns(QList<QueryTableModel::Column>());
+}
+
+void TDBGrid::addColumns(const QList<TGridColumn>& columns)
+{
+    QList<QueryTableModel::Column> added;
+    added.reserve(columns.size());
+    for (const TGridColumn& c : columns)
+        added.append({c.fieldName, c.title, c.alignment, c.color});
+    const int first = int(m_model->columns().size());
+    m_model->appendColumns(added);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].width > 0)
+            setColumnWidth(first + i, columns[i].width);
+    }
+}
+
+int TDBGrid::visualColumn(int logical) const
+{
+    return horizontalHeader()->visualIndex(logical);
+}
+
+int TDBGrid::logicalColumn(int visual) const
+{
+    return horizontalHeader()->logicalIndex(visual);
+}
+
+void TDBGrid::showError(const QString& text)
+{
+    Messages().error(this, QString(), text);
+}
+
+bool TDBGrid::moveQueryTo(int row)
+{
+    Query* q = query();
+    if (!q || !q->isOpen() || row == q->recNo())
+        return true;
+    try {
+        return q->moveTo(row);
+    } catch (const UserError& e) {
+        showError(e.message());
+    } catch (const fb::Error& e) {
+        showError(e.userMessage());
+    } catch (const std::exception& e) {
+        // Exceptions must not cross the event loop.
+        showError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TDBGrid::leaveRowFor(int row)
+{
+    if (m_keptEditor)
+        return false;
+    if (m_editor && state() == EditingState) {
+        QWidget* editor = m_editor;
+        commitData(editor);
+        if (m_keptEditor)
+            return false;
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return moveQueryTo(row);
+}
+
+void TDBGrid::followQuery()
+{
+    QItemSelectionModel* selection = selectionModel();
+    Query* q = query();
+    if (!selection || m_userMove)
+        return;
+    ++m_following;
+    const int row = q && q->isOpen() ? q->recNo() : -1;
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
+        selection->clear();
+    } else {
+        int column = currentIndex().isValid() ? currentIndex().column() : logicalColumn(0);
+        if (column < 0)
+            column = 0;
+        const QModelIndex index = m_model->index(row, column);
+        const auto rows = m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate;
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | rows);
+        scrollTo(index);
+    }
+    --m_following;
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_following || m_modelChanging || !current.isValid())
+        return;
+    Query* q = query();
+    if (!q || !q->isOpen() || current.row() == q->recNo())
+        return;
+    if (!moveQueryTo(current.row()))
+        followQuery();
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (m_keptEditor)
+        return currentIndex();
+    Query* q = query();
+    if (q && cursorAction == MoveEnd && (modifiers & Qt::ControlModifier) && m_model->canFetchMore(QModelIndex())) {
+        // The last row of the query, not of the rows fetched so far.
+        try {
+            q->fetchAll();
+        } catch (const fb::Error& e) {
+            showError(e.userMessage());
+        }
+    }
+    const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+    if (next.isValid() && q && next.row() != q->recNo()) {
+        // The view moves itself to the returned index; selecting the row
+        // ahead of it would change what the key does.
+        ++m_userMove;
+        const bool left = leaveRowFor(next.row());
+        --m_userMove;
+        if (!left)
+            return currentIndex();
+    }
+    return next;
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (state() != EditingState) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (currentIndex().isValid())
+                emit activated();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            if (Query* q = query(); q && q->isEditing()) {
+                q->cancel();
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+    catchUpWithQuery();
+}
+
+// After the view moved itself for the user, a scroll hook may have taken the
+// query elsewhere.
+void TDBGrid::catchUpWithQuery()
+{
+    Query* q = query();
+    if (q && q->isOpen() && q->recNo() != currentIndex().row())
+        followQuery();
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedIndex = QPersistentModelIndex();
+    if (m_keptEditor) {
+        // A refused value waits for correction in its editor.
+        m_keptEditor->setFocus();
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        // The view selects the clicked row as it always does; selecting it
+        // ahead would make the press one on an already selected row.
+        ++m_userMove;
+        const bool left = leaveRowFor(index.row());
+        --m_userMove;
+        if (!left) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+    m_pressedIndex = index;
+    catchUpWithQuery();
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_keptEditor) {
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // A double click without its first press on the same cell counts as a press.
+    const bool paired = index.isValid() && index == m_pressedIndex;
+    QTableView::mouseDoubleClickEvent(event);
+    if (!paired || event->button() != Qt::LeftButton || state() == EditingState)
+        return;
+    // A double click whose press could not move to the row opens nothing.
+    if (Query* q = query(); q && q->isOpen() && q->recNo() != index.row())
+        return;
+    emit activated();
+}
+
+void TDBGrid::commitData(QWidget* editor)
+{
+    // A message box shown while the value is refused takes the focus from the
+    // editor, whose delegate then commits again: the first commit answers.
+    if (m_committing)
+        return;
+    m_committing = true;
+    m_refused = false;
+    QTableView::commitData(editor);
+    m_committing = false;
+    if (m_refused)
+        m_keptEditor = editor;
+    else if (m_keptEditor == editor)
+        m_keptEditor = nullptr;
+    m_refused = false;
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_committing)
+        return;   // the commit under way decides whether the editor closes
+    if (editor && editor == m_keptEditor) {
+        if (hint != QAbstractItemDelegate::RevertModelCache) {
+            // The field refused the text: the editor stays open, with the text, for correction.
+            QMetaObject::invokeMethod(editor, [editor] { editor->setFocus(); }, Qt::QueuedConnection);
+            return;
+        }
+        m_keptEditor = nullptr;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void AddGridColumns(TDBGrid* grid, const QList<TGridColumn>& columns)
+{
+    grid->addColumns(columns);
+}
+
+void SetGridColumns(TDBGrid* grid, const QList<TGridColumn>& columns)
+{
+    grid->clearColumns();
+    AddGridColumns(grid, columns);
+}
+
+int GridColumnIndex(TDBGrid* grid, const QString& fieldName)
+{
+    const int count = grid->gridColumnCount();
+    for (int visual = 0; visual < count; ++visual) {
+        if (grid->columnFieldName(grid->logicalColumn(visual)).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return visual;
+    }
+    throw UserError(Msg::GridColumnMissing);
+}
+
+void StretchGridColumns(TDBGrid* grid)
+{
+    const int count = grid->gridColumnCount();
+    int used = 0;
+    QList<int> stretched;
+    for (int c = 0; c < count; ++c) {
+        used += grid->columnWidth(c);
+        if (const Field* f = grid->columnField(c); f && f->minWidth > 0)
+            stretched.append(c);
+    }
+    if (stretched.isEmpty())
+        return;
+    if (grid->showGrid())
+        used += count;   // a line between columns
+    const int share = (grid->viewport()->width() - used) / int(stretched.size());
+    for (int c : stretched)
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c) + share, grid->columnField(c)->minWidth));
+}
