@@ -463,7 +463,7 @@ is, kept to 4 decimals) and 3 give 4 decimals, 1 gives 2, 2 gives 3. Any other
 code, a missing row or a value that is not a number is refused: a quantity or
 a price must never be stored as NULL because of a broken option. There is no
 exception of its own for it, so the refusal is a conversion error that names
-the row and the code.
+the row and the code. NULL stays NULL without looking at the option.
 ^
 
 ExecSQL()
@@ -472,6 +472,9 @@ RETURNS (NEW NUMERIC(15,4))
 AS
 DECLARE VARIABLE CODE INTEGER;
 BEGIN
+  NEW = NULL;
+  IF (OLD IS NULL) THEN
+    EXIT;
   CODE = NULL;
   SELECT VAL FROM OPTIONS WHERE PRKEY = :OPTIONSPRKEY INTO :CODE;
   IF (CODE = 1) THEN
@@ -637,10 +640,11 @@ Comment()
 INS_TVR_SPIS writes off the material one production line needs into the
 production's write-off document: the oldest layer still in stock first, one
 line per layer at the layer's price, and what the layers do not cover at the
-last price seen (the card's price when there are no layers). A production
-line without a quantity needs nothing; a negative quantity gives the material
-back with one negative line. The lines inserted take their stock through the
-line triggers like any other line.
+last price seen (the card's price when there are no layers). More than the
+stock is refused unless the material may go below zero or is a service. A
+production line without a quantity needs nothing; a negative quantity gives
+the material back with one negative line. The lines inserted take their stock
+through the line triggers like any other line.
 ^
 
 ExecSQL()
