@@ -175,9 +175,14 @@ QString TdtmdlDataStoreProto::storeConnectionString(const QString& databasePath)
     return IsStandalone() ? databasePath : QStringLiteral("localhost:") + databasePath;
 }
 
-void TdtmdlDataStoreProto::OpenStore(const QString& databasePath)
+void TdtmdlDataStoreProto::closeStore()
 {
     qryAny->close();
     dbMain.detach();
+}
+
+void TdtmdlDataStoreProto::OpenStore(const QString& databasePath)
+{
+    closeStore();
     dbMain.attach(connectParams(storeConnectionString(databasePath)));
 }

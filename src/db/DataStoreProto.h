@@ -69,6 +69,9 @@ public:
     // Closes the open datasets, disconnects and connects to another store:
     // single-user by the path itself, otherwise through "localhost:" + path.
     void OpenStore(const QString& databasePath);
+    // Closes the open datasets and the store connection (the general
+    // transaction is committed).
+    void closeStore();
     // The connection string for a store path in the current mode.
     QString storeConnectionString(const QString& databasePath) const;
 

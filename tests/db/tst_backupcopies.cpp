@@ -1,0 +1,144 @@
+// Backup copies beside a store database: when they are made, where, what a
+// failure leaves, and restoring from them.
+#include "core/Clock.h"
+#include "core/ScriptedMessages.h"
+#include "db/BackupCopies.h"
+#include "db/DataStoreProto.h"
+#include "platform/SettingsFile.h"
+#include "support/TempRoot.h"
+#include "support/TestStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace BackupCopies;
+
+namespace {
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
+        dm->dbMain.attach(store.params());
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
+    }
+    void TearDown() override { Clock::reset(); }
+
+    void age(const QString& file, int hours)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(Clock::now().addSecs(-hours * 3600), QFileDevice::FileModificationTime));
+    }
+
+    TempRoot root;
+    TestStore store;
+    std::unique_ptr<TdtmdlDataStoreProto> dm;
+    ScriptedMessages messages;
+    ScriptedMessages::Install install{messages};
+};
+
+TEST_F(BackupTest, CopiesAreMadeBesideTheDatabaseOnlyWhenDue)
+{
+    struct Case {
+        AgeRule rule;
+        int ageHours;
+        bool due;
+    };
+    const Case cases[] = {
+        {AgeRule::Always, 0, true},   {AgeRule::Daily, 23, false},   {AgeRule::Daily, 24, true},
+        {AgeRule::Weekly, 6 * 24 + 23, false}, {AgeRule::Weekly, 7 * 24, true},
+    };
+    const QString target = CopyPath(store.path(), "Yesterday");
+    EXPECT_EQ(target, store.folder() + "/Yesterday/store.gbk");
+    EXPECT_TRUE(CopyIsDue(target, AgeRule::Weekly));   // no copy yet
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Yesterday", AgeRule::Daily, false, false));
+    ASSERT_TRUE(QFileInfo::exists(target));
+    for (const Case& c : cases) {
+        age(target, c.ageHours);
+        EXPECT_EQ(CopyIsDue(target, c.rule), c.due) << int(c.rule) << " " << c.ageHours;
+    }
+    age(target, 5);
+    EXPECT_FALSE(MakeBackupCopy(*dm, "Yesterday", AgeRule::Daily, false, false));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(BackupTest, FailedBackupKeepsThePreviousCopyAndSaysSo)
+{
+    const QString target = CopyPath(store.path(), "Reserv");
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false));
+    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // A database that cannot be read makes the service fail.
+    const QString broken = store.folder() + "/broken.fdb";
+    QFile b(broken);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("not a database");
+    b.close();
+    QDir().mkpath(store.folder() + "/Reserv");
+    QFile::copy(target, CopyPath(broken, "Reserv"));
+    EXPECT_FALSE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, broken));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "Ошибка архивации");
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Не удалось создать архив базы данных! (Reserv)\r\r"));
+    QFile kept(CopyPath(broken, "Reserv"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files).size(), 2);   // no temporary left
+}
+
+TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
+{
+    EXPECT_FALSE(MakeBackupCopy(*dm, "Week", AgeRule::Weekly, false, false, store.folder() + "/missing.fdb"));
+    EXPECT_FALSE(QFileInfo::exists(store.folder() + "/Week"));
+    EXPECT_FALSE(MakeBackupCopy(*dm, store.folder() + "/no/such/dir/x.gbk", AgeRule::Always, true, true));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(BackupTest, ExitBackupsCloseTheStoreAndRestoreBringsBackTheCopy)
+{
+    store.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'в копии')"});
+    MakeExitBackups(*dm, true, true, false);
+    EXPECT_FALSE(dm->dbMain.isConnected());
+    EXPECT_TRUE(QFileInfo::exists(CopyPath(store.path(), "Reserv")));
+    EXPECT_TRUE(QFileInfo::exists(CopyPath(store.path(), "Yesterday")));
+    EXPECT_FALSE(QFileInfo::exists(CopyPath(store.path(), "Week")));
+
+    store.exec({"DELETE FROM TVR"});
+    ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Yesterday", false));
+    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY=1"), QStringLiteral("в копии"));
+    EXPECT_FALSE(RestoreBackupCopy(*dm, store.path(), "Week", false));
+}
+
+TEST_F(BackupTest, ClientMakesNoCopies)
+{
+    SettingsFile(root.settingsPath()).writeInteger("Status", "bStandalone", 0);
+    TdtmdlDataStoreProto client(root.settingsPath());
+    EXPECT_FALSE(MakeBackupCopy(client, "Reserv", AgeRule::Always, false, false, store.path()));
+    EXPECT_FALSE(QFileInfo::exists(CopyPath(store.path(), "Reserv")));
+}
+
+TEST_F(BackupTest, ArchiveFolderGetsACopyOfTheCopies)
+{
+    QDir().mkpath(root.file("Databases/Reserv"));
+    QFile f(root.file("Databases/Reserv/Pantrix1.gbk"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("gbk");
+    f.close();
+    const QString archive = root.file("archive");
+    CopyBackupFolder("Reserv", archive);
+    EXPECT_TRUE(QFileInfo::exists(archive + "/Reserv/Pantrix1.gbk"));
+    CopyBackupFolder("Reserv", "   ");   // no archive folder: nothing
+    // A target occupied by a file cannot be created.
+    QFile blocker(root.file("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CopyBackupFolder("Reserv", root.file("blocked"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, "Не удается создать каталог: " + root.file("blocked") + "/Reserv/");
+}
+
+} // namespace
