@@ -104,6 +104,7 @@ void Database::detach()
     } catch (const FbException& e) {
         Error err = Error::fromStatus(e.getStatus());
         st.dispose();
+        Trace({TraceEvent::Kind::Error, m_params.database, QString(), 0, err.text()});
         // The attachment is unusable either way; free it so that the object can connect again.
         m_attachment->release();
         m_attachment = nullptr;
