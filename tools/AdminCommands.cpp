@@ -5,6 +5,7 @@
 #include "core/Money.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
+#include "database/StoreCreation.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
 #include "db/fb/NamedParams.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace admin {
@@ -214,6 +216,42 @@ int RunScriptFile(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         return 1;
     }
     out.flush();
+    return 0;
+}
+
+int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    static const QString usage = QStringLiteral(
+        "usage: pantrix-admin create-store --caption TEXT --kind sale|purchase|production [--folder DIR] [--root DIR]");
+    QStringList args = argsIn;
+    const bool hasCaption = args.contains(QStringLiteral("--caption"));
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    const QString caption = takeOption(args, QStringLiteral("--caption"));
+    const QString kindText = takeOption(args, QStringLiteral("--kind"));
+    const QString folder = takeOption(args, QStringLiteral("--folder"));
+    static const QHash<QString, StoreKind> kinds = {
+        {QStringLiteral("sale"), StoreKind::SalePrices},
+        {QStringLiteral("purchase"), StoreKind::PurchasePrices},
+        {QStringLiteral("production"), StoreKind::Production},
+    };
+    if (!args.isEmpty() || !hasCaption || !kinds.contains(kindText)) {
+        err << usage << Qt::endl;
+        return 2;
+    }
+    if (!rootOption.isEmpty())
+        SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+
+    StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kinds.value(kindText));
+    if (!folder.isEmpty())
+        request.folder = QFileInfo(folder).absoluteFilePath();
+    QString path;
+    try {
+        path = CreateStore(request);
+    } catch (const ScriptError& e) {
+        err << e.text() << Qt::endl;
+        return 1;
+    }
+    out << path << Qt::endl;
     return 0;
 }
 

@@ -20,6 +20,12 @@ int Sql(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream&
 // "Exception at line N", and returns 1.
 int RunScriptFile(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// create-store --caption TEXT --kind sale|purchase|production [--folder DIR]
+// [--root DIR]: creates, fills and registers a new store as the program's
+// window does (default folder: the root's "Databases") and prints the new
+// database's path as the last line.
+int CreateStoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // Splits a script into statements ended by ";" outside string literals and comments.
 QStringList SplitStatements(const QString& script);
 

@@ -17,7 +17,9 @@ void usage(QTextStream& err)
            "  install [--root DIR]        prepare the program's root folder\n"
            "  sql [--dialect N] DBFILE    run SQL statements from standard input\n"
            "  run-script DBFILE SCRIPTFILE\n"
-           "                              run a script of the program's command language on a store\n";
+           "                              run a script of the program's command language on a store\n"
+           "  create-store --caption TEXT --kind sale|purchase|production [--folder DIR] [--root DIR]\n"
+           "                              create, fill and register a new store; prints its path\n";
     err.flush();
 }
 }
@@ -42,6 +44,8 @@ int main(int argc, char** argv)
             return admin::Sql(args, in, out, err);
         if (command == QLatin1String("run-script"))
             return admin::RunScriptFile(args, out, err);
+        if (command == QLatin1String("create-store"))
+            return admin::CreateStoreCommand(args, out, err);
     } catch (const fb::Error& e) {
         err << e.text() << Qt::endl;
         return 1;

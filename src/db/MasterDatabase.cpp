@@ -1,8 +1,14 @@
 #include "db/MasterDatabase.h"
 
 #include "db/fb/Database.h"
+#include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
+#include "platform/HostInfo.h"
+#include "platform/ProgramRoot.h"
+#include "platform/SettingsFile.h"
+
+#include <QDir>
 
 namespace MasterDatabase {
 
@@ -28,6 +34,47 @@ void Create(const fb::ConnectParams& params)
     }
     tr.commit();
     db.detach();
+}
+
+void RegisterStore(const fb::ConnectParams& params, const QString& path, const QString& caption)
+{
+    fb::ConnectParams p = params;
+    p.dialect = 3;
+    fb::Database db;
+    db.attach(p);
+    {
+        fb::Transaction tr(db);
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)\n"
+                                  "VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)"));
+        st.setParam(QStringLiteral("DBCAPTION"), caption);
+        st.setParam(QStringLiteral("DBPATH"), path);
+        st.execute();
+        tr.commit();
+    }
+    try {
+        db.detach();
+    } catch (const fb::Error&) {
+        // The store is registered once the commit went through.
+    }
+}
+
+QString LocalDatabaseName(const SettingsFile& settings, const QString& programRoot)
+{
+    const QString file = QDir(programRoot).filePath(MasterDatabaseFileName());
+    if (settings.readInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1) == 1)
+        return file;
+    return MasterAddress(settings) + QLatin1Char(':') + file;
+}
+
+fb::ConnectParams ConnectParamsFor(const SettingsFile& settings, const QString& database)
+{
+    fb::ConnectParams p;
+    p.database = database;
+    p.user = settings.readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
+    p.password = settings.readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"));
+    p.dialect = 3;
+    return p;
 }
 
 } // namespace MasterDatabase

@@ -87,7 +87,8 @@ TEST(NewDbSchema, TablesHaveTheirColumns)
                      "CANDELETE INTEGER DEFAULT 1 NOT NULL", "FEXPENCE INTEGER"}},
         {"OPTIONS", {"PRKEY INTEGER NOT NULL", "VAL VARCHAR(100) NOT NULL"}},
         {"PRINTFORMS", {"PRKEY INTEGER NOT NULL", "LTYP INTEGER", "NAME VARCHAR(100)",
-                        "DATA BLOB SUB_TYPE 1 SEGMENT SIZE 80", "EXT VARCHAR(10)"}},
+                        // Binary: the templates are documents, stored byte for byte.
+                        "DATA BLOB SUB_TYPE 0 SEGMENT SIZE 80", "EXT VARCHAR(10)"}},
         {"GROUPS", {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(50)"}},
         {"PRICES", {"PRKEY INTEGER NOT NULL", "LTVR INTEGER", "PROD NUMERIC(15,4)", "KOL NUMERIC(15,4)",
                     "PERC NUMERIC(15,4)", "UCH NUMERIC(15,4)", "SUPP VARCHAR(100)", "SUPNM VARCHAR(100)",

@@ -1,5 +1,9 @@
 // The administration tool, run as a process the way administrators and the
 // start script run it.
+#include "core/ValueList.h"
+#include "db/fb/Database.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
 #include "support/TestStore.h"
 #include "../../tools/AdminCommands.h"
@@ -7,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -144,6 +149,135 @@ TEST(AdminRunScript, ErrorsPrintTheCauseAndTheLineAndEndWithStatusOne)
     const AdminRun missing = admin({"run-script", store.path(), dir.filePath("none.txt")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("none.txt")) << missing.err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+QString lastLine(const QString& text)
+{
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+QList<QStringList> selectRows(const QString& database, int dialect, const QString& sql)
+{
+    fb::ConnectParams p;
+    p.database = database;
+    p.dialect = dialect;
+    fb::Database db;
+    db.attach(p);
+    QList<QStringList> result;
+    {
+        fb::Transaction tr(db);
+        fb::Statement st(tr);
+        st.prepare(sql);
+        st.execute();
+        while (st.fetch()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                row.append(st.value(i).toString());
+            result.append(row);
+        }
+    }
+    db.detach();
+    return result;
+}
+
+struct CreateStoreCase {
+    const char* name;
+    QString kind;
+    QString storePrice;
+    QString production;
+};
+void PrintTo(const CreateStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminCreateStore : public ::testing::TestWithParam<CreateStoreCase> {};
+
+TEST_P(AdminCreateStore, CreatesRegistersAndPrintsThePathLast)
+{
+    const CreateStoreCase& c = GetParam();
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+
+    const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "Склад №1", "--kind", c.kind});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString path = root.filePath("Databases/Pantrix1.fdb");
+    EXPECT_EQ(lastLine(r.out), path);
+
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT DBCAPTION, DBPATH FROM DATABASES"),
+              (QList<QStringList>{{"Склад №1", path}}));
+    const QList<QStringList> etc = selectRows(path, 1, "SELECT ETC FROM PARTS WHERE PRKEY=0");
+    ASSERT_EQ(etc.size(), 1);
+    EXPECT_EQ(ReadListValue(etc[0][0], "StoreCapt"), "Склад №1");
+    EXPECT_EQ(ReadListValue(etc[0][0], "DBVersion"), "4.45");
+    EXPECT_EQ(ReadListValue(etc[0][0], "Store_Price"), c.storePrice);
+    EXPECT_EQ(ReadListValue(etc[0][0], "Production_Storehouse"), c.production);
+    EXPECT_EQ(selectRows(path, 1, "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AdminCreateStore,
+                         ::testing::Values(CreateStoreCase{"Sale", "sale", "0", ""},
+                                           CreateStoreCase{"Purchase", "purchase", "1", ""},
+                                           CreateStoreCase{"Production", "production", "1", "-1"}),
+                         [](const ::testing::TestParamInfo<CreateStoreCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AdminCreateStoreFolder, GoesIntoTheGivenFolderWithTheNextNumber)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    const QString folder = root.filePath("Shops");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + "/Pantrix4.fdb").open(QIODevice::WriteOnly);
+
+    const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "Второй", "--kind", "sale",
+                              "--folder", folder});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(lastLine(r.out), folder + "/Pantrix5.fdb");
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT DBPATH FROM DATABASES"),
+              (QList<QStringList>{{folder + "/Pantrix5.fdb"}}));
+}
+
+struct CreateStoreUsageCase {
+    const char* name;
+    QStringList args;
+};
+void PrintTo(const CreateStoreUsageCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminCreateStoreUsage : public ::testing::TestWithParam<CreateStoreUsageCase> {};
+
+TEST_P(AdminCreateStoreUsage, WrongArgumentsCreateNothing)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    const AdminRun r = admin(QStringList{"create-store", "--root", root.path()} + GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("usage: pantrix-admin create-store")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"),
+              (QList<QStringList>{{"0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdminCreateStoreUsage,
+    ::testing::Values(CreateStoreUsageCase{"NoCaption", {"--kind", "sale"}},
+                      CreateStoreUsageCase{"UnknownKind", {"--caption", "A", "--kind", "retail"}},
+                      CreateStoreUsageCase{"NoKind", {"--caption", "A"}},
+                      CreateStoreUsageCase{"ExtraArgument", {"--caption", "A", "--kind", "sale", "extra"}}),
+    [](const ::testing::TestParamInfo<CreateStoreUsageCase>& info) { return std::string(info.param.name); });
+
+TEST(AdminCreateStoreFailure, UnreachableMasterEndsWithStatusOneAndLeavesNoFile)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(root.filePath("fb_util.ssm")));
+    const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("fb_util.ssm")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+#include "database/StoreCreation.h"
+
+#include "core/UserError.h"
+#include "core/ValueList.h"
+#include "core/Version.h"
+#include "database/ScriptRunner.h"
+#include "db/MasterDatabase.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
+#include "platform/HostInfo.h"
+#include "platform/ProgramRoot.h"
+#include "platform/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+const QString StoreFilePrefix = QStringLiteral("Pantrix");
+const QString StoreFileSuffix = QStringLiteral(".fdb");
+
+QString kindText(StoreKind kind)
+{
+    return QString::number(static_cast<int>(kind));
+}
+
+// The named options a new store starts with, as one value list.
+QString newStoreOptions(const QString& caption, StoreKind kind)
+{
+    QString list;
+    WriteListValue(list, QStringLiteral("StoreCapt"), caption);
+    WriteListValue(list, QStringLiteral("DBVersion"), DatabaseVersion);
+    if (kind == StoreKind::Production) {
+        WriteListValue(list, QStringLiteral("Store_Price"), QStringLiteral("1"));
+        WriteListValue(list, QStringLiteral("Production_Storehouse"), QStringLiteral("-1"));
+    } else {
+        WriteListValue(list, QStringLiteral("Store_Price"), kindText(kind));
+    }
+    return list;
+}
+
+QByteArray readTemplateFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(path));
+    return bytes;
+}
+
+} // namespace
+
+void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder)
+{
+    fb::Statement st(tr);
+    // DATA is a binary blob: the document's bytes are stored as they are.
+    st.prepare(QStringLiteral("INSERT INTO PRINTFORMS(PRKEY,LTYP,NAME,DATA,EXT)\n"
+                              "VALUES(:PRKEY,:LTYP,:NAME,:DATA,:EXT)"));
+    const QDir folder(templatesFolder);
+    for (const StoreTemplate& t : NewStoreTemplates()) {
+        st.setParam(QStringLiteral("PRKEY"), t.key);
+        st.setParam(QStringLiteral("LTYP"), t.kind);
+        st.setParam(QStringLiteral("NAME"), t.name);
+        st.setParam(QStringLiteral("DATA"), readTemplateFile(folder.filePath(t.fileName)));
+        st.setParam(QStringLiteral("EXT"), t.extension);
+        st.execute();
+    }
+}
+
+namespace {
+
+// Removes a database this run created and could not finish. The file must go
+// even when the engine cannot drop it any more.
+void discardNewDatabase(fb::Database& db, const QString& path)
+{
+    try {
+        if (db.isConnected())
+            db.drop();
+    } catch (const fb::Error&) {
+        try {
+            db.detach();
+        } catch (const fb::Error&) {
+        }
+    }
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
+QString NextStoreFileName(const QString& folder)
+{
+    const QDir dir(folder);
+    // Any entry counts, whatever its kind or attributes: the new name must be free.
+    const QStringList names = dir.entryList({StoreFilePrefix + QLatin1Char('*') + StoreFileSuffix},
+                                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    qint64 largest = 0;
+    for (const QString& name : names) {
+        const QString middle = name.mid(StoreFilePrefix.size(), name.size() - StoreFilePrefix.size() - StoreFileSuffix.size());
+        bool ok = false;
+        const int number = middle.toInt(&ok);
+        if (ok && number > largest)
+            largest = number;
+    }
+    return dir.filePath(StoreFilePrefix + QString::number(largest + 1) + StoreFileSuffix);
+}
+
+const QList<StoreTemplate>& NewStoreTemplates()
+{
+    static const QList<StoreTemplate> templates = [] {
+        const QString incoming = QStringLiteral("Приходная накладная");
+        const QString outgoing = QStringLiteral("Расходная накладная");
+        const QString outgoingVat = QStringLiteral("Расходная накладная НДС");
+        const QString priceTags = QStringLiteral("Ценники");
+        const QString request = QStringLiteral("Заявка");
+        QList<StoreTemplate> list;
+        for (const QString& ext : {QStringLiteral("docx"), QStringLiteral("odt")}) {
+            const int base = ext == QLatin1String("docx") ? 0 : 60;
+            const QString suffix = QLatin1Char('.') + ext;
+            list.append({base + 10, 1, incoming, incoming + suffix, ext});
+            list.append({base + 20, 2, outgoing, outgoing + suffix, ext});
+            list.append({base + 30, 2, outgoingVat, outgoingVat + suffix, ext});
+            list.append({base + 40, 1, priceTags, priceTags + suffix, ext});
+            list.append({base + 50, 9, request, request + suffix, ext});
+            list.append({base + 60, 14, priceTags, priceTags + suffix, ext});
+        }
+        return list;
+    }();
+    return templates;
+}
+
+void InitializeNewStore(fb::Database& db, const QString& caption, StoreKind kind, const QString& templatesFolder)
+{
+    RunScript(db, ScriptResource(QStringLiteral("SQL_NEWDB")));
+
+    fb::Transaction tr(db);
+    {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("UPDATE PARTS SET\n ETC=:ETC\n WHERE PRKEY=:PRKEY"));
+        st.setParam(QStringLiteral("ETC"), newStoreOptions(caption, kind));
+        st.setParam(QStringLiteral("PRKEY"), 0);
+        st.execute();
+    }
+    {
+        // Rounding codes of quantities, purchase prices, sale prices and percents.
+        static const QStringList rounding = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"),
+                                             QStringLiteral("1")};
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("UPDATE OPTIONS O\nSET O.VAL=:VAL\nWHERE PRKEY=:PRKEY"));
+        for (int i = 0; i < rounding.size(); ++i) {
+            st.setParam(QStringLiteral("VAL"), rounding[i]);
+            st.setParam(QStringLiteral("PRKEY"), i + 1);
+            st.execute();
+        }
+    }
+    LoadPrintTemplates(tr, templatesFolder);
+    tr.commit();
+}
+
+StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const QString& caption, StoreKind kind)
+{
+    const QDir root(programRoot);
+    SettingsFile settings(root.filePath(SettingsFileName()));
+    StoreCreationRequest request;
+    request.caption = caption;
+    request.kind = kind;
+    request.folder = root.filePath(QStringLiteral("Databases"));
+    request.templatesFolder = root.filePath(QStringLiteral("PrintTemplates"));
+    request.singleUser = settings.readInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1) == 1;
+    if (!request.singleUser)
+        request.serverAddress = MasterAddress(settings);
+    request.master = MasterDatabase::ConnectParamsFor(settings, MasterDatabase::LocalDatabaseName(settings, programRoot));
+    request.user = request.master.user;
+    request.password = request.master.password;
+    return request;
+}
+
+QString CreateStore(const StoreCreationRequest& request)
+{
+    const QString folder = QDir::cleanPath(QDir(request.folder).absolutePath());
+    QDir().mkpath(folder);
+    // In master mode the server writes the new file into the folder.
+    GrantGroupAccess(folder, DatabaseServerGroup);
+
+    const QString path = NextStoreFileName(folder);
+    fb::ConnectParams params;
+    params.database = request.singleUser ? path : request.serverAddress + QLatin1Char(':') + path;
+    params.user = request.user;
+    params.password = request.password;
+    params.dialect = 1;
+    fb::CreateParams create;
+    create.dialect = 1;
+    create.defaultCharset = QStringLiteral("WIN1251");
+
+    fb::Database db;
+    // A failure here leaves nothing behind: the file was never made (or is not ours).
+    db.create(params, create);
+    try {
+        InitializeNewStore(db, request.caption, request.kind, request.templatesFolder);
+        MasterDatabase::RegisterStore(request.master, path, request.caption);
+    } catch (...) {
+        discardNewDatabase(db, path);
+        throw;
+    }
+    try {
+        db.detach();
+    } catch (const fb::Error&) {
+        // The store is complete and registered; the connection ends either way.
+    }
+
+    if (request.makeBackupCopies)
+        request.makeBackupCopies(params.database);
+    GrantGroupAccess(path, DatabaseServerGroup);
+    return path;
+}
+
+void GrantGroupAccess(const QString& path, const QString& groupName)
+{
+    const QByteArray group = groupName.toLocal8Bit();
+    struct group entry {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrnam_r(group.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return;
+    // Failures are not reported: where the group cannot be given access, the
+    // server usually has it already (single-user mode needs none).
+    if (::chown(name.constData(), uid_t(-1), found->gr_gid) != 0) {
+        // ignored
+    }
+    mode_t mode = info.st_mode | S_IRGRP | S_IWGRP;
+    if (S_ISDIR(info.st_mode) || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        mode |= S_IXGRP;
+    ::chmod(name.constData(), mode & 07777);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "db/fb/Database.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace fb {
+class Transaction;
+}
+
+// Creating a new store: the database file, its content (the creation script,
+// the store's options and the print templates) and its entry in the master list.
+
+// Price kinds of a store, as kept in its option "Store_Price" (the production
+// store keeps "1" there and is marked by "Production_Storehouse").
+enum class StoreKind { SalePrices = 0, PurchasePrices = 1, Production = -1 };
+
+// The path of the next store file in the folder: "Pantrix" + (largest number
+// of the existing "Pantrix<n>.fdb" entries + 1) + ".fdb". Names whose middle
+// part is not a number count as 0, so an empty folder gives "Pantrix1.fdb".
+QString NextStoreFileName(const QString& folder);
+
+// One print template a new store starts with.
+struct StoreTemplate {
+    int key;            // PRINTFORMS.PRKEY
+    int kind;           // PRINTFORMS.LTYP: the document kind it prints
+    QString name;       // PRINTFORMS.NAME
+    QString fileName;   // the file in the templates folder
+    QString extension;  // PRINTFORMS.EXT
+};
+
+// The twelve templates, in the order they are loaded.
+const QList<StoreTemplate>& NewStoreTemplates();
+
+// Inserts the twelve templates into PRINTFORMS, each file read whole into DATA and
+// stored byte for byte. Throws UserError naming a file that cannot be read,
+// or fb::Error.
+void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder);
+
+// Fills a freshly created, empty store database: runs the creation script
+// "SQL_NEWDB", writes the named options into PARTS row 0 ("StoreCapt",
+// "DBVersion" = DatabaseVersion, "Store_Price" and, for a production
+// store, "Production_Storehouse"), sets the rounding codes of OPTIONS rows 1 to 4 and
+// loads the print templates from templatesFolder. Everything after the script
+// is committed at once or not at all.
+// Throws ScriptError, fb::Error, or UserError naming a template file that
+// cannot be read.
+void InitializeNewStore(fb::Database& db, const QString& caption, StoreKind kind, const QString& templatesFolder);
+
+// What CreateStore needs to know.
+struct StoreCreationRequest {
+    QString caption;
+    StoreKind kind = StoreKind::SalePrices;
+    // Where the database file goes; made when missing.
+    QString folder;
+    // Where the print templates are read from.
+    QString templatesFolder;
+
+    // Single-user: the embedded engine creates the file by its path. Otherwise
+    // (master) the server at serverAddress ("host" or "host/port") creates it.
+    bool singleUser = true;
+    QString serverAddress;
+    // Credentials for creating the database.
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+
+    // The master database the new store is registered in (dialect 3).
+    fb::ConnectParams master;
+
+    // Asked for the backup copies of the new store once it is registered; gets
+    // the database's connection name (its file path in single-user mode,
+    // "host:path" otherwise). May be empty.
+    std::function<void(const QString& dbPath)> makeBackupCopies;
+};
+
+// The request for a store created where this computer holds the databases,
+// as the program's folder describes it: mode, server address, credentials and
+// master database from its settings file, the folder "Databases" and the
+// templates in "PrintTemplates". Throws UserError when the master's address
+// cannot be found.
+StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const QString& caption, StoreKind kind);
+
+// Creates the database file, fills it (InitializeNewStore), registers it in the
+// master list, asks for its backup copies and gives the server's group access
+// to the folder and the file. Returns the new database's file path.
+// When anything before the registration fails, nothing is registered and the
+// new file is removed again; the error is passed on (fb::Error, ScriptError,
+// UserError).
+QString CreateStore(const StoreCreationRequest& request);
+
+// Gives the group read and write access to the path (and entry to a folder):
+// group ownership and g+rwX. Does nothing when the group does not exist;
+// failures are ignored.
+void GrantGroupAccess(const QString& path, const QString& groupName);
+
+// The group the Firebird server runs in.
+inline const QString DatabaseServerGroup = QStringLiteral("firebird");
