@@ -3,8 +3,10 @@
 #include "core/DateFormat.h"
 #include "core/Cp1251.h"
 #include "core/Money.h"
+#include "core/UserError.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
+#include "database/Upgrade.h"
 #include "database/StoreCreation.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
@@ -252,6 +254,66 @@ int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream&
         return 1;
     }
     out << path << Qt::endl;
+    return 0;
+}
+
+int UpgradeStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    static const QString usage =
+        QStringLiteral("usage: pantrix-admin upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE");
+    QStringList args = argsIn;
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    const QString user = takeOption(args, QStringLiteral("--user"));
+    QString password = takeOption(args, QStringLiteral("--password"));
+    const QString fromText = takeOption(args, QStringLiteral("--from"));
+    if (password.isEmpty())
+        password = qEnvironmentVariable("PANTRIX_DB_PASSWORD");
+    if (args.size() != 1 || (!fromText.isEmpty() && VersionNumber(fromText) == 0)) {
+        err << usage << Qt::endl;
+        return 2;
+    }
+    if (!rootOption.isEmpty())
+        SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+
+    fb::ConnectParams p;
+    p.database = args[0];
+    if (!user.isEmpty())
+        p.user = user;
+    p.password = password;
+    p.dialect = 1;
+    fb::Database db;
+    db.attach(p);
+    const QString stored = ReadStoreVersion(db);
+    if (VersionNumber(stored) == 0 && fromText.isEmpty()) {
+        err << "The store has no version (DBVersion); give the version it is at with --from VERSION" << Qt::endl;
+        db.detach();
+        return 1;
+    }
+    out << "Store version: " << (stored.isEmpty() ? QStringLiteral("none") : stored) << Qt::endl;
+
+    UpgradeChain chain;
+    RegisterProgramUpgradeSteps(chain);
+    chain.stepDone = [&out](const QString& version) { out << "Update to " << version << Qt::endl; };
+    bool failed = true;
+    QString failure;
+    try {
+        UpgradeStore(db, RootPath(QStringLiteral("PrintTemplates")), VersionNumber(fromText), chain);
+        failed = false;
+    } catch (const ScriptError& e) {
+        failure = e.text();
+    } catch (const fb::Error& e) {
+        failure = e.text();
+    } catch (const UserError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    out << "Store version: " << ReadStoreVersion(db) << Qt::endl;
+    db.detach();
+    if (failed) {
+        err << failure << Qt::endl;
+        return 1;
+    }
     return 0;
 }
 

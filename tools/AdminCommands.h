@@ -26,6 +26,15 @@ int RunScriptFile(const QStringList& args, QTextStream& out, QTextStream& err);
 // database's path as the last line.
 int CreateStoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE:
+// brings a store to the program's schema version through the upgrade steps
+// above its own version ("DBVersion"; --from gives it for a store without
+// one). Prints the store's version, each step as it succeeded and the version
+// reached. On an error prints its text and returns 1: the store keeps the
+// version of its last good step, and running the command again goes on from
+// there.
+int UpgradeStoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // Splits a script into statements ended by ";" outside string literals and comments.
 QStringList SplitStatements(const QString& script);
 

@@ -19,7 +19,9 @@ void usage(QTextStream& err)
            "  run-script DBFILE SCRIPTFILE\n"
            "                              run a script of the program's command language on a store\n"
            "  create-store --caption TEXT --kind sale|purchase|production [--folder DIR] [--root DIR]\n"
-           "                              create, fill and register a new store; prints its path\n";
+           "                              create, fill and register a new store; prints its path\n"
+           "  upgrade [--from VERSION] DBFILE\n"
+           "                              bring a store to the program's schema version\n";
     err.flush();
 }
 }
@@ -46,6 +48,8 @@ int main(int argc, char** argv)
             return admin::RunScriptFile(args, out, err);
         if (command == QLatin1String("create-store"))
             return admin::CreateStoreCommand(args, out, err);
+        if (command == QLatin1String("upgrade"))
+            return admin::UpgradeStoreCommand(args, out, err);
     } catch (const fb::Error& e) {
         err << e.text() << Qt::endl;
         return 1;

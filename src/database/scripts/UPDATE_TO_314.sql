@@ -1,0 +1,23 @@
+Comment()
+Update to 3.14
+The buyer of cashier receipts; money-out reasons counted as costs.
+^
+
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+      WHERE RDB$RELATION_NAME = 'REASONS' AND RDB$FIELD_NAME = 'FEXPENCE')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE REASONS ADD FEXPENCE INTEGER';
+END
+^
+
+TransactionCommit()
+
+ExecSQL()
+INSERT INTO PARTS (PRKEY, TYP, LNAM, CITY, TEL, FDIR, ETC, INCITY, INBANK, MFO, RS, ID, INDN, ADDRESS, NUMS)
+SELECT -2, 2, 'Покупатель', '', '', '', NULL, '', '', '', '', '', '', '', '' FROM RDB$DATABASE
+WHERE NOT EXISTS (SELECT 1 FROM PARTS WHERE PRKEY = -2)
+^
+
+TransactionCommit()

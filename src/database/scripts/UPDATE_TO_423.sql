@@ -1,0 +1,25 @@
+Comment()
+Update to 4.23
+Price list entries of the sibling price-list program and the inclusion
+mark; the entries there so far are included (2).
+^
+
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+      WHERE RDB$RELATION_NAME = 'PRICES' AND RDB$FIELD_NAME = 'GONELINK')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE PRICES ADD GONELINK INTEGER';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+      WHERE RDB$RELATION_NAME = 'PRICES' AND RDB$FIELD_NAME = 'SIGN')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE PRICES ADD SIGN INTEGER';
+END
+^
+
+TransactionCommit()
+
+ExecSQL()
+UPDATE PRICES SET SIGN = 2 WHERE SIGN IS NULL
+^
+
+TransactionCommit()

@@ -1,0 +1,29 @@
+Comment()
+Update to 4.25
+The technical partner -4. Buyers get an identifier of their own for
+export: the identifier they kept so far moves there.
+^
+
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+      WHERE RDB$RELATION_NAME = 'PARTS' AND RDB$FIELD_NAME = 'EBUFFERID')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE PARTS ADD EBUFFERID VARCHAR(50)';
+END
+^
+
+TransactionCommit()
+
+ExecSQL()
+INSERT INTO PARTS (PRKEY, TYP, LNAM, CITY)
+SELECT -4, 0, '', 'empty part' FROM RDB$DATABASE
+WHERE NOT EXISTS (SELECT 1 FROM PARTS WHERE PRKEY = -4)
+^
+
+ExecSQL()
+UPDATE PARTS SET EBUFFERID = BUFFERID, BUFFERID = NULL
+WHERE TYP = 2 AND BUFFERID IS NOT NULL
+^
+
+TransactionCommit()

@@ -1,0 +1,15 @@
+Comment()
+Update to 4.33
+Classification codes of goods.
+^
+
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+      WHERE RDB$RELATION_NAME = 'TVR' AND RDB$FIELD_NAME = 'KVED')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE TVR ADD KVED VARCHAR(20)';
+END
+^
+
+TransactionCommit()
