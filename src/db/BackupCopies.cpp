@@ -24,7 +24,7 @@ fb::ServiceConnection serviceFor(const TdtmdlDataStoreProto& dm)
 {
     fb::ServiceConnection c;
     if (!dm.IsStandalone())
-        c.host = QStringLiteral("localhost");
+        c.host = dm.localServerHost();
     c.user = dm.databaseUser();
     c.password = dm.databasePassword();
     return c;

@@ -170,9 +170,17 @@ QString TdtmdlDataStoreProto::DateFieldText(const Field& field)
     return ::DateFieldText(field);
 }
 
+QString TdtmdlDataStoreProto::localServerHost() const
+{
+    const QString configured =
+        Settings ? Settings->readString(QStringLiteral("DB"), QStringLiteral("MasterIP")).trimmed() : QString();
+    const qsizetype slash = configured.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral("localhost") : QStringLiteral("localhost") + configured.mid(slash);
+}
+
 QString TdtmdlDataStoreProto::storeConnectionString(const QString& databasePath) const
 {
-    return IsStandalone() ? databasePath : QStringLiteral("localhost:") + databasePath;
+    return IsStandalone() ? databasePath : localServerHost() + QLatin1Char(':') + databasePath;
 }
 
 void TdtmdlDataStoreProto::closeStore()

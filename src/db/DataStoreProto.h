@@ -72,6 +72,9 @@ public:
     // Closes the open datasets and the store connection (the general
     // transaction is committed).
     void closeStore();
+    // This computer's own server as connection strings name it: "localhost",
+    // with the port of "DB"/"MasterIP" when that names one ("localhost/3051").
+    QString localServerHost() const;
     // The connection string for a store path in the current mode.
     QString storeConnectionString(const QString& databasePath) const;
 

@@ -142,3 +142,41 @@ TEST_F(BackupTest, ArchiveFolderGetsACopyOfTheCopies)
 }
 
 } // namespace
+
+#include "support/FbTestServer.h"
+
+namespace {
+
+// In master mode the copies are made by this computer's server, reached at
+// the port that "DB"/"MasterIP" names.
+TEST(BackupCopiesOnServer, MasterModeUsesTheLocalServerAtTheConfiguredPort)
+{
+    if (!FbTestServer::available())
+        GTEST_SKIP() << "no Firebird server installed";
+    FbTestServer server;
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    TempRoot root;
+    {
+        SettingsFile ini(root.settingsPath());
+        ini.writeInteger("Status", "bStandalone", 0);
+        ini.writeInteger("Status", "bIsMaster", 1);
+        ini.writeString("DB", "MasterIP", server.host());
+        ini.writeString("DB", "Password", server.password());
+    }
+    TdtmdlDataStoreProto dm(root.settingsPath());
+    const QString path = server.dataDir() + "/master.fdb";
+    EXPECT_EQ(dm.storeConnectionString(path), "localhost/" + QString::number(server.port()) + ":" + path);
+    {
+        fb::Database db;
+        db.create(dm.connectParams(dm.storeConnectionString(path)));
+    }
+    ScriptedMessages messages;
+    ScriptedMessages::Install install(messages);
+    EXPECT_TRUE(MakeBackupCopy(dm, "Reserv", AgeRule::Always, false, false, path));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(CopyPath(path, "Reserv")));
+    EXPECT_TRUE(RestoreBackupCopy(dm, path, "Reserv", false));
+}
+
+} // namespace

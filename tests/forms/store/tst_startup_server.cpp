@@ -1,0 +1,234 @@
+// The start-up in master and client mode through a private Firebird server.
+#include "tst_startup_support.h"
+
+#include "Store/Splash.h"
+#include "db/DataStoreProto.h"
+#include "db/Master.h"
+#include "support/FbTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace startuptest;
+
+namespace {
+
+class ServerStartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!FbTestServer::available())
+            return;
+        server = new FbTestServer;
+        QString error;
+        if (!server->start(&error)) {
+            delete server;
+            server = nullptr;
+            FAIL() << error.toStdString();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << "no Firebird server installed";
+    }
+
+    fb::ConnectParams overServer(const QString& path, int dialect) const
+    {
+        fb::ConnectParams p = storeParams(server->connectionString(path), server->password());
+        p.dialect = dialect;
+        return p;
+    }
+    // A store in the root's "Databases", registered while the server is not using the master database.
+    QString addStore(const QString& caption, const QString& file, const QString& version = QStringLiteral("4.45"))
+    {
+        const QString path = root.file("Databases/" + file);
+        placeStore(path, version);
+        registerStore(masterParams(root.masterPath()), path, caption);
+        return path;
+    }
+    void asMaster()
+    {
+        writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
+                                            {"Status", "bIsMaster", "1"},
+                                            {"DB", "MasterIP", server->host()},
+                                            {"DB", "Password", server->password()}});
+    }
+    void asClient()
+    {
+        writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
+                                            {"Status", "bIsMaster", "0"},
+                                            {"DB", "MasterDBPath", server->host() + ":" + root.path()},
+                                            {"DB", "Password", server->password()}});
+    }
+
+    static inline FbTestServer* server = nullptr;
+    TempRoot root;
+    ScriptedMessages messages;
+    ScriptedMessages::Install install{messages};
+    StartupSeams seams;
+};
+
+TEST_F(ServerStartupTest, TheMasterReachesItsOwnDatabasesThroughTheServer)
+{
+    const QString path = addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
+    asMaster();
+    TfrmSplash splash;
+
+    std::unique_ptr<Session> session = StartSession({}, &splash);
+
+    ASSERT_TRUE(session) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(splash.modeLabel()->text(), "Программа работает в режиме Мастера.");
+    const QString local = "localhost/" + QString::number(server->port()) + ":" + path;
+    EXPECT_EQ(seams.details(StartupStep::Selection), QStringList{local});
+    EXPECT_EQ(session->store->dbMain.databaseName(), local);
+    EXPECT_EQ(session->master->databaseName(), server->connectionString(root.masterPath()));
+    EXPECT_TRUE(session->master->dbMaster.isConnected());
+    EXPECT_EQ(session->store->CurrentUserKey, 1);
+    EXPECT_TRUE(seams.reached(StartupStep::Logon));
+}
+
+TEST_F(ServerStartupTest, AnOlderDatabaseOnTheMasterIsUpgradedThroughTheServer)
+{
+    const QString path = addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"), QStringLiteral("4.40"));
+    asMaster();
+    messages.answer(MessageService::Ok);
+
+    EXPECT_FALSE(StartSession({}, nullptr));
+
+    EXPECT_EQ(messages.texts().value(1), "Обновление завершено.\r\rПерезапустите программу.");
+    EXPECT_EQ(storeOption(overServer(path, 1), "DBVersion"), "4.45");
+}
+
+TEST_F(ServerStartupTest, AMasterWithoutItsDatabaseEndsSilently)
+{
+    addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
+    asMaster();
+    writeSettings(root.settingsPath(), {{"DB", "Password", "wrong"}});
+    EXPECT_FALSE(StartSession({}, nullptr));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
+}
+
+TEST_F(ServerStartupTest, TheClientReachesTheStoreAtTheMastersAddressAndMakesNoCopies)
+{
+    const QString path = addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
+    asClient();
+    TfrmSplash splash;
+
+    std::unique_ptr<Session> session = StartSession({}, &splash);
+
+    ASSERT_TRUE(session) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(splash.modeLabel()->text(), "Программа работает в режиме Клиента.");
+    EXPECT_EQ(session->store->dbMain.databaseName(), server->connectionString(path));
+    EXPECT_EQ(session->master->databaseName(), server->connectionString(root.path() + "/fb_util.ssm"));
+    EXPECT_FALSE(seams.reached(StartupStep::BackupCopy));
+    EXPECT_FALSE(QFileInfo::exists(root.file("Databases/Reserv")));
+
+    EndSession(*session);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root.file("Databases/Reserv")));
+}
+
+struct ClientVersionCase {
+    const char* name;
+    QString version;
+};
+void PrintTo(const ClientVersionCase& c, std::ostream* os) { *os << c.name; }
+
+class ClientDatabaseVersion : public ServerStartupTest, public ::testing::WithParamInterface<ClientVersionCase> {};
+
+TEST_P(ClientDatabaseVersion, AClientRefusesAnyOtherDatabaseVersion)
+{
+    const QString path = addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"), GetParam().version);
+    asClient();
+
+    EXPECT_FALSE(StartSession({}, nullptr));
+
+    EXPECT_EQ(messages.texts(), QStringList{"Несовместимая версия базы данных!\rТекущая версия базы данных: "
+                                            + GetParam().version
+                                            + "\rДля работы требуется версия: 4.45\r\r"
+                                              "Надо провести обновление программы на Мастере или Клиенте!"});
+    EXPECT_FALSE(seams.reached(StartupStep::Logon));
+    EXPECT_FALSE(seams.reached(StartupStep::Upgrade));
+    EXPECT_EQ(storeOption(overServer(path, 1), "DBVersion"), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClientDatabaseVersion,
+                         ::testing::Values(ClientVersionCase{"Newer", "4.50"}, ClientVersionCase{"Older", "4.40"}),
+                         [](const ::testing::TestParamInfo<ClientVersionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ServerStartupTest, AClientWithAnEmptyListIsToldToAskTheMaster)
+{
+    asClient();
+    bool created = false;
+    TfrmSelectStore::hooks().createStore = [&](QWidget*, const QString&, StoreKind, auto) { return created = true; };
+
+    EXPECT_FALSE(StartSession({}, nullptr));
+
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Не зарегистрировано ни одной базы данных!\rЗапустите программу-Мастер и добавте базы данных!"});
+    EXPECT_FALSE(created);
+}
+
+TEST_F(ServerStartupTest, AClientIgnoresTheManagementOption)
+{
+    addStore(QStringLiteral("Склад А"), QStringLiteral("Pantrix1.fdb"));
+    const QString b = addStore(QStringLiteral("Склад Б"), QStringLiteral("Pantrix2.fdb"));
+    asClient();
+    QList<bool> management;
+    TfrmSelectStore::hooks().showModal = [&](TfrmSelectStore& window) {
+        management.append(window.isManagement());
+        window.selectIndex(1);
+        window.okButton()->click();
+        return window.result();
+    };
+
+    std::unique_ptr<Session> session = StartSession({"-dbcontrol"}, nullptr);
+
+    ASSERT_TRUE(session);
+    EXPECT_EQ(management, QList<bool>{false});
+    EXPECT_EQ(session->store->dbMain.databaseName(), server->connectionString(b));
+}
+
+TEST_F(ServerStartupTest, AClientAsksForTheMastersFolderAndRemembersIt)
+{
+    addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
+    asClient();
+    writeSettings(root.settingsPath(), {{"DB", "MasterDBPath", ""}});
+    messages.answerInput(true, server->host() + ":" + root.path());
+
+    std::unique_ptr<Session> session = StartSession({}, nullptr);
+
+    ASSERT_TRUE(session);
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Не указан сетевой каталог Мастера.\r"));
+    EXPECT_EQ(messages.shown[1].kind, MessageService::Kind::Input);
+    EXPECT_EQ(readSetting(root.settingsPath(), "DB", "MasterDBPath"), server->host() + ":" + root.path());
+}
+
+TEST_F(ServerStartupTest, AClientThatDeclinesTheFolderEndsSilently)
+{
+    addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
+    asClient();
+    writeSettings(root.settingsPath(), {{"DB", "MasterDBPath", ""}});
+    messages.answerInput(false);
+
+    EXPECT_FALSE(StartSession({}, nullptr));
+
+    EXPECT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
+}
+
+} // namespace
