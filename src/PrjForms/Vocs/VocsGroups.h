@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Vocs.h"
+
+// The goods groups catalog (page "Группы товара", table GROUPS).
+class TfrmVocsGroups : public TfrmVocs {
+    Q_OBJECT
+public:
+    TfrmVocsGroups(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+
+    QString className() const override { return QStringLiteral("TfrmVocsGroups"); }
+    QString caption() const override { return QStringLiteral("Группы товара"); }
+
+    // Shows the goods of the current group in a list window.
+    void ShowGoods();
+
+    QLineEdit* edtName = nullptr;
+    QAction* actGoods = nullptr;
+
+protected:
+    void BuildSelectSQL() override;
+    void SetMode(bool browse, bool view, bool edit) override;
+    bool BeforePost() override;
+    QList<TGridColumn> GridColumns() const override;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the catalog pages (goods, goods groups) with the main window's form registry.
+void RegisterVocsPages();

@@ -1,0 +1,471 @@
+#include "VocsTestStore.h"
+
+#include "PrjForms/Vocs/VocsGroups.h"
+#include "PrjForms/Vocs/VocsInsertTvr.h"
+#include "PrjForms/Vocs/VocsRegistration.h"
+#include "PrjForms/Vocs/VocsTvr.h"
+#include "options/StoreOptions.h"
+#include "widgets/FormRegistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+const QString kLikeRefusal =
+    QStringLiteral("Название товара, созданного по подобию, должно отличаться от названия товара-прототипа!!!");
+
+class GoodsPageTest : public VocsStoreTest {
+protected:
+    void SetUp() override
+    {
+        VocsStoreTest::SetUp();
+        store.exec({QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (10,'Напитки')"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (1,'Сок яблочный','л',10,0,1)"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (2,'Хлеб белый','шт',0,0,0)"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (3,'Доставка','усл',0,1,0)"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (4,'?Старый товар','шт',0,0,0)"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,TYP) VALUES (5,'Торт','шт',0,1)"),
+                    QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 100")});
+    }
+
+    std::unique_ptr<TfrmVocsTvr> openPage()
+    {
+        auto page = std::make_unique<TfrmVocsTvr>(*dm);
+        page->resize(900, 600);
+        page->showStep();
+        return page;
+    }
+
+    QString stored(int key, const QString& field) const
+    {
+        return store.scalar(QStringLiteral("SELECT %1 FROM TVR WHERE PRKEY=%2").arg(field).arg(key));
+    }
+};
+
+TEST_F(GoodsPageTest, ListsVisibleOrdinaryGoodsByName)
+{
+    auto page = openPage();
+    EXPECT_EQ(listedNames(*page), (QStringList{"Доставка", "Сок яблочный", "Хлеб белый"}));
+    EXPECT_EQ(page->caption(), "Товары");
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_TRUE(page->actAdd->isVisible());
+    EXPECT_TRUE(page->actOpen->isVisible());
+    EXPECT_TRUE(page->actShowHide->isVisible());
+    EXPECT_FALSE(page->actEdit->isVisible());
+    EXPECT_FALSE(page->actDelete->isVisible());
+    EXPECT_FALSE(page->pnlPicker->isVisible());
+}
+
+TEST_F(GoodsPageTest, ServiceAndBelowZeroColumnsReadYes)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Доставка"));
+    EXPECT_EQ(page->qrySelect->field("USLUG").displayText(), "Да");
+    EXPECT_EQ(page->qrySelect->field("MINUS").displayText(), "");
+    ASSERT_TRUE(moveToName(*page, "Сок яблочный"));
+    EXPECT_EQ(page->qrySelect->field("MINUS").displayText(), "Да");
+    EXPECT_EQ(page->qrySelect->field("GNAM").asString(), "Напитки");
+}
+
+TEST_F(GoodsPageTest, AddSavesNewGoodsInDefaultGroup)
+{
+    auto page = openPage();
+    page->actAdd->trigger();
+    ASSERT_TRUE(page->onEditPage());
+    EXPECT_EQ(page->lblCurrOperation->text(), "Добавление");
+    EXPECT_EQ(page->btnEditOK->text(), "Добавить");
+    EXPECT_FALSE(page->actHide->isVisible());
+    EXPECT_TRUE(page->edtName->isEnabled());
+    EXPECT_EQ(page->edtGroup->text(), "По умолчанию");
+    const int key = page->currentKey();
+    typeText(page->edtName, "Молоко");
+    typeText(page->edtEI, "л");
+    page->btnEditOK->click();
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT LNAM,EI,LGROUP,USLUG,MINUS FROM TVR WHERE PRKEY=%1").arg(key)),
+              (QList<QStringList>{{"Молоко", "л", "0", "0", "0"}}));
+    EXPECT_EQ(page->qrySelect->field("LNAM").asString(), "Молоко");
+}
+
+TEST_F(GoodsPageTest, OpenShowsRowReadOnlyThenCorrectSaves)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
+    page->actOpen->trigger();
+    ASSERT_TRUE(page->onEditPage());
+    EXPECT_EQ(page->lblCurrOperation->text(), " Просмотр");
+    EXPECT_EQ(page->btnEditOK->text(), "OK");
+    EXPECT_FALSE(page->edtName->isEnabled());
+    EXPECT_TRUE(page->actEdit->isVisible());
+    EXPECT_TRUE(page->actDelete->isVisible());
+    EXPECT_TRUE(page->actHide->isVisible());
+    EXPECT_EQ(page->actHide->text(), "Скрыть");
+    EXPECT_EQ(page->edtName->text(), "Хлеб белый");
+    page->actEdit->trigger();
+    EXPECT_EQ(page->lblCurrOperation->text(), " Коррекция");
+    EXPECT_TRUE(page->edtName->isEnabled());
+    replaceText(page->edtName, "Хлеб ржаной");
+    page->chkMinus->setChecked(true);
+    page->btnEditOK->click();
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_EQ(stored(2, "LNAM"), "Хлеб ржаной");
+    EXPECT_EQ(stored(2, "MINUS"), "1");
+    EXPECT_EQ(page->currentKey(), 2);
+}
+
+TEST_F(GoodsPageTest, CancelDiscardsChanges)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
+    page->actOpen->trigger();
+    page->actEdit->trigger();
+    replaceText(page->edtName, "Что-то другое");
+    page->btnEditCancel->click();
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
+}
+
+TEST_F(GoodsPageTest, ServiceAndBelowZeroExcludeEachOther)
+{
+    auto page = openPage();
+    page->actAdd->trigger();
+    page->chkUslug->setChecked(true);
+    EXPECT_TRUE(page->chkMinus->isHidden());
+    page->chkUslug->setChecked(false);
+    page->chkMinus->setChecked(true);
+    EXPECT_TRUE(page->chkUslug->isHidden());
+    page->btnEditCancel->click();
+}
+
+TEST_F(GoodsPageTest, HideAndRestoreOnlyToggleTheMark)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
+    page->actOpen->trigger();
+    page->actHide->trigger();   // pressed
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_EQ(stored(2, "LNAM"), "?Хлеб белый");
+    EXPECT_EQ(listedNames(*page), (QStringList{"Доставка", "Сок яблочный"}));
+
+    page->actShowHide->trigger();
+    EXPECT_FALSE(page->actAdd->isVisible());
+    EXPECT_FALSE(page->actAddLike->isVisible());
+    EXPECT_FALSE(page->actImport->isVisible());
+    EXPECT_FALSE(page->actPriceTags->isVisible());
+    EXPECT_EQ(listedNames(*page), (QStringList{"?Старый товар", "?Хлеб белый"}));
+
+    ASSERT_TRUE(moveToName(*page, "?Хлеб белый"));
+    page->actOpen->trigger();
+    EXPECT_TRUE(page->actHide->isChecked());
+    EXPECT_EQ(page->actHide->text(), "Восстановить");
+    page->actHide->trigger();   // released
+    EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
+    EXPECT_EQ(listedNames(*page), (QStringList{"?Старый товар"}));
+
+    page->actShowHide->trigger();
+    EXPECT_TRUE(page->actAdd->isVisible());
+    EXPECT_EQ(listedNames(*page), (QStringList{"Доставка", "Сок яблочный", "Хлеб белый"}));
+}
+
+struct FilterCase {
+    const char* typed;
+    QStringList expected;
+};
+
+class GoodsFilterTest : public GoodsPageTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(GoodsFilterTest, MatchesAnyPartWhateverTheCase)
+{
+    auto page = openPage();
+    page->edtFilter->setFocus();
+    typeText(page->edtFilter, QString::fromUtf8(GetParam().typed));
+    page->RefreshList();   // what leaving the filter edit does
+    EXPECT_EQ(listedNames(*page), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoodsFilterTest,
+                         ::testing::Values(FilterCase{"", {"Доставка", "Сок яблочный", "Хлеб белый"}},
+                                           FilterCase{"хлеб", {"Хлеб белый"}},
+                                           FilterCase{"ЯБЛОЧ", {"Сок яблочный"}},
+                                           FilterCase{"о", {"Доставка", "Сок яблочный"}},
+                                           FilterCase{"'; DROP TABLE TVR", {}},
+                                           FilterCase{"Старый", {}}));
+
+TEST_F(GoodsPageTest, RefreshKeepsCurrentRowOrMovesToFollowing)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Сок яблочный"));
+    page->RefreshList();
+    EXPECT_EQ(page->currentKey(), 1);
+    store.exec("DELETE FROM TVR WHERE PRKEY=1");
+    page->qrySelect->transaction().commit();
+    page->RefreshList();
+    EXPECT_EQ(page->currentKey(), 2);
+}
+
+TEST_F(GoodsPageTest, NewLikeCopiesPrototypeAndNeedsAnotherName)
+{
+    store.exec("UPDATE TVR SET BARCODE='4820001',KVED='2202' WHERE PRKEY=1");
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Сок яблочный"));
+    page->actAddLike->trigger();
+    ASSERT_TRUE(page->onEditPage());
+    EXPECT_EQ(page->edtName->text(), "Сок яблочный");
+    EXPECT_EQ(page->edtEI->text(), "л");
+    EXPECT_EQ(page->edtBarcode->text(), "");
+    EXPECT_EQ(page->edtKved->text(), "");
+    EXPECT_EQ(page->edtGroup->text(), "Напитки");
+    EXPECT_TRUE(page->chkMinus->isChecked());
+    const int key = page->currentKey();
+
+    page->btnEditOK->click();
+    EXPECT_TRUE(page->onEditPage());
+    EXPECT_EQ(messages.texts(), QStringList{kLikeRefusal});
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM TVR WHERE PRKEY=%1").arg(key)), "0");
+
+    replaceText(page->edtName, "Сок грушевый");
+    page->btnEditOK->click();
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_EQ(page->prototypeKey(), 0);
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT LNAM,EI,LGROUP,USLUG,MINUS,BARCODE,KVED FROM TVR WHERE PRKEY=%1").arg(key)),
+              (QList<QStringList>{{"Сок грушевый", "л", "10", "0", "1", QString(), QString()}}));
+}
+
+TEST_F(GoodsPageTest, DeleteOfGoodsInDocumentLinesIsRefusedAndRowKept)
+{
+    store.exec({"INSERT INTO OPER (PRKEY,TYP) VALUES (500,1)",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (500,500,2,1)"});
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
+    page->actOpen->trigger();
+    messages.answer(MessageService::Yes);
+    page->actDelete->trigger();
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[0].caption, "Удаление");
+    EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
+    EXPECT_EQ(messages.shown[1].text, "Товар используется в документах!");
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
+    EXPECT_TRUE(listedNames(*page).contains("Хлеб белый"));
+}
+
+struct DeleteCase {
+    int answer;
+    bool deleted;
+};
+
+class GoodsDeleteTest : public GoodsPageTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(GoodsDeleteTest, DeletesOnlyOnYes)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Доставка"));
+    page->actOpen->trigger();
+    messages.answer(GetParam().answer);
+    page->actDelete->trigger();
+    EXPECT_FALSE(page->onEditPage());
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE PRKEY=3"), GetParam().deleted ? "0" : "1");
+    if (GetParam().deleted) {
+        EXPECT_EQ(page->currentKey(), 1);   // the row that followed
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoodsDeleteTest,
+                         ::testing::Values(DeleteCase{MessageService::Yes, true}, DeleteCase{MessageService::No, false}));
+
+TEST_F(GoodsPageTest, PickerReturnsChosenKey)
+{
+    auto* picker = new TfrmVocsTvr(*dm);
+    VocsModal::SetRunner([&](QWidget&) {
+        EXPECT_FALSE(picker->actShowHide->isVisible());
+        EXPECT_TRUE(picker->pnlPicker->isVisible());
+        EXPECT_EQ(picker->btnOk->text(), "Выбрать");
+        ASSERT_TRUE(moveToName(*picker, "Хлеб белый"));
+        picker->btnOk->click();
+    });
+    int key = 0;
+    EXPECT_TRUE(picker->PickRecord(key));
+    EXPECT_EQ(key, 2);
+    delete picker;
+}
+
+TEST_F(GoodsPageTest, PickerEnterConfirmsAndEscapeCancels)
+{
+    for (const auto& [keyCode, confirmed] : {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Escape, false}}) {
+        auto* picker = new TfrmVocsTvr(*dm);
+        VocsModal::SetRunner([&](QWidget&) {
+            ASSERT_TRUE(moveToName(*picker, "Сок яблочный"));
+            QKeyEvent press(QEvent::KeyPress, keyCode, Qt::NoModifier);
+            QApplication::sendEvent(picker->dbgrdBrowse, &press);
+        });
+        int key = 0;
+        EXPECT_EQ(picker->PickRecord(key), confirmed);
+        EXPECT_EQ(key, 1);
+        delete picker;
+    }
+}
+
+TEST_F(GoodsPageTest, PriceTagsNeedMarkedGoods)
+{
+    auto page = openPage();
+    page->actPriceTags->trigger();
+    ASSERT_TRUE(page->onPriceTagPage());
+    EXPECT_FALSE(page->actAdd->isVisible());
+    EXPECT_FALSE(page->actAddLike->isVisible());
+    page->btnPrintTags->click();
+    EXPECT_EQ(messages.texts(), QStringList{"Вы не отметили товар для распечатывания ценников!"});
+    page->btnBackFromTags->click();
+    EXPECT_FALSE(page->onPriceTagPage());
+    EXPECT_TRUE(page->actAdd->isVisible());
+}
+
+TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
+{
+    store.exec("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (900,1,5,12.5)");
+    auto page = openPage();
+    page->actPriceTags->trigger();
+    ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 1));
+    page->MarkPriceTag();
+    ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 2));
+    page->MarkPriceTag();
+    EXPECT_EQ(page->markedGoods(), (QList<int>{1, 2}));
+    const int first = page->PrintPriceTags();
+    const int second = page->PrintPriceTags();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT TVR,PROD FROM DETAIL WHERE LKOP=%1 ORDER BY TVR").arg(first)),
+              (QList<QStringList>{{"1", "12.5"}, {"2", "0"}}));
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT TYP FROM OPER WHERE PRKEY=%1").arg(second)), "14");
+}
+
+TEST_F(GoodsPageTest, OptionsHideCodeAndGroupColumns)
+{
+    {
+        auto page = openPage();
+        EXPECT_TRUE(page->edtBarcode->isHidden());          // "Use_Barcodes" off by default
+        EXPECT_FALSE(page->edtGroup->isHidden());           // "GroupsEnabled" on by default
+        EXPECT_NO_THROW(GridColumnIndex(page->dbgrdBrowse, "GNAM"));
+        EXPECT_THROW(GridColumnIndex(page->dbgrdBrowse, "BARCODE"), std::exception);
+    }
+    WriteStoreOption(*dm, "Use_Barcodes", "True");
+    WriteStoreOption(*dm, "GroupsEnabled", "False");
+    auto page = openPage();
+    EXPECT_FALSE(page->edtBarcode->isHidden());
+    EXPECT_TRUE(page->edtGroup->isHidden());
+    EXPECT_NO_THROW(GridColumnIndex(page->dbgrdBrowse, "BARCODE"));
+    EXPECT_THROW(GridColumnIndex(page->dbgrdBrowse, "GNAM"), std::exception);
+}
+
+TEST_F(GoodsPageTest, QuickAddSavesGoodsWithGivenName)
+{
+    auto* dialog = new TfrmVocsInsertTvr(*dm);
+    VocsModal::SetRunner([&](QWidget&) {
+        EXPECT_EQ(dialog->windowTitle(), "Добавить новый товар");
+        EXPECT_EQ(dialog->edtName->text(), "Кефир");
+        EXPECT_EQ(dialog->edtGroup->text(), "По умолчанию");
+        typeText(dialog->edtEI, "л");
+        dialog->chkMinus->setChecked(true);
+        dialog->btnOK->click();
+    });
+    int key = 0;
+    EXPECT_TRUE(dialog->AddByName("Кефир", key));
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT LNAM,EI,LGROUP,USLUG,MINUS FROM TVR WHERE PRKEY=%1").arg(key)),
+              (QList<QStringList>{{"Кефир", "л", "0", "0", "1"}}));
+}
+
+TEST_F(GoodsPageTest, QuickAddCancelSavesNothing)
+{
+    auto* dialog = new TfrmVocsInsertTvr(*dm);
+    VocsModal::SetRunner([&](QWidget&) { dialog->btnCancel->click(); });
+    int key = 0;
+    EXPECT_FALSE(dialog->AddByName("Кефир", key));
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Кефир'"), "0");
+}
+
+TEST(VocsRegistration, RegistersGoodsAndGroupsPages)
+{
+    RegisterVocsPages();
+    EXPECT_TRUE(bool(FormRegistry::Pane("TfrmVocsTvr")));
+    EXPECT_TRUE(bool(FormRegistry::Pane("TfrmVocsGroups")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GoodsPageTest, GroupPickedForGoodsIsSaved)
+{
+    auto page = openPage();
+    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
+    page->actOpen->trigger();
+    page->actEdit->trigger();
+    VocsModal::SetRunner([&](QWidget& window) {
+        auto& picker = dynamic_cast<TfrmVocsGroups&>(window);
+        ASSERT_TRUE(moveToName(picker, "Напитки"));
+        picker.btnOk->click();
+    });
+    page->PickGroup();
+    EXPECT_EQ(page->edtGroup->text(), "Напитки");
+    page->btnEditOK->click();
+    EXPECT_EQ(stored(2, "LGROUP"), "10");
+}
+
+TEST_F(GoodsPageTest, MarkingTwiceUnmarks)
+{
+    auto page = openPage();
+    page->actPriceTags->trigger();
+    ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 3));
+    page->btnMarkTag->click();
+    EXPECT_EQ(page->markedGoods(), QList<int>{3});
+    ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 3));
+    page->btnMarkTag->click();
+    EXPECT_TRUE(page->markedGoods().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+struct KindCase {
+    bool service;
+    bool belowZero;
+    const char* uslug;
+    const char* minus;
+};
+
+class GoodsKindTest : public GoodsPageTest, public ::testing::WithParamInterface<KindCase> {};
+
+// A service is never saved as allowed below zero, whatever the boxes say.
+TEST_P(GoodsKindTest, SavedFlagsFollowTheBoxes)
+{
+    auto page = openPage();
+    page->actAdd->trigger();
+    const int key = page->currentKey();
+    typeText(page->edtName, "Позиция");
+    page->chkUslug->setChecked(GetParam().service);
+    page->chkMinus->setChecked(GetParam().belowZero);
+    page->btnEditOK->click();
+    EXPECT_EQ(stored(key, "USLUG"), GetParam().uslug);
+    EXPECT_EQ(stored(key, "MINUS"), GetParam().minus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoodsKindTest,
+                         ::testing::Values(KindCase{false, false, "0", "0"}, KindCase{true, false, "1", "0"},
+                                           KindCase{false, true, "0", "1"}, KindCase{true, true, "1", "0"}));
+
+TEST_F(GoodsPageTest, NewGoodsGetDefaultGroupWithGroupsOff)
+{
+    WriteStoreOption(*dm, "GroupsEnabled", "False");
+    auto page = openPage();
+    page->actAdd->trigger();
+    const int key = page->currentKey();
+    typeText(page->edtName, "Соль");
+    page->btnEditOK->click();
+    EXPECT_EQ(stored(key, "LGROUP"), "0");
+}
+
+} // namespace
