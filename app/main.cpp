@@ -1,31 +1,44 @@
-// The program's entry: the application object, the main window, the message loop.
+// The program's entry: the application object, the main window (whose
+// creation starts the session on a store), the message loop.
+#include "Store/Main.h"
 #include "db/fb/FbEnvironment.h"
 #include "platform/ProgramRoot.h"
-#include "widgets/QtMessageService.h"
+#include "widgets/SharedDialogs.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
+#include <QStyleFactory>
+
+// Pages and windows of the program register themselves here, before the main
+// window opens them (FormRegistry).
+static void RegisterProgramForms()
+{
+}
 
 int main(int argc, char** argv)
 {
     fb::PrepareEnvironment();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The display name is left unset: window managers would append it to
+    // every window title, and the main window's title already names the program.
     QApplication::setApplicationName(ProgramName());
-    QApplication::setApplicationDisplayName(ProgramName());
-    QtMessageService messages;
-    SetMessageService(&messages);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    // The style sheet of the "Skins" folder is put on by the session start.
 
-    QMainWindow window;
-    window.setWindowTitle(ProgramName());
-    auto* label = new QLabel(QStringLiteral("%1\n%2").arg(ProgramName(), ProgramRoot()), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
-    const int rc = app.exec();
+    ProgramMessageService messages;
+    SetMessageService(&messages);
+    RegisterProgramForms();
+
+    int rc = 0;
+    {
+        std::unique_ptr<TfrmMain> window = TfrmMain::CreateWithSession(QApplication::arguments());
+        if (window) {
+            window->show();
+            rc = app.exec();
+        }
+    }
     SetMessageService(nullptr);
     return rc;
 }

@@ -1,0 +1,57 @@
+#include "widgets/WidgetHelpers.h"
+
+#include "db/Query.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+
+TCursorGuard::TCursorGuard(const QCursor& cursor)
+{
+    QApplication::setOverrideCursor(cursor);
+}
+
+TCursorGuard::~TCursorGuard()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void HideMenuTree(QAction* item)
+{
+    if (!item)
+        return;
+    if (QMenu* sub = item->menu()) {
+        for (QAction* child : sub->actions())
+            HideMenuTree(child);
+    }
+    item->setEnabled(false);
+    item->setVisible(false);
+}
+
+QPoint PopupUnderPosition(const QWidget* button)
+{
+    return button->mapToGlobal(QPoint(0, button->height()));
+}
+
+void PopupUnder(QMenu* menu, QWidget* button)
+{
+    if (menu && button)
+        menu->popup(PopupUnderPosition(button));
+}
+
+void HideAllTabs(QTabWidget* pages)
+{
+    if (pages)
+        pages->tabBar()->hide();
+}
+
+void OpenQueryFully(Query& query)
+{
+    WithCursor(Qt::BusyCursor, [&] {
+        query.open();
+        query.last();
+        query.first();
+    });
+}

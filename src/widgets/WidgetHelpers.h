@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCursor>
+
+#include <utility>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QWidget;
+class Query;
+
+// Sets the screen cursor for its lifetime (the hourglass, Qt::WaitCursor, or
+// the database-wait cursor, Qt::BusyCursor) and restores the previous one when
+// it goes, also when the work in between fails.
+class TCursorGuard {
+public:
+    explicit TCursorGuard(const QCursor& cursor);
+    ~TCursorGuard();
+    TCursorGuard(const TCursorGuard&) = delete;
+    TCursorGuard& operator=(const TCursorGuard&) = delete;
+};
+
+// Runs the operation with the screen cursor set; the previous cursor comes
+// back also when the operation throws.
+template <class Operation>
+decltype(auto) WithCursor(const QCursor& cursor, Operation&& operation)
+{
+    TCursorGuard guard(cursor);
+    return std::forward<Operation>(operation)();
+}
+
+// Disables and hides a menu item and every item below it.
+void HideMenuTree(QAction* item);
+// Shows a pop-up menu at the bottom-left corner of a button (without waiting for it).
+void PopupUnder(QMenu* menu, QWidget* button);
+// Where PopupUnder puts the menu: the button's bottom-left corner on the screen.
+QPoint PopupUnderPosition(const QWidget* button);
+// Hides the tabs of a page control; its pages are then switched by code.
+void HideAllTabs(QTabWidget* pages);
+// Opens the query and fetches every row (moving to the last row and back to
+// the first), under the database-wait cursor.
+void OpenQueryFully(Query& query);
