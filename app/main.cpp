@@ -1,6 +1,8 @@
 // The program's entry: the application object, the main window (whose
 // creation starts the session on a store), the message loop.
+#include "Options/OptionsPane.h"
 #include "Store/Main.h"
+#include "Vocs/VocsRegistration.h"
 #include "db/fb/FbEnvironment.h"
 #include "platform/ProgramRoot.h"
 #include "widgets/SharedDialogs.h"
@@ -13,6 +15,8 @@
 // window opens them (FormRegistry).
 static void RegisterProgramForms()
 {
+    RegisterVocsPages();
+    RegisterOptionsPage();
 }
 
 int main(int argc, char** argv)
