@@ -10,7 +10,7 @@
 #include "db/fb/Transaction.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
-#include "support/FbTestServer.h"
+#include "support/ServerSuite.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -491,32 +491,7 @@ TEST(CreateStore, NameHeldByADanglingLinkIsNotReused)
 // ---------------------------------------------------------------------------
 // Master mode: the server creates the file
 
-class CreateStoreOnServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestServer::available())
-            return;
-        server = new FbTestServer;
-        QString error;
-        if (!server->start(&error)) {
-            delete server;
-            server = nullptr;
-            FAIL() << error.toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server)
-            GTEST_SKIP() << "no Firebird server installed";
-    }
-    static inline FbTestServer* server = nullptr;
-};
+class CreateStoreOnServer : public ServerSuite {};
 
 TEST_F(CreateStoreOnServer, DatabaseIsCreatedThroughTheMastersAddressAndRegistered)
 {

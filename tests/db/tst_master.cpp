@@ -10,7 +10,7 @@
 #include "db/fb/Transaction.h"
 #include "platform/HostInfo.h"
 #include "platform/SettingsFile.h"
-#include "support/FbTestServer.h"
+#include "support/ServerSuite.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -320,30 +320,8 @@ TEST_F(MasterTest, SingleUserConnectsToAStoreByItsPath)
 
 // ------------------------------------------------------------ through a server
 
-class MasterOnServer : public ::testing::Test {
+class MasterOnServer : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestServer::available())
-            return;
-        server = new FbTestServer;
-        QString error;
-        if (!server->start(&error)) {
-            delete server;
-            server = nullptr;
-            FAIL() << error.toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server)
-            GTEST_SKIP() << "no Firebird server installed";
-    }
     void asClient(const QString& folder)
     {
         writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
@@ -353,7 +331,6 @@ protected:
     }
     QString goodFolder() const { return server->host() + ":" + root.path(); }
 
-    static inline FbTestServer* server = nullptr;
     TempRoot root;
     ScriptedMessages messages;
     ScriptedMessages::Install install{messages};

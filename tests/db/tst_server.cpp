@@ -6,7 +6,7 @@
 #include "db/fb/Services.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
-#include "support/FbTestServer.h"
+#include "support/ServerSuite.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +15,8 @@
 
 namespace {
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestServer::available())
-            return;
-        server = new FbTestServer;
-        QString error;
-        if (!server->start(&error)) {
-            delete server;
-            server = nullptr;
-            FAIL() << error.toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server)
@@ -64,7 +47,6 @@ protected:
         return p;
     }
 
-    static inline FbTestServer* server = nullptr;
     static inline int counter = 0;
     QString path;
 };

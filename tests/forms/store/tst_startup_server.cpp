@@ -4,7 +4,7 @@
 #include "Store/Splash.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
-#include "support/FbTestServer.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +15,8 @@ using namespace startuptest;
 
 namespace {
 
-class ServerStartupTest : public ::testing::Test {
+class ServerStartupTest : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!FbTestServer::available())
-            return;
-        server = new FbTestServer;
-        QString error;
-        if (!server->start(&error)) {
-            delete server;
-            server = nullptr;
-            FAIL() << error.toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server)
-            GTEST_SKIP() << "no Firebird server installed";
-    }
-
     fb::ConnectParams overServer(const QString& path, int dialect) const
     {
         fb::ConnectParams p = storeParams(server->connectionString(path), server->password());
@@ -69,7 +46,6 @@ protected:
                                             {"DB", "Password", server->password()}});
     }
 
-    static inline FbTestServer* server = nullptr;
     TempRoot root;
     ScriptedMessages messages;
     ScriptedMessages::Install install{messages};
