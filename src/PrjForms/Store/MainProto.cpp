@@ -188,7 +188,8 @@ void TfrmMainProto::buildFrame()
         button->setFixedHeight(52);
         button->setMinimumWidth(51);
         button->setAutoRaise(true);
-        tlbarExit->addWidget(button);
+        // A tool bar shows or hides its widgets through their actions.
+        button->setProperty("toolBarAction", QVariant::fromValue(tlbarExit->addWidget(button)));
         return button;
     };
     btnPass = exitButton(QStringLiteral("btnPass"), QStringLiteral("Переход"), QStyle::SP_BrowserReload);
@@ -524,7 +525,10 @@ int TfrmMainProto::LoadStoreList()
 
     mnPass->clear();
     const int count = int(m_stores.size());
-    btnPass->setVisible(count != 1);
+    if (auto* action = btnPass->property("toolBarAction").value<QAction*>())
+        action->setVisible(count != 1);
+    else
+        btnPass->setVisible(count != 1);
     if (count != 1) {
         const QIcon icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
         for (int i = 0; i < count; ++i) {

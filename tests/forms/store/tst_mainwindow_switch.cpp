@@ -28,11 +28,20 @@ protected:
     }
 };
 
+// Whether "Переход" is on screen: the tool bar lays its buttons out from their
+// actions when it is shown.
+static bool shownPassButton(TfrmMain& w)
+{
+    w.show();
+    QCoreApplication::processEvents();
+    return w.btnPass->isVisibleTo(&w);
+}
+
 TEST_F(StoreSwitch, NoStoreShowsTheButtonWithAnEmptyMenu)
 {
     TfrmMain& w = open();
     EXPECT_EQ(w.storeList(), QStringList());
-    EXPECT_TRUE(w.btnPass->isVisibleTo(&w));
+    EXPECT_TRUE(shownPassButton(w));
     EXPECT_TRUE(w.mnPass->actions().isEmpty());
     EXPECT_EQ(w.btnPass->menu(), w.mnPass);
 }
@@ -42,7 +51,7 @@ TEST_F(StoreSwitch, ExactlyOneStoreHidesTheButton)
     registerStore("/data/one.fdb", "Единственный склад");
     TfrmMain& w = open();
     EXPECT_EQ(w.storeList(), QStringList({"Единственный склад"}));
-    EXPECT_FALSE(w.btnPass->isVisibleTo(&w));
+    EXPECT_FALSE(shownPassButton(w));
     EXPECT_TRUE(w.mnPass->actions().isEmpty());
 }
 
@@ -70,7 +79,7 @@ TEST_F(StoreSwitch, StoresAreListedInTheMasterListsOrder)
     EXPECT_EQ(w.storeList(), expected);
     EXPECT_EQ(itemTexts(w), expected);
     EXPECT_EQ(itemNames(w), QStringList({"mnitPass0", "mnitPass1", "mnitPass2", "mnitPass3", "mnitPass4"}));
-    EXPECT_TRUE(w.btnPass->isVisibleTo(&w));
+    EXPECT_TRUE(shownPassButton(w));
 }
 
 TEST_F(StoreSwitch, LongCaptionsAreCutTo128Characters)
