@@ -1,6 +1,8 @@
 #include "VocsRegistration.h"
 
 #include "VocsGroups.h"
+#include "VocsInsertOwner.h"
+#include "VocsPartners.h"
 #include "VocsTvr.h"
 
 #include "widgets/FormRegistry.h"
@@ -9,4 +11,10 @@ void RegisterVocsPages()
 {
     FormRegistry::RegisterPaneClass<TfrmVocsTvr>(QStringLiteral("TfrmVocsTvr"));
     FormRegistry::RegisterPaneClass<TfrmVocsGroups>(QStringLiteral("TfrmVocsGroups"));
+    FormRegistry::RegisterPaneClass<TfrmVocsIncome>(QStringLiteral("TfrmVocsIncome"));
+    FormRegistry::RegisterPaneClass<TfrmVocsIssue>(QStringLiteral("TfrmVocsIssue"));
+    // The owner's own firm is row 0 of the partners.
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmVocsInsertOwner"), [](TdtmdlDataStoreProto& dm, QWidget* owner) {
+        TfrmVocsInsertOwner::EditOwner(dm, owner, 0);
+    });
 }
