@@ -2,6 +2,7 @@
 // creation starts the session on a store), the message loop.
 #include "Options/OptionsPane.h"
 #include "Store/Main.h"
+#include "Store/Users.h"
 #include "Vocs/VocsRegistration.h"
 #include "db/fb/FbEnvironment.h"
 #include "platform/ProgramRoot.h"
@@ -17,6 +18,7 @@ static void RegisterProgramForms()
 {
     RegisterVocsPages();
     RegisterOptionsPage();
+    RegisterUserPages();
 }
 
 int main(int argc, char** argv)

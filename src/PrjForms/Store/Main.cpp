@@ -1,4 +1,5 @@
 #include "Store/Main.h"
+#include "Store/UserSettings.h"
 
 #include "Store/SQLExec.h"
 #include "Store/SQLMonitor.h"
@@ -465,4 +466,14 @@ void TfrmMain::openSqlConsole()
     if (!m_administrator)
         return;
     runCommand([this] { TfrmSQLExec::RunScript(dm().dbMain, QString(), false, this); });
+}
+
+void TfrmMain::loadUserSettings()
+{
+    LoadUserSettings(dm());
+}
+
+void TfrmMain::saveUserSettings()
+{
+    SaveUserSettings(dm());
 }

@@ -38,6 +38,8 @@ public:
     void BuildStoreKindToolbar() override;
     bool allowFirstStart() const override { return true; }
     void ApplyUserRights() override;
+    void loadUserSettings() override;
+    void saveUserSettings() override;
     QString paneCaptionFor(const QString& className) const override;
 
     // Whether the current user is an administrator (the right "  Пользователи").

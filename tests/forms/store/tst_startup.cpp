@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -494,8 +496,18 @@ TEST_P(StartupLogon, TheVisibleUserIsLetIn)
 {
     const QString path = addStore(QStringLiteral("Склад"));
     execStore(storeParams(path), GetParam().statements);
+    // With several visible users the logon dialog asks; here the user picks
+    // the expected one (no user has a password).
+    TfrmUserLogon::SetRunner([](TfrmUserLogon& dialog) {
+        dialog.cbbxUser->setCurrentIndex(dialog.cbbxUser->findData(GetParam().key));
+        dialog.btnOK->click();
+        if (dialog.result() != QDialog::Accepted)
+            dialog.btnCancel->click();
+        return dialog.result();
+    });
 
     std::unique_ptr<Session> session = StartSession({}, nullptr);
+    TfrmUserLogon::SetRunner({});
 
     ASSERT_TRUE(session);
     EXPECT_EQ(session->store->CurrentUserKey, GetParam().key);

@@ -1,0 +1,42 @@
+#include "Store/PasswordHash.h"
+
+#include <gtest/gtest.h>
+
+TEST(PasswordHash, NoPasswordValues)
+{
+    struct Case {
+        QString stored;
+        bool none;
+    };
+    const Case cases[] = {{QString(), true}, {QStringLiteral(""), true}, {QStringLiteral("01"), true},
+                          {QStringLiteral("0A"), false}, {PasswordHash::Hash(QStringLiteral("x")), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordHash::IsNoPassword(c.stored), c.none) << c.stored.toStdString();
+}
+
+TEST(PasswordHash, EmptyPasswordIsStoredAsNoPassword)
+{
+    EXPECT_EQ(PasswordHash::Hash(QString()), "01");
+}
+
+TEST(PasswordHash, HashesAreSaltedArgon2idAndVerify)
+{
+    const QString a = PasswordHash::Hash(QStringLiteral("Пароль1"));
+    const QString b = PasswordHash::Hash(QStringLiteral("Пароль1"));
+    EXPECT_TRUE(a.startsWith("$argon2id$"));
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains(QStringLiteral("Пароль1")));
+    struct Case {
+        QString stored;
+        QString typed;
+        bool ok;
+    };
+    const Case cases[] = {
+        {a, QStringLiteral("Пароль1"), true},   {b, QStringLiteral("Пароль1"), true},
+        {a, QStringLiteral("пароль1"), false},  {a, QString(), false},
+        {QString(), QStringLiteral("всё"), true}, {QStringLiteral("01"), QStringLiteral("всё"), true},
+        {QStringLiteral("5A3B"), QStringLiteral("x"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordHash::Verify(c.stored, c.typed), c.ok) << c.typed.toStdString();
+}
