@@ -1,5 +1,6 @@
 #include "Store/ImportDB.h"
 
+#include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
@@ -49,16 +50,6 @@ QString dialogFilter(const QString& filter)
     return names.join(QStringLiteral(";;"));
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* fbError = dynamic_cast<const fb::Error*>(&e))
-        return fbError->text();
-    if (const auto* userError = dynamic_cast<const UserError*>(&e))
-        return userError->message();
-    if (const auto* scriptError = dynamic_cast<const ScriptError*>(&e))
-        return scriptError->text();
-    return QString::fromUtf8(e.what());
-}
 
 // The hourglass while the database is copied; released before any box is shown.
 class Hourglass {
@@ -224,7 +215,7 @@ bool TfrmImportDB::runImport()
     } catch (const std::exception& e) {
         closeSource();
         Messages().warning(this, QStringLiteral("Не удалось подключиться к базе данных.\rВозникла ошибка:\r\r")
-                                     + errorText(e));
+                                     + ErrorText(e));
         return false;
     }
     closeSource();
@@ -263,7 +254,7 @@ bool TfrmImportDB::runImport()
         QFile::remove(scratch);
         hideProgress();
         hourglass.release();
-        Messages().error(this, QString(), errorText(e));
+        Messages().error(this, QString(), ErrorText(e));
         return false;
     }
     QFile::remove(scratch);
@@ -280,7 +271,7 @@ bool TfrmImportDB::runImport()
             QFile::remove(target);
             hideProgress();
             hourglass.release();
-            Messages().error(this, QString(), errorText(e));
+            Messages().error(this, QString(), ErrorText(e));
             return false;
         }
     }

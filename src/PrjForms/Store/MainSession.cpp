@@ -3,6 +3,7 @@
 
 #include "Store/Session.h"
 #include "Store/Splash.h"
+#include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "core/Version.h"
@@ -37,12 +38,7 @@ std::unique_ptr<TfrmMain> TfrmMain::CreateWithSession(const QStringList& argumen
         window = std::make_unique<TfrmMain>(*session->store, std::move(storeList));
     } catch (const std::exception& e) {
         // Without its main window the run ends; the session still ends in order.
-        const auto* fbError = dynamic_cast<const fb::Error*>(&e);
-        const auto* userError = dynamic_cast<const UserError*>(&e);
-        Messages().error(nullptr, QString(),
-                         fbError     ? fbError->text()
-                         : userError ? userError->message()
-                                     : QString::fromUtf8(e.what()));
+        Messages().error(nullptr, QString(), ErrorText(e));
         EndSession(*session);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "Store/ImportDB.h"
 #include "Store/StoreCreationUi.h"
+#include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "database/ScriptRunner.h"
@@ -32,16 +33,6 @@ const QString YesterdayCopy = QStringLiteral("Yesterday");
 const QString WeekCopy = QStringLiteral("Week");
 const QString ManagementArgument = QStringLiteral("-dbcontrol");
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* fbError = dynamic_cast<const fb::Error*>(&e))
-        return fbError->text();
-    if (const auto* userError = dynamic_cast<const UserError*>(&e))
-        return userError->message();
-    if (const auto* scriptError = dynamic_cast<const ScriptError*>(&e))
-        return scriptError->text();
-    return QString::fromUtf8(e.what());
-}
 
 QString systemOpenFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
@@ -546,5 +537,5 @@ void TfrmSelectStore::fitNameColumn()
 
 void TfrmSelectStore::showError(const std::exception& e)
 {
-    Messages().error(this, QString(), errorText(e));
+    Messages().error(this, QString(), ErrorText(e));
 }

@@ -4,6 +4,7 @@
 #include "Store/Splash.h"
 #include "Store/Update.h"
 #include "Store/UserLogon.h"
+#include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
@@ -49,16 +50,6 @@ void observe(StartupStep step, const QString& detail = QString())
         g_observer(step, detail);
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* fbError = dynamic_cast<const fb::Error*>(&e))
-        return fbError->text();
-    if (const auto* userError = dynamic_cast<const UserError*>(&e))
-        return userError->message();
-    if (const auto* scriptError = dynamic_cast<const ScriptError*>(&e))
-        return scriptError->text();
-    return QString::fromUtf8(e.what());
-}
 
 // The command line without the program itself.
 QStringList commandArguments(const QStringList& arguments)
@@ -178,7 +169,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
     try {
         session->store = std::make_unique<TdtmdlDataStoreProto>(RootPath(SettingsFileName()));
     } catch (const std::exception& e) {
-        Messages().error(nullptr, QString(), errorText(e));
+        Messages().error(nullptr, QString(), ErrorText(e));
         return nullptr;
     }
     TdtmdlDataStoreProto& dm = *session->store;
@@ -222,7 +213,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
         dm.dbMain.attach(dm.connectParams(choice.connectionString));
     } catch (const std::exception& e) {
         Messages().warning(nullptr, CannotConnect);
-        Messages().warning(nullptr, ErrorHappened + errorText(e));
+        Messages().warning(nullptr, ErrorHappened + ErrorText(e));
         return nullptr;
     }
     observe(StartupStep::Connected, dm.dbMain.databaseName());
@@ -235,7 +226,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
             version = DatabaseVersion;
         }
     } catch (const std::exception& e) {
-        Messages().error(nullptr, QString(), errorText(e));
+        Messages().error(nullptr, QString(), ErrorText(e));
         return nullptr;
     }
     observe(StartupStep::DatabaseVersion, version);
@@ -262,7 +253,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
             try {
                 UpgradeStores(dm, false, true, stored);
             } catch (const std::exception& e) {
-                Messages().error(nullptr, QString(), errorText(e));
+                Messages().error(nullptr, QString(), ErrorText(e));
             }
         }
         return nullptr;
@@ -273,7 +264,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
         if (!TfrmUserLogon::Logon(dm))
             return nullptr;
     } catch (const std::exception& e) {
-        Messages().error(nullptr, QString(), errorText(e));
+        Messages().error(nullptr, QString(), ErrorText(e));
         return nullptr;
     }
     observe(StartupStep::Logon, QString::number(dm.CurrentUserKey));
@@ -303,7 +294,7 @@ void EndSession(Session& session)
             dm.closeStore();
         } catch (const fb::Error&) {
         }
-        Messages().error(nullptr, QString(), ExitBackupError + errorText(e));
+        Messages().error(nullptr, QString(), ExitBackupError + ErrorText(e));
     }
 
     if (!dm.IsLocalServer() || archiveFolder.isEmpty())
@@ -312,7 +303,7 @@ void EndSession(Session& session)
         try {
             BackupCopies::CopyBackupFolder(name, archiveFolder);
         } catch (const std::exception& e) {
-            Messages().error(nullptr, QString(), errorText(e));
+            Messages().error(nullptr, QString(), ErrorText(e));
         }
     }
 }
