@@ -21,13 +21,13 @@ namespace {
 int unitsX(int units, const QSize& charSize) { return units * charSize.width() / 4; }
 int unitsY(int units, const QSize& charSize) { return units * charSize.height() / 8; }
 
-QString numberText(const char* spec, char conversion, double number)
+QString numberText(const char* directive, char conversion, double number)
 {
     char buffer[512];
     if (conversion == 'd')
-        std::snprintf(buffer, sizeof buffer, spec, static_cast<long long>(number));
+        std::snprintf(buffer, sizeof buffer, directive, static_cast<long long>(number));
     else
-        std::snprintf(buffer, sizeof buffer, spec, number);
+        std::snprintf(buffer, sizeof buffer, directive, number);
     QString text = QString::fromLatin1(buffer);
     const QString point = QLocale().decimalPoint();
     if (conversion != 'd' && point != QLatin1String("."))
@@ -148,12 +148,12 @@ QString FormatNumberMessage(const QString& format, const QList<double>& numbers)
             else if (conversion == 'f')
                 precision = QStringLiteral("2"), hasPrecision = true;
         }
-        QString spec = QLatin1Char('%') + flags + width;
+        QString directive = QLatin1Char('%') + flags + width;
         if (conversion == 'd')
-            spec += QStringLiteral("lld");
+            directive += QStringLiteral("lld");
         else
-            spec += (hasPrecision ? QLatin1Char('.') + precision : QString()) + format.at(j);
-        result += numberText(spec.toLatin1().constData(), conversion, numbers.at(next++));
+            directive += (hasPrecision ? QLatin1Char('.') + precision : QString()) + format.at(j);
+        result += numberText(directive.toLatin1().constData(), conversion, numbers.at(next++));
         i = j + 1;
     }
     return result;
