@@ -1,5 +1,6 @@
 // The program's entry: the application object, the main window (whose
 // creation starts the session on a store), the message loop.
+#include "Doc/DocRegistration.h"
 #include "Options/OptionsPane.h"
 #include "Store/Main.h"
 #include "Store/Users.h"
@@ -19,6 +20,7 @@ static void RegisterProgramForms()
     RegisterVocsPages();
     RegisterOptionsPage();
     RegisterUserPages();
+    RegisterDocPages();
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,5 @@
+#include "Doc/DocRegistration.h"
+
+void RegisterDocPages()
+{
+}
