@@ -45,6 +45,9 @@ public:
     QDate PeriodStart;
     QDate PeriodEnd;
 
+    // The page shown in the working area; null when none.
+    virtual class TfrmPane* currentPane() const { return nullptr; }
+
     // The main window, once it has registered itself; null before.
     static TPaneHost* main();
     static void setMain(TPaneHost* host);

@@ -96,7 +96,7 @@ public:
     TfrmPane* ShowPane(const QString& className, std::unique_ptr<TPaneInfo> info = {});
     // Shows a page made by the caller (the window takes it over).
     TfrmPane* ShowPane(TfrmPane* page, std::unique_ptr<TPaneInfo> info = {});
-    TfrmPane* currentPane() const { return m_page; }
+    TfrmPane* currentPane() const override { return m_page; }
     // Asks the open page to close (what it throws is ignored) and destroys it.
     void closeCurrentPane();
 
