@@ -137,7 +137,8 @@ TEST(NewDbSchema, SecondaryIndexes)
     const QList<QStringList> expected = {
         {"CALC_DETAIL_IDX_LKOP", "CALC_DETAIL", "LKOP"}, {"DETAIL_IDX_INT1", "DETAIL", "INT1"},
         {"DETAIL_LKOPTVR", "DETAIL", "LKOP,TVR"},        {"KARTS_TVRIDX", "KARTS", "TVR"},
-        {"OPER_TYPIDX", "OPER", "TYP,DAT1"},             {"PRICES_LTVRIDX", "PRICES", "LTVR"},
+        {"OPER_DAT1_DESC", "OPER", "DAT1"},              {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
+        {"PRICES_LTVRIDX", "PRICES", "LTVR"},
         {"TVR_IDX_LGROUP", "TVR", "LGROUP"},             {"TVR_TYPIDX", "TVR", "TYP"},
     };
     QList<QStringList> actual;
@@ -150,7 +151,8 @@ TEST(NewDbSchema, SecondaryIndexes)
         " ORDER BY 1");
     for (const QStringList& i : indexes) {
         EXPECT_EQ(i[2], "0") << "unique " << i[0].toStdString();
-        EXPECT_EQ(i[3], "0") << "descending " << i[0].toStdString();
+        // Only the journals' date index runs newest first.
+        EXPECT_EQ(i[3], i[0] == "OPER_DAT1_DESC" ? "1" : "0") << "descending " << i[0].toStdString();
         QStringList fields;
         for (const QStringList& s : store().rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
                                                                 " WHERE RDB$INDEX_NAME = '%1' ORDER BY RDB$FIELD_POSITION")

@@ -15,3 +15,18 @@ END
 ^
 
 TransactionCommit()
+
+Comment()
+Journals list documents newest first: a descending index on the date lets the
+server read the first screen without sorting the whole period.
+^
+
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_DAT1_DESC')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX OPER_DAT1_DESC ON OPER (DAT1)';
+END
+^
+
+TransactionCommit()
