@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -41,9 +42,11 @@ public:
     // The working area the page fills.
     virtual QWidget* paneParent() = 0;
 
-    // The journal period shared by every journal.
-    QDate PeriodStart;
-    QDate PeriodEnd;
+    // The journal period shared by every journal: documents dated from
+    // PeriodStart to PeriodEnd inclusive (moments, as document dates carry a
+    // time of day).
+    QDateTime PeriodStart;
+    QDateTime PeriodEnd;
 
     // The page shown in the working area; null when none.
     virtual class TfrmPane* currentPane() const { return nullptr; }

@@ -363,8 +363,8 @@ void TfrmMainProto::initialize()
 
     const QDate today = Clock::today();
     const QDate previousMonth = today.addMonths(-1);
-    PeriodStart = QDate(previousMonth.year(), previousMonth.month(), 1);
-    PeriodEnd = today.addDays(10);
+    PeriodStart = QDateTime(QDate(previousMonth.year(), previousMonth.month(), 1), QTime(0, 0));
+    PeriodEnd = QDateTime(today.addDays(10), QTime(0, 0));
 
     BuildStoreKindToolbar();
     loadUserSettings();

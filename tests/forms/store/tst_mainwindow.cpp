@@ -540,11 +540,12 @@ TEST_F(Period, StartsOnTheFirstOfLastMonthAndEndsTenDaysAhead)
     for (const auto& c : cases) {
         Clock::setFixed(QDateTime(c.today, QTime(23, 59)));
         TfrmMain& w = open();
-        EXPECT_EQ(w.PeriodStart, c.start) << c.today.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(w.PeriodEnd, c.end) << c.today.toString(Qt::ISODate).toStdString();
+        // From midnight of the start to midnight of the end day.
+        EXPECT_EQ(w.PeriodStart, QDateTime(c.start, QTime(0, 0))) << c.today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(w.PeriodEnd, QDateTime(c.end, QTime(0, 0))) << c.today.toString(Qt::ISODate).toStdString();
         // Journals reach it through the main window.
         EXPECT_EQ(TPaneHost::main(), &w);
-        EXPECT_EQ(TPaneHost::main()->PeriodStart, c.start);
+        EXPECT_EQ(TPaneHost::main()->PeriodStart, QDateTime(c.start, QTime(0, 0)));
     }
 }
 

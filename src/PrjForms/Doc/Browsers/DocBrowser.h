@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PrjForms/Doc/Browsers/DBGridBrowserPeriod.h"
+#include "PrjForms/Doc/DocInfo.h"
+
+// A journal of documents of one kind over the shared period. It knows its
+// document editor by class name: "Новый" and "Открыть" open the editor
+// registered under that name (RegisterDocEditor), and the editor refreshes the
+// journal when it closes (RefreshJournalOf).
+//
+// After every refresh the period button shows the period, and the totals are
+// computed (ComputeTotals) and shown (ShowTotals). Date columns show
+// "dd.mm.yyyy", nothing for NULL.
+class TfrmDocBrowser : public TfrmDBGridBrowserPeriod, public TDocJournal {
+    Q_OBJECT
+public:
+    TfrmDocBrowser(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+    ~TfrmDocBrowser() override;
+
+    QString className() const override { return QStringLiteral("TfrmDocBrowser"); }
+
+    // TDocJournal
+    QString editorClassName() const override { return m_editorClass; }
+    void RefreshJournal(int key) override { Refresh(key); }
+
+    void Refresh(int key) override;
+    // A new document in the editor.
+    void NewDocument() override;
+    // The current document in the editor; nothing when the list is empty.
+    void OpenDocument() override;
+
+    // Totals of the rows listed; nothing here.
+    virtual void ComputeTotals() {}
+    // Shows the totals; nothing here.
+    virtual void ShowTotals() {}
+
+protected:
+    // Set by each journal when it is created.
+    void setEditorClassName(const QString& editorClass) { m_editorClass = editorClass; }
+    // Hands a request to the editor; a missing editor is reported.
+    void OpenEditor(std::unique_ptr<TDocInfo> info);
+
+private:
+    QString m_editorClass;
+};

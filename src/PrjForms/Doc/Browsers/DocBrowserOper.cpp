@@ -1,0 +1,340 @@
+#include "PrjForms/Doc/Browsers/DocBrowserOper.h"
+
+#include "PrjForms/Doc/Browsers/TotalsStatement.h"
+#include "PrjForms/Pick/KibitzList.h"
+#include "core/ValueList.h"
+#include "db/DataStoreProto.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/fb/FbError.h"
+#include "widgets/DBGrid.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString AllPartnersName = QStringLiteral("Все фирмы");
+const QString CommentField = QStringLiteral("COMMENT");
+
+// The totals of one column: the column name and where its sum goes.
+struct TotalColumn {
+    const char* name;
+    Money TfrmDocBrowserOper::*total;
+    bool TfrmDocBrowserOper::*present;
+};
+
+const TotalColumn TotalColumns[] = {
+    {"SPROD", &TfrmDocBrowserOper::TotalSPROD, &TfrmDocBrowserOper::HasSPROD},
+    {"SUCH", &TfrmDocBrowserOper::TotalSUCH, &TfrmDocBrowserOper::HasSUCH},
+    {"SUM1", &TfrmDocBrowserOper::TotalSUM1, &TfrmDocBrowserOper::HasSUM1},
+};
+
+} // namespace
+
+TfrmDocBrowserOper::TfrmDocBrowserOper(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocBrowser(dm, owner)
+{
+    pnlPartners = new QWidget(clbrOptions);
+    pnlPartners->setObjectName(QStringLiteral("pnlPartners"));
+    pnlPartners->setToolTip(QStringLiteral("Фильтр по партнеру - Ctrl+P"));
+    SetHelpContext(pnlPartners, 5008);
+    auto* band = new QHBoxLayout(pnlPartners);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(2);
+    lblPartners = new QLabel(QStringLiteral("Показывать только:"), pnlPartners);
+    lblPartners->setObjectName(QStringLiteral("lblPartners"));
+    edtPartnerFilter = new QLineEdit(AllPartnersName, pnlPartners);
+    edtPartnerFilter->setObjectName(QStringLiteral("edtPartnerFilter"));
+    edtPartnerFilter->setReadOnly(true);
+    edtPartnerFilter->setMinimumWidth(200);
+    SetHelpContext(edtPartnerFilter, 5008);
+    btnPartnerDrop = new QToolButton(pnlPartners);
+    btnPartnerDrop->setObjectName(QStringLiteral("btnPartnerDrop"));
+    btnPartnerDrop->setArrowType(Qt::DownArrow);
+    btnPartnerDrop->setFocusPolicy(Qt::NoFocus);
+    lblPartners->setBuddy(edtPartnerFilter);
+    band->addWidget(lblPartners);
+    band->addWidget(edtPartnerFilter);
+    band->addWidget(btnPartnerDrop);
+    // After the period bar.
+    AddOptionsBand(pnlPartners);
+
+    mnitPartnerFilter = pmnBrowse->addAction(QStringLiteral("Показывать только"));
+    mnitPartnerFilter->setObjectName(QStringLiteral("mnitPartnerFilter"));
+    mnitPartnerFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnitPartnerFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(mnitPartnerFilter);
+
+    stbarTotal = new QStatusBar(pnlPane);
+    stbarTotal->setObjectName(QStringLiteral("stbarTotal"));
+    stbarTotal->setSizeGripEnabled(false);
+    SetHelpContext(stbarTotal, 5009);
+    bottomLayout->addWidget(stbarTotal);
+    SetTotalPanels({QStringLiteral("Итого"), QString(), QString()}, {0, 120, 0},
+                   {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
+
+    setPartnerBarVisible(false);
+    setTotalsBarVisible(false);
+
+    connect(btnPartnerDrop, &QToolButton::clicked, this, &TfrmDocBrowserOper::FocusPartnerFilter);
+    connect(mnitPartnerFilter, &QAction::triggered, this, &TfrmDocBrowserOper::FocusPartnerFilter);
+    edtPartnerFilter->installEventFilter(this);
+
+    qryBrowse->onCalcFields = [this](Query& query) { CalcFields(query); };
+}
+
+TfrmDocBrowserOper::~TfrmDocBrowserOper()
+{
+    edtPartnerFilter->removeEventFilter(this);
+    // A panel still open must not call back into a page that is gone.
+    if (auto* panel = qobject_cast<TfrmKibitz*>(m_partnerPanel.data())) {
+        panel->OnPicked = nullptr;
+        panel->OnCancelled = nullptr;
+    }
+}
+
+void TfrmDocBrowserOper::Attach(std::unique_ptr<TPaneInfo> info)
+{
+    PartnerFilter = AllPartners;
+    edtPartnerFilter->setText(AllPartnersName);
+    TfrmDocBrowser::Attach(std::move(info));
+}
+
+void TfrmDocBrowserOper::Refresh(int key)
+{
+    TfrmDocBrowser::Refresh(key);
+    if (PartnerFilter == AllPartners)
+        edtPartnerFilter->setText(AllPartnersName);
+    FillPartnerList();
+}
+
+void TfrmDocBrowserOper::setPartnerBarVisible(bool visible)
+{
+    pnlPartners->setVisible(visible);
+    mnitPartnerFilter->setVisible(visible);
+    mnitPartnerFilter->setEnabled(visible);
+}
+
+void TfrmDocBrowserOper::setTotalsBarVisible(bool visible)
+{
+    stbarTotal->setVisible(visible);
+}
+
+QList<QLabel*> TfrmDocBrowserOper::SetTotalPanels(const QStringList& texts, const QList<int>& widths,
+                                                  const QList<Qt::Alignment>& alignments)
+{
+    for (QLabel* panel : std::as_const(totalPanels)) {
+        stbarTotal->removeWidget(panel);
+        delete panel;
+    }
+    totalPanels.clear();
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* panel = new QLabel(texts[i], stbarTotal);
+        panel->setObjectName(QStringLiteral("stbarTotalPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setAlignment((i < alignments.size() ? alignments[i] : Qt::AlignLeft) | Qt::AlignVCenter);
+        if (i < widths.size() && widths[i] > 0)
+            panel->setMinimumWidth(widths[i]);
+        stbarTotal->addWidget(panel);
+        totalPanels.append(panel);
+    }
+    return totalPanels;
+}
+
+// --- totals
+
+void TfrmDocBrowserOper::ComputeTotals()
+{
+    for (const TotalColumn& c : TotalColumns) {
+        this->*c.total = Money();
+        this->*c.present = false;
+    }
+    if (!qryBrowse->isOpen())
+        return;
+
+    // Columns of the journal's statement (calculated ones are the program's).
+    QStringList columns;
+    QList<Field*> fields;
+    QList<const TotalColumn*> present;
+    for (const TotalColumn& c : TotalColumns) {
+        Field* field = qryBrowse->findField(QString::fromLatin1(c.name));
+        if (field && !field->isCalculated()) {
+            columns << field->fieldName();
+            fields << field;
+            present << &c;
+            this->*c.present = true;
+        }
+    }
+    if (columns.isEmpty())
+        return;
+
+    // One aggregate statement with the journal's parameters, in the journal's
+    // transaction: the sums cover exactly the rows listed, however few of them
+    // the grid has read. The direct form first; a statement it cannot take
+    // apart is summed as a derived table; what the server refuses to sum is
+    // summed row by row.
+    for (const QStringList& statement :
+         {DirectTotalsStatement(qryBrowse->sql, columns), WrappedTotalsStatement(qryBrowse->sql, columns)}) {
+        if (statement.isEmpty())
+            continue;
+        try {
+            Query totals(*tractBrowse);
+            totals.sql = statement;
+            for (const QString& name : qryBrowse->paramNames())
+                totals.setParam(name, qryBrowse->param(name));
+            totals.open();
+            for (int i = 0; i < present.size(); ++i) {
+                const Field& sum = totals.field(i);
+                if (!sum.isNull())
+                    this->*present[i]->total = sum.asMoney();
+            }
+            totals.close();
+            return;
+        } catch (const fb::Error&) {
+            // The next form.
+        }
+    }
+    RowWalkTotals(fields);
+}
+
+void TfrmDocBrowserOper::RowWalkTotals(const QList<Field*>& fields)
+{
+    const int current = qryBrowse->recNo();
+    qryBrowse->fetchAll();
+    QList<Money> sums(fields.size());
+    for (int row = 0; row < qryBrowse->rowCount(); ++row) {
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant value = qryBrowse->rowValue(row, fields[i]->index());
+            if (!value.isNull())
+                sums[i] += Money::fromDouble(value.toDouble());
+        }
+    }
+    int i = 0;
+    for (const TotalColumn& c : TotalColumns)
+        if (this->*c.present)
+            this->*c.total = sums[i++];
+    if (current >= 0)
+        qryBrowse->moveTo(current);
+}
+
+// --- calculated fields
+
+QString TfrmDocBrowserOper::CommentOf(const QString& etc)
+{
+    return ReadListValue(etc, CommentField);
+}
+
+Field& TfrmDocBrowserOper::AddCommentField()
+{
+    if (Field* existing = qryBrowse->findField(QStringLiteral("Comment")))
+        return *existing;
+    return qryBrowse->addCalculatedField(QStringLiteral("Comment"), fb::ValueKind::Text);
+}
+
+void TfrmDocBrowserOper::CalcFields(Query& query)
+{
+    Field* comment = query.findField(QStringLiteral("Comment"));
+    if (!comment || !comment->isCalculated())
+        return;
+    Field* etc = query.findField(QStringLiteral("ETC"));
+    comment->setValue(etc && !etc->isNull() ? CommentOf(etc->asString()) : QString());
+}
+
+// --- partner filter
+
+void TfrmDocBrowserOper::FillPartnerList(const QString& search)
+{
+    PartnerKeys = {AllPartners};
+    PartnerNames = {QStringLiteral("    ") + AllPartnersName};
+    std::unique_ptr<Query> query(dataModule().NewQuery());
+    query->sql << QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V") << QStringLiteral("WHERE V.TYP=:TYP")
+               << QStringLiteral("AND (NOT V.LNAM LIKE '?%')") << QStringLiteral("ORDER BY V.LNAM");
+    query->setParam(QStringLiteral("TYP"), PartnerKind);
+    query->open();
+    Field& key = query->field(QStringLiteral("PRKEY"));
+    Field& name = query->field(QStringLiteral("LNAM"));
+    for (; !query->eof(); query->next()) {
+        const QString text = name.asString();
+        if (!search.isEmpty() && !text.contains(search, Qt::CaseInsensitive))
+            continue;
+        PartnerKeys << int(key.asInteger());
+        PartnerNames << text;
+    }
+    query->close();
+    if (query->transaction().isActive())
+        query->transaction().commit();
+}
+
+void TfrmDocBrowserOper::SetPartnerFilter(int partnerKey, const QString& name)
+{
+    PartnerFilter = partnerKey;
+    edtPartnerFilter->setText(partnerKey == AllPartners ? AllPartnersName : name);
+    dbgrdBrowse->setFocus();
+    Guarded([this] { Refresh(0); });
+}
+
+void TfrmDocBrowserOper::PartnerPicked(TfrmKibitz& panel)
+{
+    auto* partners = dynamic_cast<TfrmKibitzListPart*>(&panel);
+    if (!partners) {
+        PartnerPickCancelled(panel);
+        return;
+    }
+    SetPartnerFilter(partners->ChosenKey(), partners->ChosenName());
+}
+
+void TfrmDocBrowserOper::PartnerPickCancelled(TfrmKibitz&)
+{
+    SetPartnerFilter(AllPartners, AllPartnersName);
+}
+
+void TfrmDocBrowserOper::OpenPartnerPanel()
+{
+    if (partnerPanelOpen())
+        return;
+    auto* panel = new TfrmKibitzListPart(dataModule(), window(), PartnerKind);
+    m_partnerPanel = panel;
+    // The panel calls back once, then goes by itself.
+    panel->OnPicked = [this](TfrmKibitz& p) {
+        m_partnerPanel = nullptr;
+        PartnerPicked(p);
+    };
+    panel->OnCancelled = [this](TfrmKibitz& p) {
+        m_partnerPanel = nullptr;
+        PartnerPickCancelled(p);
+    };
+    // Right under the edit, as wide as it.
+    const QPoint under = edtPartnerFilter->mapToGlobal(QPoint(0, edtPartnerFilter->height()));
+    panel->OpenPanel(edtPartnerFilter->width(), edtPartnerFilter->height(), QString(), under.y(), under.x());
+}
+
+bool TfrmDocBrowserOper::partnerPanelOpen() const
+{
+    return m_partnerPanel && m_partnerPanel->isVisible();
+}
+
+void TfrmDocBrowserOper::FocusPartnerFilter()
+{
+    if (!pnlPartners->isVisible())
+        return;
+    edtPartnerFilter->setFocus(Qt::ShortcutFocusReason);
+    // Without an active window the focus event may not come: open the panel here.
+    OpenPartnerPanel();
+}
+
+bool TfrmDocBrowserOper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtPartnerFilter && event->type() == QEvent::FocusIn)
+        OpenPartnerPanel();
+    return TfrmDocBrowser::eventFilter(watched, event);
+}
