@@ -6,7 +6,7 @@
 // first screen under 100 ms, memory independent of the period.
 #include "PrjForms/Doc/Browsers/DocBrowserOper.h"
 #include "core/Clock.h"
-#include "database/ScriptRunner.h"
+#include "BenchStore.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/Query.h"
@@ -33,32 +33,12 @@ const QDate Today(2026, 3, 15);
 const int Documents = 500000;
 const int Years = 10;
 
-fb::ConnectParams storeParams(const QString& path)
-{
-    fb::ConnectParams p;
-    p.database = path;
-    p.dialect = 1;
-    return p;
-}
+using namespace bench;
 
-void exec(fb::Database& db, const QString& sql, bool parseParams = true)
-{
-    fb::Transaction tr(db);
-    {
-        fb::Statement st(tr);
-        st.prepare(sql, parseParams);
-        st.execute();
-    }
-    tr.commit();
-}
-
-void createStore(const QString& file)
+void makeStore(const QString& file)
 {
     fb::Database db;
-    db.create(storeParams(file));
-    db.detach();
-    db.attach(storeParams(file));
-    ScriptRunner(db).run(ScriptResource(QStringLiteral("SQL_NEWDB")));
+    createStore(db, file);
     exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
                             "WHILE (I <= 50) DO BEGIN "
                             "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (100+:I,1,'Поставщик '||:I); "
@@ -187,7 +167,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     if (!QFile::exists(file)) {
-        createStore(file);
+        makeStore(file);
         std::printf("store with %d documents over %d years made in %lld ms\n", Documents, Years, timer.elapsed());
     }
 

@@ -4,7 +4,7 @@
 // the list is read in idle steps) and again over the whole list, and the
 // statement alone with every row read. Goal: under 100 ms per keystroke.
 #include "PrjForms/Pick/KibitzDBGrid.h"
-#include "database/ScriptRunner.h"
+#include "BenchStore.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "db/fb/Database.h"
@@ -22,36 +22,13 @@
 
 namespace {
 
-fb::ConnectParams storeParams(const QString& path)
-{
-    fb::ConnectParams p;
-    p.database = path;
-    p.dialect = 1;
-    return p;
-}
-
-void exec(fb::Database& db, const QString& sql, bool parseParams = true)
-{
-    fb::Transaction tr(db);
-    {
-        fb::Statement st(tr);
-        st.prepare(sql, parseParams);
-        st.execute();
-    }
-    tr.commit();
-}
+using namespace bench;
 
 // Goods named by a few word stems and a number, so that filters narrow step by step.
-void createStore(const QString& file, int goods)
+void makeStore(const QString& file, int goods)
 {
     fb::Database db;
-    db.create(storeParams(file));
-    db.detach();
-    db.attach(storeParams(file));
-    ScriptRunner(db).run(ScriptResource(QStringLiteral("SQL_NEWDB")));
-    const QStringList rounding{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")};
-    for (int i = 0; i < rounding.size(); ++i)
-        exec(db, QStringLiteral("UPDATE OPTIONS SET VAL='%1' WHERE PRKEY=%2").arg(rounding[i]).arg(i + 1));
+    createStore(db, file, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")});
     exec(db,
          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
                         "WHILE (I <= %1) DO BEGIN "
@@ -93,7 +70,7 @@ int main(int argc, char** argv)
     const int goods = 100000;
     QElapsedTimer timer;
     timer.start();
-    createStore(file, goods);
+    makeStore(file, goods);
     std::printf("store with %d goods made in %lld ms\n", goods, timer.elapsed());
 
     TdtmdlDataStoreProto dm;

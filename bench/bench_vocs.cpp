@@ -1,7 +1,7 @@
 // Goods catalog on a store of 100,000 goods: the time to the first screen of
 // the page and to the first screen of a filtered list. Goal: under 200 ms each.
 #include "PrjForms/Vocs/VocsTvr.h"
-#include "database/ScriptRunner.h"
+#include "BenchStore.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "db/fb/Database.h"
@@ -18,35 +18,12 @@
 
 namespace {
 
-fb::ConnectParams storeParams(const QString& path)
-{
-    fb::ConnectParams p;
-    p.database = path;
-    p.dialect = 1;
-    return p;
-}
+using namespace bench;
 
-void exec(fb::Database& db, const QString& sql, bool parseParams = true)
-{
-    fb::Transaction tr(db);
-    {
-        fb::Statement st(tr);
-        st.prepare(sql, parseParams);
-        st.execute();
-    }
-    tr.commit();
-}
-
-void createStore(const QString& file, int goods)
+void makeStore(const QString& file, int goods)
 {
     fb::Database db;
-    db.create(storeParams(file));
-    db.detach();
-    db.attach(storeParams(file));
-    ScriptRunner(db).run(ScriptResource(QStringLiteral("SQL_NEWDB")));
-    const QStringList rounding{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")};
-    for (int i = 0; i < rounding.size(); ++i)
-        exec(db, QStringLiteral("UPDATE OPTIONS SET VAL='%1' WHERE PRKEY=%2").arg(rounding[i]).arg(i + 1));
+    createStore(db, file, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")});
     exec(db, QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (1,'Продукты')"));
     exec(db,
          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
@@ -78,7 +55,7 @@ int main(int argc, char** argv)
     const int goods = 100000;
     QElapsedTimer timer;
     timer.start();
-    createStore(file, goods);
+    makeStore(file, goods);
     std::printf("store with %d goods made in %lld ms\n", goods, timer.elapsed());
 
     TdtmdlDataStoreProto dm;
