@@ -50,6 +50,8 @@ public:
 
     // The page shown in the working area; null when none.
     virtual class TfrmPane* currentPane() const { return nullptr; }
+    // Opens the help at a context number (0: contents) for a window.
+    virtual void showHelpFor(QWidget* owner, int context) { (void)owner; (void)context; }
 
     // The main window, once it has registered itself; null before.
     static TPaneHost* main();

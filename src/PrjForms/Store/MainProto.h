@@ -75,7 +75,7 @@ public:
     virtual void enterWhatsThisMode();
     // Opens the help window at a context number (0: the contents).
     virtual void showHelp(int context);
-    virtual void showHelpFor(QWidget* owner, int context);
+    void showHelpFor(QWidget* owner, int context) override;
     // Shapes the tool bar by the store's kind and options.
     virtual void BuildStoreKindToolbar() {}
     // Whether the first-start page may be shown.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Doc/Editor/Detail.h"
+#include "Pick/Kibitz.h"
+
+#include <QPointer>
+
+class TfrmVocsInsert;
+
+// The lines frame bound to DETAIL and TVR: goods are picked with a picking
+// panel laid over the name cell, the line prices follow the mark-up rule, and
+// a goods' bar code can be written from a line (F9).
+class TfrmDetail_DETAIL : public TfrmDetail {
+    Q_OBJECT
+public:
+    TfrmDetail_DETAIL(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr);
+    ~TfrmDetail_DETAIL() override;
+
+    void StartColumnEdit(Field& field) override;
+    void InitFrame() override;
+    void InitNewLine() override;
+    virtual void GoodsChosen(TfrmKibitz& picker);
+    virtual void GoodsPickCancelled();
+    virtual bool CreateGoodsFromPicker(TfrmKibitz& picker, const QString& text);
+
+    // Appends a line without opening the picking panel (for code that fills it).
+    void AppendLineQuietly();
+    // "Прописать штрих-код для этого товара".
+    void SetGoodsBarcode();
+
+    // The picking panel's class name (see CreateGoodsPicker).
+    QString pickerClass;
+    // Creates the new-goods dialog; "Добавить новый товар" by default.
+    std::function<TfrmVocsInsert*(TdtmdlDataStoreProto&, QWidget*)> newGoodsDialog;
+    // A name typed in the picker that matches nothing offers to create the goods.
+    bool createGoods = false;
+    // The goods key the picker gave last.
+    int pickedGoods() const { return m_pickedGoods; }
+    // The picking panel while it is open.
+    TfrmKibitz* picker() const { return m_picker.data(); }
+
+    std::function<void(TfrmDetail_DETAIL&)> OnAfterGoodsPicked;
+    // After the mark-up rule has run for a changed price field (UCH, PERC or PROD).
+    std::function<void(Field&)> OnLinePriceChanged;
+
+    QAction* actSetBarcode = nullptr;
+
+protected:
+    bool GridKey(int key, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void configureQuery();
+    void priceChanged(Field& field);
+
+    QPointer<TfrmKibitz> m_picker;
+    QList<Field*> m_calcFields;   // fields the calculation reads, for the current statement
+    int m_pickedGoods = 0;
+    bool m_calculating = false;
+    bool m_useBarcodes = false;
+};

@@ -1,0 +1,499 @@
+#include "Doc/Editor/Doc.h"
+
+#include "core/Clock.h"
+#include "core/DateFormat.h"
+#include "core/Messages.h"
+#include "core/UserError.h"
+#include "db/DataStoreProto.h"
+#include "db/Dataset.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Transaction.h"
+#include "options/StoreOptions.h"
+#include "widgets/RadioGroupSelect.h"
+#include "widgets/SharedDialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmDoc::TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner), m_dm(dm)
+{
+    tractDoc = std::make_unique<fb::Transaction>(dm.dbMain);
+    tractDoc->setDefaultAction(fb::EndAction::Commit);
+    qryDoc = new Query(*tractDoc, this);
+    qryDoc->setCachedUpdates(true);
+    buildUi();
+}
+
+TfrmDoc::~TfrmDoc()
+{
+    // The query goes before its transaction, which commits when it stops.
+    delete qryDoc;
+    qryDoc = nullptr;
+    try {
+        if (tractDoc && tractDoc->isActive())
+            tractDoc->commit();
+    } catch (const std::exception&) {
+        // Nothing was left to write: unsaved header changes were rolled back at closing.
+    }
+}
+
+QAction* TfrmDoc::AddCommand(const QString& caption, const QString& hint, int helpContext)
+{
+    QAction* action = tlbarCommands->addAction(caption);
+    action->setToolTip(hint);
+    if (auto* button = qobject_cast<QToolButton*>(tlbarCommands->widgetForAction(action))) {
+        button->setObjectName(QStringLiteral("btn") + caption);
+        SetHelpContext(button, helpContext);
+    }
+    return action;
+}
+
+void TfrmDoc::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    tlbarCommands = new QToolBar(bar);
+    tlbarCommands->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    barLayout->addWidget(tlbarCommands, 1);
+    actCorrect = AddCommand(QStringLiteral("Коррекция"), QStringLiteral("Коррекция документа"), 5011);
+    actSave = AddCommand(QStringLiteral("Сохранить"), QStringLiteral("Сохранение документа"), 5010);
+    actDelete = AddCommand(QStringLiteral("Удалить"), QStringLiteral("Удалить документ"), 5012);
+    actHistory = AddCommand(QStringLiteral("История"), QStringLiteral("Просмотр истории работы с документом"), 5013);
+    actPrint = AddCommand(QStringLiteral("Печать"), QStringLiteral("Вывод документа на печать"), 5013);
+    tlbarRight = new QToolBar(bar);
+    tlbarRight->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    barLayout->addWidget(tlbarRight);
+    actHelp = tlbarRight->addAction(QStringLiteral("Справка"));
+    SetHelpContext(tlbarRight->widgetForAction(actHelp), 1026);
+    actWhatsThis = tlbarRight->addAction(QStringLiteral("Что это?"));
+    actWhatsThis->setVisible(false);
+    actClose = tlbarRight->addAction(QStringLiteral("Закрыть"));
+    actClose->setToolTip(QStringLiteral("Закрытие документа"));
+    SetHelpContext(tlbarRight->widgetForAction(actClose), 5014);
+    layout->addWidget(bar);
+
+    pnlDocHeader = new QWidget(this);
+    pnlDocHeader->setObjectName(QStringLiteral("pnlDocHeader"));
+    headerLayout = new QHBoxLayout(pnlDocHeader);
+    lblDocName = new QLabel(pnlDocHeader);
+    edtNum = new QLineEdit(pnlDocHeader);
+    edtNum->setObjectName(QStringLiteral("edtNum"));
+    edtNum->setMaxLength(20);
+    SetHelpContext(edtNum, 5015);
+    lblFrom = new QLabel(QStringLiteral("от"), pnlDocHeader);
+    edtDat1 = new QLineEdit(pnlDocHeader);
+    edtDat1->setObjectName(QStringLiteral("edtDat1"));
+    edtDat1->setInputMask(QStringLiteral("99.99.9999;_"));
+    SetHelpContext(edtDat1, 5016);
+    headerLayout->addWidget(lblDocName);
+    headerLayout->addWidget(edtNum);
+    headerLayout->addWidget(lblFrom);
+    headerLayout->addWidget(edtDat1);
+    layout->addWidget(pnlDocHeader);
+
+    pnlExtra = new QWidget(this);
+    pnlExtra->setObjectName(QStringLiteral("pnlExtra"));
+    pnlExtra->hide();
+    layout->addWidget(pnlExtra);
+    pgctrlDocPanes = new QStackedWidget(this);
+    layout->addWidget(pgctrlDocPanes, 1);
+
+    BindHeaderEdit(edtNum, QStringLiteral("NUM"));
+    BindHeaderEdit(edtDat1, QStringLiteral("DAT1"), true);
+
+    connect(actCorrect, &QAction::triggered, this, [this] { RunCommand([this] { Correct(); }); });
+    connect(actSave, &QAction::triggered, this, &TfrmDoc::Save);
+    connect(actDelete, &QAction::triggered, this, &TfrmDoc::Delete);
+    connect(actHistory, &QAction::triggered, this, &TfrmDoc::History);
+    connect(actPrint, &QAction::triggered, this, &TfrmDoc::Print);
+    connect(actHelp, &QAction::triggered, this, &TfrmDoc::Help);
+    connect(actClose, &QAction::triggered, this, &TfrmDoc::CloseEditor);
+}
+
+void TfrmDoc::BindHeaderEdit(QLineEdit* edit, const QString& fieldName, bool date)
+{
+    m_bound.append({edit, fieldName, date});
+    const Bound bound = m_bound.last();
+    connect(edit, &QLineEdit::textEdited, this, [this, bound] {
+        if (m_showing)
+            return;
+        RunCommand([this, &bound] { storeBound(bound); });
+        UpdateTitle();
+    });
+}
+
+void TfrmDoc::storeBound(const Bound& bound)
+{
+    if (!qryDoc->isOpen())
+        return;
+    EnsureDatasetEditing(*qryDoc);
+    Field& field = qryDoc->field(bound.field);
+    if (bound.date) {
+        // A text that is not a date clears the field.
+        const QDate date = ParseDateText(bound.edit->text());
+        if (date.isValid())
+            field.setValue(date);
+        else
+            field.clear();
+    } else {
+        field.setValue(bound.edit->text());
+    }
+}
+
+void TfrmDoc::ShowBoundEdits()
+{
+    m_showing = true;
+    for (const Bound& bound : m_bound) {
+        Field* field = qryDoc->isOpen() ? qryDoc->findField(bound.field) : nullptr;
+        if (!field) {
+            bound.edit->clear();
+            continue;
+        }
+        bound.edit->setText(bound.date ? DateText(field->asDate()) : field->displayText());
+    }
+    m_showing = false;
+}
+
+void TfrmDoc::ShowError(const std::exception& error)
+{
+    if (const auto* db = dynamic_cast<const fb::Error*>(&error))
+        ShowWarning(this, db->userMessage());
+    else if (const auto* user = dynamic_cast<const UserError*>(&error))
+        Messages().error(this, QString(), user->message());
+    else
+        Messages().error(this, QString(), QString::fromUtf8(error.what()));
+}
+
+bool TfrmDoc::headerEditable() const
+{
+    return pnlDocHeader->isEnabled();
+}
+
+void TfrmDoc::PrepareForm()
+{
+    m_prepared = true;
+}
+
+void TfrmDoc::InitEditor()
+{
+    m_keyTable.clear();
+    m_saved = false;
+    m_closingAfterSave = false;
+    m_helpContext = 0;
+    ConfigureQueries();
+}
+
+void TfrmDoc::ApplyMode()
+{
+    if (isNewDocument()) {
+        actDelete->setVisible(false);
+        actCorrect->setVisible(false);
+        actPrint->setVisible(false);
+        CreateDocument();
+        SetEditable(true);
+        edtNum->setFocus();
+    } else {
+        SetEditable(false);
+        LoadDocument();
+        actSave->setVisible(false);
+    }
+}
+
+void TfrmDoc::ShowEditor()
+{
+    show();
+}
+
+void TfrmDoc::LoadDocument()
+{
+    ShowHeader();
+}
+
+void TfrmDoc::SaveDocument()
+{
+    EnsureEditing();
+    BeforeSave();
+    try {
+        // Posts the header when it is being edited, writes it and commits keeping the context.
+        PostAndCommit(*qryDoc);
+        tractDoc->commit();
+    } catch (const fb::Error& e) {
+        ShowWarning(this, e.userMessage());
+        throw TDocAbort();
+    }
+    LoadDocument();
+    m_saved = true;
+}
+
+void TfrmDoc::CreateDocument()
+{
+    m_request->key = m_dm.NextKey(m_keyTable);
+    LoadDocument();
+    InsertHeader();
+    InitNewHeader();
+    PostAndCommit(*qryDoc);
+    ShowBoundEdits();
+    UpdateTitle();
+}
+
+void TfrmDoc::InsertHeader()
+{
+    qryDoc->append();
+}
+
+void TfrmDoc::ShowHeader()
+{
+    ShowBoundEdits();
+    UpdateTitle();
+}
+
+void TfrmDoc::UpdateTitle()
+{
+    setWindowTitle(lblDocName->text() + QLatin1Char(' ') + edtNum->text() + QStringLiteral(" от ") + edtDat1->text());
+}
+
+void TfrmDoc::RecordHistory(int) {}
+
+void TfrmDoc::BeforeSave() {}
+
+void TfrmDoc::ShowHistory() {}
+
+void TfrmDoc::ConfigureQueries() {}
+
+void TfrmDoc::SetEditable(bool on)
+{
+    pnlDocHeader->setEnabled(on);
+}
+
+void TfrmDoc::InitNewHeader()
+{
+    qryDoc->field(QStringLiteral("PRKEY")).setValue(documentKey());
+    qryDoc->field(QStringLiteral("DAT1")).setValue(Clock::today());
+    qryDoc->post();
+    qryDoc->edit();
+}
+
+void TfrmDoc::RefreshJournal()
+{
+    RefreshJournalOf(className());
+}
+
+void TfrmDoc::DeleteDocument()
+{
+    PostAndCommit(*qryDoc);
+    tractDoc->commit();
+    LoadDocument();
+    if (qryDoc->isEmpty())
+        return;
+    try {
+        qryDoc->deleteRow();
+        qryDoc->applyUpdates();
+        tractDoc->commitRetaining();
+        qryDoc->commitUpdates();
+    } catch (...) {
+        try {
+            tractDoc->rollbackRetaining();
+        } catch (const fb::Error&) {
+        }
+        qryDoc->cancelUpdates();
+        throw;
+    }
+}
+
+void TfrmDoc::DiscardUnsaved()
+{
+    if (m_closingAfterSave)
+        return;
+    if (isNewDocument())
+        DeleteDocument();
+    if (tractDoc->isActive()) {
+        qryDoc->cancelUpdates();
+        qryDoc->close();
+        tractDoc->rollback();
+    }
+}
+
+void TfrmDoc::EnsureEditing()
+{
+    EnsureDatasetEditing(*qryDoc);
+}
+
+void TfrmDoc::PrintStandard() {}
+
+void TfrmDoc::OpenDocument(std::unique_ptr<TDocInfo> info)
+{
+    if (!m_prepared)
+        PrepareForm();
+    m_request = std::move(info);
+    if (!m_request)
+        m_request = std::make_unique<TDocInfo>();
+    InitEditor();
+    ApplyMode();
+    ShowEditor();
+}
+
+bool TfrmDoc::OpenWithin(std::unique_ptr<TDocInfo> info)
+{
+    if (RunCommand([this, &info] { OpenDocument(std::move(info)); }))
+        return true;
+    // Without a closing visit: the window never showed a document.
+    m_closing = true;
+    if (isNewDocument() && documentKey() != 0)
+        RunCommand([this] { DeleteDocument(); });
+    m_request.reset();
+    deleteLater();
+    return false;
+}
+
+void TfrmDoc::Correct()
+{
+    if (headerEditable())
+        return;
+    actDelete->setVisible(false);
+    actCorrect->setVisible(false);
+    actPrint->setVisible(false);
+    EnsureDatasetEditing(*qryDoc);
+    pnlDocHeader->setEnabled(true);
+    pgctrlDocPanes->setEnabled(true);
+    SetEditable(true);
+    actSave->setVisible(true);
+    edtNum->setFocus();
+}
+
+void TfrmDoc::Save()
+{
+    if (!RunCommand([this] { SaveDocument(); }))
+        return;
+    m_closingAfterSave = true;
+    CloseEditor();
+}
+
+void TfrmDoc::Delete()
+{
+    if (headerEditable())
+        return;
+    const int answer = Messages().question(this, QStringLiteral("Удаление"),
+                                           QStringLiteral("Вы уверенны, что хотите удалить документ?"),
+                                           MessageService::Yes | MessageService::No, MessageService::No);
+    if (answer == MessageService::Yes && !RunCommand([this] { DeleteDocument(); }))
+        return;
+    // The document is gone or stays as it was; nothing is left to discard.
+    m_closingAfterSave = true;
+    CloseEditor();
+}
+
+void TfrmDoc::History()
+{
+    RunCommand([this] { ShowHistory(); });
+}
+
+void TfrmDoc::Print()
+{
+    bool closeAfter = false;
+    RunCommand([this, &closeAfter] {
+        if (headerEditable()) {
+            SaveDocument();
+            SetEditable(false);
+        }
+        StoreOptions options = StoreOptions::Snapshot(m_dm);
+        const bool standard = options.Print_UseQReports();
+        const bool templates = options.Print_UseZOMGReports();
+        int kind = -1;   // 0 standard forms, 1 templates
+        if (standard && templates) {
+            int index = 0;
+            if (!TfrmRadioGroupSelect::Select(this, QStringLiteral("Выберите набор печатных форм"),
+                                              {QStringLiteral("Стандартные печатные формы"),
+                                               QStringLiteral("Редактируемые печатные формы")},
+                                              index))
+                return;
+            kind = index;
+        } else if (standard) {
+            kind = 0;
+        } else if (templates) {
+            kind = 1;
+        }
+        closeAfter = true;
+        if (kind == 0) {
+            PrintStandard();
+        } else if (kind == 1) {
+            const bool word = options.Print_UseZOMGReports_MOW_Option();
+            const bool writer = options.Print_UseZOMGReports_OOW_Option();
+            if (word && writer) {
+                int index = 0;
+                if (!TfrmRadioGroupSelect::Select(this, QStringLiteral("Выберите программу для печатания"),
+                                                  {QStringLiteral("Microsoft Word"),
+                                                   QStringLiteral("OpenOffice.org Writer")},
+                                                  index)) {
+                    closeAfter = false;
+                    return;
+                }
+            } else if (!word && !writer) {
+                throw UserError(QStringLiteral("Использование редактируемых печатных форм запрещено в настройках программы!"));
+            }
+            // The template chooser and the print controllers are not part of the program yet.
+            ShowWarning(this, QStringLiteral("Редактируемые печатные формы пока недоступны."));
+        }
+    });
+    if (closeAfter) {
+        m_closingAfterSave = true;
+        CloseEditor();
+    }
+}
+
+void TfrmDoc::Help()
+{
+    // The help window belongs to the main window, which opens it at the context.
+    if (TPaneHost* host = TPaneHost::main())
+        host->showHelpFor(this, m_helpContext);
+}
+
+void TfrmDoc::CloseEditor()
+{
+    close();
+}
+
+void TfrmDoc::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || !m_request) {
+        event->accept();
+        TfrmOnTaskBar::closeEvent(event);
+        return;
+    }
+    // A new document that cannot be removed completely stays open.
+    if (!RunCommand([this] { DiscardUnsaved(); })) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    RunCommand([this] { RecordHistory(documentKey()); });
+    RefreshJournal();
+    event->accept();
+    TfrmOnTaskBar::closeEvent(event);
+}
+
+void TfrmDoc::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Esc closes only a document being viewed.
+        if (!pnlDocHeader->isEnabled())
+            CloseEditor();
+        event->accept();
+        return;
+    }
+    TfrmOnTaskBar::keyPressEvent(event);
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "Doc/DocInfo.h"
+#include "db/DataStoreProto.h"
+#include "widgets/WindowBases.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+class Field;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class Query;
+class TdtmdlDataStoreProto;
+
+namespace fb {
+class Transaction;
+}
+
+// Stops a command quietly: the user has been told already, or chose to stop.
+struct TDocAbort : std::exception {
+    const char* what() const noexcept override { return "aborted"; }
+};
+
+// A document editor window: a header of number and date, the commands
+// "Коррекция", "Сохранить", "Удалить", "История", "Печать", "Закрыть", and
+// the header query qryDoc with its transaction tractDoc.
+//
+// An editor is created, then opened with OpenDocument; closing it discards
+// what was not saved, records the visit in the document's history, refreshes
+// the journal of its kind and destroys the window.
+class TfrmDoc : public TfrmOnTaskBar {
+    Q_OBJECT
+public:
+    TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+    ~TfrmDoc() override;
+
+    QString className() const override { return QStringLiteral("TfrmDoc"); }
+
+    // The operations, in their order.
+    virtual void PrepareForm();
+    virtual void InitEditor();
+    virtual void ApplyMode();
+    virtual void ShowEditor();
+    virtual void LoadDocument();
+    virtual void SaveDocument();
+    virtual void CreateDocument();
+    virtual void InsertHeader();
+    virtual void ShowHeader();
+    virtual void UpdateTitle();
+    virtual void RecordHistory(int key);
+    virtual void BeforeSave();
+    virtual void ShowHistory();
+    virtual void ConfigureQueries();
+    virtual void SetEditable(bool on);
+    virtual void InitNewHeader();
+    virtual void RefreshJournal();
+    virtual void DeleteDocument();
+    virtual void DiscardUnsaved();
+    virtual void EnsureEditing();
+    virtual void PrintStandard();
+    virtual void OpenDocument(std::unique_ptr<TDocInfo> info);
+    // OpenDocument for a window created with new: a failure is shown and the
+    // window destroyed (a new document created meanwhile is removed).
+    bool OpenWithin(std::unique_ptr<TDocInfo> info);
+
+    // Commands.
+    virtual void Correct();
+    void Save();
+    void Delete();
+    void History();
+    void Print();
+    void Help();
+
+    TDocInfo* request() const { return m_request.get(); }
+    // The document's key (the request's).
+    int documentKey() const { return m_request ? m_request->key : 0; }
+    bool isNewDocument() const { return m_request && m_request->mode == TDocInfo::New; }
+    bool isSaved() const { return m_saved; }
+    bool headerEditable() const;
+    int helpContext() const { return m_helpContext; }
+    const QString& keyTable() const { return m_keyTable; }
+    TdtmdlDataStoreProto& dataModule() const { return m_dm; }
+
+    // Command panel.
+    QToolBar* tlbarCommands = nullptr;
+    QAction* actCorrect = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actHistory = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actWhatsThis = nullptr;
+    QAction* actClose = nullptr;
+    QToolBar* tlbarRight = nullptr;
+    // Header.
+    QWidget* pnlDocHeader = nullptr;
+    QHBoxLayout* headerLayout = nullptr;
+    QLabel* lblDocName = nullptr;
+    QLineEdit* edtNum = nullptr;
+    QLabel* lblFrom = nullptr;
+    QLineEdit* edtDat1 = nullptr;
+    QWidget* pnlExtra = nullptr;
+    QStackedWidget* pgctrlDocPanes = nullptr;
+
+    Query* qryDoc = nullptr;
+    std::unique_ptr<fb::Transaction> tractDoc;
+
+protected:
+    // Binds a line edit to a header field: shown by ShowBoundEdits, written
+    // into the header as the user types. Date fields take "dd.mm.yyyy"; a text
+    // that is not a date clears the field.
+    void BindHeaderEdit(QLineEdit* edit, const QString& fieldName, bool date = false);
+    void ShowBoundEdits();
+    // Runs a command: errors are shown, TDocAbort stops quietly.
+    template <class F>
+    bool RunCommand(F&& command);
+    void ShowError(const std::exception& error);
+    // Adds a command button to the command panel.
+    QAction* AddCommand(const QString& caption, const QString& hint, int helpContext);
+
+    void setKeyTable(const QString& table) { m_keyTable = table; }
+    void setHelpContext(int context) { m_helpContext = context; }
+    void setClosingAfterSave(bool on) { m_closingAfterSave = on; }
+    bool closingAfterSave() const { return m_closingAfterSave; }
+    // Closes the window (the closing steps run in closeEvent).
+    void CloseEditor();
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Bound {
+        QLineEdit* edit;
+        QString field;
+        bool date;
+    };
+    void buildUi();
+    void storeBound(const Bound& bound);
+
+    TdtmdlDataStoreProto& m_dm;
+    std::unique_ptr<TDocInfo> m_request;
+    QString m_keyTable;
+    QList<Bound> m_bound;
+    int m_helpContext = 0;
+    bool m_saved = false;
+    bool m_closingAfterSave = false;
+    bool m_prepared = false;
+    bool m_closing = false;
+    bool m_showing = false;
+};
+
+template <class F>
+bool TfrmDoc::RunCommand(F&& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const TDocAbort&) {
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    return false;
+}
+
+// Creates an editor of class T for the global data module and opens the
+// document in it; an editor that cannot open its document is shown the error
+// and goes away.
+template <class T>
+void OpenDocEditorWindow(QWidget* owner, std::unique_ptr<TDocInfo> info);
+
+template <class T>
+void OpenDocEditorWindow(QWidget* owner, std::unique_ptr<TDocInfo> info)
+{
+    TdtmdlDataStoreProto* dm = TdtmdlDataStoreProto::instance();
+    if (!dm)
+        return;
+    auto* editor = new T(*dm, owner);
+    editor->OpenWithin(std::move(info));
+}

@@ -1,0 +1,213 @@
+#include "Doc/Editor/DocOper.h"
+
+#include "Doc/Browsers/DBGridSelect.h"
+#include "Vocs/VocsInsert.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "core/UserError.h"
+#include "db/DataStoreProto.h"
+#include "db/Dataset.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/fb/Transaction.h"
+#include "widgets/DBGrid.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+TfrmDocOper::TfrmDocOper(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDoc(dm, owner)
+{
+    grpPartner = new QGroupBox(QStringLiteral("Партнер"), pnlDocHeader);
+    grpPartner->setObjectName(QStringLiteral("grpPartner"));
+    SetHelpContext(grpPartner, 5017);
+    auto* layout = new QHBoxLayout(grpPartner);
+    cmbPartner = new TPartnerBox(grpPartner);
+    cmbPartner->setObjectName(QStringLiteral("cmbPartner"));
+    cmbPartner->setMinimumWidth(250);
+    btnPartnerDown = new QToolButton(grpPartner);
+    btnPartnerDown->setArrowType(Qt::DownArrow);
+    layout->addWidget(cmbPartner, 1);
+    layout->addWidget(btnPartnerDown);
+    headerLayout->addWidget(grpPartner, 1);
+    grpPartner->hide();
+    grpPartner->setEnabled(false);
+    connect(btnPartnerDown, &QToolButton::clicked, cmbPartner, [this] { cmbPartner->setFocus(); });
+    cmbPartner->OnLeave = [this](const QString& text) { RunCommand([this, &text] { PartnerLeft(text); }); };
+}
+
+TfrmDocOper::~TfrmDocOper() = default;
+
+void TfrmDocOper::ShowPartnerGroup(const QString& caption)
+{
+    grpPartner->setTitle(caption);
+    grpPartner->show();
+    grpPartner->setEnabled(true);
+}
+
+void TfrmDocOper::InitEditor()
+{
+    TfrmDoc::InitEditor();
+    cmbPartner->resetEnterPressed();
+    setKeyTable(QStringLiteral("OPER"));
+    LoadPartners();
+}
+
+void TfrmDocOper::ConfigureQueries()
+{
+    Query& q = *qryDoc;
+    q.sql = QStringList{QStringLiteral("SELECT * FROM OPER O"), QStringLiteral("WHERE PRKEY=:PRKEY"),
+                        QStringLiteral("and TYP=:TYP")};
+    q.insertSql = QStringList{QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1)"),
+                              QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:DAT1,:DAT2,:DAT3,:LPART,:SUCH,:SPROD,:ETC,:SUM1)")};
+    q.modifySql = QStringList{QStringLiteral("UPDATE OPER SET"),
+                              QStringLiteral("  PRKEY=:PRKEY,TYP=:TYP,NUM=:NUM,DAT1=:DAT1,DAT2=:DAT2,DAT3=:DAT3,"),
+                              QStringLiteral("  LPART=:LPART,SUCH=:SUCH,SPROD=:SPROD,ETC=:ETC,SUM1=:SUM1"),
+                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    q.deleteSql = QStringList{QStringLiteral("DELETE FROM OPER WHERE PRKEY=:OLD_PRKEY")};
+    q.refreshSql = QStringList{QStringLiteral("SELECT PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1"),
+                               QStringLiteral("FROM OPER WHERE PRKEY=:PRKEY")};
+}
+
+void TfrmDocOper::OpenHeader()
+{
+    qryDoc->close();
+    qryDoc->setParam(QStringLiteral("PRKEY"), documentKey());
+    qryDoc->setParam(QStringLiteral("TYP"), m_kind);
+    tractDoc->startIfNeeded();
+    qryDoc->open();
+    for (const char* name : {"DAT1", "DAT2", "DAT3"}) {
+        if (Field* f = qryDoc->findField(QString::fromLatin1(name)); f && !f->onGetText)
+            f->onGetText = DateFieldText;
+    }
+    qryDoc->field(QStringLiteral("SUM1")).displayFormat = QStringLiteral("#0.00");
+    if (!isNewDocument() && qryDoc->isEmpty())
+        throw UserError(QStringLiteral("Документ не существует!"));
+}
+
+void TfrmDocOper::LoadDocument()
+{
+    OpenHeader();
+    TfrmDoc::LoadDocument();
+}
+
+void TfrmDocOper::ShowHeader()
+{
+    const int partner = qryDoc->isEmpty() ? 0 : int(qryDoc->field(QStringLiteral("LPART")).asInteger());
+    cmbPartner->showText(partner == 0 ? QString()
+                                      : dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), partner));
+    TfrmDoc::ShowHeader();
+}
+
+void TfrmDocOper::InitNewHeader()
+{
+    TfrmDoc::InitNewHeader();
+    qryDoc->field(QStringLiteral("TYP")).setValue(m_kind);
+    qryDoc->post();
+    qryDoc->edit();
+}
+
+void TfrmDocOper::LoadPartners()
+{
+    Query* q = dataModule().NewQuery(nullptr);
+    QList<TPartnerBox::Partner> partners;
+    try {
+        q->sql = QStringList{QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
+                             QStringLiteral("AND (NOT V.LNAM LIKE '?%') AND (NOT V.PRKEY IN (-3))"),
+                             QStringLiteral("ORDER BY V.LNAM")};
+        q->setParam(QStringLiteral("TYP"), PartnerKind());
+        q->transaction().startIfNeeded();
+        q->open();
+        for (q->first(); !q->eof(); q->next())
+            partners.append({q->field(QStringLiteral("LNAM")).asString().left(255),
+                             int(q->field(QStringLiteral("PRKEY")).asInteger())});
+    } catch (...) {
+        dataModule().FreeQuery(q);
+        throw;
+    }
+    dataModule().FreeQuery(q);
+    cmbPartner->setPartners(partners);
+}
+
+void TfrmDocOper::PartnerLeft(const QString& typed)
+{
+    if (!qryDoc->isOpen() || !pnlDocHeader->isEnabled())
+        return;
+    const QString text = typed.trimmed();
+    int partner = 0;
+    QString name;
+    const QList<TPartnerBox::Partner> found = cmbPartner->exactMatches(text);
+    if (found.size() == 1) {
+        partner = found.first().second;
+        name = found.first().first;
+    } else if (!text.isEmpty()) {
+        const int answer = Messages().question(this, QString(), QStringLiteral("Создать нового партнера?"),
+                                               MessageService::Ok | MessageService::Cancel, MessageService::Ok);
+        if (answer == MessageService::Ok) {
+            int key = 0;
+            TfrmVocsInsert* dialog = PartnerCatalogClass();
+            if (dialog && dialog->AddByName(text, key) && key != 0) {
+                LoadPartners();
+                partner = key;
+                name = dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), key);
+            }
+        }
+    }
+    EnsureDatasetEditing(*qryDoc);
+    qryDoc->field(QStringLiteral("LPART")).setValue(partner);
+    if (partner == 0) {
+        cmbPartner->showText(QString());
+        LoadPartners();
+    } else {
+        cmbPartner->setPartners(cmbPartner->partners());
+        cmbPartner->showText(name);
+    }
+    UpdateTitle();
+}
+
+void TfrmDocOper::RecordHistory(int key)
+{
+    // A store without visible users runs without a current user: nobody to record.
+    if (dataModule().CurrentUserKey == 0 || key == 0)
+        return;
+    Query* q = dataModule().NewQuery(nullptr);
+    try {
+        q->sql = QStringList{QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
+                             QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")};
+        q->setParam(QStringLiteral("PRKEY"), dataModule().NextKey(QStringLiteral("HISTORY")));
+        q->setParam(QStringLiteral("TYP"), m_kind);
+        q->setParam(QStringLiteral("LDOC"), key);
+        q->setParam(QStringLiteral("LUSER"), dataModule().CurrentUserKey);
+        q->setParam(QStringLiteral("DAT"), Clock::now());
+        q->transaction().startIfNeeded();
+        q->execSql();
+    } catch (...) {
+        q->transaction().rollback();
+        delete q;
+        throw;
+    }
+    dataModule().FreeQuery(q);
+}
+
+void TfrmDocOper::ShowHistory()
+{
+    auto* dialog = new TfrmDBGridSelect(dataModule(), this);
+    dialog->setWindowTitle(QStringLiteral("История работы с документом"));
+    dialog->CloseAfterChoice = true;
+    try {
+        dialog->qrySelect->sql = QStringList{QStringLiteral("SELECT H.*, U.LNAM"), QStringLiteral("FROM HISTORY H, USERS U"),
+                                             QStringLiteral("WHERE U.PRKEY=H.LUSER"), QStringLiteral("and H.LDOC=:LDOC"),
+                                             QStringLiteral("ORDER BY H.DAT DESCENDING")};
+        dialog->qrySelect->setParam(QStringLiteral("LDOC"), documentKey());
+        SetGridColumns(dialog->dbgrdSelect, {{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
+                                             {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 400}});
+        dialog->tractSelect->startIfNeeded();
+        dialog->qrySelect->open();
+    } catch (...) {
+        delete dialog;
+        throw;
+    }
+    dialog->ShowSelect({}, {});
+}

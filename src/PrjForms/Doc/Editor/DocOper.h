@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Doc/Editor/Doc.h"
+#include "Doc/Editor/PartnerBox.h"
+
+class QGroupBox;
+class QToolButton;
+class TfrmVocsInsert;
+
+// An editor whose header is one OPER row of a document kind, with a partner
+// box and the document's history log.
+class TfrmDocOper : public TfrmDoc {
+    Q_OBJECT
+public:
+    TfrmDocOper(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+    ~TfrmDocOper() override;
+
+    QString className() const override { return QStringLiteral("TfrmDocOper"); }
+
+    void InitEditor() override;
+    void LoadDocument() override;
+    void ShowHeader() override;
+    void RecordHistory(int key) override;
+    void ShowHistory() override;
+    void ConfigureQueries() override;
+    void InitNewHeader() override;
+    virtual void OpenHeader();
+    // A new quick-add dialog for a partner of this kind (freed by itself).
+    virtual TfrmVocsInsert* PartnerCatalogClass() = 0;
+    // PARTS.TYP offered in the partner box.
+    virtual int PartnerKind() const = 0;
+    virtual void LoadPartners();
+    virtual QString PrintControllerClass() const { return QStringLiteral("TZOMGReportsControllerOperProto"); }
+
+    // The partner box was left with the text.
+    void PartnerLeft(const QString& text);
+    int documentKind() const { return m_kind; }
+
+    QGroupBox* grpPartner = nullptr;
+    TPartnerBox* cmbPartner = nullptr;
+    QToolButton* btnPartnerDown = nullptr;
+
+protected:
+    void setDocumentKind(int kind) { m_kind = kind; }
+    // Shows the partner group (kinds with a partner).
+    void ShowPartnerGroup(const QString& caption);
+
+private:
+    int m_kind = 0;
+};

@@ -1,0 +1,208 @@
+#include "Doc/Editor/DocOperDetail.h"
+
+#include "Doc/Editor/DetailDETAIL.h"
+#include "Pick/Karts.h"
+#include "db/DataStoreProto.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "options/StoreOptions.h"
+#include "widgets/DBGrid.h"
+#include "widgets/GridLayout.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOper(dm, owner)
+{
+    actSort = AddCommand(QStringLiteral("Сортировка"), QStringLiteral("Сортировка детализации документа"), 5081);
+    ppmnSort = new QMenu(this);
+    actSortByName = ppmnSort->addAction(QStringLiteral("По алфавиту"));
+    actSortByEntry = ppmnSort->addAction(QStringLiteral("По порядку ввода"));
+    connect(actSort, &QAction::triggered, this,
+            [this] { PopupUnder(ppmnSort, tlbarCommands->widgetForAction(actSort)); });
+    connect(actSortByName, &QAction::triggered, this, [this] { RunCommand([this] { SortLinesByName(); }); });
+    connect(actSortByEntry, &QAction::triggered, this, [this] { RunCommand([this] { SortLinesByEntry(); }); });
+
+    tbshtDetail = new QWidget(pgctrlDocPanes);
+    auto* layout = new QVBoxLayout(tbshtDetail);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frmDetailMain = new TfrmDetail_DETAIL(dm, tbshtDetail);
+    frmDetailMain->setObjectName(QStringLiteral("frmDetailMain"));
+    layout->addWidget(frmDetailMain);
+    pgctrlDocPanes->addWidget(tbshtDetail);
+    SetHelpContext(frmDetailMain->dbgrdDetail, 5020);
+    SetHelpContext(frmDetailMain->stbrDetail, 5021);
+    SetGridColumns(frmDetailMain->dbgrdDetail, {{QStringLiteral("FullName")},
+                                                {QStringLiteral("KOL"), Qt::AlignRight},
+                                                {QStringLiteral("PROD"), Qt::AlignRight},
+                                                {QStringLiteral("SProd"), Qt::AlignRight}});
+}
+
+TfrmDocOperDetail::~TfrmDocOperDetail() = default;
+
+void TfrmDocOperDetail::PrepareForm()
+{
+    TfrmDocOper::PrepareForm();
+    pgctrlDocPanes->setCurrentWidget(tbshtDetail);
+}
+
+void TfrmDocOperDetail::InitEditor()
+{
+    TfrmDocOper::InitEditor();
+    SetEditable(true);
+    frmDetailMain->InitFrame();
+    frmDetailMain->OnOwnerNotify = [this](TfrmDetail& frame) { ApplyLineFormats(frame); };
+    frmDetailMain->OnAfterGoodsPicked = [this](TfrmDetail_DETAIL& frame) { GoodsPicked(frame); };
+    // Entering the lines saves the document first; the frame then starts a line.
+    frmDetailMain->OnEnterLines = [this](TfrmDetail&) {
+        if (!headerEditable() || !qryDoc->isOpen())
+            return true;
+        return RunCommand([this] { SaveDocument(); });
+    };
+    frmDetailMain->setDocumentKey(documentKey());
+    frmDetailMain->NotifyOwner();
+}
+
+void TfrmDocOperDetail::ApplyMode()
+{
+    TfrmDocOper::ApplyMode();
+    LoadGridLayout(className(), *frmDetailMain->dbgrdDetail, dataModule());
+}
+
+void TfrmDocOperDetail::ShowEditor()
+{
+    showMaximized();
+}
+
+void TfrmDocOperDetail::LoadDocument()
+{
+    TfrmDocOper::LoadDocument();
+    OpenLines();
+}
+
+void TfrmDocOperDetail::ShowHeader()
+{
+    TfrmDocOper::ShowHeader();
+    frmDetailMain->setDocumentKey(documentKey());
+}
+
+void TfrmDocOperDetail::SetEditable(bool on)
+{
+    TfrmDocOper::SetEditable(on);
+    frmDetailMain->SetLinesEditable(on);
+}
+
+void TfrmDocOperDetail::DeleteDocument()
+{
+    if (!DeleteAllLines())
+        throw TDocAbort();
+    TfrmDocOper::DeleteDocument();
+}
+
+void TfrmDocOperDetail::EnsureEditing()
+{
+    TfrmDocOper::EnsureEditing();
+    CountLines();
+    if (!frmDetailMain->RefreshLines())
+        throw TDocAbort();
+}
+
+void TfrmDocOperDetail::Correct()
+{
+    TfrmDocOper::Correct();
+    LoadGridLayout(className(), *frmDetailMain->dbgrdDetail, dataModule());
+}
+
+void TfrmDocOperDetail::OpenLines()
+{
+    frmDetailMain->setDocumentKey(documentKey());
+    frmDetailMain->ReopenLines();
+    CountLines();
+}
+
+void TfrmDocOperDetail::CountLines()
+{
+    frmDetailMain->RecountLines();
+}
+
+bool TfrmDocOperDetail::DeleteAllLines()
+{
+    return frmDetailMain->DeleteEveryLine();
+}
+
+void TfrmDocOperDetail::SortLines(Query& query, const QString& order)
+{
+    if (&query == frmDetailMain->qryDetail && !frmDetailMain->RefreshLines())
+        return;
+    QStringList lines = query.sql;
+    bool replaced = false;
+    for (QString& line : lines) {
+        if (line.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive)) {
+            line = order;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        lines.append(order);
+    const QVariant key = query.param(QStringLiteral("PRKEY"));
+    query.close();
+    query.sql = lines;
+    query.setParam(QStringLiteral("PRKEY"), key);
+    query.transaction().startIfNeeded();
+    query.open();
+}
+
+void TfrmDocOperDetail::SortLinesByEntry()
+{
+    SortLines(*frmDetailMain->qryDetail, QStringLiteral("ORDER BY D.PRKEY"));
+}
+
+void TfrmDocOperDetail::SortLinesByName()
+{
+    SortLines(*frmDetailMain->qryDetail, QStringLiteral("ORDER BY T.LNAM"));
+}
+
+void TfrmDocOperDetail::ApplyLineFormats(TfrmDetail& frame)
+{
+    Query& q = *frame.qryDetail;
+    frame.tractDetail->startIfNeeded();
+    q.prepare();
+    const StoreOptions options = StoreOptions(dataModule());
+    const struct {
+        const char* field;
+        RoundingRow row;
+    } formats[] = {{"PROD", RoundingRow::SalePrice},
+                   {"UCH", RoundingRow::PurchasePrice},
+                   {"KOL", RoundingRow::Quantity},
+                   {"PERC", RoundingRow::Percent}};
+    for (const auto& f : formats) {
+        if (Field* field = q.findField(QString::fromLatin1(f.field)))
+            field->displayFormat = options.DisplayFormat(f.row);
+    }
+}
+
+void TfrmDocOperDetail::AppendGoodsLine(int goods)
+{
+    frmDetailMain->AppendLineQuietly();
+    frmDetailMain->InitNewLine();
+    Query& q = *frmDetailMain->qryDetail;
+    q.field(QStringLiteral("TVR")).setValue(goods);
+    q.field(QStringLiteral("KOL")).setValue(0);
+    q.field(QStringLiteral("PROD")).setMoney(TfrmKarts::StockPrice(dataModule(), goods));
+}
+
+void TfrmDocOperDetail::GoodsPicked(TfrmDetail_DETAIL& frame)
+{
+    const int goods = frame.pickedGoods();
+    if (frame.isInserting())
+        frame.qryDetail->cancel();
+    if (!frame.RefreshLines())
+        return;
+    AppendGoodsLine(goods);
+}

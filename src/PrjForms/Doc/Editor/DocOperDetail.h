@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Doc/Editor/DocOper.h"
+
+class QMenu;
+class TfrmDetail;
+class TfrmDetail_DETAIL;
+
+// An editor of a document with lines in DETAIL, edited in the embedded lines
+// frame frmDetailMain. Opens maximised.
+class TfrmDocOperDetail : public TfrmDocOper {
+    Q_OBJECT
+public:
+    TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+    ~TfrmDocOperDetail() override;
+
+    QString className() const override { return QStringLiteral("TfrmDocOperDetail"); }
+
+    void PrepareForm() override;
+    void InitEditor() override;
+    void ApplyMode() override;
+    void ShowEditor() override;
+    void LoadDocument() override;
+    void ShowHeader() override;
+    void SetEditable(bool on) override;
+    void DeleteDocument() override;
+    void EnsureEditing() override;
+    void Correct() override;
+    QString PrintControllerClass() const override { return QStringLiteral("TZOMGReportsControllerOperDetail"); }
+
+    virtual void OpenLines();
+    virtual void CountLines();
+    // Every line goes, or none: each line is checked first (OnBeforeDeleteLine),
+    // then all are deleted in one transaction, which a refusal rolls back.
+    virtual bool DeleteAllLines();
+    virtual void SortLines(Query& query, const QString& order);
+    virtual void SortLinesByEntry();
+    virtual void SortLinesByName();
+    virtual void ApplyLineFormats(TfrmDetail& frame);
+    virtual void GoodsPicked(TfrmDetail_DETAIL& frame);
+
+    QWidget* tbshtDetail = nullptr;
+    TfrmDetail_DETAIL* frmDetailMain = nullptr;
+    QAction* actSort = nullptr;
+    QMenu* ppmnSort = nullptr;
+    QAction* actSortByName = nullptr;
+    QAction* actSortByEntry = nullptr;
+
+protected:
+    // A line appended without the picker, for the goods, with the stock price as PROD.
+    void AppendGoodsLine(int goods);
+};

@@ -1,0 +1,442 @@
+#include "Doc/Income/DocOperDetailIncome.h"
+
+#include "Doc/Editor/DetailDETAIL.h"
+#include "Pick/GoodsSelDialogs.h"
+#include "Pick/Karts.h"
+#include "Vocs/VocsInsertPartners.h"
+#include "Vocs/VocsTvr.h"
+#include "core/Clock.h"
+#include "core/DateFormat.h"
+#include "core/Messages.h"
+#include "core/NumberFormat.h"
+#include "core/TextHelpers.h"
+#include "core/UserError.h"
+#include "core/ValueList.h"
+#include "db/DataStoreProto.h"
+#include "db/Dataset.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/fb/FbError.h"
+#include "options/StoreOptions.h"
+#include "widgets/DBGrid.h"
+#include "widgets/SharedDialogs.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace {
+
+QLineEdit* AddHeaderGroup(QHBoxLayout* layout, QWidget* parent, const QString& caption, QGroupBox*& group,
+                          const QString& objectName)
+{
+    group = new QGroupBox(caption, parent);
+    auto* inner = new QHBoxLayout(group);
+    auto* edit = new QLineEdit(group);
+    edit->setObjectName(objectName);
+    inner->addWidget(edit);
+    layout->addWidget(group);
+    return edit;
+}
+
+int ColumnOf(TDBGrid* grid, const QString& field)
+{
+    for (int c = 0; c < grid->gridColumnCount(); ++c) {
+        if (grid->columnFieldName(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+} // namespace
+
+TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOperDetail(dm, owner)
+{
+    lblDocName->setText(QStringLiteral("Приход №"));
+    ShowPartnerGroup(QStringLiteral("Поставщик"));
+
+    edtDat2 = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Дата поступления на склад"), grpDat2,
+                             QStringLiteral("edtDat2"));
+    edtDat2->setInputMask(QStringLiteral("99.99.9999;_"));
+    BindHeaderEdit(edtDat2, QStringLiteral("DAT2"), true);
+    edtDat3 = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Дата оплаты"), grpDat3, QStringLiteral("edtDat3"));
+    BindHeaderEdit(edtDat3, QStringLiteral("DAT3"), true);
+    grpDat3->setEnabled(false);
+    edtSum1 = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Сумма проплаты"), grpSum1, QStringLiteral("edtSum1"));
+    BindHeaderEdit(edtSum1, QStringLiteral("SUM1"));
+    grpSum1->setEnabled(false);
+    edtComment = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Комментарий"), grpComment,
+                                QStringLiteral("edtComment"));
+
+    actImport = AddCommand(QStringLiteral("Импорт"), QString(), 0);
+    ppmnImport = new QMenu(this);
+    mnitImportSpreadsheet = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
+    mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
+    mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
+    mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
+    // The imports come with the exchange and waybill import windows.
+    for (QAction* item : ppmnImport->actions())
+        item->setEnabled(false);
+    connect(actImport, &QAction::triggered, this,
+            [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
+
+    actAdd = AddCommand(QStringLiteral("Добавить"), QStringLiteral("Добавить товар в документ"), 0);
+    ppmnTvrAdd = new QMenu(this);
+    mnitAddByName = ppmnTvrAdd->addAction(QStringLiteral("Добавить товар по фильтру наименования товара"));
+    mnitAddByName->setShortcut(QKeySequence(Qt::Key_Insert));
+    mnitAddByCode = ppmnTvrAdd->addAction(QStringLiteral("Добавить товар по фильтру кода товара"));
+    mnitAddByCode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    mnitAddFromGroup = ppmnTvrAdd->addAction(QStringLiteral("Добавить товар с группы"));
+    mnitAddFromGroup->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    for (QAction* item : ppmnTvrAdd->actions()) {
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setEnabled(false);
+    }
+    actAdd->setVisible(false);
+    connect(actAdd, &QAction::triggered, this, [this] { PopupUnder(ppmnTvrAdd, tlbarCommands->widgetForAction(actAdd)); });
+    connect(mnitAddByName, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByName); });
+    connect(mnitAddByCode, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByCode); });
+    connect(mnitAddFromGroup, &QAction::triggered, this,
+            [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsFromGroup); });
+
+    frmDetailMain->ppmnDetail->addSeparator();
+    mnitGridAddByCode = frmDetailMain->ppmnDetail->addAction(mnitAddByCode->text());
+    mnitGridAddByCode->setVisible(false);
+    mnitGridAddFromGroup = frmDetailMain->ppmnDetail->addAction(mnitAddFromGroup->text());
+    mnitGridAddFromGroup->setVisible(false);
+    connect(mnitGridAddByCode, &QAction::triggered, mnitAddByCode, &QAction::trigger);
+    connect(mnitGridAddFromGroup, &QAction::triggered, mnitAddFromGroup, &QAction::trigger);
+    frmDetailMain->dbgrdDetail->installEventFilter(this);
+
+    SetGridColumns(frmDetailMain->dbgrdDetail,
+                   {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
+                    {QStringLiteral("BARCODE")},
+                    {QStringLiteral("KOL"), Qt::AlignRight},
+                    {QStringLiteral("UCH"), Qt::AlignRight},
+                    {QStringLiteral("SUch"), Qt::AlignRight, QStringLiteral("Сумма")},
+                    {QStringLiteral("PERC"), Qt::AlignRight},
+                    {QStringLiteral("PROD"), Qt::AlignRight},
+                    {QStringLiteral("SProd"), Qt::AlignRight, QStringLiteral("Сумма")}});
+    frmDetailMain->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По закуп. цене:"), QString(),
+                                    QStringLiteral("По продажной цене:"), QString(), QString()});
+}
+
+TfrmDocOperDetailIncome::~TfrmDocOperDetailIncome() = default;
+
+void TfrmDocOperDetailIncome::InitEditor()
+{
+    TfrmDocOperDetail::InitEditor();
+    frmDetailMain->OnLinesCounted = [this](TfrmDetail& frame) { ShowDocumentTotals(frame); };
+    setDocumentKind(1);
+    setHelpContext(4);
+    const StoreOptions options = StoreOptions::Snapshot(dataModule());
+    actImport->setVisible(isNewDocument());
+    mnitImportLocal->setVisible(!options.DisableLocalBuffer());
+    mnitImportFtp->setVisible(!options.DisableFTPBuffer());
+    mnitImportFlash->setVisible(!options.DisableFlashBuffer());
+
+    m_storePrice = options.Store_Price();
+    TDBGrid* grid = frmDetailMain->dbgrdDetail;
+    const bool purchasePrices = m_storePrice == 1;
+    for (const char* field : {"PERC", "UCH", "SUch"})
+        grid->setColumnHidden(ColumnOf(grid, QString::fromLatin1(field)), purchasePrices);
+    if (purchasePrices) {
+        // The one price of a line is shown as the purchase price.
+        QList<TGridColumn> columns = grid->gridColumns();
+        for (TGridColumn& column : columns) {
+            if (column.fieldName.compare(QLatin1String("PROD"), Qt::CaseInsensitive) == 0)
+                column.title = QStringLiteral("Закуп. цена");
+        }
+        QList<bool> hidden;
+        for (int c = 0; c < columns.size(); ++c)
+            hidden.append(grid->isColumnHidden(c));
+        SetGridColumns(grid, columns);
+        for (int c = 0; c < hidden.size(); ++c)
+            grid->setColumnHidden(c, hidden[c]);
+    }
+    frmDetailMain->OnLinePriceChanged = [this](Field& field) { PriceChanged(field); };
+
+    frmDetailMain->OnBeforeDeleteLine = [this](Query& lines, int key) { return CheckLineDeletion(lines, key); };
+    frmDetailMain->pickerClass = QStringLiteral("TfrmKibitzDBGridTvrIncome");
+    grid->setColumnHidden(ColumnOf(grid, QStringLiteral("BARCODE")), !options.Use_Barcodes());
+    frmDetailMain->createGoods = true;
+    if (isNewDocument())
+        EnableAddCommands();
+}
+
+void TfrmDocOperDetailIncome::EnableAddCommands()
+{
+    const StoreOptions options = StoreOptions::Snapshot(dataModule());
+    mnitAddByName->setEnabled(true);
+    mnitAddByCode->setEnabled(options.Use_Barcodes());
+    mnitAddFromGroup->setEnabled(options.GroupsEnabled());
+    actAdd->setEnabled(true);
+    actAdd->setVisible(true);
+}
+
+void TfrmDocOperDetailIncome::Correct()
+{
+    TfrmDocOperDetail::Correct();
+    EnableAddCommands();
+}
+
+void TfrmDocOperDetailIncome::PriceChanged(Field& field)
+{
+    // In a purchase-price store the one price is both prices.
+    if (m_storePrice == 1 && field.fieldName() == QLatin1String("PROD"))
+        field.query().field(QStringLiteral("UCH")).setValue(field.value());
+}
+
+void TfrmDocOperDetailIncome::InitNewHeader()
+{
+    TfrmDocOperDetail::InitNewHeader();
+    qryDoc->field(QStringLiteral("DAT2")).setValue(Clock::today());
+}
+
+void TfrmDocOperDetailIncome::ShowHeader()
+{
+    TfrmDocOperDetail::ShowHeader();
+    const QString etc = qryDoc->isEmpty() ? QString() : qryDoc->field(QStringLiteral("ETC")).asString();
+    edtComment->setText(ReadListValue(etc, QStringLiteral("COMMENT")));
+}
+
+void TfrmDocOperDetailIncome::EnsureEditing()
+{
+    TfrmDocOperDetail::EnsureEditing();
+    Field& etcField = qryDoc->field(QStringLiteral("ETC"));
+    QString etc = etcField.asString();
+    WriteListValue(etc, QStringLiteral("COMMENT"), edtComment->text());
+    if (etc != etcField.asString())
+        etcField.setValue(etc);
+}
+
+void TfrmDocOperDetailIncome::BeforeSave()
+{
+    TfrmDocOperDetail::BeforeSave();
+    if (qryDoc->field(QStringLiteral("LPART")).asInteger() == 0)
+        throw UserError(QStringLiteral("Не указана фирма!"));
+}
+
+void TfrmDocOperDetailIncome::ShowDocumentTotals(TfrmDetail& frame)
+{
+    Query& q = *frame.qryDetail;
+    Money purchase;
+    Money sale;
+    if (q.isOpen()) {
+        const int such = q.field(QStringLiteral("SUCH")).index();
+        const int sprod = q.field(QStringLiteral("SPROD")).index();
+        // The line sums are money values already (four decimals): taking their
+        // units is exact and keeps the walk cheap, as it runs after every line.
+        const auto units = [](const QVariant& v) { return Money::fromUnits(std::llround(v.toDouble() * Money::Scale)); };
+        for (int row = 0; row < q.rowCount(); ++row) {
+            purchase += units(q.rowValue(row, such));
+            sale += units(q.rowValue(row, sprod));
+        }
+    }
+    const QString format = QStringLiteral("#0.00");
+    if (m_storePrice == 0) {
+        frame.setStatusText(3, FormatFloat(format, purchase.toDouble()));
+        frame.setStatusText(5, FormatFloat(format, sale.toDouble()));
+    } else {
+        frame.setStatusText(2, QString());
+        frame.setStatusText(3, QString());
+        frame.setStatusText(4, QStringLiteral("По закуп. цене:"));
+        frame.setStatusText(5, FormatFloat(format, sale.toDouble()));
+    }
+    if (frame.linesEditable() && qryDoc->isOpen() && !qryDoc->isEmpty()) {
+        EnsureDatasetEditing(*qryDoc);
+        qryDoc->field(QStringLiteral("SUCH")).setMoney(purchase);
+        qryDoc->field(QStringLiteral("SPROD")).setMoney(sale);
+    }
+}
+
+bool TfrmDocOperDetailIncome::CheckLineDeletion(Query& lines, int)
+{
+    const QString quantityFormat = StoreOptions(dataModule()).DisplayFormat(RoundingRow::Quantity);
+    for (;;) {
+        const int goods = int(lines.field(QStringLiteral("TVR")).asInteger());
+        const Money quantity = lines.field(QStringLiteral("KOL")).asMoney();
+        const Money stock = TfrmKarts::StockQuantity(dataModule(), goods);
+        if (quantity <= stock)
+            return true;
+        QString info;
+        Query* q = dataModule().NewQuery(nullptr);
+        try {
+            q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
+                                 QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
+                                 QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")};
+            q->setParam(QStringLiteral("TYP"), 2);
+            q->setParam(QStringLiteral("TVR"), goods);
+            q->transaction().startIfNeeded();
+            q->open();
+            if (!q->isEmpty())
+                info = QStringLiteral("Его выписывали в накладной №") + q->field(QStringLiteral("NUM")).asString()
+                       + QStringLiteral(" от ") + DateText(q->field(QStringLiteral("DAT1")).asDate())
+                       + QStringLiteral(" (в количестве ")
+                       + FormatFloat(quantityFormat, q->field(QStringLiteral("KOL")).asMoney().toDouble())
+                       + QStringLiteral(").");
+        } catch (...) {
+            dataModule().FreeQuery(q);
+            throw;
+        }
+        dataModule().FreeQuery(q);
+        const QString text = QStringLiteral("Товар \"") + lines.field(QStringLiteral("FULLNAME")).asString()
+                             + QStringLiteral("\", кол-во ") + FormatFloat(quantityFormat, stock.toDouble())
+                             + QStringLiteral("\rне удается удалить!") + QStringLiteral("\r") + info;
+        // The box offers "Повтор" as its OK button.
+        const int answer = Messages().question(this, QStringLiteral("Удаление товара"), text,
+                                               MessageService::Ok | MessageService::Cancel, MessageService::Cancel,
+                                               MessageService::Kind::Warning);
+        if (answer != MessageService::Ok)
+            return false;
+        // Another workstation may have changed the stock meanwhile.
+        frmDetailMain->RefreshLines();
+    }
+}
+
+bool TfrmDocOperDetailIncome::ChooseGoodsByName(QString& values)
+{
+    QString filter;
+    if (!InputFilter(this, filter))
+        return false;
+    auto* catalog = new TfrmVocsTvr(dataModule(), this);
+    int key = 0;
+    bool chosen = false;
+    try {
+        catalog->edtFilter->setText(filter);
+        chosen = catalog->PickRecord(key);
+    } catch (...) {
+        delete catalog;
+        throw;
+    }
+    delete catalog;
+    if (!chosen || key == 0)
+        return false;
+    values.clear();
+    WriteListValue(values, QStringLiteral("TVR"), QString::number(key));
+    WriteListValue(values, QStringLiteral("KOL"), CurrencyToPlainText(Money()));
+    WriteListValue(values, QStringLiteral("PROD"), CurrencyToPlainText(TfrmKarts::StockPrice(dataModule(), key)));
+    return true;
+}
+
+bool TfrmDocOperDetailIncome::ChooseGoodsByCode(QString& values)
+{
+    return TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(dataModule(), this, QStringLiteral("Выберите товар"),
+                                                                 Money(), false, values);
+}
+
+bool TfrmDocOperDetailIncome::ChooseGoodsFromGroup(QString& values)
+{
+    return TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(dataModule(), this, QStringLiteral("Выберите товар"),
+                                                                    Money(), false, values);
+}
+
+void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(QString&))
+{
+    RunCommand([this, choose] {
+        QString values;
+        if ((this->*choose)(values)) {
+            if (!frmDetailMain->RefreshLines())
+                return;
+            const int goods = ReadListValue(values, QStringLiteral("TVR")).toInt();
+            frmDetailMain->AppendLineQuietly();
+            frmDetailMain->InitNewLine();
+            Query& q = *frmDetailMain->qryDetail;
+            q.field(QStringLiteral("TVR")).setValue(goods);
+            q.field(QStringLiteral("PROD")).setMoney(TfrmKarts::StockPrice(dataModule(), goods));
+            q.field(QStringLiteral("KOL")).setMoney(PlainTextToCurrency(ReadListValue(values, QStringLiteral("KOL"))));
+            if (StoreOptions(dataModule()).Store_IssueAutoProd()) {
+                // An article with a costing starts with its catalog price.
+                Query* tvr = dataModule().NewQuery(nullptr);
+                try {
+                    tvr->sql = QStringList{QStringLiteral("SELECT T.* FROM TVR T"), QStringLiteral("WHERE T.PRKEY=:PRKEY")};
+                    tvr->setParam(QStringLiteral("PRKEY"), goods);
+                    tvr->transaction().startIfNeeded();
+                    tvr->open();
+                    if (!tvr->isEmpty() && tvr->field(QStringLiteral("TYP")).asInteger() == 1)
+                        q.field(QStringLiteral("PROD")).setMoney(tvr->field(QStringLiteral("PROD")).asMoney());
+                } catch (...) {
+                    dataModule().FreeQuery(tvr);
+                    throw;
+                }
+                dataModule().FreeQuery(tvr);
+            }
+            if (frmDetailMain->RefreshLines())
+                frmDetailMain->RecountLines();
+        }
+    });
+    // The grid gets the focus on its last line, whatever was chosen.
+    Query& q = *frmDetailMain->qryDetail;
+    if (q.isOpen() && !q.isEditing() && !q.isEmpty())
+        RunCommand([&q] { q.last(); });
+    frmDetailMain->dbgrdDetail->setFocus();
+}
+
+void TfrmDocOperDetailIncome::DeleteDocument()
+{
+    // A document with payments cannot go: the database says so when it is
+    // deleted, which is tried and rolled back first.
+    Query* probe = dataModule().NewQuery(nullptr);
+    try {
+        probe->sql = QStringList{QStringLiteral("DELETE FROM OPER O"), QStringLiteral("WHERE O.PRKEY=:PRKEY")};
+        probe->setParam(QStringLiteral("PRKEY"), documentKey());
+        probe->transaction().startIfNeeded();
+        probe->execSql();
+        probe->transaction().rollback();
+    } catch (const fb::Error& e) {
+        probe->transaction().rollback();
+        delete probe;
+        if (e.text().contains(QLatin1String("E_DOCISPAYED")) || e.exceptionName() == QLatin1String("E_DOCISPAYED")) {
+            Messages().error(this, QStringLiteral("Ошибка!"),
+                             QStringLiteral("За документ уже внесены деньги!\rСперва верните деньги, а потом удаляйте документ!"));
+            throw TDocAbort();
+        }
+        throw;
+    }
+    delete probe;
+    TfrmDocOperDetail::DeleteDocument();
+}
+
+bool TfrmDocOperDetailIncome::DeleteAllLines()
+{
+    return TfrmDocOperDetail::DeleteAllLines();
+}
+
+void TfrmDocOperDetailIncome::GoodsPicked(TfrmDetail_DETAIL& frame)
+{
+    TfrmDocOperDetail::GoodsPicked(frame);
+}
+
+void TfrmDocOperDetailIncome::PrintStandard()
+{
+    // The print-mode dialog and the income forms come with the printed forms.
+    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+}
+
+TfrmVocsInsert* TfrmDocOperDetailIncome::PartnerCatalogClass()
+{
+    return new TfrmVocsInsertIncome(dataModule(), this);
+}
+
+bool TfrmDocOperDetailIncome::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frmDetailMain->dbgrdDetail && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            // The hidden grid items run the "Добавить" items; a disabled item does nothing.
+            QAction* item = (key->modifiers() & Qt::ControlModifier) ? mnitAddByCode : mnitAddFromGroup;
+            if (item->isEnabled())
+                item->trigger();
+            return true;
+        }
+    }
+    return TfrmDocOperDetail::eventFilter(watched, event);
+}
