@@ -5,7 +5,23 @@
 
 namespace {
 
-using EditorLifecycleTest = DocEditorTest;
+class EditorLifecycleTest : public DocEditorTest {
+protected:
+    // A new document with 4 of milk (101) and 6 of bread (102), saved and
+    // closed; its key.
+    int saveMilkAndBread()
+    {
+        auto* editor = open<TfrmDocTestKind>();
+        const int key = editor->documentKey();
+        enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Мол"));
+        typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("4"));
+        enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Хле"));
+        typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("6"));
+        editor->actSave->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return key;
+    }
+};
 
 TEST_F(EditorLifecycleTest, NewDocumentExistsAtOnceWithTodayAndItsKind)
 {
@@ -113,14 +129,7 @@ TEST_F(EditorLifecycleTest, CorrectionKeepsLinesButLosesLaterHeaderChanges)
 
 TEST_F(EditorLifecycleTest, DeletingReturnsTheStockLineByLine)
 {
-    auto* editor = open<TfrmDocTestKind>();
-    const int key = editor->documentKey();
-    enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Мол"));
-    typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("4"));
-    enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Хле"));
-    typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("6"));
-    editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int key = saveMilkAndBread();
     ASSERT_EQ(stock(101), "4");
     ASSERT_EQ(stock(102), "6");
 
@@ -141,14 +150,7 @@ TEST_F(EditorLifecycleTest, DeletingReturnsTheStockLineByLine)
 
 TEST_F(EditorLifecycleTest, DeletingIsAllOrNothingWhenTheDatabaseRefusesALine)
 {
-    auto* editor = open<TfrmDocTestKind>();
-    const int key = editor->documentKey();
-    enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Мол"));
-    typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("4"));
-    enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Хле"));
-    typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("6"));
-    editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int key = saveMilkAndBread();
     // Bread has been issued since: its line can no longer be taken back.
     store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM) VALUES (900,2,'Р1')"),
                 QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (900,900,102,5)")});
@@ -167,14 +169,7 @@ TEST_F(EditorLifecycleTest, DeletingIsAllOrNothingWhenTheDatabaseRefusesALine)
 
 TEST_F(EditorLifecycleTest, DeletingChecksEveryLineBeforeAnyGoes)
 {
-    auto* editor = open<TfrmDocTestKind>();
-    const int key = editor->documentKey();
-    enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Мол"));
-    typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("4"));
-    enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Хле"));
-    typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("6"));
-    editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int key = saveMilkAndBread();
 
     auto* viewer = open<TfrmDocTestKind>(key);
     // The owner's check keeps the second line: nothing is deleted.

@@ -340,17 +340,7 @@ bool TfrmDetail::DeleteLine()
         m_failed = false;
         return true;
     } catch (const fb::Error& e) {
-        try {
-            tractDetail->rollbackRetaining();
-        } catch (const fb::Error&) {
-        }
-        qryDetail->cancelUpdates();
-        m_failed = true;
-        UpdateAction action = UpdateAction::Fail;
-        if (OnLineUpdateError)
-            OnLineUpdateError(*qryDetail, e, action, UpdateKind::Delete);
-        if (action == UpdateAction::Fail)
-            ShowWarning(this, e.userMessage());
+        DeletionRefused(e);
     }
     return false;
 }
@@ -385,21 +375,27 @@ bool TfrmDetail::DeleteEveryLine()
         qryDetail->commitUpdates();
         m_failed = false;
     } catch (const fb::Error& e) {
-        try {
-            tractDetail->rollbackRetaining();
-        } catch (const fb::Error&) {
-        }
-        qryDetail->cancelUpdates();
-        m_failed = true;
-        UpdateAction action = UpdateAction::Fail;
-        if (OnLineUpdateError)
-            OnLineUpdateError(*qryDetail, e, action, UpdateKind::Delete);
-        if (action == UpdateAction::Fail)
-            ShowWarning(this, e.userMessage());
+        DeletionRefused(e);
         return false;
     }
     RecountLines();
     return true;
+}
+
+void TfrmDetail::DeletionRefused(const fb::Error& e)
+{
+    // Nothing of the deletion stays: the lines come back as they were.
+    try {
+        tractDetail->rollbackRetaining();
+    } catch (const fb::Error&) {
+    }
+    qryDetail->cancelUpdates();
+    m_failed = true;
+    UpdateAction action = UpdateAction::Fail;
+    if (OnLineUpdateError)
+        OnLineUpdateError(*qryDetail, e, action, UpdateKind::Delete);
+    if (action == UpdateAction::Fail)
+        ShowWarning(this, e.userMessage());
 }
 
 void TfrmDetail::AddLine()

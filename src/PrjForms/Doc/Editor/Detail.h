@@ -132,6 +132,9 @@ protected:
     void ShowError(const std::exception& error);
     // After a refused write: back to the line, in edit state, with the user's values.
     void ReturnToFailedLine(int row);
+    // A refused deletion: rolls the lines back, marks the frame failed and
+    // reports the database's message (unless the owner handles it).
+    void DeletionRefused(const fb::Error& e);
 
     TdtmdlDataStoreProto& dataModule() const { return m_dm; }
     // Set while a line is appended for code that fills it itself.
