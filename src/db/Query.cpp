@@ -195,6 +195,10 @@ void Query::buildFields()
         carry(*f);
         if (f->displayFormat.isEmpty())
             f->displayFormat = def->displayFormat;
+        if (f->displayLabel.isEmpty())
+            f->displayLabel = def->displayLabel;
+        if (f->minWidth <= 0)
+            f->minWidth = def->minWidth;
         if (!f->onGetText)
             f->onGetText = def->onGetText;
         m_fields.push_back(std::move(f));

@@ -247,7 +247,9 @@ TEST_F(QueryTest, CalculatedFieldsFormatsAndHooks)
 {
     Query q(db);
     q.sql = {"SELECT PRKEY, KOL, PRICE FROM DETAIL ORDER BY PRKEY"};
-    q.addCalculatedField("SUMMA", fb::ValueKind::Float);
+    // What is set on a calculated field before the statement exists (the
+    // title a grid shows) is kept when the query opens.
+    q.addCalculatedField("SUMMA", fb::ValueKind::Float).displayLabel = QStringLiteral("Сумма");
     q.onCalcFields = [](Query& self) {
         self.field("SUMMA").setMoney(self.field("KOL").asMoney() * self.field("PRICE").asMoney());
     };
@@ -257,6 +259,7 @@ TEST_F(QueryTest, CalculatedFieldsFormatsAndHooks)
     q.field("SUMMA").displayFormat = "#0.00";
     q.field("PRICE").displayFormat = "0.####";
     EXPECT_EQ(q.field("SUMMA").displayText(), QStringLiteral("25,00"));
+    EXPECT_EQ(q.field("SUMMA").displayLabel, QStringLiteral("Сумма"));
     EXPECT_EQ(q.field("PRICE").displayText(), QStringLiteral("2,5"));
     q.next();
     EXPECT_EQ(q.field("SUMMA").asMoney(), Money::fromInt(50));

@@ -99,6 +99,9 @@ void TfrmDoc::buildUi()
     edtDat1 = new QLineEdit(pnlDocHeader);
     edtDat1->setObjectName(QStringLiteral("edtDat1"));
     edtDat1->setInputMask(QStringLiteral("99.99.9999;_"));
+    // Room for a whole date and a number of a few characters.
+    edtDat1->setMinimumWidth(edtDat1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+    edtNum->setMinimumWidth(edtNum->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
     SetHelpContext(edtDat1, 5016);
     headerLayout->addWidget(lblDocName);
     headerLayout->addWidget(edtNum);

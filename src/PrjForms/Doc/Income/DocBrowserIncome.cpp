@@ -148,6 +148,8 @@ TfrmDocBrowserIncome::TfrmDocBrowserIncome(TdtmdlDataStoreProto& dm, QWidget* ow
         btnPay->setObjectName(QStringLiteral("btnPay"));
         btnPay->setMenu(pmnPay);
         btnPay->setPopupMode(QToolButton::MenuButtonPopup);
+        // The caption and the menu arrow do not fit the common button width.
+        btnPay->setFixedWidth(btnPay->sizeHint().width() + 8);
     }
     connect(actPayButton, &QAction::triggered, this, [this] { PayButtonClick(); });
     connect(mnitPay, &QAction::triggered, this, [this] { Guarded([this] { Pay(); }); });
@@ -172,12 +174,12 @@ QList<TGridColumn> TfrmDocBrowserIncome::JournalColumns() const
     const QString purchaseSum = QStringLiteral("Закуп. сумма ");
     return {
         {QString(), Qt::AlignLeft, QString(), kMarkColumnWidth},
-        {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата")},
-        {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум.")},
-        {QStringLiteral("DAT3"), Qt::AlignLeft, QStringLiteral("Дата оплаты")},
-        {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик")},
-        {QStringLiteral("SUCH"), Qt::AlignRight, purchaseSum},
-        {QStringLiteral("SPROD"), Qt::AlignRight, StorePrice == 1 ? purchaseSum : QStringLiteral("Прод. сумма")},
+        {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
+        {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
+        {QStringLiteral("DAT3"), Qt::AlignLeft, QStringLiteral("Дата оплаты"), 100},
+        {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 220},
+        {QStringLiteral("SUCH"), Qt::AlignRight, purchaseSum, 110},
+        {QStringLiteral("SPROD"), Qt::AlignRight, StorePrice == 1 ? purchaseSum : QStringLiteral("Прод. сумма"), 110},
         {QStringLiteral("Comment"), Qt::AlignHCenter, QStringLiteral("Комментарий"), 400},
     };
 }
