@@ -11,7 +11,7 @@ class QWidget;
 class MessageService {
 public:
     enum class Kind { Warning, Error, Information, Question, Input };
-    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8, Retry = 16 };
 
     virtual ~MessageService() = default;
 

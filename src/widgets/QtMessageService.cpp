@@ -1,5 +1,6 @@
 #include "widgets/QtMessageService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -18,6 +19,8 @@ QMessageBox::StandardButtons toStandard(int buttons)
         b |= QMessageBox::Yes;
     if (buttons & MessageService::No)
         b |= QMessageBox::No;
+    if (buttons & MessageService::Retry)
+        b |= QMessageBox::Retry;
     return b;
 }
 
@@ -27,6 +30,7 @@ int fromStandard(int button)
     case QMessageBox::Ok: return MessageService::Ok;
     case QMessageBox::Yes: return MessageService::Yes;
     case QMessageBox::No: return MessageService::No;
+    case QMessageBox::Retry: return MessageService::Retry;
     default: return MessageService::Cancel;
     }
 }
@@ -64,6 +68,15 @@ int QtMessageService::question(QWidget* owner, const QString& caption, const QSt
                                       : QMessageBox::Question);
     box.setStandardButtons(toStandard(buttons));
     box.setDefaultButton(QMessageBox::StandardButton(int(toStandard(defaultButton))));
+    // The buttons speak Russian whether or not Qt's own translations are installed.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "OK"},         {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Yes, "Да"},
+        {QMessageBox::No, "Нет"},        {QMessageBox::Retry, "Повтор"},
+    };
+    for (const auto& [button, caption] : captions) {
+        if (QAbstractButton* b = box.button(button))
+            b->setText(QString::fromUtf8(caption));
+    }
     return fromStandard(box.exec());
 }
 

@@ -130,8 +130,12 @@ public:
     int question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
                  Kind icon) override
     {
+        if (caption == "Удаление товара") {
+            EXPECT_EQ(buttons, Retry | Cancel);
+            EXPECT_EQ(defaultButton, Cancel);
+        }
         const int answer = ScriptedMessages::question(owner, caption, text, buttons, defaultButton, icon);
-        if (caption == "Удаление товара" && answer == Ok && beforeRetry)
+        if (caption == "Удаление товара" && answer == Retry && beforeRetry)
             std::exchange(beforeRetry, nullptr)();
         return answer;
     }
@@ -147,7 +151,7 @@ TEST_F(IncomeLinesTest, RetryReadsTheStockAgain)
     TfrmDetail& frame = *editor->frmDetailMain;
     frame.qryDetail->first();
     retrying.answer(MessageService::Yes);
-    retrying.answer(MessageService::Ok);
+    retrying.answer(MessageService::Retry);
     doctest::Key(frame.dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(retrying.shown.size(), 2);
     EXPECT_EQ(lines(500), (QList<QStringList>{{"102", "5", "5"}}));

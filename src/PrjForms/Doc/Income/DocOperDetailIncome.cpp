@@ -291,11 +291,10 @@ bool TfrmDocOperDetailIncome::CheckLineDeletion(Query& lines, int)
         const QString text = QStringLiteral("Товар \"") + lines.field(QStringLiteral("FULLNAME")).asString()
                              + QStringLiteral("\", кол-во ") + FormatFloat(quantityFormat, stock.toDouble())
                              + QStringLiteral("\rне удается удалить!") + QStringLiteral("\r") + info;
-        // The box offers "Повтор" as its OK button.
         const int answer = Messages().question(this, QStringLiteral("Удаление товара"), text,
-                                               MessageService::Ok | MessageService::Cancel, MessageService::Cancel,
+                                               MessageService::Retry | MessageService::Cancel, MessageService::Cancel,
                                                MessageService::Kind::Warning);
-        if (answer != MessageService::Ok)
+        if (answer != MessageService::Retry)
             return false;
         // Another workstation may have changed the stock meanwhile.
         frmDetailMain->RefreshLines();
