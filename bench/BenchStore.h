@@ -4,13 +4,24 @@
 
 #include "database/ScriptRunner.h"
 #include "db/fb/Database.h"
+#include "db/fb/FbEnvironment.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace bench {
+
+// Before the application object: the embedded engine is pinned, and windows
+// are drawn off screen unless a platform was asked for.
+inline void PrepareProcess()
+{
+    fb::PrepareEnvironment();
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+}
 
 inline fb::ConnectParams storeParams(const QString& path)
 {

@@ -9,7 +9,6 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Database.h"
-#include "db/fb/FbEnvironment.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 
@@ -105,9 +104,7 @@ qint64 plainPath(const QString& file, int document)
 
 int main(int argc, char** argv)
 {
-    fb::PrepareEnvironment();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    PrepareProcess();
     QApplication app(argc, argv);
     // Twice: on the disk, where each commit waits for the disk as in a shop,
     // and in memory where the system offers it, where nothing but the path

@@ -11,7 +11,6 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Database.h"
-#include "db/fb/FbEnvironment.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "widgets/DBGrid.h"
@@ -151,9 +150,7 @@ int measureMemory(const QString& file, int months)
 
 int main(int argc, char** argv)
 {
-    fb::PrepareEnvironment();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    PrepareProcess();
     QApplication app(argc, argv);
     Clock::setFixed(QDateTime(Today, QTime(12, 0)));
     const QStringList args = app.arguments();
