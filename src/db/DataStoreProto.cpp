@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <utility>
 #include <QRegularExpression>
 
 namespace {
@@ -153,6 +155,31 @@ void TdtmdlDataStoreProto::FreeQuery(Query* query)
         throw;
     }
     delete query;
+}
+
+TPrivateQuery::TPrivateQuery(TdtmdlDataStoreProto& dm)
+    : m_dm(dm)
+    , m_query(dm.NewQuery(nullptr))
+{
+}
+
+TPrivateQuery::~TPrivateQuery()
+{
+    if (!m_query)
+        return;
+    try {
+        m_query->close();
+        if (m_query->transaction().isActive())
+            m_query->transaction().rollback();
+    } catch (const std::exception&) {
+        // Leaving by an error already: that error is the one to report.
+    }
+    delete m_query;
+}
+
+void TPrivateQuery::free()
+{
+    m_dm.FreeQuery(std::exchange(m_query, nullptr));
 }
 
 void TdtmdlDataStoreProto::PostAndCommit(Query& query)

@@ -82,6 +82,26 @@ private:
     QString m_userSettings;
 };
 
+// A private query (NewQuery) held by a scope. free() commits its transaction
+// and frees it, passing a failed commit on; the normal path calls it. A query
+// still held when the scope ends (left by an exception) is rolled back and
+// freed quietly, so that the first error is the one reported.
+class TPrivateQuery {
+public:
+    explicit TPrivateQuery(TdtmdlDataStoreProto& dm);
+    ~TPrivateQuery();
+    TPrivateQuery(const TPrivateQuery&) = delete;
+    TPrivateQuery& operator=(const TPrivateQuery&) = delete;
+
+    Query& operator*() const { return *m_query; }
+    Query* operator->() const { return m_query; }
+    void free();
+
+private:
+    TdtmdlDataStoreProto& m_dm;
+    Query* m_query;
+};
+
 // Throws fb::Error unless the text is a plain SQL identifier (table and field
 // names that go into statement texts come from the program, never from input).
 void RequireIdentifier(const QString& name);

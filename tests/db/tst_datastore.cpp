@@ -68,6 +68,23 @@ TEST_F(DataStoreTest, PrivateQueriesCommitTheirWorkWhenFreed)
     EXPECT_EQ(store.scalar("SELECT NAM FROM TVR"), QStringLiteral("Сахар"));
 }
 
+TEST_F(DataStoreTest, ScopedPrivateQueryCommitsWhenFreedAndRollsBackWhenLeftByAnError)
+{
+    auto insert = [&](const QString& name, bool fail) {
+        TPrivateQuery q(*dm);
+        q->sql = {"INSERT INTO TVR (PRKEY, NAM) VALUES (:PRKEY, :NAM)"};
+        q->setParam("PRKEY", dm->NextKey("TVR"));
+        q->setParam("NAM", name);
+        q->execSql();
+        if (fail)
+            throw std::runtime_error("refused");
+        q.free();
+    };
+    insert(QStringLiteral("Сахар"), false);
+    EXPECT_THROW(insert(QStringLiteral("Соль"), true), std::runtime_error);
+    EXPECT_EQ(store.scalar("SELECT LIST(NAM) FROM TVR"), QStringLiteral("Сахар"));
+}
+
 TEST_F(DataStoreTest, ModeFollowsTheSettingsFile)
 {
     struct Case {

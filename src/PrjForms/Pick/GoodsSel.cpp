@@ -293,30 +293,25 @@ TfrmGoodsSelTree::~TfrmGoodsSelTree() = default;
 void TfrmGoodsSelTree::OpenList()
 {
     trvwSelect->clear();
-    Query* query = dataModule().NewQuery(nullptr);
-    try {
-        query->sql = SelectSQL();
-        query->open();
-        QTreeWidgetItem* group = nullptr;
-        qint64 groupKey = -1;
-        for (; !query->eof(); query->next()) {
-            const qint64 key = query->field(QStringLiteral("GPRKEY")).asInteger();
-            if (!group || key != groupKey) {
-                group = new QTreeWidgetItem(trvwSelect, QStringList{query->field(QStringLiteral("GLNAM")).asString()});
-                groupKey = key;
-            }
-            const GoodsRow row = QueryRow(*query);
-            auto* goods = new QTreeWidgetItem(group, QStringList{NodeText(*query)});
-            goods->setData(0, kTvrRole, row.tvr);
-            goods->setData(0, kKolRole, QVariant::fromValue(row.kol.units()));
-            goods->setData(0, kMinusRole, row.minus);
+    TPrivateQuery query(dataModule());
+    query->sql = SelectSQL();
+    query->open();
+    QTreeWidgetItem* group = nullptr;
+    qint64 groupKey = -1;
+    for (; !query->eof(); query->next()) {
+        const qint64 key = query->field(QStringLiteral("GPRKEY")).asInteger();
+        if (!group || key != groupKey) {
+            group = new QTreeWidgetItem(trvwSelect, QStringList{query->field(QStringLiteral("GLNAM")).asString()});
+            groupKey = key;
         }
-        query->close();
-    } catch (...) {
-        dataModule().FreeQuery(query);
-        throw;
+        const GoodsRow row = QueryRow(*query);
+        auto* goods = new QTreeWidgetItem(group, QStringList{NodeText(*query)});
+        goods->setData(0, kTvrRole, row.tvr);
+        goods->setData(0, kKolRole, QVariant::fromValue(row.kol.units()));
+        goods->setData(0, kMinusRole, row.minus);
     }
-    dataModule().FreeQuery(query);
+    query->close();
+    query.free();
     trvwSelect->expandAll();
     if (QTreeWidgetItem* first = trvwSelect->topLevelItem(0))
         trvwSelect->setCurrentItem(first->childCount() > 0 ? first->child(0) : first);

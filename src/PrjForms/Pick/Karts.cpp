@@ -8,21 +8,16 @@ namespace {
 // The first row's value of a one-column statement on KARTS for the goods.
 Money ReadStockValue(TdtmdlDataStoreProto& dm, const QString& sql, int goodsKey)
 {
-    Query* query = dm.NewQuery(nullptr);
+    TPrivateQuery query(dm);
     Money result;
-    try {
-        query->sql = QStringList{sql};
-        query->setParam(QStringLiteral("TVR"), goodsKey);
-        query->transaction().startIfNeeded();
-        query->open();
-        if (!query->isEmpty())
-            result = query->field(0).asMoney();
-        query->close();
-    } catch (...) {
-        dm.FreeQuery(query);
-        throw;
-    }
-    dm.FreeQuery(query);
+    query->sql = QStringList{sql};
+    query->setParam(QStringLiteral("TVR"), goodsKey);
+    query->transaction().startIfNeeded();
+    query->open();
+    if (!query->isEmpty())
+        result = query->field(0).asMoney();
+    query->close();
+    query.free();
     return result;
 }
 

@@ -88,24 +88,19 @@ int TfrmKibitzDBGridTvr::KeyForText(const QString& text)
     const QString code = text.trimmed();
     if (!m_useBarcodes || code.isEmpty())
         return 0;
-    Query* query = dataModule().NewQuery(nullptr);
+    TPrivateQuery query(dataModule());
     QList<int> found;
-    try {
-        query->sql = QStringList{QStringLiteral("SELECT T.PRKEY FROM TVR T WHERE T.BARCODE=:BARCODE")};
-        query->setParam(QStringLiteral("BARCODE"), code);
-        query->open();
-        for (; !query->eof(); query->next()) {
-            // Only goods this panel offers.
-            const int key = int(query->field(0).asInteger());
-            if (rowOfKey(key) >= 0)
-                found.append(key);
-        }
-        query->close();
-    } catch (...) {
-        dataModule().FreeQuery(query);
-        throw;
+    query->sql = QStringList{QStringLiteral("SELECT T.PRKEY FROM TVR T WHERE T.BARCODE=:BARCODE")};
+    query->setParam(QStringLiteral("BARCODE"), code);
+    query->open();
+    for (; !query->eof(); query->next()) {
+        // Only goods this panel offers.
+        const int key = int(query->field(0).asInteger());
+        if (rowOfKey(key) >= 0)
+            found.append(key);
     }
-    dataModule().FreeQuery(query);
+    query->close();
+    query.free();
     return found.size() == 1 ? found.first() : 0;
 }
 

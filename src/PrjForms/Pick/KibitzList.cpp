@@ -137,20 +137,15 @@ TfrmKibitzListPart::TfrmKibitzListPart(TdtmdlDataStoreProto& dm, QWidget* owner,
 void TfrmKibitzListPart::OpenList()
 {
     m_partners.clear();
-    Query* query = dataModule().NewQuery(nullptr);
-    try {
-        query->sql = QStringList{QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
-                                 QStringLiteral("AND (NOT V.LNAM LIKE '?%')"), QStringLiteral("ORDER BY V.LNAM")};
-        query->setParam(QStringLiteral("TYP"), m_kind);
-        query->open();
-        for (; !query->eof(); query->next())
-            m_partners.append({int(query->field(0).asInteger()), query->field(1).asString().left(255)});
-        query->close();
-    } catch (...) {
-        dataModule().FreeQuery(query);
-        throw;
-    }
-    dataModule().FreeQuery(query);
+    TPrivateQuery query(dataModule());
+    query->sql = QStringList{QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
+                             QStringLiteral("AND (NOT V.LNAM LIKE '?%')"), QStringLiteral("ORDER BY V.LNAM")};
+    query->setParam(QStringLiteral("TYP"), m_kind);
+    query->open();
+    for (; !query->eof(); query->next())
+        m_partners.append({int(query->field(0).asInteger()), query->field(1).asString().left(255)});
+    query->close();
+    query.free();
 }
 
 void TfrmKibitzListPart::FillList()

@@ -111,23 +111,18 @@ void TfrmDocOper::InitNewHeader()
 
 void TfrmDocOper::LoadPartners()
 {
-    Query* q = dataModule().NewQuery(nullptr);
+    TPrivateQuery q(dataModule());
     QList<TPartnerBox::Partner> partners;
-    try {
-        q->sql = QStringList{QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
-                             QStringLiteral("AND (NOT V.LNAM LIKE '?%') AND (NOT V.PRKEY IN (-3))"),
-                             QStringLiteral("ORDER BY V.LNAM")};
-        q->setParam(QStringLiteral("TYP"), PartnerKind());
-        q->transaction().startIfNeeded();
-        q->open();
-        for (q->first(); !q->eof(); q->next())
-            partners.append({q->field(QStringLiteral("LNAM")).asString().left(255),
-                             int(q->field(QStringLiteral("PRKEY")).asInteger())});
-    } catch (...) {
-        dataModule().FreeQuery(q);
-        throw;
-    }
-    dataModule().FreeQuery(q);
+    q->sql = QStringList{QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
+                         QStringLiteral("AND (NOT V.LNAM LIKE '?%') AND (NOT V.PRKEY IN (-3))"),
+                         QStringLiteral("ORDER BY V.LNAM")};
+    q->setParam(QStringLiteral("TYP"), PartnerKind());
+    q->transaction().startIfNeeded();
+    q->open();
+    for (q->first(); !q->eof(); q->next())
+        partners.append({q->field(QStringLiteral("LNAM")).asString().left(255),
+                         int(q->field(QStringLiteral("PRKEY")).asInteger())});
+    q.free();
     cmbPartner->setPartners(partners);
 }
 
@@ -172,23 +167,17 @@ void TfrmDocOper::RecordHistory(int key)
     // A store without visible users runs without a current user: nobody to record.
     if (dataModule().CurrentUserKey == 0 || key == 0)
         return;
-    Query* q = dataModule().NewQuery(nullptr);
-    try {
-        q->sql = QStringList{QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
-                             QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")};
-        q->setParam(QStringLiteral("PRKEY"), dataModule().NextKey(QStringLiteral("HISTORY")));
-        q->setParam(QStringLiteral("TYP"), m_kind);
-        q->setParam(QStringLiteral("LDOC"), key);
-        q->setParam(QStringLiteral("LUSER"), dataModule().CurrentUserKey);
-        q->setParam(QStringLiteral("DAT"), Clock::now());
-        q->transaction().startIfNeeded();
-        q->execSql();
-    } catch (...) {
-        q->transaction().rollback();
-        delete q;
-        throw;
-    }
-    dataModule().FreeQuery(q);
+    TPrivateQuery q(dataModule());
+    q->sql = QStringList{QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
+                         QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")};
+    q->setParam(QStringLiteral("PRKEY"), dataModule().NextKey(QStringLiteral("HISTORY")));
+    q->setParam(QStringLiteral("TYP"), m_kind);
+    q->setParam(QStringLiteral("LDOC"), key);
+    q->setParam(QStringLiteral("LUSER"), dataModule().CurrentUserKey);
+    q->setParam(QStringLiteral("DAT"), Clock::now());
+    q->transaction().startIfNeeded();
+    q->execSql();
+    q.free();
 }
 
 void TfrmDocOper::ShowHistory()

@@ -370,21 +370,16 @@ void TfrmDocBrowserIncome::Pay()
     const int partner = currentPartner();
     QList<int> prepayments;
     {
-        Query* q = dataModule().NewQuery();
-        try {
-            q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.SUM1,O.PRKEY"), QStringLiteral("FROM OPER O"),
-                                 QStringLiteral("WHERE O.TYP=:TYP and O.LPART=:LPART and O.LREASON=0")};
-            q->setParam(QStringLiteral("TYP"), kSupplierPayments.prepayKind);
-            q->setParam(QStringLiteral("LPART"), documentKey == 0 ? QVariant() : QVariant(partner));
-            q->open();
-            q->fetchAll();
-            for (int row = 0; row < q->rowCount(); ++row)
-                prepayments << q->rowValue(row, q->field(QStringLiteral("PRKEY")).index()).toInt();
-        } catch (...) {
-            dataModule().FreeQuery(q);
-            throw;
-        }
-        dataModule().FreeQuery(q);
+        TPrivateQuery q(dataModule());
+        q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.SUM1,O.PRKEY"), QStringLiteral("FROM OPER O"),
+                             QStringLiteral("WHERE O.TYP=:TYP and O.LPART=:LPART and O.LREASON=0")};
+        q->setParam(QStringLiteral("TYP"), kSupplierPayments.prepayKind);
+        q->setParam(QStringLiteral("LPART"), documentKey == 0 ? QVariant() : QVariant(partner));
+        q->open();
+        q->fetchAll();
+        for (int row = 0; row < q->rowCount(); ++row)
+            prepayments << q->rowValue(row, q->field(QStringLiteral("PRKEY")).index()).toInt();
+        q.free();
     }
 
     if (prepayments.isEmpty()) {

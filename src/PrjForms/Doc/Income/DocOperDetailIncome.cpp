@@ -268,26 +268,21 @@ bool TfrmDocOperDetailIncome::CheckLineDeletion(Query& lines, int)
         if (quantity <= stock)
             return true;
         QString info;
-        Query* q = dataModule().NewQuery(nullptr);
-        try {
-            q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
-                                 QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
-                                 QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")};
-            q->setParam(QStringLiteral("TYP"), 2);
-            q->setParam(QStringLiteral("TVR"), goods);
-            q->transaction().startIfNeeded();
-            q->open();
-            if (!q->isEmpty())
-                info = QStringLiteral("Его выписывали в накладной №") + q->field(QStringLiteral("NUM")).asString()
-                       + QStringLiteral(" от ") + DateText(q->field(QStringLiteral("DAT1")).asDate())
-                       + QStringLiteral(" (в количестве ")
-                       + FormatFloat(quantityFormat, q->field(QStringLiteral("KOL")).asMoney().toDouble())
-                       + QStringLiteral(").");
-        } catch (...) {
-            dataModule().FreeQuery(q);
-            throw;
-        }
-        dataModule().FreeQuery(q);
+        TPrivateQuery q(dataModule());
+        q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
+                             QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
+                             QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")};
+        q->setParam(QStringLiteral("TYP"), 2);
+        q->setParam(QStringLiteral("TVR"), goods);
+        q->transaction().startIfNeeded();
+        q->open();
+        if (!q->isEmpty())
+            info = QStringLiteral("Его выписывали в накладной №") + q->field(QStringLiteral("NUM")).asString()
+                   + QStringLiteral(" от ") + DateText(q->field(QStringLiteral("DAT1")).asDate())
+                   + QStringLiteral(" (в количестве ")
+                   + FormatFloat(quantityFormat, q->field(QStringLiteral("KOL")).asMoney().toDouble())
+                   + QStringLiteral(").");
+        q.free();
         const QString text = QStringLiteral("Товар \"") + lines.field(QStringLiteral("FULLNAME")).asString()
                              + QStringLiteral("\", кол-во ") + FormatFloat(quantityFormat, stock.toDouble())
                              + QStringLiteral("\rне удается удалить!") + QStringLiteral("\r") + info;
@@ -354,19 +349,14 @@ void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(Q
             q.field(QStringLiteral("KOL")).setMoney(PlainTextToCurrency(ReadListValue(values, QStringLiteral("KOL"))));
             if (StoreOptions(dataModule()).Store_IssueAutoProd()) {
                 // An article with a costing starts with its catalog price.
-                Query* tvr = dataModule().NewQuery(nullptr);
-                try {
-                    tvr->sql = QStringList{QStringLiteral("SELECT T.* FROM TVR T"), QStringLiteral("WHERE T.PRKEY=:PRKEY")};
-                    tvr->setParam(QStringLiteral("PRKEY"), goods);
-                    tvr->transaction().startIfNeeded();
-                    tvr->open();
-                    if (!tvr->isEmpty() && tvr->field(QStringLiteral("TYP")).asInteger() == 1)
-                        q.field(QStringLiteral("PROD")).setMoney(tvr->field(QStringLiteral("PROD")).asMoney());
-                } catch (...) {
-                    dataModule().FreeQuery(tvr);
-                    throw;
-                }
-                dataModule().FreeQuery(tvr);
+                TPrivateQuery tvr(dataModule());
+                tvr->sql = QStringList{QStringLiteral("SELECT T.* FROM TVR T"), QStringLiteral("WHERE T.PRKEY=:PRKEY")};
+                tvr->setParam(QStringLiteral("PRKEY"), goods);
+                tvr->transaction().startIfNeeded();
+                tvr->open();
+                if (!tvr->isEmpty() && tvr->field(QStringLiteral("TYP")).asInteger() == 1)
+                    q.field(QStringLiteral("PROD")).setMoney(tvr->field(QStringLiteral("PROD")).asMoney());
+                tvr.free();
             }
             if (frmDetailMain->RefreshLines())
                 frmDetailMain->RecountLines();

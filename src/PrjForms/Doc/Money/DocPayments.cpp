@@ -28,25 +28,10 @@ QString MoneyText(Money value)
 template <class Work>
 void InPrivateQuery(TdtmdlDataStoreProto& dm, Work&& work)
 {
-    Query* q = dm.NewQuery();
-    try {
-        q->transaction().start();
-        work(*q);
-        q->close();
-        if (q->transaction().isActive())
-            q->transaction().commit();
-    } catch (...) {
-        try {
-            q->close();
-            if (q->transaction().isActive())
-                q->transaction().rollback();
-        } catch (const std::exception&) {
-            // The first error is the one to report.
-        }
-        delete q;
-        throw;
-    }
-    delete q;
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    work(*q);
+    q.free();
 }
 
 // Thrown inside a private query when the row to work on is not there.
