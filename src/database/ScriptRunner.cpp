@@ -451,18 +451,12 @@ void ScriptRunner::Impl::setGenerator(const QString& arguments)
     file.close();
     if (!ok)
         throw ECommandError(QStringLiteral("Значение генератора для таблицы ") + table + QStringLiteral(" НЕ ПРАВИЛЬНОЕ"));
-    try {
+    {
+        fb::TransactionGuard work(tr);
         fb::Statement st(tr);
         st.prepare(QStringLiteral("SET GENERATOR %1_PRKEY_GEN TO %2").arg(table.toUpper(), QString::number(value)), false);
         st.execute();
-        tr.commit();
-    } catch (...) {
-        try {
-            tr.rollback();
-        } catch (const fb::Error&) {
-            // The first error is the one to report.
-        }
-        throw;
+        work.commit();
     }
     tr.start();
 }

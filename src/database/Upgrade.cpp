@@ -124,16 +124,6 @@ void runProgramPart(ProgramPart part, UpgradeContext& context)
     }
 }
 
-// Rolls the transaction back when it is still open, keeping the first error.
-void rollbackQuietly(fb::Transaction& tr)
-{
-    try {
-        if (tr.isActive())
-            tr.rollback();
-    } catch (const fb::Error&) {
-    }
-}
-
 QString ownerOptions(fb::Transaction& tr)
 {
     fb::Statement st(tr);
@@ -295,9 +285,10 @@ void CreatePaymentsFromPaidSales(fb::Database& db)
         QVariant sum;
         QVariant paymentDate;
     };
-    fb::Transaction tr(db);
     qint64 current = 0;
     try {
+        // Leaving this block by an error rolls the transaction back.
+        fb::Transaction tr(db);
         QList<Sale> sales;
         {
             fb::Statement st(tr);
@@ -336,7 +327,6 @@ void CreatePaymentsFromPaidSales(fb::Database& db)
         }
         tr.commit();
     } catch (const std::exception&) {
-        rollbackQuietly(tr);
         // The sale that could not be paid is named; the step counts as done.
         Messages().information(nullptr, QString(), QString::number(current));
     }
@@ -345,73 +335,63 @@ void CreatePaymentsFromPaidSales(fb::Database& db)
 void CopyRoundingOptions(fb::Database& db)
 {
     fb::Transaction tr(db);
-    try {
-        {
-            fb::Statement st(tr);
-            st.prepare(QStringLiteral("SELECT VAL FROM OPTIONS WHERE PRKEY=1"));
-            st.execute();
-            const bool set = st.fetch() && !st.value(0).toString().isEmpty();
-            st.closeCursor();
-            if (set) {
-                tr.commit();
-                return;
-            }
-        }
-        const QString options = ownerOptions(tr);
+    {
         fb::Statement st(tr);
-        st.prepare(QStringLiteral("UPDATE OR INSERT INTO OPTIONS (PRKEY, VAL)\n"
-                                  "VALUES (:PRKEY, :VAL)\n"
-                                  "MATCHING (PRKEY)"));
-        for (const RoundingOption& option : RoundingOptions) {
-            st.setParam(QStringLiteral("PRKEY"), option.row);
-            st.setParam(QStringLiteral("VAL"),
-                        QString::number(integerOption(options, QString::fromLatin1(option.name), option.defaultCode)));
-            st.execute();
+        st.prepare(QStringLiteral("SELECT VAL FROM OPTIONS WHERE PRKEY=1"));
+        st.execute();
+        const bool set = st.fetch() && !st.value(0).toString().isEmpty();
+        st.closeCursor();
+        if (set) {
+            tr.commit();
+            return;
         }
-        tr.commit();
-    } catch (...) {
-        rollbackQuietly(tr);
-        throw;
     }
+    const QString options = ownerOptions(tr);
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("UPDATE OR INSERT INTO OPTIONS (PRKEY, VAL)\n"
+                              "VALUES (:PRKEY, :VAL)\n"
+                              "MATCHING (PRKEY)"));
+    for (const RoundingOption& option : RoundingOptions) {
+        st.setParam(QStringLiteral("PRKEY"), option.row);
+        st.setParam(QStringLiteral("VAL"),
+                    QString::number(integerOption(options, QString::fromLatin1(option.name), option.defaultCode)));
+        st.execute();
+    }
+    tr.commit();
 }
 
 void LoadStoreTemplates(fb::Database& db, const QString& templatesFolder)
 {
     fb::Transaction tr(db);
-    try {
-        if (!hasColumn(tr, QStringLiteral("PRINTFORMS"), QStringLiteral("EXT"))) {
-            tr.commit();
-            return;
-        }
-        QSet<qint64> present;
-        {
-            fb::Statement st(tr);
-            st.prepare(QStringLiteral("SELECT PRKEY FROM PRINTFORMS"));
-            st.execute();
-            while (st.fetch())
-                present.insert(st.value(0).toLongLong());
-            st.closeCursor();
-        }
-        fb::Statement st(tr);
-        // The file is stored byte for byte, as a new store keeps it.
-        st.prepare(QStringLiteral("INSERT INTO PRINTFORMS(PRKEY,LTYP,NAME,DATA,EXT)\n"
-                                  "VALUES(:PRKEY,:LTYP,:NAME,CAST(:DATA AS BLOB SUB_TYPE 0),:EXT)"));
-        const QDir folder(templatesFolder);
-        for (const StoreTemplate& t : NewStoreTemplates()) {
-            if (present.contains(t.key))
-                continue;
-            st.setParam(QStringLiteral("PRKEY"), t.key);
-            st.setParam(QStringLiteral("LTYP"), t.kind);
-            st.setParam(QStringLiteral("NAME"), t.name);
-            st.setParam(QStringLiteral("DATA"), readTemplateFile(folder.filePath(t.fileName)));
-            st.setParam(QStringLiteral("EXT"), t.extension);
-            st.execute();
-        }
+    if (!hasColumn(tr, QStringLiteral("PRINTFORMS"), QStringLiteral("EXT"))) {
         tr.commit();
-    } catch (...) {
-        rollbackQuietly(tr);
-        throw;
+        return;
     }
+    QSet<qint64> present;
+    {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT PRKEY FROM PRINTFORMS"));
+        st.execute();
+        while (st.fetch())
+            present.insert(st.value(0).toLongLong());
+        st.closeCursor();
+    }
+    fb::Statement st(tr);
+    // The file is stored byte for byte, as a new store keeps it.
+    st.prepare(QStringLiteral("INSERT INTO PRINTFORMS(PRKEY,LTYP,NAME,DATA,EXT)\n"
+                              "VALUES(:PRKEY,:LTYP,:NAME,CAST(:DATA AS BLOB SUB_TYPE 0),:EXT)"));
+    const QDir folder(templatesFolder);
+    for (const StoreTemplate& t : NewStoreTemplates()) {
+        if (present.contains(t.key))
+            continue;
+        st.setParam(QStringLiteral("PRKEY"), t.key);
+        st.setParam(QStringLiteral("LTYP"), t.kind);
+        st.setParam(QStringLiteral("NAME"), t.name);
+        st.setParam(QStringLiteral("DATA"), readTemplateFile(folder.filePath(t.fileName)));
+        st.setParam(QStringLiteral("EXT"), t.extension);
+        st.execute();
+    }
+    tr.commit();
 }
 
 void ResetRequestEditorLayouts(fb::Database& db)
@@ -434,19 +414,14 @@ QString ReadStoreOption(fb::Database& db, const QString& name)
 void WriteStoreOption(fb::Database& db, const QString& name, const QString& value)
 {
     fb::Transaction tr(db);
-    try {
-        QString list = ownerOptions(tr);
-        WriteListValue(list, name, value);
-        fb::Statement st(tr);
-        st.prepare(QStringLiteral("UPDATE PARTS SET\n ETC=:ETC\n WHERE PRKEY=:PRKEY"));
-        st.setParam(QStringLiteral("ETC"), list);
-        st.setParam(QStringLiteral("PRKEY"), 0);
-        st.execute();
-        tr.commit();
-    } catch (...) {
-        rollbackQuietly(tr);
-        throw;
-    }
+    QString list = ownerOptions(tr);
+    WriteListValue(list, name, value);
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("UPDATE PARTS SET\n ETC=:ETC\n WHERE PRKEY=:PRKEY"));
+    st.setParam(QStringLiteral("ETC"), list);
+    st.setParam(QStringLiteral("PRKEY"), 0);
+    st.execute();
+    tr.commit();
 }
 
 QString ReadStoreVersion(fb::Database& db)
@@ -479,49 +454,43 @@ int MigrateOlderStoreList(const SettingsFile& settings, const QString& programRo
     master.attach(MasterDatabase::ConnectParamsFor(settings, MasterDatabase::LocalDatabaseName(settings, programRoot)));
     fb::Transaction tr(master);
     int copied = 0;
-    try {
-        bool empty = true;
-        {
-            fb::Statement st(tr);
-            st.prepare(QStringLiteral("SELECT COUNT(*) FROM DATABASES"));
-            st.execute();
-            empty = st.fetch() && st.value(0).toLongLong() == 0;
-            st.closeCursor();
-        }
-        if (empty) {
-            QList<StoreEntry> stores;
-            {
-                fb::Database older;
-                older.attach(MasterDatabase::ConnectParamsFor(settings, localDatabaseName(settings, olderList)));
-                {
-                    fb::Transaction otr(older);
-                    fb::Statement st(otr);
-                    st.prepare(QStringLiteral("SELECT DBCAPTION,DBPATH FROM DATABASES"));
-                    st.execute();
-                    while (st.fetch())
-                        stores.append({st.value(0).toString().left(OlderListCaptionLength),
-                                       st.value(1).toString().left(OlderListPathLength)});
-                    st.closeCursor();
-                    otr.commit();
-                }
-                older.detach();
-            }
-            fb::Statement insert(tr);
-            insert.prepare(QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)\n"
-                                          "VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)"));
-            for (const StoreEntry& store : std::as_const(stores)) {
-                insert.setParam(QStringLiteral("DBCAPTION"), store.caption);
-                insert.setParam(QStringLiteral("DBPATH"), store.path);
-                insert.execute();
-                ++copied;
-            }
-        }
-        tr.commit();
-    } catch (...) {
-        rollbackQuietly(tr);
-        master.detach();
-        throw;
+    bool empty = true;
+    {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT COUNT(*) FROM DATABASES"));
+        st.execute();
+        empty = st.fetch() && st.value(0).toLongLong() == 0;
+        st.closeCursor();
     }
+    if (empty) {
+        QList<StoreEntry> stores;
+        {
+            fb::Database older;
+            older.attach(MasterDatabase::ConnectParamsFor(settings, localDatabaseName(settings, olderList)));
+            {
+                fb::Transaction otr(older);
+                fb::Statement st(otr);
+                st.prepare(QStringLiteral("SELECT DBCAPTION,DBPATH FROM DATABASES"));
+                st.execute();
+                while (st.fetch())
+                    stores.append({st.value(0).toString().left(OlderListCaptionLength),
+                                   st.value(1).toString().left(OlderListPathLength)});
+                st.closeCursor();
+                otr.commit();
+            }
+            older.detach();
+        }
+        fb::Statement insert(tr);
+        insert.prepare(QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)\n"
+                                      "VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)"));
+        for (const StoreEntry& store : std::as_const(stores)) {
+            insert.setParam(QStringLiteral("DBCAPTION"), store.caption);
+            insert.setParam(QStringLiteral("DBPATH"), store.path);
+            insert.execute();
+            ++copied;
+        }
+    }
+    tr.commit();
     master.detach();
     return copied;
 }

@@ -114,20 +114,15 @@ QString TdtmdlDataStoreProto::ReadFieldText(const QString& table, const QString&
 {
     RequireIdentifier(table);
     RequireIdentifier(field);
-    Query* q = NewQuery();
+    TPrivateQuery q(*this);
     QString text;
-    try {
-        q->sql = QStringList{QStringLiteral("SELECT ") + field, QStringLiteral("FROM ") + table,
-                             QStringLiteral("WHERE PRKEY=") + QString::number(key)};
-        q->open();
-        if (!q->isEmpty())
-            text = q->field(0).asString();
-        q->close();
-    } catch (...) {
-        FreeQuery(q);
-        throw;
-    }
-    FreeQuery(q);
+    q->sql = QStringList{QStringLiteral("SELECT ") + field, QStringLiteral("FROM ") + table,
+                         QStringLiteral("WHERE PRKEY=") + QString::number(key)};
+    q->open();
+    if (!q->isEmpty())
+        text = q->field(0).asString();
+    q->close();
+    q.free();
     return text;
 }
 
@@ -145,16 +140,12 @@ void TdtmdlDataStoreProto::FreeQuery(Query* query)
 {
     if (!query)
         return;
-    query->close();
-    try {
-        if (query->transaction().isActive())
-            query->transaction().commit();
-    } catch (const fb::Error&) {
-        query->transaction().rollback();
-        delete query;
-        throw;
-    }
-    delete query;
+    // The query goes whatever happens; a failed commit is rolled back by the
+    // transaction itself as it is destroyed with the query.
+    std::unique_ptr<Query> owned(query);
+    owned->close();
+    if (owned->transaction().isActive())
+        owned->transaction().commit();
 }
 
 TPrivateQuery::TPrivateQuery(TdtmdlDataStoreProto& dm)

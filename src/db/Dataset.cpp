@@ -1,22 +1,15 @@
 #include "db/Dataset.h"
 
 #include "db/Query.h"
+#include "db/fb/Transaction.h"
 
 void PostAndCommit(Query& query)
 {
-    try {
-        query.post();
-        query.applyUpdates();
-        query.transaction().commitRetaining();
-        query.commitUpdates();
-    } catch (...) {
-        try {
-            query.transaction().rollbackRetaining();
-        } catch (...) {
-            // The first error is the one the user needs to see.
-        }
-        throw;
-    }
+    fb::TransactionGuard work(query.transaction(), fb::TransactionGuard::Mode::Retaining);
+    query.post();
+    query.applyUpdates();
+    work.commit();
+    query.commitUpdates();
 }
 
 void EnsureDatasetEditing(Query& query)

@@ -6,6 +6,7 @@
 #include "db/MasterDatabase.h"
 #include "db/Query.h"
 #include "db/fb/FbError.h"
+#include "db/fb/Transaction.h"
 #include "platform/HostInfo.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
@@ -190,20 +191,15 @@ void TdtmdlMaster::HoldMaster(bool on)
 void TdtmdlMaster::RegisterStore(const QString& path, const QString& caption)
 {
     Hold hold(*this);
-    try {
-        qryAny->close();
-        qryAny->clearParams();
-        qryAny->sql = QStringList{QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)"),
-                                  QStringLiteral("VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)")};
-        qryAny->setParam(QStringLiteral("DBCAPTION"), caption);
-        qryAny->setParam(QStringLiteral("DBPATH"), path);
-        qryAny->execSql();
-        tractAny->commit();
-    } catch (...) {
-        if (tractAny->isActive())
-            tractAny->rollback();
-        throw;
-    }
+    fb::TransactionGuard work(*tractAny);
+    qryAny->close();
+    qryAny->clearParams();
+    qryAny->sql = QStringList{QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)"),
+                              QStringLiteral("VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)")};
+    qryAny->setParam(QStringLiteral("DBCAPTION"), caption);
+    qryAny->setParam(QStringLiteral("DBPATH"), path);
+    qryAny->execSql();
+    work.commit();
 }
 
 QList<StoreListEntry> TdtmdlMaster::ReadStoreList()
@@ -233,46 +229,34 @@ QList<StoreListEntry> TdtmdlMaster::ReadStoreList()
 void TdtmdlMaster::WriteStoreList(const QList<StoreListEntry>& entries)
 {
     Hold hold(*this);
-    try {
-        qryAny->close();
-        if (tractAny->isActive())
-            tractAny->commit();
-        tractAny->start();
-        qryAny->clearParams();
-        qryAny->sql = QStringList{QStringLiteral("DELETE FROM DATABASES")};
-        qryAny->execSql();
-        qryAny->sql = QStringList{QStringLiteral("INSERT INTO DATABASES(PRKEY,DBCAPTION,DBPATH)"),
-                                  QStringLiteral("VALUES(GEN_ID(DATABASES_PRKEY_GEN,1),:DBCAPTION,:DBPATH)")};
-        for (const StoreListEntry& entry : entries) {
-            qryAny->setParam(QStringLiteral("DBCAPTION"), entry.storedCaption);
-            qryAny->setParam(QStringLiteral("DBPATH"), entry.path);
-            qryAny->execSql();
-        }
+    qryAny->close();
+    if (tractAny->isActive())
         tractAny->commit();
-    } catch (...) {
-        if (tractAny->isActive())
-            tractAny->rollback();
-        throw;
+    fb::TransactionGuard work(*tractAny);
+    qryAny->clearParams();
+    qryAny->sql = QStringList{QStringLiteral("DELETE FROM DATABASES")};
+    qryAny->execSql();
+    qryAny->sql = QStringList{QStringLiteral("INSERT INTO DATABASES(PRKEY,DBCAPTION,DBPATH)"),
+                              QStringLiteral("VALUES(GEN_ID(DATABASES_PRKEY_GEN,1),:DBCAPTION,:DBPATH)")};
+    for (const StoreListEntry& entry : entries) {
+        qryAny->setParam(QStringLiteral("DBCAPTION"), entry.storedCaption);
+        qryAny->setParam(QStringLiteral("DBPATH"), entry.path);
+        qryAny->execSql();
     }
+    work.commit();
 }
 
 void TdtmdlMaster::RenameStore(int key, const QString& caption)
 {
     Hold hold(*this);
-    try {
-        qryAny->close();
-        qryAny->clearParams();
-        tractAny->startIfNeeded();
-        qryAny->sql = QStringList{QStringLiteral("UPDATE DATABASES SET DBCAPTION=:DBCAPTION WHERE PRKEY=:PRKEY")};
-        qryAny->setParam(QStringLiteral("DBCAPTION"), caption);
-        qryAny->setParam(QStringLiteral("PRKEY"), key);
-        qryAny->execSql();
-        tractAny->commit();
-    } catch (...) {
-        if (tractAny->isActive())
-            tractAny->rollback();
-        throw;
-    }
+    fb::TransactionGuard work(*tractAny);
+    qryAny->close();
+    qryAny->clearParams();
+    qryAny->sql = QStringList{QStringLiteral("UPDATE DATABASES SET DBCAPTION=:DBCAPTION WHERE PRKEY=:PRKEY")};
+    qryAny->setParam(QStringLiteral("DBCAPTION"), caption);
+    qryAny->setParam(QStringLiteral("PRKEY"), key);
+    qryAny->execSql();
+    work.commit();
 }
 
 QString TdtmdlMaster::StoreConnectionString(const QString& path) const

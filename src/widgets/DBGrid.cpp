@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "db/QueryTableModel.h"
 #include "db/fb/FbError.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -184,11 +185,6 @@ int TDBGrid::logicalColumn(int visual) const
     return horizontalHeader()->logicalIndex(visual);
 }
 
-void TDBGrid::showError(const QString& text)
-{
-    Messages().error(this, QString(), text);
-}
-
 bool TDBGrid::moveQueryTo(int row)
 {
     Query* q = query();
@@ -196,13 +192,9 @@ bool TDBGrid::moveQueryTo(int row)
         return true;
     try {
         return q->moveTo(row);
-    } catch (const UserError& e) {
-        showError(e.message());
-    } catch (const fb::Error& e) {
-        showError(e.userMessage());
     } catch (const std::exception& e) {
         // Exceptions must not cross the event loop.
-        showError(QString::fromUtf8(e.what()));
+        ShowErrorMessage(this, e);
     }
     return false;
 }
@@ -264,8 +256,8 @@ QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
         // The last row of the query, not of the rows fetched so far.
         try {
             q->fetchAll();
-        } catch (const fb::Error& e) {
-            showError(e.userMessage());
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
         }
     }
     const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);

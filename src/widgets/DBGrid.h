@@ -97,7 +97,6 @@ private:
     // Puts the view's current index on the query's row.
     void followQuery();
     void catchUpWithQuery();
-    void showError(const QString& text);
 
     QueryTableModel* m_model;
     QPointer<QWidget> m_editor;       // the open cell editor

@@ -14,6 +14,7 @@
 #include "options/StoreOptions.h"
 #include "options/WorkstationSettings.h"
 #include "platform/ProgramRoot.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -686,20 +687,14 @@ void TfrmOptionsPantrix::updateFtpWarning()
 
 bool TfrmOptionsPantrix::storeHasGoodsDocuments()
 {
-    Query* q = m_dm.NewQuery();
-    bool found = false;
-    try {
-        q->sql = QStringList{QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP IN (:INC,:ISS)")};
-        q->setParam(QStringLiteral("INC"), 1);
-        q->setParam(QStringLiteral("ISS"), 2);
-        q->open();
-        found = q->field(0).asInteger() > 0;
-        q->close();
-    } catch (...) {
-        m_dm.FreeQuery(q);
-        throw;
-    }
-    m_dm.FreeQuery(q);
+    TPrivateQuery q(m_dm);
+    q->sql = QStringList{QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP IN (:INC,:ISS)")};
+    q->setParam(QStringLiteral("INC"), 1);
+    q->setParam(QStringLiteral("ISS"), 2);
+    q->open();
+    const bool found = q->field(0).asInteger() > 0;
+    q->close();
+    q.free();
     return found;
 }
 
@@ -1000,7 +995,7 @@ void TfrmOptionsPantrix::showEvent(QShowEvent* event)
         } catch (const UserError& e) {
             Messages().error(this, QString(), e.message());
         } catch (const fb::Error& e) {
-            Messages().error(this, QString(), e.userMessage());
+            ShowErrorMessage(this, e);
         }
     }
 }
@@ -1016,7 +1011,7 @@ void TfrmOptionsPantrix::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         } catch (const fb::Error& e) {
-            Messages().error(this, QString(), e.userMessage());
+            ShowErrorMessage(this, e);
             event->ignore();
             return;
         }

@@ -6,6 +6,7 @@
 #include "options/OptionValues.h"
 #include "options/PrintForms.h"
 #include "options/StoreOptions.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -79,7 +80,7 @@ void TfrmPrintFormsDialog::accept()
         Messages().error(this, QString(), e.message());
         return;
     } catch (const fb::Error& e) {
-        Messages().error(this, QString(), e.userMessage());
+        ShowErrorMessage(this, e);
         return;
     }
     QDialog::accept();

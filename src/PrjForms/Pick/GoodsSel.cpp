@@ -13,6 +13,7 @@
 #include "db/fb/FbError.h"
 #include "options/StoreOptions.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/SharedDialogs.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ bool TfrmGoodsSel::ChooseRow(const GoodsRow& row)
         Messages().error(this, QString(), e.message());
         return false;
     } catch (const fb::Error& e) {
-        Messages().error(this, QString(), e.userMessage());
+        ShowErrorMessage(this, e);
         return false;
     }
     m_values = values;
@@ -218,7 +219,7 @@ bool TfrmGoodsSelList::Select()
             filter = m_filter;
         }
     } catch (const fb::Error& e) {
-        Messages().error(callerWindow(), QString(), e.userMessage());
+        ShowErrorMessage(callerWindow(), e);
     }
     qrySelect->close();
     return false;
@@ -268,7 +269,7 @@ void TfrmGoodsSelList::AskFilter()
     try {
         OpenList(text);
     } catch (const fb::Error& e) {
-        Messages().error(this, QString(), e.userMessage());
+        ShowErrorMessage(this, e);
     }
     dbgrdSelect->setFocus();
 }
@@ -351,7 +352,7 @@ bool TfrmGoodsSelTree::Select()
     try {
         OpenList();
     } catch (const fb::Error& e) {
-        Messages().error(callerWindow(), QString(), e.userMessage());
+        ShowErrorMessage(callerWindow(), e);
         return false;
     }
     return RunModal();

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/fb/FbError.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ void TfrmKibitz::OpenPanel(int width, int height, const QString& text, int top, 
     } catch (const fb::Error& e) {
         // The list could not be read: the server's message, and the caller
         // hears that nothing was picked.
-        Messages().error(parentWidget(), QString(), e.userMessage());
+        ShowErrorMessage(parentWidget(), e);
         ClosePanel(false);
     } catch (const UserError& e) {
         Messages().error(parentWidget(), QString(), e.message());

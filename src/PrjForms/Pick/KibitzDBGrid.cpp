@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QKeyEvent>
 #include <QLayout>
@@ -123,7 +124,7 @@ void TfrmKibitzDBGrid::fetchStep()
         takeRows(first);
     } catch (const fb::Error& e) {
         m_fetchTimer->stop();
-        Messages().error(this, QString(), e.userMessage());
+        ShowErrorMessage(this, e);
         return;
     }
     if (qrySelect->allFetched())
@@ -275,7 +276,7 @@ void TfrmKibitzDBGrid::AcceptPanel()
         try {
             key = KeyForText(filterText());
         } catch (const fb::Error& e) {
-            Messages().error(parentWidget(), QString(), e.userMessage());
+            ShowErrorMessage(parentWidget(), e);
         }
         if (key > 0) {
             m_textKey = key;

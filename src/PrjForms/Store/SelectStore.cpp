@@ -11,6 +11,7 @@
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -257,7 +258,7 @@ bool TfrmSelectStore::SelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master
     try {
         window.FillList();
     } catch (const std::exception& e) {
-        window.showError(e);
+        ShowErrorMessage(&window, e);
         return false;
     }
 
@@ -398,7 +399,7 @@ void TfrmSelectStore::restoreCopy(const QString& copyName)
         BackupCopies::RestoreBackupCopy(m_dm, entry->path, copyName, false);
     } catch (const std::exception& e) {
         hourglass.release();
-        showError(e);
+        ShowErrorMessage(this, e);
     }
     updateRestoreButtons();
 }
@@ -422,7 +423,7 @@ void TfrmSelectStore::deleteFromList()
         m_master.WriteStoreList(remaining);
         FillList();
     } catch (const std::exception& e) {
-        showError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -456,7 +457,7 @@ void TfrmSelectStore::addStore()
         m_master.WriteStoreList(extended);
         FillList(file);
     } catch (const std::exception& e) {
-        showError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -473,7 +474,7 @@ void TfrmSelectStore::renameStore()
         m_master.RenameStore(chosen.key, caption);
         FillList(chosen.path);
     } catch (const std::exception& e) {
-        showError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -487,7 +488,7 @@ void TfrmSelectStore::createStore(StoreKind kind)
     try {
         FillList(entry ? entry->path : QString());
     } catch (const std::exception& e) {
-        showError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -502,7 +503,7 @@ void TfrmSelectStore::importStore()
         m_master.RegisterStore(dialog.importedPath(), dialog.caption());
         FillList(dialog.importedPath());
     } catch (const std::exception& e) {
-        showError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -535,7 +536,3 @@ void TfrmSelectStore::fitNameColumn()
     m_list->setColumnWidth(0, qMax(40, m_list->width() - 2 * m_list->frameWidth() - scrollBar));
 }
 
-void TfrmSelectStore::showError(const std::exception& e)
-{
-    Messages().error(this, QString(), ErrorText(e));
-}

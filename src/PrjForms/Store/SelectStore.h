@@ -140,7 +140,6 @@ protected:
 private:
     void updateRestoreButtons();
     void fitNameColumn();
-    void showError(const std::exception& e);
 
     TdtmdlDataStoreProto& m_dm;
     TdtmdlMaster& m_master;

@@ -6,6 +6,7 @@
 #include "database/ScriptRunner.h"
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QApplication>
 
@@ -29,26 +30,15 @@ bool CreateStoreInteractive(QWidget* parent, const QString& defaultCaption, Stor
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    bool failed = true;
-    QString failure;
     try {
         StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), dialog.storeCaption(), kind);
         request.folder = dialog.folder();
         request.makeBackupCopies = std::move(makeBackupCopies);
         HourglassCursor hourglass;
         CreateStore(request);
-        failed = false;
-    } catch (const fb::Error& e) {
-        failure = e.userMessage();
-    } catch (const ScriptError& e) {
-        failure = e.text();
-    } catch (const UserError& e) {
-        failure = e.message();
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failed) {
-        Messages().error(parent, QString(), failure);
+        // The hourglass is gone by now: it lived inside the try block.
+        ShowErrorMessage(parent, e);
         return false;
     }
     Messages().information(parent, StoreCreatedCaption, StoreCreatedText);

@@ -9,6 +9,7 @@
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,24 +113,13 @@ QString TfrmUpdate::NewsTopicFile(const QString& helpFolder)
 
 bool TfrmUpdate::startUpdate()
 {
-    bool failed = true;
-    QString failure;
     try {
         HourglassCursor hourglass;
         // The result is told here, once the hourglass is gone.
         UpgradeStores(m_dm, true, false, VersionNumber(m_previousVersion), m_root);
-        failed = false;
-    } catch (const fb::Error& e) {
-        failure = e.userMessage();
-    } catch (const ScriptError& e) {
-        failure = e.text();
-    } catch (const UserError& e) {
-        failure = e.message();
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failed) {
-        Messages().error(this, QString(), failure);
+        // The hourglass is gone by now: it lived inside the try block.
+        ShowErrorMessage(this, e);
         return false;
     }
     Messages().information(this, QString(), UpgradeDoneMessage);

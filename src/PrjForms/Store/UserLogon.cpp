@@ -31,17 +31,12 @@ const QString VisibleUsers = QStringLiteral("WHERE (NOT LNAM LIKE '?%')");
 template <class Read>
 void withQuery(TdtmdlDataStoreProto& dm, const QStringList& sql, Read read)
 {
-    Query* q = dm.NewQuery();
-    try {
-        q->sql = sql;
-        q->open();
-        read(*q);
-        q->close();
-    } catch (...) {
-        dm.FreeQuery(q);
-        throw;
-    }
-    dm.FreeQuery(q);
+    TPrivateQuery q(dm);
+    q->sql = sql;
+    q->open();
+    read(*q);
+    q->close();
+    q.free();
 }
 
 } // namespace

@@ -12,18 +12,11 @@ void SaveUserSettings(TdtmdlDataStoreProto& dm)
 {
     if (dm.CurrentUserKey == 0)
         return;
-    Query* q = dm.NewQuery();
-    try {
-        q->sql = QStringList{QStringLiteral("UPDATE USERS"), QStringLiteral("SET DATA1=:DATA1"),
-                             QStringLiteral("WHERE PRKEY=:PRKEY")};
-        q->setParam(QStringLiteral("PRKEY"), dm.CurrentUserKey);
-        q->setParam(QStringLiteral("DATA1"), dm.userSettingsText());
-        q->transaction().startIfNeeded();
-        q->execSql();
-        q->transaction().commit();
-    } catch (...) {
-        dm.FreeQuery(q);
-        throw;
-    }
-    dm.FreeQuery(q);
+    TPrivateQuery q(dm);
+    q->sql = QStringList{QStringLiteral("UPDATE USERS"), QStringLiteral("SET DATA1=:DATA1"), QStringLiteral("WHERE PRKEY=:PRKEY")};
+    q->setParam(QStringLiteral("PRKEY"), dm.CurrentUserKey);
+    q->setParam(QStringLiteral("DATA1"), dm.userSettingsText());
+    q->transaction().startIfNeeded();
+    q->execSql();
+    q.free();
 }

@@ -6,6 +6,7 @@
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/FormRegistry.h"
 
 #include <QAction>
@@ -217,7 +218,7 @@ void TfrmVocsUsers::btnChangePasswordClick()
         else
             qrySelect->field(QStringLiteral("PASSW")).clear();
     } catch (const std::exception& e) {
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -295,7 +296,7 @@ void TfrmVocsUsersPantrix::chklstboxClickCheck(QListWidgetItem* item)
         dataModule().EnsureDatasetEditing(*qrySelect);
         qrySelect->field(QStringLiteral("ISADMIN")).setValue(item->checkState() == Qt::Checked ? 1 : 0);
     } catch (const std::exception& e) {
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
     }
     UpdateWhoUser();
 }

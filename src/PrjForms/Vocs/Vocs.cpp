@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -422,16 +423,6 @@ void TfrmVocs::storeBoundFields()
     }
 }
 
-void TfrmVocs::ShowDbError(const std::exception& error)
-{
-    if (auto* fbError = dynamic_cast<const fb::Error*>(&error))
-        Messages().error(this, QString(), fbError->userMessage());
-    else if (auto* userError = dynamic_cast<const UserError*>(&error))
-        Messages().error(this, QString(), userError->message());
-    else
-        Messages().error(this, QString(), QString::fromUtf8(error.what()));
-}
-
 void TfrmVocs::UpdateHideButton()
 {
     if (!m_hideByName || !qrySelect->isOpen() || qrySelect->recNo() < 0)
@@ -464,7 +455,7 @@ void TfrmVocs::Add()
             qrySelect->cancel();
         pgctrlVocs->setCurrentWidget(tbshtBrowse);
         SetMode(true, false, false);
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -475,7 +466,7 @@ void TfrmVocs::Open()
     try {
         qrySelect->edit();
     } catch (const std::exception& e) {
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
         return;
     }
     lblCurrOperation->setText(QStringLiteral(" Просмотр"));
@@ -506,7 +497,7 @@ void TfrmVocs::EditOk()
             return;
         PostAndCommit(*qrySelect);
     } catch (const std::exception& e) {
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
         return;
     }
     AfterEditDone();
@@ -545,7 +536,7 @@ void TfrmVocs::Delete()
                 qrySelect->transaction().rollbackRetaining();
             } catch (...) {
             }
-            ShowDbError(e);
+            ShowErrorMessage(this, e);
         }
         m_deleting = false;
         RefreshList();
@@ -575,7 +566,7 @@ void TfrmVocs::ToggleHide(bool pressed)
     try {
         EnsureDatasetEditing(*qrySelect);
     } catch (const std::exception& e) {
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
         return;
     }
     for (const Bound& b : std::as_const(m_bound)) {

@@ -160,8 +160,6 @@ protected:
     void UpdateHideButton();
     void loadBoundFields();
     void storeBoundFields();
-    // Shows a database error (the exception's own message when a trigger raised one).
-    void ShowDbError(const std::exception& error);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include "db/Dataset.h"
 #include "db/Query.h"
 #include "db/fb/FbError.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ bool TfrmVocsInsert::AddByName(const QString& name, int& key)
         qryRecord->field(QStringLiteral("PRKEY")).setValue(m_dm.NextKey(m_tableName));
         PrepareNew();
     } catch (const fb::Error& e) {
-        Messages().error(parentWidget(), QString(), e.userMessage());
+        ShowErrorMessage(parentWidget(), e);
         deleteLater();
         return false;
     }
@@ -95,7 +96,7 @@ void TfrmVocsInsert::Confirm()
             return;
         PostAndCommit(*qryRecord);
     } catch (const fb::Error& e) {
-        Messages().error(this, QString(), e.userMessage());
+        ShowErrorMessage(this, e);
         return;
     } catch (const UserError& e) {
         Messages().error(this, QString(), e.message());

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "db/Query.h"
 #include "db/fb/FbError.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QLineEdit>
 
@@ -39,7 +40,7 @@ bool TfrmVocsInsertOwner::Edit(int key)
         }
         qryRecord->edit();
     } catch (const fb::Error& e) {
-        Messages().error(parentWidget(), QString(), e.userMessage());
+        ShowErrorMessage(parentWidget(), e);
         deleteLater();
         return false;
     }

@@ -6,7 +6,9 @@
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "trade/Documents.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -442,53 +444,11 @@ int TfrmVocsTvr::PrintPriceTags()
         Messages().warning(this, QStringLiteral("Вы не отметили товар для распечатывания ценников!"));
         return 0;
     }
-    TdtmdlDataStoreProto& dm = dataModule();
     int document = 0;
     try {
-        QList<double> prices;
-        Query* price = dm.NewQuery(nullptr);
-        price->sql = QStringList{QStringLiteral("SELECT K.PROD"), QStringLiteral("FROM KARTS K"),
-                                 QStringLiteral("WHERE K.TVR=:TVR")};
-        price->transaction().startIfNeeded();
-        for (int key : std::as_const(m_marked)) {
-            price->close();
-            price->setParam(QStringLiteral("TVR"), key);
-            price->open();
-            prices << (price->isEmpty() ? 0.0 : price->field(QStringLiteral("PROD")).asFloat());
-        }
-        price->close();
-        dm.FreeQuery(price);
-
-        // Every print gets a scratch document of its own, so that two
-        // workstations printing at once keep their own tags.
-        document = dm.NextKey(QStringLiteral("OPER"));
-        Query& any = *dm.qryAny;
-        auto step = [&](const QString& sql, const QList<std::pair<QString, QVariant>>& params) {
-            any.close();
-            any.clearParams();
-            any.sql = QStringList{sql};
-            for (const auto& [name, value] : params)
-                any.setParam(name, value);
-            any.transaction().startIfNeeded();
-            try {
-                any.execSql();
-                any.transaction().commit();
-            } catch (...) {
-                if (any.transaction().isActive())
-                    any.transaction().rollback();
-                throw;
-            }
-        };
-        step(QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (:PRKEY,:TYP)"),
-             {{QStringLiteral("PRKEY"), document}, {QStringLiteral("TYP"), 14}});
-        for (int i = 0; i < m_marked.size(); ++i)
-            step(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,PROD) VALUES "
-                                "(GEN_ID(DETAIL_BACK_PRKEY_GEN,-1),:LKOP,:TVR,:PROD)"),
-                 {{QStringLiteral("LKOP"), document},
-                  {QStringLiteral("TVR"), m_marked[i]},
-                  {QStringLiteral("PROD"), prices[i]}});
+        document = trade::CreatePriceTagDocument(dataModule(), m_marked);
     } catch (const std::exception& e) {
-        ShowDbError(e);
+        ShowErrorMessage(this, e);
         return 0;
     }
     // TODO: the printed forms of price tags come with the printing subsystem.

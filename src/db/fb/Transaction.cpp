@@ -208,4 +208,32 @@ void Transaction::endOnDetach()
     }
 }
 
+TransactionGuard::TransactionGuard(Transaction& tr, Mode mode) : m_tr(tr), m_mode(mode)
+{
+    m_tr.startIfNeeded();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done || !m_tr.isActive())
+        return;
+    try {
+        if (m_mode == Mode::Retaining)
+            m_tr.rollbackRetaining();
+        else
+            m_tr.rollback();
+    } catch (const std::exception&) {
+        // Leaving by an error already: that error is the one to report.
+    }
+}
+
+void TransactionGuard::commit()
+{
+    if (m_mode == Mode::Retaining)
+        m_tr.commitRetaining();
+    else
+        m_tr.commit();
+    m_done = true;
+}
+
 } // namespace fb

@@ -77,4 +77,27 @@ private:
     QList<Statement*> m_cursors;
 };
 
+// Holds a transaction that belongs to somebody else (a dataset's, an
+// editor's) for one unit of work: starts it when needed; commit() ends the
+// work; a scope left without commit (by an exception) rolls the work back
+// quietly, so that the first error is the one reported. With Retaining the
+// transaction's context survives both ways (an editor's open datasets stay
+// open). A transaction object of one's own needs no guard: its destructor
+// rolls back what was not committed.
+class TransactionGuard {
+public:
+    enum class Mode { Hard, Retaining };
+    explicit TransactionGuard(Transaction& tr, Mode mode = Mode::Hard);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    void commit();
+
+private:
+    Transaction& m_tr;
+    Mode m_mode;
+    bool m_done = false;
+};
+
 } // namespace fb

@@ -176,12 +176,3 @@ bool TfrmDBGridBrowser::eventFilter(QObject* watched, QEvent* event)
     return TfrmPane::eventFilter(watched, event);
 }
 
-void TfrmDBGridBrowser::ShowError(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const fb::Error*>(&error))
-        Messages().error(this, QString(), db->userMessage());
-    else if (const auto* user = dynamic_cast<const UserError*>(&error))
-        Messages().error(this, QString(), user->message());
-    else
-        Messages().error(this, QString(), QString::fromUtf8(error.what()));
-}

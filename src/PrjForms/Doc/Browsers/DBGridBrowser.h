@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/ErrorMessage.h"
 #include "widgets/WindowBases.h"
 
 #include <QString>
@@ -82,8 +83,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Shows an error of a command (a database refusal with the server's message).
-    void ShowError(const std::exception& error);
     // Runs a command, showing what it throws.
     template <class F>
     void Guarded(F&& command)
@@ -91,7 +90,7 @@ protected:
         try {
             command();
         } catch (const std::exception& e) {
-            ShowError(e);
+            ShowErrorMessage(this, e);
         }
     }
     // Moves qryBrowse to the row with the key, reading further rows only

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/SharedDialogs.h"
 
 #include <QAction>
@@ -26,14 +27,6 @@ GridSelectModal::Runner& runnerSlot()
 {
     static GridSelectModal::Runner runner;
     return runner;
-}
-
-void showError(QWidget* owner, const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const fb::Error*>(&e))
-        Messages().error(owner, QString(), db->userMessage());
-    else
-        Messages().error(owner, QString(), ErrorText(e));
 }
 
 } // namespace
@@ -134,7 +127,7 @@ void TfrmDBGridSelect::Choose()
         if (guard && m_onChoiceDialog)
             m_onChoiceDialog(*this);
     } catch (const std::exception& e) {
-        showError(guard ? this : nullptr, e);
+        ShowErrorMessage(guard ? this : nullptr, e);
         return;
     }
     if (guard && CloseAfterChoice)
@@ -203,7 +196,7 @@ void TfrmDBGridSelectFilter::ApplyFilter()
         qrySelect->setParam(QStringLiteral("MASK"), edtFilter->text());
         qrySelect->open();
     } catch (const std::exception& e) {
-        showError(this, e);
+        ShowErrorMessage(this, e);
     }
 }
 

@@ -256,7 +256,7 @@ void TfrmDocBrowserOper::FillPartnerList(const QString& search)
 {
     PartnerKeys = {AllPartners};
     PartnerNames = {QStringLiteral("    ") + AllPartnersName};
-    std::unique_ptr<Query> query(dataModule().NewQuery());
+    TPrivateQuery query(dataModule());
     query->sql << QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V") << QStringLiteral("WHERE V.TYP=:TYP")
                << QStringLiteral("AND (NOT V.LNAM LIKE '?%')") << QStringLiteral("ORDER BY V.LNAM");
     query->setParam(QStringLiteral("TYP"), PartnerKind);
@@ -271,8 +271,7 @@ void TfrmDocBrowserOper::FillPartnerList(const QString& search)
         PartnerNames << text;
     }
     query->close();
-    if (query->transaction().isActive())
-        query->transaction().commit();
+    query.free();
 }
 
 void TfrmDocBrowserOper::SetPartnerFilter(int partnerKey, const QString& name)

@@ -10,6 +10,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/GridLayout.h"
 #include "widgets/SharedDialogs.h"
 #include "widgets/WindowBases.h"
@@ -67,7 +68,7 @@ TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent) : QWidget(pare
                     if (qryDetail->isOpen() && !qryDetail->isEditing() && qryDetail->updatesPending() && RefreshLines())
                         RecountLines();
                 } catch (const std::exception& e) {
-                    ShowError(e);
+                    ShowErrorMessage(this, e);
                 }
             },
             Qt::QueuedConnection);
@@ -247,7 +248,7 @@ bool TfrmDetail::ApplyLineChanges()
             OnLineUpdateError(*qryDetail, e, action, kind);
         ReturnToFailedLine(row);
         if (action == UpdateAction::Fail)
-            ShowWarning(this, e.userMessage());
+            ShowErrorMessage(this, e);
     } catch (const UserError& e) {
         m_failed = true;
         ReturnToFailedLine(row);
@@ -395,7 +396,7 @@ void TfrmDetail::DeletionRefused(const fb::Error& e)
     if (OnLineUpdateError)
         OnLineUpdateError(*qryDetail, e, action, UpdateKind::Delete);
     if (action == UpdateAction::Fail)
-        ShowWarning(this, e.userMessage());
+        ShowErrorMessage(this, e);
 }
 
 void TfrmDetail::AddLine()
@@ -407,7 +408,7 @@ void TfrmDetail::AddLine()
     try {
         qryDetail->append();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
         return;
     }
     // The name column of the new line is selected; entering it starts picking.
@@ -444,16 +445,8 @@ void TfrmDetail::DeleteLineCommand()
         if (DeleteLine())
             RecountLines();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
     }
-}
-
-void TfrmDetail::ShowError(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const fb::Error*>(&error))
-        ShowWarning(this, db->userMessage());
-    else
-        ShowWarning(this, QString::fromUtf8(error.what()));
 }
 
 void TfrmDetail::CommitCellEditor()
@@ -514,7 +507,7 @@ bool TfrmDetail::GridKey(int key, Qt::KeyboardModifiers modifiers)
                     try {
                         GridKey(key, modifiers);
                     } catch (const std::exception& e) {
-                        ShowError(e);
+                        ShowErrorMessage(this, e);
                     }
                 }, Qt::QueuedConnection);
             return true;
@@ -641,7 +634,7 @@ bool TfrmDetail::eventFilter(QObject* watched, QEvent* event)
         }
     } catch (const std::exception& e) {
         // Nothing may cross the event loop.
-        ShowError(e);
+        ShowErrorMessage(this, e);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -128,8 +128,6 @@ protected:
     virtual void GridEntered();
     // The lines grid lost the focus to a control outside it.
     virtual void GridLeft();
-    // Shows an error of the frame's own commands.
-    void ShowError(const std::exception& error);
     // After a refused write: back to the line, in edit state, with the user's values.
     void ReturnToFailedLine(int row);
     // A refused deletion: rolls the lines back, marks the frame failed and

@@ -9,7 +9,9 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "options/StoreOptions.h"
+#include "trade/Documents.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/SharedDialogs.h"
 
 #include <QAction>
@@ -229,7 +231,7 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
         if (RefreshLines())
             RecountLines();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
     }
     dbgrdDetail->setFocus();
 }
@@ -243,7 +245,7 @@ void TfrmDetail_DETAIL::GoodsPickCancelled()
         RefreshLines();
         RecountLines();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
     }
     dbgrdDetail->setFocus();
 }
@@ -274,7 +276,7 @@ bool TfrmDetail_DETAIL::CreateGoodsFromPicker(TfrmKibitz&, const QString& text)
         if (RefreshLines())
             RecountLines();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
     }
     dbgrdDetail->setFocus();
     return true;
@@ -290,26 +292,17 @@ void TfrmDetail_DETAIL::SetGoodsBarcode()
     QString code = qryDetail->field(QStringLiteral("BARCODE")).asString();
     if (!InputText(this, QStringLiteral("Код товара"), QStringLiteral("Код товара:"), code))
         return;
-    Query* update = dataModule().NewQuery(nullptr);
     try {
-        update->sql = QStringList{QStringLiteral("UPDATE TVR T"), QStringLiteral("SET T.BARCODE=:BARCODE"),
-                                  QStringLiteral("WHERE T.PRKEY=:PRKEY")};
-        update->setParam(QStringLiteral("BARCODE"), code);
-        update->setParam(kPrkey, goods);
-        update->transaction().startIfNeeded();
-        update->execSql();
-        update->transaction().commit();
+        trade::SetGoodsBarcode(dataModule(), goods, code);
     } catch (const std::exception& e) {
-        delete update;
-        ShowError(e);
+        ShowErrorMessage(this, e);
         return;
     }
-    delete update;
     try {
         if (RefreshLines())
             qryDetail->refresh();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
     }
 }
 

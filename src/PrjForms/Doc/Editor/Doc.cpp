@@ -11,6 +11,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/RadioGroupSelect.h"
 #include "widgets/SharedDialogs.h"
 
@@ -172,16 +173,6 @@ void TfrmDoc::ShowBoundEdits()
     m_showing = false;
 }
 
-void TfrmDoc::ShowError(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const fb::Error*>(&error))
-        ShowWarning(this, db->userMessage());
-    else if (const auto* user = dynamic_cast<const UserError*>(&error))
-        Messages().error(this, QString(), user->message());
-    else
-        Messages().error(this, QString(), QString::fromUtf8(error.what()));
-}
-
 bool TfrmDoc::headerEditable() const
 {
     return pnlDocHeader->isEnabled();
@@ -236,7 +227,7 @@ void TfrmDoc::SaveDocument()
         PostAndCommit(*qryDoc);
         tractDoc->commit();
     } catch (const fb::Error& e) {
-        ShowWarning(this, e.userMessage());
+        ShowErrorMessage(this, e);
         throw TDocAbort();
     }
     LoadDocument();
@@ -303,19 +294,18 @@ void TfrmDoc::DeleteDocument()
     LoadDocument();
     if (qryDoc->isEmpty())
         return;
+    fb::TransactionGuard work(*tractDoc, fb::TransactionGuard::Mode::Retaining);
+    qryDoc->deleteRow();
     try {
-        qryDoc->deleteRow();
         qryDoc->applyUpdates();
-        tractDoc->commitRetaining();
-        qryDoc->commitUpdates();
     } catch (...) {
-        try {
-            tractDoc->rollbackRetaining();
-        } catch (const fb::Error&) {
-        }
+        // The refused deletion is taken back from the dataset; the guard
+        // rolls the transaction back.
         qryDoc->cancelUpdates();
         throw;
     }
+    work.commit();
+    qryDoc->commitUpdates();
 }
 
 void TfrmDoc::DiscardUnsaved()

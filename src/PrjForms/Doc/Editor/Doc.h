@@ -2,6 +2,7 @@
 
 #include "Doc/DocInfo.h"
 #include "db/DataStoreProto.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/WindowBases.h"
 
 #include <QList>
@@ -123,7 +124,6 @@ protected:
     // Runs a command: errors are shown, TDocAbort stops quietly.
     template <class F>
     bool RunCommand(F&& command);
-    void ShowError(const std::exception& error);
     // Adds a command button to the command panel.
     QAction* AddCommand(const QString& caption, const QString& hint, int helpContext);
 
@@ -166,7 +166,7 @@ bool TfrmDoc::RunCommand(F&& command)
         return true;
     } catch (const TDocAbort&) {
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorMessage(this, e);
     }
     return false;
 }

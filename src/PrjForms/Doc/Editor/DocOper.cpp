@@ -10,6 +10,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
+#include "trade/Documents.h"
 #include "widgets/DBGrid.h"
 
 #include <QGroupBox>
@@ -111,18 +112,9 @@ void TfrmDocOper::InitNewHeader()
 
 void TfrmDocOper::LoadPartners()
 {
-    TPrivateQuery q(dataModule());
     QList<TPartnerBox::Partner> partners;
-    q->sql = QStringList{QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
-                         QStringLiteral("AND (NOT V.LNAM LIKE '?%') AND (NOT V.PRKEY IN (-3))"),
-                         QStringLiteral("ORDER BY V.LNAM")};
-    q->setParam(QStringLiteral("TYP"), PartnerKind());
-    q->transaction().startIfNeeded();
-    q->open();
-    for (q->first(); !q->eof(); q->next())
-        partners.append({q->field(QStringLiteral("LNAM")).asString().left(255),
-                         int(q->field(QStringLiteral("PRKEY")).asInteger())});
-    q.free();
+    for (const trade::PartnerName& p : trade::DocumentPartners(dataModule(), PartnerKind()))
+        partners.append({p.name, p.key});
     cmbPartner->setPartners(partners);
 }
 
@@ -165,19 +157,7 @@ void TfrmDocOper::PartnerLeft(const QString& typed)
 void TfrmDocOper::RecordHistory(int key)
 {
     // A store without visible users runs without a current user: nobody to record.
-    if (dataModule().CurrentUserKey == 0 || key == 0)
-        return;
-    TPrivateQuery q(dataModule());
-    q->sql = QStringList{QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
-                         QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")};
-    q->setParam(QStringLiteral("PRKEY"), dataModule().NextKey(QStringLiteral("HISTORY")));
-    q->setParam(QStringLiteral("TYP"), m_kind);
-    q->setParam(QStringLiteral("LDOC"), key);
-    q->setParam(QStringLiteral("LUSER"), dataModule().CurrentUserKey);
-    q->setParam(QStringLiteral("DAT"), Clock::now());
-    q->transaction().startIfNeeded();
-    q->execSql();
-    q.free();
+    trade::RecordHistory(dataModule(), m_kind, key, dataModule().CurrentUserKey, Clock::now());
 }
 
 void TfrmDocOper::ShowHistory()

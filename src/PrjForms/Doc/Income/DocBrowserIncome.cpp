@@ -368,19 +368,8 @@ void TfrmDocBrowserIncome::Pay()
 {
     const int documentKey = currentKey();
     const int partner = currentPartner();
-    QList<int> prepayments;
-    {
-        TPrivateQuery q(dataModule());
-        q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.SUM1,O.PRKEY"), QStringLiteral("FROM OPER O"),
-                             QStringLiteral("WHERE O.TYP=:TYP and O.LPART=:LPART and O.LREASON=0")};
-        q->setParam(QStringLiteral("TYP"), kSupplierPayments.prepayKind);
-        q->setParam(QStringLiteral("LPART"), documentKey == 0 ? QVariant() : QVariant(partner));
-        q->open();
-        q->fetchAll();
-        for (int row = 0; row < q->rowCount(); ++row)
-            prepayments << q->rowValue(row, q->field(QStringLiteral("PRKEY")).index()).toInt();
-        q.free();
-    }
+    const QList<int> prepayments =
+        trade::OpenPrepayments(dataModule(), kSupplierPayments.prepayKind, documentKey == 0 ? 0 : partner);
 
     if (prepayments.isEmpty()) {
         if (documentKey == 0)

@@ -18,7 +18,11 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "options/StoreOptions.h"
+#include "trade/Documents.h"
+#include "trade/Stock.h"
+#include "trade/TradeError.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/SharedDialogs.h"
 #include "widgets/WidgetHelpers.h"
 
@@ -268,21 +272,10 @@ bool TfrmDocOperDetailIncome::CheckLineDeletion(Query& lines, int)
         if (quantity <= stock)
             return true;
         QString info;
-        TPrivateQuery q(dataModule());
-        q->sql = QStringList{QStringLiteral("SELECT O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
-                             QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
-                             QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")};
-        q->setParam(QStringLiteral("TYP"), 2);
-        q->setParam(QStringLiteral("TVR"), goods);
-        q->transaction().startIfNeeded();
-        q->open();
-        if (!q->isEmpty())
-            info = QStringLiteral("Его выписывали в накладной №") + q->field(QStringLiteral("NUM")).asString()
-                   + QStringLiteral(" от ") + DateText(q->field(QStringLiteral("DAT1")).asDate())
-                   + QStringLiteral(" (в количестве ")
-                   + FormatFloat(quantityFormat, q->field(QStringLiteral("KOL")).asMoney().toDouble())
-                   + QStringLiteral(").");
-        q.free();
+        if (const std::optional<trade::IssueLine> issue = trade::LastIssueLine(dataModule(), goods))
+            info = QStringLiteral("Его выписывали в накладной №") + issue->number + QStringLiteral(" от ")
+                   + DateText(issue->date) + QStringLiteral(" (в количестве ")
+                   + FormatFloat(quantityFormat, issue->quantity.toDouble()) + QStringLiteral(").");
         const QString text = QStringLiteral("Товар \"") + lines.field(QStringLiteral("FULLNAME")).asString()
                              + QStringLiteral("\", кол-во ") + FormatFloat(quantityFormat, stock.toDouble())
                              + QStringLiteral("\rне удается удалить!") + QStringLiteral("\r") + info;
@@ -373,24 +366,12 @@ void TfrmDocOperDetailIncome::DeleteDocument()
 {
     // A document with payments cannot go: the database says so when it is
     // deleted, which is tried and rolled back first.
-    Query* probe = dataModule().NewQuery(nullptr);
     try {
-        probe->sql = QStringList{QStringLiteral("DELETE FROM OPER O"), QStringLiteral("WHERE O.PRKEY=:PRKEY")};
-        probe->setParam(QStringLiteral("PRKEY"), documentKey());
-        probe->transaction().startIfNeeded();
-        probe->execSql();
-        probe->transaction().rollback();
-    } catch (const fb::Error& e) {
-        probe->transaction().rollback();
-        delete probe;
-        if (e.text().contains(QLatin1String("E_DOCISPAYED")) || e.exceptionName() == QLatin1String("E_DOCISPAYED")) {
-            Messages().error(this, QStringLiteral("Ошибка!"),
-                             QStringLiteral("За документ уже внесены деньги!\rСперва верните деньги, а потом удаляйте документ!"));
-            throw TDocAbort();
-        }
-        throw;
+        trade::ProbeDocumentDeletion(dataModule(), documentKey());
+    } catch (const trade::TradeError& e) {
+        ShowErrorMessage(this, e);
+        throw TDocAbort();
     }
-    delete probe;
     TfrmDocOperDetail::DeleteDocument();
 }
 

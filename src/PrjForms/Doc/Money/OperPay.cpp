@@ -6,9 +6,8 @@
 #include "core/DateFormat.h"
 #include "core/Messages.h"
 #include "core/NumberFormat.h"
-#include "db/DataStoreProto.h"
-#include "db/Query.h"
-#include "options/StoreOptions.h"
+#include "trade/Payments.h"
+#include "widgets/ErrorMessage.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -19,7 +18,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <memory>
 
 namespace {
 
@@ -32,25 +30,6 @@ TfrmOperPay::Runner& runnerSlot()
 QString MoneyText(Money value)
 {
     return FormatFloat(QStringLiteral("#0.00"), value.toDouble());
-}
-
-// The newest money-out number read as a whole number plus 1; "1" when there
-// is none or it is not a whole number (the text is not reduced to its digits).
-QString NextPayIssueNumber(Query& reader)
-{
-    reader.sql = QStringList{QStringLiteral("SELECT O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-                             QStringLiteral("ORDER BY PRKEY DESCENDING")};
-    reader.setParam(QStringLiteral("TYP"), 11);
-    reader.open();
-    QString number = QStringLiteral("1");
-    if (!reader.isEmpty()) {
-        bool ok = false;
-        const qint64 last = reader.field(QStringLiteral("NUM")).asString().trimmed().toLongLong(&ok);
-        if (ok)
-            number = QString::number(last + 1);
-    }
-    reader.close();
-    return number;
 }
 
 } // namespace
@@ -180,93 +159,20 @@ bool TfrmOperPay::AskPaymentSum(QWidget* owner, const QString& caption, QDate& d
     return true;
 }
 
-bool TfrmOperPay::Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog, const PaymentKind& kind)
+bool TfrmOperPay::Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog,
+                      const trade::PaymentRule& rule)
 {
-    Money owed;
-    QDate documentDate;
-    QString number;
-    QString partnerName;
     try {
-        const QString documentKind = dm.ReadFieldText(QStringLiteral("OPER"), QStringLiteral("TYP"), key).trimmed();
-        bool found = !documentKind.isEmpty() && (kind.documentKind == 0 || documentKind == QString::number(kind.documentKind));
-        if (found) {
-            Query& q = *dm.qryAny;
-            q.close();
-            q.sql = QStringList{QStringLiteral("SELECT O.SUM1,O.%1 as SPAY,O.DAT1,O.NUM,P.LNAM").arg(kind.amountColumn),
-                                QStringLiteral("FROM OPER O,PARTS P"),
-                                QStringLiteral("WHERE O.PRKEY=:PRKEY and P.PRKEY=O.LPART")};
-            q.setParam(QStringLiteral("PRKEY"), key);
-            q.open();
-            // A document without a partner row cannot be paid: there is nobody to pay.
-            found = !q.isEmpty();
-            if (found) {
-                owed = q.field(QStringLiteral("SPAY")).asMoney() - q.field(QStringLiteral("SUM1")).asMoney();
-                documentDate = q.field(QStringLiteral("DAT1")).asDate();
-                number = q.field(QStringLiteral("NUM")).asString();
-                partnerName = q.field(QStringLiteral("LNAM")).asString();
-            }
-            q.close();
-        }
-        if (!found) {
-            Messages().error(owner, PaymentMsg::ErrorCaption, PaymentMsg::DocumentMissing);
+        const trade::PaymentDue due = trade::ReadPaymentDue(dm, key, rule);
+        dialog.setOwed(due.owed);
+        dialog.setDate(Clock::today());
+        dialog.setAmount(due.owed);
+        dialog.edtSum->setFocus();
+        if (dialog.Run() != QDialog::Accepted)
             return false;
-        }
+        trade::RecordPayment(dm, key, rule, dialog.date(), dialog.amount());
     } catch (const std::exception& e) {
-        ShowPaymentError(owner, e);
-        return false;
-    }
-
-    dialog.setOwed(owed);
-    dialog.setDate(Clock::today());
-    dialog.setAmount(owed);
-    dialog.edtSum->setFocus();
-    if (dialog.Run() != QDialog::Accepted)
-        return false;
-
-    std::unique_ptr<Query> q(dm.NewQuery());
-    try {
-        q->transaction().start();
-        bool paidOk = false;
-        Money paid = Money::parse(dm.ReadFieldText(QStringLiteral("OPER"), QStringLiteral("SUM1"), key), &paidOk);
-        if (!paidOk)
-            paid = Money();
-
-        q->sql = QStringList{QStringLiteral("UPDATE OPER"), QStringLiteral("SET DAT3=:DAT3, SUM1=:SPAY"),
-                             QStringLiteral("WHERE PRKEY=:IPRKEY")};
-        q->setParam(QStringLiteral("DAT3"), dialog.date());
-        q->setParam(QStringLiteral("SPAY"), (dialog.amount() + paid).toDouble());
-        q->setParam(QStringLiteral("IPRKEY"), key);
-        q->execSql();
-
-        QString paymentNumber;
-        if (kind.number) {
-            Query reader(q->transaction());
-            paymentNumber = kind.number(reader);
-        }
-
-        q->clearParams();
-        q->sql = QStringList{QStringLiteral("INSERT INTO OPER(PRKEY,TYP,SUM1,PURP1,LREASON,DAT1,NUM,LINK1)"),
-                             QStringLiteral("VALUES(:PRKEY,:TYP,:SUM1,:PURP1,:REASON,:DAT1,:NUM,:LINK1)")};
-        q->setParam(QStringLiteral("PRKEY"), dm.NextKey(QStringLiteral("OPER")));
-        q->setParam(QStringLiteral("TYP"), kind.paymentKind);
-        q->setParam(QStringLiteral("SUM1"), dialog.amount().toDouble());
-        q->setParam(QStringLiteral("PURP1"), PaymentPurpose(partnerName, number, documentDate));
-        q->setParam(QStringLiteral("REASON"), kind.reason);
-        q->setParam(QStringLiteral("DAT1"), dialog.date());
-        q->setParam(QStringLiteral("NUM"), paymentNumber);
-        q->setParam(QStringLiteral("LINK1"), key);
-        q->execSql();
-        q->close();
-        q->transaction().commit();
-    } catch (const std::exception& e) {
-        try {
-            q->close();
-            if (q->transaction().isActive())
-                q->transaction().rollback();
-        } catch (const std::exception&) {
-            // The first error is the one to report.
-        }
-        ShowPaymentError(owner, e);
+        ShowErrorMessage(owner, e);
         return false;
     }
     return true;
@@ -275,11 +181,7 @@ bool TfrmOperPay::Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOpe
 bool TfrmOperPay::PayDocument(TdtmdlDataStoreProto& dm, QWidget* owner, int key)
 {
     TfrmOperPay dialog(owner);
-    PaymentKind kind;
-    kind.amountColumn = QStringLiteral("SPROD");
-    kind.paymentKind = 10;
-    kind.reason = 2;
-    return Pay(dm, owner, key, dialog, kind);
+    return Pay(dm, owner, key, dialog, trade::SalePaymentRule());
 }
 
 TfrmOperPayHuckster::TfrmOperPayHuckster(QWidget* owner)
@@ -290,19 +192,13 @@ TfrmOperPayHuckster::TfrmOperPayHuckster(QWidget* owner)
 
 bool TfrmOperPayHuckster::PaySupplierDocument(TdtmdlDataStoreProto& dm, QWidget* owner, int key)
 {
-    PaymentKind kind;
-    kind.documentKind = 1;
-    kind.paymentKind = 11;
-    kind.reason = 1;
+    trade::PaymentRule rule;
     try {
-        const StoreOptions options = StoreOptions::Snapshot(dm);
-        kind.amountColumn = options.Store_Price() == 1 ? QStringLiteral("SPROD") : QStringLiteral("SUCH");
-        if (options.PayIssueAutoNum())
-            kind.number = NextPayIssueNumber;
+        rule = trade::SupplierPaymentRule(dm);
     } catch (const std::exception& e) {
-        ShowPaymentError(owner, e);
+        ShowErrorMessage(owner, e);
         return false;
     }
     TfrmOperPayHuckster dialog(owner);
-    return Pay(dm, owner, key, dialog, kind);
+    return Pay(dm, owner, key, dialog, rule);
 }

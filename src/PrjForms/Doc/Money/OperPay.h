@@ -11,8 +11,11 @@
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class Query;
 class TdtmdlDataStoreProto;
+
+namespace trade {
+struct PaymentRule;
+}
 
 // The payment dialog "Оплата": a date and an amount. In payment mode the
 // amount may not exceed the amount owed; in prepayment mode any amount goes.
@@ -64,16 +67,9 @@ protected:
     int Run();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // What a payment of one kind of document needs.
-    struct PaymentKind {
-        int documentKind = 0;      // OPER.TYP the paid document must have; 0: any
-        QString amountColumn;      // the column that holds the amount to pay
-        int paymentKind = 0;       // OPER.TYP of the payment row
-        int reason = 0;            // LREASON of the payment row
-        // NUM of the payment row; reads through a query in the payment's transaction.
-        std::function<QString(Query& reader)> number;
-    };
-    static bool Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog, const PaymentKind& kind);
+    // Offers what is owed on the document, asks, and records the payment.
+    static bool Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog,
+                    const trade::PaymentRule& rule);
 
 private:
     bool m_paymentMode = false;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "db/Query.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+// Statement helpers of the trade operations: one statement at a time on a
+// query, with its named parameters.
+namespace trade {
+
+using Param = std::pair<QString, QVariant>;
+
+// Opens a select on the query (closing what it had open).
+inline Query& Select(Query& q, const QStringList& sql, std::initializer_list<Param> params = {})
+{
+    q.close();
+    q.clearParams();
+    q.sql = sql;
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    q.open();
+    return q;
+}
+
+// Runs a statement that returns no rows.
+inline void Execute(Query& q, const QStringList& sql, std::initializer_list<Param> params = {})
+{
+    q.close();
+    q.clearParams();
+    q.sql = sql;
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    q.execSql();
+}
+
+// The next value of the generator <table>_PRKEY_GEN, taken in the query's
+// transaction (generators are outside transactions: a rollback keeps the gap).
+int NextKey(Query& q, const QString& table);
+
+} // namespace trade

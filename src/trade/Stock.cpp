@@ -1,0 +1,74 @@
+#include "trade/Stock.h"
+
+#include "db/DataStoreProto.h"
+#include "db/Field.h"
+#include "trade/Statements.h"
+
+namespace trade {
+namespace {
+
+// The first row's value of a one-column statement on KARTS for the goods.
+Money ReadStockValue(TdtmdlDataStoreProto& dm, const QString& sql, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {sql}, {{QStringLiteral("TVR"), goodsKey}});
+    const Money result = q->isEmpty() ? Money() : q->field(0).asMoney();
+    q.free();
+    return result;
+}
+
+} // namespace
+
+Money StockPrice(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    return ReadStockValue(dm, QStringLiteral("SELECT PROD FROM KARTS WHERE TVR=:TVR"), goodsKey);
+}
+
+Money StockQuantity(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    return ReadStockValue(dm, QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=:TVR"), goodsKey);
+}
+
+QList<ReceiptLayer> ReceiptLayers(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    Select(*q, {QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=:TVR")}, {{QStringLiteral("TVR"), goodsKey}});
+    Money left = q->isEmpty() ? Money() : q->field(0).asMoney();
+    Select(*q, {QStringLiteral("SELECT D.PROD, D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
+                QStringLiteral("WHERE D.LKOP=O.PRKEY AND O.TYP=:ITYP AND D.TVR=:PRKEY"),
+                QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},
+           {{QStringLiteral("ITYP"), 1}, {QStringLiteral("PRKEY"), goodsKey}});
+    QList<ReceiptLayer> newestFirst;
+    for (q->first(); !q->eof(); q->next())
+        newestFirst.append({q->field(0).asMoney(), q->field(1).asMoney()});
+    q.free();
+    if (newestFirst.isEmpty())
+        return {};
+    qsizetype reached = 0;
+    while (reached + 1 < newestFirst.size() && newestFirst[reached].quantity < left) {
+        left -= newestFirst[reached].quantity;
+        ++reached;
+    }
+    QList<ReceiptLayer> layers{{newestFirst[reached].price, left}};
+    for (qsizetype i = reached - 1; i >= 0; --i)
+        layers.append(newestFirst[i]);
+    return layers;
+}
+
+std::optional<IssueLine> LastIssueLine(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT FIRST 1 O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
+                QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
+                QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")},
+           {{QStringLiteral("TYP"), 2}, {QStringLiteral("TVR"), goodsKey}});
+    std::optional<IssueLine> line;
+    if (!q->isEmpty())
+        line = IssueLine{q->field(QStringLiteral("NUM")).asString(), q->field(QStringLiteral("DAT1")).asDate(),
+                         q->field(QStringLiteral("KOL")).asMoney()};
+    q.free();
+    return line;
+}
+
+} // namespace trade

@@ -1,0 +1,23 @@
+#include "widgets/ErrorMessage.h"
+
+#include "core/ErrorText.h"
+#include "core/Messages.h"
+#include "core/UserError.h"
+#include "db/fb/FbError.h"
+#include "trade/TradeError.h"
+
+void ShowErrorMessage(QWidget* owner, const std::exception& error)
+{
+    if (const auto* refusal = dynamic_cast<const trade::TradeError*>(&error)) {
+        if (refusal->presentation() == trade::TradeError::Presentation::Warning)
+            Messages().warning(owner, refusal->message());
+        else
+            Messages().error(owner, refusal->caption(), refusal->message());
+    } else if (const auto* db = dynamic_cast<const fb::Error*>(&error)) {
+        Messages().error(owner, QString(), db->userMessage());
+    } else if (const auto* user = dynamic_cast<const UserError*>(&error)) {
+        Messages().error(owner, QString(), user->message());
+    } else {
+        Messages().error(owner, QString(), ErrorText(error));
+    }
+}
