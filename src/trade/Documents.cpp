@@ -3,6 +3,8 @@
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/fb/FbError.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "trade/Statements.h"
 #include "trade/TradeError.h"
 
@@ -25,21 +27,157 @@ void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, 
     q.free();
 }
 
-void ProbeDocumentDeletion(TdtmdlDataStoreProto& dm, int documentKey)
+void ProbeDocumentDeletion(fb::Transaction& tr, int documentKey)
 {
-    TPrivateQuery q(dm);
-    q->transaction().start();
+    tr.startIfNeeded();
+    const auto run = [&tr](const QString& sql, const QVariant& key = QVariant()) {
+        fb::Statement st(tr);
+        st.prepare(sql);
+        if (key.isValid())
+            st.setParam(QStringLiteral("PRKEY"), key);
+        st.execute();
+    };
+    run(QStringLiteral("SAVEPOINT PROBE_DELETION"));
     try {
-        Execute(*q, {QStringLiteral("DELETE FROM OPER O"), QStringLiteral("WHERE O.PRKEY=:PRKEY")},
-                {{QStringLiteral("PRKEY"), documentKey}});
+        run(QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY"), documentKey);
     } catch (const fb::Error& e) {
+        run(QStringLiteral("RELEASE SAVEPOINT PROBE_DELETION"));
         if (e.exceptionName() == QLatin1String("E_DOCISPAYED") || e.text().contains(QLatin1String("E_DOCISPAYED")))
             throw TradeError(TradeError::Reason::DocumentPaid,
                              QStringLiteral("За документ уже внесены деньги!\rСперва верните деньги, а потом удаляйте документ!"),
                              TradeError::Presentation::Error, QStringLiteral("Ошибка!"));
         throw;
     }
-    // Only a probe: the query's scope rolls the deletion back.
+    // Only a probe: the deletion is taken back.
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT PROBE_DELETION"));
+    run(QStringLiteral("RELEASE SAVEPOINT PROBE_DELETION"));
+}
+
+void ProbeDocumentDeletion(TdtmdlDataStoreProto& dm, int documentKey)
+{
+    fb::Transaction tr(dm.dbMain);
+    ProbeDocumentDeletion(tr, documentKey);
+    tr.rollback();
+}
+
+namespace {
+
+// The note of who holds a document: a context variable of the holder's
+// connection, which every connection may read through the monitoring tables
+// and which ends with the connection. Its value names the holding transaction,
+// so that a note left behind by a finished transaction is not believed.
+QString LockNoteName(int documentKey)
+{
+    return QStringLiteral("PANTRIX_DOC_%1").arg(documentKey);
+}
+
+void WriteLockNote(fb::Transaction& tr, int documentKey, const QVariant& value)
+{
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', :NAME, :VAL) FROM RDB$DATABASE"));
+    st.setParam(QStringLiteral("NAME"), LockNoteName(documentKey));
+    st.setParam(QStringLiteral("VAL"), value);
+    st.execute();
+    st.fetch();
+    st.closeCursor();
+}
+
+// The user named by the holder's note, when the holding transaction is
+// still running; empty otherwise (or when the monitoring tables cannot be read).
+QString LockHolder(fb::Transaction& tr, int documentKey)
+{
+    try {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT V.MON$VARIABLE_VALUE FROM MON$CONTEXT_VARIABLES V\n"
+                                  "WHERE V.MON$VARIABLE_NAME=:NAME AND V.MON$ATTACHMENT_ID<>CURRENT_CONNECTION"));
+        st.setParam(QStringLiteral("NAME"), LockNoteName(documentKey));
+        st.execute();
+        QStringList notes;
+        while (st.fetch())
+            notes << st.value(0).toString();
+        st.closeCursor();
+        for (const QString& note : notes) {
+            const qsizetype colon = note.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            fb::Statement live(tr);
+            live.prepare(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$TRANSACTION_ID=:TX"));
+            live.setParam(QStringLiteral("TX"), note.left(colon).toLongLong());
+            live.execute();
+            const bool running = live.fetch() && live.value(0).toLongLong() > 0;
+            live.closeCursor();
+            if (running)
+                return note.mid(colon + 1);
+        }
+    } catch (const fb::Error&) {
+        // Who holds it is a courtesy: the refusal stands without it.
+    }
+    return QString();
+}
+
+} // namespace
+
+bool IsRowBusy(const fb::Error& error)
+{
+    return error.isLockConflict() || error.isUpdateConflict();
+}
+
+void ThrowDocumentBusy(fb::Transaction& tr, int documentKey)
+{
+    const QString user = LockHolder(tr, documentKey);
+    QString text = QStringLiteral("Документ сейчас изменяют на другом рабочем месте");
+    if (!user.isEmpty())
+        text += QStringLiteral(" (пользователь \"%1\")").arg(user);
+    text += QStringLiteral(".\rПопробуйте позже.");
+    throw TradeError(TradeError::Reason::DocumentBusy, text);
+}
+
+bool LockDocument(fb::Transaction& tr, int documentKey, const QString& userName)
+{
+    tr.startIfNeeded();
+    try {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
+        st.setParam(QStringLiteral("PRKEY"), documentKey);
+        st.execute();
+        const bool found = st.fetch();
+        st.closeCursor();
+        if (!found)
+            return false;
+    } catch (const fb::Error& e) {
+        if (IsRowBusy(e))
+            ThrowDocumentBusy(tr, documentKey);
+        throw;
+    }
+    fb::Statement id(tr);
+    id.prepare(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+    id.execute();
+    id.fetch();
+    const QString transaction = id.value(0).toString();
+    id.closeCursor();
+    WriteLockNote(tr, documentKey, transaction + QLatin1Char(':') + userName);
+    return true;
+}
+
+void ForgetDocumentLock(fb::Transaction& tr, int documentKey)
+{
+    WriteLockNote(tr, documentKey, QVariant());
+}
+
+LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
+{
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("SELECT D.KOL, D.UCH, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP"));
+    st.setParam(QStringLiteral("LKOP"), documentKey);
+    st.execute();
+    LineTotals totals;
+    while (st.fetch()) {
+        const Money kol = Money::fromDouble(st.value(0).toDouble());
+        totals.purchase += kol * Money::fromDouble(st.value(1).toDouble());
+        totals.sale += kol * Money::fromDouble(st.value(2).toDouble());
+    }
+    st.closeCursor();
+    return totals;
 }
 
 void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code)

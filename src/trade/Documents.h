@@ -1,10 +1,17 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 class TdtmdlDataStoreProto;
+
+namespace fb {
+class Error;
+class Transaction;
+} // namespace fb
 
 // Writes on documents and catalogs that are a business step of their own,
 // outside the datasets that a grid edits.
@@ -14,11 +21,40 @@ namespace trade {
 // Nothing is written without a user or a document.
 void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at);
 
-// Tries the deletion of a document header in a transaction that is rolled
+// Tries the deletion of a document header inside a savepoint that is rolled
 // back whatever happens, so that the database's own refusals show before
 // anything is touched: a document with payments is refused (DocumentPaid,
-// "За документ уже внесены деньги!…"); other database errors come as they are.
+// "За документ уже внесены деньги!…"); other database errors come as they
+// are. Runs in the given transaction (the editor's, which may hold the row)
+// or in one of its own.
+void ProbeDocumentDeletion(fb::Transaction& tr, int documentKey);
 void ProbeDocumentDeletion(TdtmdlDataStoreProto& dm, int documentKey);
+
+// Holding a document while it is changed. The header row is locked by the
+// engine in the given transaction (the editor's header transaction) until
+// that transaction ends, so that a correction, deletion, payment or
+// cancelling by another workstation fails at once; a workstation that dies
+// releases it with its connection. Locking again in the same transaction does
+// nothing. Refuses (DocumentBusy) while another transaction holds the row,
+// naming its user when the other workstation said who it is.
+// False when there is no such document (nothing is held then).
+bool LockDocument(fb::Transaction& tr, int documentKey, const QString& userName);
+// Forgets the note of who holds the document (the lock itself ends with its
+// transaction).
+void ForgetDocumentLock(fb::Transaction& tr, int documentKey);
+// The refusal for a conflict on a document's header row: DocumentBusy for a
+// lock conflict; nothing for any other error.
+[[noreturn]] void ThrowDocumentBusy(fb::Transaction& tr, int documentKey);
+bool IsRowBusy(const fb::Error& error);
+
+// The line totals of a document from its DETAIL rows as the database holds
+// them, read in the given transaction: the sums of KOL × UCH and KOL × PROD,
+// each product rounded to money as the lines grid shows it.
+struct LineTotals {
+    Money purchase;
+    Money sale;
+};
+LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey);
 
 // Sets the goods' code (TVR.BARCODE).
 void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code);

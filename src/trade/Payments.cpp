@@ -3,7 +3,9 @@
 #include "core/DateFormat.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
+#include "db/fb/FbError.h"
 #include "options/StoreOptions.h"
+#include "trade/Documents.h"
 #include "trade/Numbering.h"
 #include "trade/Statements.h"
 #include "trade/TradeError.h"
@@ -24,7 +26,13 @@ const QString kPrkey = QStringLiteral("PRKEY");
 // refuses a document that is gone.
 Money LockedPaidSum(Query& q, int documentKey)
 {
-    Select(q, {QStringLiteral("SELECT O.SUM1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")}, {{kPrkey, documentKey}});
+    try {
+        Select(q, {QStringLiteral("SELECT O.SUM1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")}, {{kPrkey, documentKey}});
+    } catch (const fb::Error& e) {
+        if (IsRowBusy(e))
+            ThrowDocumentBusy(q.transaction(), documentKey);
+        throw;
+    }
     if (q.isEmpty())
         Refuse(TradeError::Reason::DocumentMissing, PaymentMsg::DocumentMissing);
     const Money paid = q.field(QStringLiteral("SUM1")).asMoney();
@@ -290,10 +298,15 @@ void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QL
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    Select(*q, {QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")}, {{kPrkey, payment.key}});
+    Select(*q, {QStringLiteral("SELECT O.PRKEY,O.LINK1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")}, {{kPrkey, payment.key}});
     if (q->isEmpty())
         Refuse(TradeError::Reason::PaymentMissing, PaymentMsg::PaymentMissing);
+    const int document = int(q->field(QStringLiteral("LINK1")).asInteger());
     q->close();
+    // The database lowers the paid document's SUM1: a document being changed
+    // elsewhere is refused before anything is deleted.
+    if (document != 0)
+        LockedPaidSum(*q, document);
     CheckReports(*q, payment, guards);
     Execute(*q, {QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY")}, {{kPrkey, payment.key}});
     q.free();

@@ -21,6 +21,7 @@ public:
         PaymentMissing,      // nothing to cancel
         ReportCovers,        // a saved report covers the payment's date
         DocumentPaid,        // money was paid for the document: it cannot be deleted
+        DocumentBusy,        // another workstation is changing the document
     };
     // Warning: the warning box with the program's title; Error: the error
     // box with the caption given.

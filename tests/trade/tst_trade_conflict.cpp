@@ -47,15 +47,21 @@ protected:
         st.prepare(update);
         st.execute();
     }
-    // Runs the operation while the row is held: a lock conflict, and the
-    // store as it was.
-    void expectConflict(const std::function<void()>& operation)
+    // Runs the operation while the row is held: refused at once (a held
+    // document with the Russian refusal, another row with the server's lock
+    // conflict), and the store as it was.
+    void expectConflict(const std::function<void()>& operation, bool documentBusy = false)
     {
         const QList<QStringList> before = state();
         try {
             operation();
             ADD_FAILURE() << "the held row did not stop the operation";
+        } catch (const trade::TradeError& e) {
+            EXPECT_TRUE(documentBusy) << e.message().toStdString();
+            EXPECT_EQ(int(e.reason()), int(trade::TradeError::Reason::DocumentBusy));
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Документ сейчас изменяют на другом рабочем месте")));
         } catch (const fb::Error& e) {
+            EXPECT_FALSE(documentBusy) << e.text().toStdString();
             EXPECT_TRUE(e.isLockConflict()) << e.text().toStdString();
         }
         holder->rollback();
@@ -102,9 +108,9 @@ protected:
 TEST_F(TradeConflict, PaymentOfADocumentHeldElsewhere)
 {
     holdRow("UPDATE OPER SET NUM='7a' WHERE PRKEY=1");
-    expectConflict([&] {
-        trade::RecordPayment(*dm, 1, trade::SupplierPaymentRule(*dm), QDate(2024, 3, 5), Money::fromInt(10));
-    });
+    expectConflict(
+        [&] { trade::RecordPayment(*dm, 1, trade::SupplierPaymentRule(*dm), QDate(2024, 3, 5), Money::fromInt(10)); },
+        true);
     // Released: the payment goes through.
     trade::RecordPayment(*dm, 1, trade::SupplierPaymentRule(*dm), QDate(2024, 3, 5), Money::fromInt(10));
     EXPECT_EQ(scalar("SELECT SUM1 FROM OPER WHERE PRKEY=1"), "10");
@@ -114,6 +120,8 @@ TEST_F(TradeConflict, PrepaymentHeldElsewhereIsNotUsedTwice)
 {
     holdRow("UPDATE OPER SET SUM1=40 WHERE PRKEY=2");
     expectConflict([&] { trade::ApplyPrepayment(*dm, kSupplier, {1, Money::fromInt(60), Money(), "x"}, 2); });
+    holdRow("UPDATE OPER SET NUM='7a' WHERE PRKEY=1");
+    expectConflict([&] { trade::ApplyPrepayment(*dm, kSupplier, {1, Money::fromInt(60), Money(), "x"}, 2); }, true);
 }
 
 TEST_F(TradeConflict, CancellingAPaymentHeldElsewhere)
@@ -123,6 +131,9 @@ TEST_F(TradeConflict, CancellingAPaymentHeldElsewhere)
     ASSERT_TRUE(last.has_value());
     holdRow(QStringLiteral("UPDATE OPER SET PURP1='x' WHERE PRKEY=%1").arg(last->key));
     expectConflict([&] { trade::DeletePayment(*dm, *last, {}); });
+    // The paid document held elsewhere: its SUM1 cannot be lowered now.
+    holdRow("UPDATE OPER SET NUM='7a' WHERE PRKEY=1");
+    expectConflict([&] { trade::DeletePayment(*dm, *last, {}); }, true);
 }
 
 TEST_F(TradeConflict, SecondPrepaymentOfAPartnerHeldElsewhere)

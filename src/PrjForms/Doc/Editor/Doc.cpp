@@ -230,6 +230,11 @@ void TfrmDoc::SaveDocument()
         ShowErrorMessage(this, e);
         throw TDocAbort();
     }
+    // The commit let the document go; an editor still changing it holds it again.
+    if (headerEditable())
+        HoldDocument();
+    else
+        ReleaseDocument();
     LoadDocument();
     m_saved = true;
 }
@@ -241,6 +246,7 @@ void TfrmDoc::CreateDocument()
     InsertHeader();
     InitNewHeader();
     PostAndCommit(*qryDoc);
+    HoldDocument();
     ShowBoundEdits();
     UpdateTitle();
 }
@@ -289,8 +295,9 @@ void TfrmDoc::RefreshJournal()
 
 void TfrmDoc::DeleteDocument()
 {
-    PostAndCommit(*qryDoc);
-    tractDoc->commit();
+    if (qryDoc->isEditing() || qryDoc->updatesPending())
+        PostAndCommit(*qryDoc);
+    HoldDocument();
     LoadDocument();
     if (qryDoc->isEmpty())
         return;
@@ -306,6 +313,7 @@ void TfrmDoc::DeleteDocument()
     }
     work.commit();
     qryDoc->commitUpdates();
+    ReleaseDocument();
 }
 
 void TfrmDoc::DiscardUnsaved()
@@ -319,7 +327,12 @@ void TfrmDoc::DiscardUnsaved()
         qryDoc->close();
         tractDoc->rollback();
     }
+    ReleaseDocument();
 }
+
+void TfrmDoc::HoldDocument() {}
+
+void TfrmDoc::ReleaseDocument() {}
 
 void TfrmDoc::EnsureEditing()
 {
@@ -357,6 +370,10 @@ void TfrmDoc::Correct()
 {
     if (headerEditable())
         return;
+    // Held first: a document another workstation is changing stays in view.
+    // Then read again, so that the correction starts from what is stored.
+    HoldDocument();
+    LoadDocument();
     actDelete->setVisible(false);
     actCorrect->setVisible(false);
     actPrint->setVisible(false);
@@ -383,8 +400,15 @@ void TfrmDoc::Delete()
     const int answer = Messages().question(this, QStringLiteral("Удаление"),
                                            QStringLiteral("Вы уверенны, что хотите удалить документ?"),
                                            MessageService::Yes | MessageService::No, MessageService::No);
-    if (answer == MessageService::Yes && !RunCommand([this] { DeleteDocument(); }))
+    if (answer == MessageService::Yes && !RunCommand([this] {
+            // Held before anything goes: lines are not deleted from a
+            // document that another workstation is changing.
+            HoldDocument();
+            DeleteDocument();
+        })) {
+        ReleaseDocument();
         return;
+    }
     // The document is gone or stays as it was; nothing is left to discard.
     m_closingAfterSave = true;
     CloseEditor();
@@ -473,6 +497,14 @@ void TfrmDoc::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
+    // A saved document is let go now, not when the window is destroyed.
+    RunCommand([this] {
+        if (tractDoc->isActive()) {
+            qryDoc->close();
+            tractDoc->commit();
+        }
+        ReleaseDocument();
+    });
     RunCommand([this] { RecordHistory(documentKey()); });
     RefreshJournal();
     event->accept();

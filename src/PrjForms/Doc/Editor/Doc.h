@@ -75,6 +75,11 @@ public:
 
     // Commands.
     virtual void Correct();
+    // Holds the document for this editor while it is changed, so that other
+    // workstations cannot change it meanwhile (refused with a message when
+    // another holds it), and lets it go.
+    virtual void HoldDocument();
+    virtual void ReleaseDocument();
     void Save();
     void Delete();
     void History();

@@ -160,6 +160,31 @@ void TfrmDocOper::RecordHistory(int key)
     trade::RecordHistory(dataModule(), m_kind, key, dataModule().CurrentUserKey, Clock::now());
 }
 
+void TfrmDocOper::HoldDocument()
+{
+    if (documentKey() == 0)
+        return;
+    const int user = dataModule().CurrentUserKey;
+    const QString userName =
+        user == 0 ? QString() : dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), user).trimmed();
+    // A document that is gone holds nothing: loading it tells the user.
+    m_held = trade::LockDocument(*tractDoc, documentKey(), userName);
+}
+
+void TfrmDocOper::ReleaseDocument()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    // The lock lives as long as the transaction: nothing is written in it
+    // while the document is only viewed, so ending it keeps the header as read.
+    if (tractDoc->isActive())
+        tractDoc->commitRetaining();
+    fb::Transaction note(dataModule().dbMain);
+    trade::ForgetDocumentLock(note, documentKey());
+    note.commit();
+}
+
 void TfrmDocOper::ShowHistory()
 {
     auto* dialog = new TfrmDBGridSelect(dataModule(), this);

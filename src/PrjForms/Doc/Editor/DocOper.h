@@ -24,6 +24,10 @@ public:
     void ShowHistory() override;
     void ConfigureQueries() override;
     void InitNewHeader() override;
+    // The header row is locked in the header transaction (trade::LockDocument).
+    void HoldDocument() override;
+    void ReleaseDocument() override;
+    bool holdsDocument() const { return m_held; }
     virtual void OpenHeader();
     // A new quick-add dialog for a partner of this kind (freed by itself).
     virtual TfrmVocsInsert* PartnerCatalogClass() = 0;
@@ -46,5 +50,6 @@ protected:
     void ShowPartnerGroup(const QString& caption);
 
 private:
+    bool m_held = false;
     int m_kind = 0;
 };

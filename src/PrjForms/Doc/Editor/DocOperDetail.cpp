@@ -3,9 +3,11 @@
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Pick/Karts.h"
 #include "db/DataStoreProto.h"
+#include "db/Dataset.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "trade/Documents.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridLayout.h"
 #include "widgets/WidgetHelpers.h"
@@ -110,6 +112,19 @@ void TfrmDocOperDetail::EnsureEditing()
     CountLines();
     if (!frmDetailMain->RefreshLines())
         throw TDocAbort();
+}
+
+void TfrmDocOperDetail::BeforeSave()
+{
+    TfrmDocOper::BeforeSave();
+    if (!qryDoc->isOpen() || qryDoc->isEmpty())
+        return;
+    const trade::LineTotals totals = trade::ReadLineTotals(*tractDoc, documentKey());
+    EnsureDatasetEditing(*qryDoc);
+    if (qryDoc->field(QStringLiteral("SUCH")).asMoney() != totals.purchase)
+        qryDoc->field(QStringLiteral("SUCH")).setMoney(totals.purchase);
+    if (qryDoc->field(QStringLiteral("SPROD")).asMoney() != totals.sale)
+        qryDoc->field(QStringLiteral("SPROD")).setMoney(totals.sale);
 }
 
 void TfrmDocOperDetail::Correct()

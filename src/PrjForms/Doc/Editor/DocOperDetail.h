@@ -26,6 +26,10 @@ public:
     void DeleteDocument() override;
     void EnsureEditing() override;
     void Correct() override;
+    // Writes the header's sums from the lines as the database holds them, read
+    // in the saving transaction: never from this window's rows, which another
+    // workstation may have outdated.
+    void BeforeSave() override;
     QString PrintControllerClass() const override { return QStringLiteral("TZOMGReportsControllerOperDetail"); }
 
     virtual void OpenLines();

@@ -17,6 +17,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/FbError.h"
+#include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "trade/Documents.h"
 #include "trade/Stock.h"
@@ -367,7 +368,7 @@ void TfrmDocOperDetailIncome::DeleteDocument()
     // A document with payments cannot go: the database says so when it is
     // deleted, which is tried and rolled back first.
     try {
-        trade::ProbeDocumentDeletion(dataModule(), documentKey());
+        trade::ProbeDocumentDeletion(*tractDoc, documentKey());
     } catch (const trade::TradeError& e) {
         ShowErrorMessage(this, e);
         throw TDocAbort();
