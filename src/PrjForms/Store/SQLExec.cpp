@@ -1,4 +1,4 @@
-#include "SQLExec.h"
+#include "Store/SQLExec.h"
 
 #include "core/Messages.h"
 #include "database/ScriptRunner.h"
