@@ -4,9 +4,9 @@
 // peak memory of a one-month and of a five-year journal (each measured in a
 // process of its own, with a one-year and a ten-year one beside them). Goal:
 // first screen under 100 ms, memory independent of the period.
-#include "PrjForms/Doc/Browsers/DocBrowserOper.h"
-#include "core/Clock.h"
+#include "Doc/Browsers/DocBrowserOper.h"
 #include "BenchStore.h"
+#include "core/Clock.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/Query.h"

@@ -3,7 +3,7 @@
 // five-letter filter typed into the search edit at once (while the rest of
 // the list is read in idle steps) and again over the whole list, and the
 // statement alone with every row read. Goal: under 100 ms per keystroke.
-#include "PrjForms/Pick/KibitzDBGrid.h"
+#include "Pick/KibitzDBGrid.h"
 #include "BenchStore.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"

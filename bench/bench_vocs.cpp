@@ -1,6 +1,6 @@
 // Goods catalog on a store of 100,000 goods: the time to the first screen of
 // the page and to the first screen of a filtered list. Goal: under 200 ms each.
-#include "PrjForms/Vocs/VocsTvr.h"
+#include "Vocs/VocsTvr.h"
 #include "BenchStore.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"

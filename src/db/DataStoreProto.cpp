@@ -4,6 +4,7 @@
 #include "db/Dataset.h"
 #include "db/Field.h"
 #include "db/Query.h"
+#include "db/ServerLogin.h"
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
@@ -79,14 +80,12 @@ QString TdtmdlDataStoreProto::ProgramVersion() const
 
 QString TdtmdlDataStoreProto::databaseUser() const
 {
-    return Settings ? Settings->readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"))
-                    : QStringLiteral("SYSDBA");
+    return (Settings ? ReadServerLogin(*Settings) : ServerLogin()).user;
 }
 
 QString TdtmdlDataStoreProto::databasePassword() const
 {
-    return Settings ? Settings->readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"))
-                    : QStringLiteral("quovintal");
+    return (Settings ? ReadServerLogin(*Settings) : ServerLogin()).password;
 }
 
 fb::ConnectParams TdtmdlDataStoreProto::connectParams(const QString& database, int dialect) const

@@ -46,8 +46,8 @@ public:
     bool IsLocalServer() const;
     QString ProgramVersion() const;
 
-    // User and password for database connections: settings "DB"/"User" and
-    // "DB"/"Password" (defaults "SYSDBA" / "quovintal").
+    // User and password for database connections from the settings file
+    // (ReadServerLogin); the defaults without one.
     QString databaseUser() const;
     QString databasePassword() const;
     fb::ConnectParams connectParams(const QString& database, int dialect = 1) const;

@@ -29,10 +29,6 @@ QString InstallProgramRoot(const QString& root)
     const QString master = QDir(root).filePath(MasterDatabaseFileName());
     if (QFileInfo::exists(master))
         return QString();
-    fb::ConnectParams p;
-    p.database = master;
-    p.user = settings.readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
-    p.password = settings.readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"));
-    MasterDatabase::Create(p);
+    MasterDatabase::Create(MasterDatabase::ConnectParamsFor(settings, master));
     return master;
 }

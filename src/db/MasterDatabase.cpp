@@ -1,5 +1,6 @@
 #include "db/MasterDatabase.h"
 
+#include "db/ServerLogin.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
@@ -71,8 +72,9 @@ fb::ConnectParams ConnectParamsFor(const SettingsFile& settings, const QString& 
 {
     fb::ConnectParams p;
     p.database = database;
-    p.user = settings.readString(QStringLiteral("DB"), QStringLiteral("User"), QStringLiteral("SYSDBA"));
-    p.password = settings.readString(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("quovintal"));
+    const ServerLogin login = ReadServerLogin(settings);
+    p.user = login.user;
+    p.password = login.password;
     p.dialect = 3;
     return p;
 }

@@ -15,7 +15,14 @@ TCursorGuard::TCursorGuard(const QCursor& cursor)
 
 TCursorGuard::~TCursorGuard()
 {
-    QApplication::restoreOverrideCursor();
+    release();
+}
+
+void TCursorGuard::release()
+{
+    if (m_active)
+        QApplication::restoreOverrideCursor();
+    m_active = false;
 }
 
 void HideMenuTree(QAction* item)

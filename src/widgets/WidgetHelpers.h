@@ -10,15 +10,22 @@ class QTabWidget;
 class QWidget;
 class Query;
 
-// Sets the screen cursor for its lifetime (the hourglass, Qt::WaitCursor, or
-// the database-wait cursor, Qt::BusyCursor) and restores the previous one when
-// it goes, also when the work in between fails.
+// Sets the screen cursor (the hourglass, Qt::WaitCursor, unless told
+// otherwise, or the database-wait cursor, Qt::BusyCursor) and restores the
+// previous one when it goes, also when the work in between fails, or earlier
+// when released (before a message box is shown).
 class TCursorGuard {
 public:
-    explicit TCursorGuard(const QCursor& cursor);
+    explicit TCursorGuard(const QCursor& cursor = Qt::WaitCursor);
     ~TCursorGuard();
     TCursorGuard(const TCursorGuard&) = delete;
     TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+    // Restores the previous cursor now; later calls and the end of the scope do nothing.
+    void release();
+
+private:
+    bool m_active = true;
 };
 
 // Runs the operation with the screen cursor set; the previous cursor comes

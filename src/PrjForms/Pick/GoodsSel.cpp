@@ -1,6 +1,6 @@
-#include "GoodsSel.h"
+#include "Pick/GoodsSel.h"
 
-#include "Karts.h"
+#include "Pick/Karts.h"
 
 #include "core/Messages.h"
 #include "core/NumberFormat.h"

@@ -1,4 +1,4 @@
-#include "GoodsSelDialogs.h"
+#include "Pick/GoodsSelDialogs.h"
 
 #include "core/NumberFormat.h"
 #include "db/Field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GoodsSel.h"
+#include "Pick/GoodsSel.h"
 
 // The six goods selection dialogs. Each is opened through its class-level
 // Execute with the caller window, the caption, a quantity limit and the

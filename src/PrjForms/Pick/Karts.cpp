@@ -1,4 +1,4 @@
-#include "Karts.h"
+#include "Pick/Karts.h"
 
 #include "trade/Stock.h"
 

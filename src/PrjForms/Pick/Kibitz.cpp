@@ -1,4 +1,4 @@
-#include "Kibitz.h"
+#include "Pick/Kibitz.h"
 
 #include "core/Messages.h"
 #include "core/UserError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kibitz.h"
+#include "Pick/Kibitz.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "KibitzDBGrid.h"
+#include "Pick/KibitzDBGrid.h"
 
-#include "KibitzGrid.h"
+#include "Pick/KibitzGrid.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"

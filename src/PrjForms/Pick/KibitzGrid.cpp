@@ -1,4 +1,4 @@
-#include "KibitzGrid.h"
+#include "Pick/KibitzGrid.h"
 
 #include "db/Field.h"
 #include "db/Query.h"

@@ -1,4 +1,4 @@
-#include "KibitzList.h"
+#include "Pick/KibitzList.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Query.h"

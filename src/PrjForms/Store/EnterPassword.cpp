@@ -1,7 +1,7 @@
 #include "Store/EnterPassword.h"
 
-#include "Store/PasswordHash.h"
 #include "core/Messages.h"
+#include "passwords/PasswordHash.h"
 
 #include <QEvent>
 #include <QFormLayout>

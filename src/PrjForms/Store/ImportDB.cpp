@@ -14,8 +14,9 @@
 #include "db/fb/FbError.h"
 #include "platform/FileOps.h"
 #include "platform/ProgramRoot.h"
+#include "widgets/WidgetHelpers.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -50,24 +51,6 @@ QString dialogFilter(const QString& filter)
     return names.join(QStringLiteral(";;"));
 }
 
-
-// The hourglass while the database is copied; released before any box is shown.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { release(); }
-    void release()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    bool m_on = true;
-};
 
 const QString VersionOptionName = QStringLiteral("DBVersion");
 const QString CaptionOptionName = QStringLiteral("StoreCapt");
@@ -231,7 +214,7 @@ bool TfrmImportDB::runImport()
     // which the server can write to; it never outlives the import.
     const QString scratch = UniqueTempFilePath(ProgramRoot(), QStringLiteral(".TMP"));
     const QString connection = m_master.StoreConnectionString(source);
-    Hourglass hourglass;
+    TCursorGuard hourglass;
     showProgress(QStringLiteral("Архивирование базы данных..."));
     if (!BackupCopies::MakeBackupCopy(m_dm, scratch, BackupCopies::AgeRule::Always, true, false, connection)) {
         QFile::remove(scratch);

@@ -29,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -552,20 +551,9 @@ void TfrmMainProto::SwitchStore(QAction* item)
         return;
     const QString caption = m_stores.at(index);
 
-    for (const TProgramWindow& copy : FindProgramWindows(RunningCopiesFolder())) {
-        if (copy.storeCaption != caption)
-            continue;
-        if (m_copy && copy.serverName == m_copy->serverName())
-            bringToFront();
-        else
-            RaiseProgramWindow(copy.serverName);
+    if (RaiseCopyShowing(caption, m_copy))
         return;
-    }
-
-    const QStringList arguments{QStringLiteral("B") + QString::number(index + 1)};
-    const bool started = m_launcher ? m_launcher(arguments)
-                                    : QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
-    if (!started)
+    if (!StartCopyOnStore(index + 1, m_launcher))
         Messages().error(this, QString(),
                          QStringLiteral("Не удается запустить программу: ") + QCoreApplication::applicationFilePath());
 }

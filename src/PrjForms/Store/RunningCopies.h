@@ -1,60 +1,19 @@
 #pragma once
 
-#include <QList>
-#include <QObject>
-#include <QString>
+// Switching stores through the running copies: the main window's side of
+// platform/RunningCopies.
+#include "platform/RunningCopies.h"
+
+#include <QStringList>
 
 #include <functional>
 
-class QLocalServer;
-class QLocalSocket;
+// Brings to the front the running copy that shows the store: this copy (self,
+// may be null) through its own raise, another one through its socket. False
+// when no copy shows the store.
+bool RaiseCopyShowing(const QString& storeCaption, const TRunningCopy* self);
 
-// The running copies of the program on this computer. Each copy listens on a
-// local server whose socket lies in the running-copies folder; asked, it tells
-// the store caption its main window shows, or brings its main window to the
-// front. Another copy is found only through that folder: sockets left behind
-// by copies that ended are removed when they no longer answer.
-
-// The folder of the running copies: the one set with SetRunningCopiesFolder,
-// else "Pantrix" in the user's runtime folder. Made when missing.
-QString RunningCopiesFolder();
-// Replaces the folder (tests); an empty path returns to the default one.
-void SetRunningCopiesFolder(const QString& folder);
-
-// One running copy as the others see it.
-struct TProgramWindow {
-    QString serverName;     // the copy's socket
-    QString storeCaption;   // the store its main window shows
-};
-
-// This copy's side: answers the other copies.
-class TRunningCopy : public QObject {
-    Q_OBJECT
-public:
-    explicit TRunningCopy(const QString& folder = RunningCopiesFolder(), QObject* parent = nullptr);
-    ~TRunningCopy() override;
-
-    // Starts answering; false when the socket cannot be made.
-    bool listen();
-    bool isListening() const;
-    QString serverName() const;
-
-    // The store caption this copy shows (cut to 128 characters when asked).
-    QString storeCaption;
-    // Brings this copy's main window to the front.
-    std::function<void()> raise;
-
-private:
-    void answer(QLocalSocket* socket);
-
-    QString m_folder;
-    QLocalServer* m_server;
-};
-
-// Every copy registered in the folder (this one included) that answers, with
-// the store it shows, in the order of their socket names. Runs the event loop
-// (without user input) while it waits for the answers, so that a copy in this
-// same process answers too.
-QList<TProgramWindow> FindProgramWindows(const QString& folder = RunningCopiesFolder());
-// Asks a copy to bring its main window to the front; whether it answered.
-bool RaiseProgramWindow(const QString& serverName);
+// Starts a new copy of the program on the n-th store of the list (from 1),
+// with the argument "B<n>": through launcher when one is given, else as a
+// detached process of this program. Whether it started.
+bool StartCopyOnStore(int number, const std::function<bool(const QStringList& arguments)>& launcher);

@@ -1,12 +1,12 @@
-#include "SQLExec.h"
+#include "Store/SQLExec.h"
 
 #include "core/Messages.h"
 #include "database/ScriptRunner.h"
 #include "db/fb/Database.h"
 #include "platform/ProgramRoot.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,25 +70,6 @@ private:
         if (caretTouched)
             caretTouched();
     }
-};
-
-// The hourglass while a script runs; gone before any message is shown.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void release()
-    {
-        if (m_active) {
-            QApplication::restoreOverrideCursor();
-            m_active = false;
-        }
-    }
-
-private:
-    bool m_active = true;
 };
 
 } // namespace
@@ -210,7 +191,7 @@ void TfrmSQLExec::execute()
     m_progress->setValue(0);
     m_runner->progress = [this](int index, int) { m_progress->setValue(index); };
 
-    WaitCursor wait;
+    TCursorGuard wait;
     try {
         m_runner->run(lines);
     } catch (const ScriptError& e) {

@@ -1,6 +1,6 @@
-#include "SQLMonitor.h"
+#include "Store/SQLMonitor.h"
 
-#include "SqlTraceHub.h"
+#include "Store/SqlTraceHub.h"
 
 #include "core/Clock.h"
 #include "db/fb/Database.h"

@@ -12,8 +12,9 @@
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/WidgetHelpers.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -54,24 +55,6 @@ bool createStoreWith(QWidget* parent, const QString& caption, StoreKind kind,
         return create(parent, caption, kind, std::move(makeBackupCopies));
     return CreateStoreInteractive(parent, caption, kind, std::move(makeBackupCopies));
 }
-
-// The hourglass while a copy is restored; released before any box is shown.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { release(); }
-    void release()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    bool m_on = true;
-};
 
 QPushButton* commandButton(const QString& text, const QString& name, QWidget* parent)
 {
@@ -394,7 +377,7 @@ void TfrmSelectStore::restoreCopy(const QString& copyName)
         Messages().warning(this, SelectStoreMsg::NoSelection);
         return;
     }
-    Hourglass hourglass;
+    TCursorGuard hourglass;
     try {
         BackupCopies::RestoreBackupCopy(m_dm, entry->path, copyName, false);
     } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-#include "SqlTraceHub.h"
+#include "Store/SqlTraceHub.h"
 
 #include <QList>
 

@@ -7,21 +7,7 @@
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
 #include "widgets/ErrorMessage.h"
-
-#include <QApplication>
-
-namespace {
-
-// The hourglass while the store is made; released before any box is shown.
-class HourglassCursor {
-public:
-    HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-    HourglassCursor(const HourglassCursor&) = delete;
-    HourglassCursor& operator=(const HourglassCursor&) = delete;
-};
-
-} // namespace
+#include "widgets/WidgetHelpers.h"
 
 bool CreateStoreInteractive(QWidget* parent, const QString& defaultCaption, StoreKind kind,
                             std::function<void(const QString& dbPath)> makeBackupCopies)
@@ -34,7 +20,7 @@ bool CreateStoreInteractive(QWidget* parent, const QString& defaultCaption, Stor
         StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), dialog.storeCaption(), kind);
         request.folder = dialog.folder();
         request.makeBackupCopies = std::move(makeBackupCopies);
-        HourglassCursor hourglass;
+        TCursorGuard hourglass;
         CreateStore(request);
     } catch (const std::exception& e) {
         // The hourglass is gone by now: it lived inside the try block.

@@ -10,8 +10,8 @@
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/WidgetHelpers.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -27,15 +27,6 @@ namespace {
 
 // The topic of the help that tells what the version brings.
 const QString NewsTopic = QStringLiteral("appendix/update.htm");
-
-// The hourglass while the stores are upgraded; released before any box is shown.
-class HourglassCursor {
-public:
-    HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-    HourglassCursor(const HourglassCursor&) = delete;
-    HourglassCursor& operator=(const HourglassCursor&) = delete;
-};
 
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
@@ -114,7 +105,7 @@ QString TfrmUpdate::NewsTopicFile(const QString& helpFolder)
 bool TfrmUpdate::startUpdate()
 {
     try {
-        HourglassCursor hourglass;
+        TCursorGuard hourglass;
         // The result is told here, once the hourglass is gone.
         UpgradeStores(m_dm, true, false, VersionNumber(m_previousVersion), m_root);
     } catch (const std::exception& e) {

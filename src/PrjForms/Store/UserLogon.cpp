@@ -1,10 +1,10 @@
 #include "Store/UserLogon.h"
 
-#include "Store/PasswordHash.h"
 #include "core/Messages.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "options/WorkstationSettings.h"
+#include "passwords/PasswordHash.h"
 #include "platform/SettingsFile.h"
 
 #include <QComboBox>

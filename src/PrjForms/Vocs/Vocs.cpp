@@ -1,4 +1,4 @@
-#include "Vocs.h"
+#include "Vocs/Vocs.h"
 
 #include "core/Messages.h"
 #include "core/UserError.h"

@@ -1,4 +1,4 @@
-#include "VocsGroups.h"
+#include "Vocs/VocsGroups.h"
 
 #include "core/Messages.h"
 #include "db/DataStoreProto.h"

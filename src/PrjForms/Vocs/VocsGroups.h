@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vocs.h"
+#include "Vocs/Vocs.h"
 
 // The goods groups catalog (page "Группы товара", table GROUPS).
 class TfrmVocsGroups : public TfrmVocs {

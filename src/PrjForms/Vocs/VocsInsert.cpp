@@ -1,6 +1,6 @@
-#include "VocsInsert.h"
+#include "Vocs/VocsInsert.h"
 
-#include "Vocs.h"
+#include "Vocs/Vocs.h"
 
 #include "core/Messages.h"
 #include "core/UserError.h"

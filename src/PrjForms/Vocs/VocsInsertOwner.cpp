@@ -1,6 +1,6 @@
-#include "VocsInsertOwner.h"
+#include "Vocs/VocsInsertOwner.h"
 
-#include "Vocs.h"
+#include "Vocs/Vocs.h"
 
 #include "core/Messages.h"
 #include "db/Query.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VocsInsertPartners.h"
+#include "Vocs/VocsInsertPartners.h"
 
 // "Карточка владельца": the store's own firm, row 0 of PARTS, whose details the
 // printed forms use. The card edits the partner fields only: the row's kind and

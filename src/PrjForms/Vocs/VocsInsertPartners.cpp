@@ -1,6 +1,6 @@
-#include "VocsInsertPartners.h"
+#include "Vocs/VocsInsertPartners.h"
 
-#include "VocsPartners.h"
+#include "Vocs/VocsPartners.h"
 
 #include "core/Messages.h"
 #include "db/Field.h"

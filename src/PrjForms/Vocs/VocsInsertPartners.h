@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VocsInsert.h"
+#include "Vocs/VocsInsert.h"
 
 #include <QList>
 

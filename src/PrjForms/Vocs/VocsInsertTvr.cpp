@@ -1,6 +1,6 @@
-#include "VocsInsertTvr.h"
+#include "Vocs/VocsInsertTvr.h"
 
-#include "VocsGroups.h"
+#include "Vocs/VocsGroups.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Query.h"

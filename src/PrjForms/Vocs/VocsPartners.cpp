@@ -1,4 +1,4 @@
-#include "VocsPartners.h"
+#include "Vocs/VocsPartners.h"
 
 #include "core/Messages.h"
 #include "core/ValueList.h"

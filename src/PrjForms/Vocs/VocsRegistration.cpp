@@ -1,9 +1,9 @@
-#include "VocsRegistration.h"
+#include "Vocs/VocsRegistration.h"
 
-#include "VocsGroups.h"
-#include "VocsInsertOwner.h"
-#include "VocsPartners.h"
-#include "VocsTvr.h"
+#include "Vocs/VocsGroups.h"
+#include "Vocs/VocsInsertOwner.h"
+#include "Vocs/VocsPartners.h"
+#include "Vocs/VocsTvr.h"
 
 #include "widgets/FormRegistry.h"
 

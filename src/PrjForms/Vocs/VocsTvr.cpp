@@ -1,6 +1,6 @@
-#include "VocsTvr.h"
+#include "Vocs/VocsTvr.h"
 
-#include "VocsGroups.h"
+#include "Vocs/VocsGroups.h"
 
 #include "core/Messages.h"
 #include "db/DataStoreProto.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vocs.h"
+#include "Vocs/Vocs.h"
 
 #include <QList>
 

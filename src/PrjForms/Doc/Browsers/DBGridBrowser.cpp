@@ -1,4 +1,4 @@
-#include "PrjForms/Doc/Browsers/DBGridBrowser.h"
+#include "Doc/Browsers/DBGridBrowser.h"
 
 #include "core/Messages.h"
 #include "core/UserError.h"

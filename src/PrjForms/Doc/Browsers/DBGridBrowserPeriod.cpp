@@ -1,6 +1,6 @@
-#include "PrjForms/Doc/Browsers/DBGridBrowserPeriod.h"
+#include "Doc/Browsers/DBGridBrowserPeriod.h"
 
-#include "PrjForms/Doc/Browsers/SelectPeriod.h"
+#include "Doc/Browsers/SelectPeriod.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrjForms/Doc/Browsers/DBGridBrowser.h"
+#include "Doc/Browsers/DBGridBrowser.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "PrjForms/Doc/Browsers/DBGridSelect.h"
+#include "Doc/Browsers/DBGridSelect.h"
 
 #include "core/ErrorText.h"
 #include "core/Messages.h"

@@ -1,4 +1,4 @@
-#include "PrjForms/Doc/Browsers/DocBrowser.h"
+#include "Doc/Browsers/DocBrowser.h"
 
 #include "core/Messages.h"
 #include "db/Field.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrjForms/Doc/Browsers/DBGridBrowserPeriod.h"
-#include "PrjForms/Doc/DocInfo.h"
+#include "Doc/Browsers/DBGridBrowserPeriod.h"
+#include "Doc/DocInfo.h"
 
 // A journal of documents of one kind over the shared period. It knows its
 // document editor by class name: "Новый" and "Открыть" open the editor

@@ -1,7 +1,7 @@
-#include "PrjForms/Doc/Browsers/DocBrowserOper.h"
+#include "Doc/Browsers/DocBrowserOper.h"
 
-#include "PrjForms/Doc/Browsers/TotalsStatement.h"
-#include "PrjForms/Pick/KibitzList.h"
+#include "Doc/Browsers/TotalsStatement.h"
+#include "Pick/KibitzList.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrjForms/Doc/Browsers/DocBrowser.h"
+#include "Doc/Browsers/DocBrowser.h"
 #include "core/Money.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "PrjForms/Doc/Browsers/SelectPeriod.h"
+#include "Doc/Browsers/SelectPeriod.h"
 
 #include "core/DateFormat.h"
 #include "widgets/SharedDialogs.h"

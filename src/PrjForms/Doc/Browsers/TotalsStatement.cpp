@@ -1,4 +1,4 @@
-#include "PrjForms/Doc/Browsers/TotalsStatement.h"
+#include "Doc/Browsers/TotalsStatement.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrjForms/Doc/Browsers/DocBrowserOper.h"
+#include "Doc/Browsers/DocBrowserOper.h"
 #include "core/Money.h"
 
 #include <QString>

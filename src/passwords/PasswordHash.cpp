@@ -1,4 +1,4 @@
-#include "Store/PasswordHash.h"
+#include "passwords/PasswordHash.h"
 
 #include <sodium.h>
 
