@@ -20,13 +20,13 @@ TEST_F(VocsInsertRefusalTest, RefusedSaveShowsDatabaseMessageAndKeepsInput)
     QString kept;
     QString countAfterRefusal;
     VocsModal::SetRunner([&](QWidget&) {
-        replaceText(dialog->edtName, typed);
-        typeText(dialog->edtEI, "уп");
+        ReplaceText(dialog->edtName, typed);
+        TypeText(dialog->edtEI, "уп");
         dialog->btnOK->click();
         stayedOpen = dialog->isVisible();
         kept = dialog->edtName->text() + "|" + dialog->edtEI->text();
         countAfterRefusal = store.scalar("SELECT COUNT(*) FROM TVR");
-        replaceText(dialog->edtName, "Чай чёрный");
+        ReplaceText(dialog->edtName, "Чай чёрный");
         dialog->btnOK->click();
     });
     int key = 0;
