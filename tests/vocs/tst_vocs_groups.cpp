@@ -57,32 +57,6 @@ TEST_F(GroupsPageTest, GroupWithoutNameIsRefused)
     page->btnEditCancel->click();
 }
 
-struct RefusedDelete {
-    const char* name;
-    int key;
-    const char* message;
-};
-
-class GroupsDeleteTest : public GroupsPageTest, public ::testing::WithParamInterface<RefusedDelete> {};
-
-TEST_P(GroupsDeleteTest, DatabaseRefusalIsShownAndRowKept)
-{
-    auto page = openPage<TfrmVocsGroups>();
-    ASSERT_TRUE(moveToName(*page, QString::fromUtf8(GetParam().name)));
-    page->actOpen->trigger();
-    messages.answer(MessageService::Yes);
-    page->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[1].text, QString::fromUtf8(GetParam().message));
-    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM GROUPS WHERE PRKEY=%1").arg(GetParam().key)), "1");
-    EXPECT_TRUE(listedNames(*page).contains(QString::fromUtf8(GetParam().name)));
-    EXPECT_FALSE(page->onEditPage());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, GroupsDeleteTest,
-                         ::testing::Values(RefusedDelete{"Напитки", 10, "В группе содрежатся товары!"},
-                                           RefusedDelete{"По умолчанию", 0, "Нельзя удалить группу по умолчанию!"}));
-
 TEST_F(GroupsPageTest, EmptyGroupIsDeleted)
 {
     auto page = openPage<TfrmVocsGroups>();

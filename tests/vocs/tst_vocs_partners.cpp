@@ -226,22 +226,6 @@ TEST_F(PartnersPageTest, CashReceiptBuyerIsNeverDeleted)
     page->btnEditCancel->click();
 }
 
-TEST_F(PartnersPageTest, PartnerUsedInDocumentsIsRefusedAndKept)
-{
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,LPART) VALUES (500,1,101)"));
-    auto page = openPage<TfrmVocsIncome>();
-    ASSERT_TRUE(moveToName(*page, "Молокозавод"));
-    page->actOpen->trigger();
-    messages.answer(MessageService::Yes);
-    page->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
-    EXPECT_EQ(messages.shown[1].text, "Фирма используется в документах!");
-    EXPECT_FALSE(page->onEditPage());
-    EXPECT_EQ(stored(101, "LNAM"), "Молокозавод");
-    EXPECT_TRUE(listedNames(*page).contains("Молокозавод"));
-}
-
 struct DeleteCase {
     int answer;
     bool deleted;

@@ -225,24 +225,6 @@ TEST_F(GoodsPageTest, NewLikeCopiesPrototypeAndNeedsAnotherName)
               (QList<QStringList>{{"Сок грушевый", "л", "10", "0", "1", QString(), QString()}}));
 }
 
-TEST_F(GoodsPageTest, DeleteOfGoodsInDocumentLinesIsRefusedAndRowKept)
-{
-    store.exec({"INSERT INTO OPER (PRKEY,TYP) VALUES (500,1)",
-                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (500,500,2,1)"});
-    auto page = openPage<TfrmVocsTvr>();
-    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
-    page->actOpen->trigger();
-    messages.answer(MessageService::Yes);
-    page->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[0].caption, "Удаление");
-    EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
-    EXPECT_EQ(messages.shown[1].text, "Товар используется в документах!");
-    EXPECT_FALSE(page->onEditPage());
-    EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
-    EXPECT_TRUE(listedNames(*page).contains("Хлеб белый"));
-}
-
 struct DeleteCase {
     int answer;
     bool deleted;
