@@ -8,22 +8,16 @@
 #include "PrjForms/Doc/Browsers/SelectPeriod.h"
 #include "PrjForms/Doc/DocInfo.h"
 #include "core/Clock.h"
-#include "core/ScriptedMessages.h"
-#include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/Query.h"
-#include "support/NewStore.h"
-#include "support/TempRoot.h"
+#include "support/StoreTest.h"
+#include "support/TestPaneHost.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
-#include <QVBoxLayout>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -35,27 +29,6 @@ inline void doubleClick(TDBGrid* grid, const QModelIndex& cell)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, pos);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, pos);
 }
-
-class JournalHost : public QWidget, public TPaneHost {
-public:
-    JournalHost()
-    {
-        auto* layout = new QVBoxLayout(this);
-        menuPanel = new QWidget(this);
-        menuPanel->setLayout(new QHBoxLayout);
-        area = new QWidget(this);
-        area->setLayout(new QVBoxLayout);
-        layout->addWidget(menuPanel);
-        layout->addWidget(area, 1);
-    }
-    QWidget* browserMenuPanel() override { return menuPanel; }
-    QWidget* paneParent() override { return area; }
-    TfrmPane* currentPane() const override { return current; }
-
-    QWidget* menuPanel;
-    QWidget* area;
-    QPointer<TfrmPane> current;
-};
 
 // Incoming documents of the period, newest first; columns as a journal of the
 // program has them. withSuch = false leaves SUCH out of the statement.
@@ -116,16 +89,15 @@ private:
     bool m_withSuch;
 };
 
-class JournalTest : public ::testing::Test {
+class JournalTest : public StoreTest {
 protected:
     static QDate today() { return QDate(2026, 3, 15); }
 
     void SetUp() override
     {
         Clock::setFixed(QDateTime(today(), QTime(14, 30)));
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(store.params());
-        host = std::make_unique<JournalHost>();
+        StoreTest::SetUp();
+        host = std::make_unique<TestPaneHost>();
         host->resize(1000, 700);
         host->show();
         // The period the main window starts with.
@@ -141,8 +113,7 @@ protected:
         GridSelectModal::SetRunner({});
         SelectPeriodModal::SetRunner({});
         host.reset();
-        dm.reset();
-        Clock::reset();
+        StoreTest::TearDown();
     }
 
     // Opens a journal page the way the main window does: the page replaces
@@ -181,19 +152,11 @@ protected:
     // Keys listed by the journal, in list order (every row read).
     static QList<int> listedKeys(TestJournal& journal)
     {
-        Query& q = *journal.qryBrowse;
-        q.fetchAll();
         QList<int> keys;
-        const int index = q.field(QStringLiteral("PRKEY")).index();
-        for (int row = 0; row < q.rowCount(); ++row)
-            keys << q.rowValue(row, index).toInt();
+        for (const QString& key : columnTexts(*journal.qryBrowse, QStringLiteral("PRKEY")))
+            keys << key.toInt();
         return keys;
     }
 
-    TempRoot root;
-    NewStore store;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
-    std::unique_ptr<JournalHost> host;
-    ScriptedMessages messages;
-    ScriptedMessages::Install installMessages{messages};
+    std::unique_ptr<TestPaneHost> host;
 };

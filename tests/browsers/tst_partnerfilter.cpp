@@ -1,9 +1,9 @@
 #include "JournalTestSupport.h"
 
 #include "PrjForms/Pick/KibitzList.h"
+#include "support/KeyInput.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -20,16 +20,6 @@ TfrmKibitzListPart* openPanel()
         if (auto* panel = qobject_cast<TfrmKibitzListPart*>(w); panel && panel->isVisible())
             return panel;
     return nullptr;
-}
-
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 } // namespace
@@ -83,7 +73,7 @@ TEST_F(PartnerFilter, APickedPartnerFiltersTheListAndTheTotalsAndCancelShowsAllA
     // Hidden partners and buyers are never offered.
     EXPECT_FALSE(panel->listedTexts().contains(QStringLiteral("?Скрытый")));
     EXPECT_FALSE(panel->listedTexts().contains(QStringLiteral("Покупатель")));
-    typeText(panel->edtFilter, QStringLiteral("Альф"));
+    TypeText(panel->edtFilter, QStringLiteral("Альф"));
     QTest::keyClick(panel->edtFilter, Qt::Key_Return);
 
     EXPECT_EQ(journal.PartnerFilter, 101);

@@ -44,7 +44,7 @@ inline fb::ConnectParams storeParams(const QString& path)
 inline QString fixtureScript()
 {
     // The fixture lies beside the test sources.
-    const QString path = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/STORE_BEFORE_204.sql"));
+    const QString path = QStringLiteral(PANTRIX_TESTS_DIR "/database/data/STORE_BEFORE_204.sql");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read " + path).toStdString());

@@ -1,52 +1,30 @@
 #pragma once
 
-// A new store opened by a data module, with goods and suppliers, a fixed
-// clock, the scripted message service, and helpers that work a document
-// editor the way a user does: keys into the grid, the picking panel, the
-// partner box, the command buttons.
+// A new store with goods and suppliers, a fixed clock, and helpers that work
+// a document editor the way a user does: keys into the grid, the picking
+// panel, the partner box, the command buttons.
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Editor/DocOperDetail.h"
 #include "PrjForms/Vocs/Vocs.h"
 #include "PrjForms/Vocs/VocsInsertPartners.h"
 #include "core/Clock.h"
-#include "core/ScriptedMessages.h"
-#include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/Query.h"
-#include "support/NewStore.h"
-#include "support/TempRoot.h"
+#include "support/KeyInput.h"
+#include "support/StoreTest.h"
 #include "widgets/DBGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 namespace doctest {
-
-// Types text as key events, one per character (Cyrillic included).
-inline void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-inline void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(widget, key, modifiers);
-}
 
 // Shows the window, makes it the active one and gives the widget the focus.
 inline void FocusInto(QWidget* widget)
@@ -90,17 +68,33 @@ inline QLineEdit* CellEditor(TDBGrid* grid)
     return nullptr;
 }
 
+// Opens the editor of the field's cell on a row with F2 and selects its text;
+// nullptr when no editor opens.
+inline QLineEdit* EditCell(TDBGrid* grid, int row, const QString& field)
+{
+    const int column = GridColumn(grid, field);
+    if (column < 0) {
+        ADD_FAILURE() << "no column " << field.toStdString();
+        return nullptr;
+    }
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    PressKey(grid, Qt::Key_F2);
+    QLineEdit* editor = CellEditor(grid);
+    if (editor)
+        editor->selectAll();
+    return editor;
+}
+
 } // namespace doctest
 
-class DocEditorTest : public ::testing::Test {
+class DocEditorTest : public StoreTest {
 protected:
-    explicit DocEditorTest(int priceKind = 0) : store(priceKind) {}
+    using StoreTest::StoreTest;
 
     void SetUp() override
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 30)));
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(store.params());
+        StoreTest::SetUp();
         dm->CurrentUserKey = 1;
         store.exec({QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (101,'Молоко','л',0,0,0,0,0)"),
                     QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (102,'Хлеб','',0,0,0,0,0)"),
@@ -114,14 +108,8 @@ protected:
     void TearDown() override
     {
         VocsModal::SetRunner({});
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible())
-                w->close();
-        }
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dm.reset();
-        Clock::reset();
+        closeWindows();
+        StoreTest::TearDown();
     }
 
     // Opens an editor of class T on a new (key 0) or existing document.
@@ -141,7 +129,7 @@ protected:
     {
         QPointer<TfrmDoc> guard(editor);
         editor->actClose->trigger();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
         EXPECT_TRUE(guard.isNull());
     }
 
@@ -151,7 +139,7 @@ protected:
     {
         doctest::FocusInto(editor.frmDetailMain->dbgrdDetail);
         if (editor.frmDetailMain->qryDetail->rowCount() > 0 && !editor.frmDetailMain->isInserting())
-            doctest::Key(editor.frmDetailMain->dbgrdDetail, Qt::Key_Insert);
+            PressKey(editor.frmDetailMain->dbgrdDetail, Qt::Key_Insert);
         pick(panelClass, filter);
     }
 
@@ -161,25 +149,19 @@ protected:
         ASSERT_NE(panel, nullptr) << "no picking panel open";
         auto* edit = panel->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
         ASSERT_NE(edit, nullptr);
-        doctest::TypeText(edit, filter);
-        doctest::Key(edit, Qt::Key_Down);
-        doctest::Key(edit, Qt::Key_Return);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TypeText(edit, filter);
+        PressKey(edit, Qt::Key_Down);
+        PressKey(edit, Qt::Key_Return);
+        settle();
     }
 
     // Types the text into the cell of the field on the current line and presses Enter.
     static void typeIntoCell(TfrmDetail& frame, const QString& field, const QString& text)
     {
-        TDBGrid* grid = frame.dbgrdDetail;
-        const int column = doctest::GridColumn(grid, field);
-        ASSERT_GE(column, 0) << field.toStdString();
-        grid->setCurrentIndex(grid->model()->index(frame.qryDetail->recNo(), column));
-        doctest::Key(grid, Qt::Key_F2);
-        QLineEdit* editor = doctest::CellEditor(grid);
+        QLineEdit* editor = doctest::EditCell(frame.dbgrdDetail, frame.qryDetail->recNo(), field);
         ASSERT_NE(editor, nullptr) << "no cell editor for " << field.toStdString();
-        editor->selectAll();
-        doctest::TypeText(editor, text);
-        doctest::Key(editor, Qt::Key_Return);
+        TypeText(editor, text);
+        PressKey(editor, Qt::Key_Return);
         QApplication::processEvents();
     }
 
@@ -195,12 +177,6 @@ protected:
         return store.scalar(QStringLiteral("SELECT COALESCE(SUM(KOL),0) FROM KARTS WHERE TVR=%1").arg(goods));
     }
     QString count(const QString& sql) const { return store.scalar(sql); }
-
-    TempRoot root;
-    NewStore store;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
-    ScriptedMessages messages;
-    ScriptedMessages::Install installMessages{messages};
 };
 
 // The editor kind the framework tests use: an incoming document (kind 1, so

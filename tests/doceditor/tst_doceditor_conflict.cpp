@@ -8,37 +8,36 @@
 
 namespace {
 
-class EditorConflictTest : public ServerSuite {
+class EditorConflictTest : public WithServer<StoreTest> {
 protected:
     void SetUp() override
     {
-        ServerSuite::SetUp();
+        WithServer::SetUp();
         if (IsSkipped())
             return;
         Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 30)));
-        params = store.params();
-        params.database = server->connectionString(store.path());
-        params.password = server->password();
-        other.attach(params);
+        other.attach(connection());
         run({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (101,'Молоко','л',0,0,0,0)",
              "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (201,1,'Молокозавод')",
              "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (500,1,'5','2026-03-10',201)",
              "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (500,500,101,10,10,20,12)"});
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(params);
         dm->CurrentUserKey = 1;
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible())
-                w->close();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dm.reset();
+        closeWindows();
+        StoreTest::TearDown();
         if (other.isConnected())
             other.detach();
-        Clock::reset();
+    }
+    // The store through the server: the test process and the other
+    // workstation must not open the file each with an engine of its own.
+    fb::ConnectParams connection() const override
+    {
+        fb::ConnectParams params = store.params();
+        params.database = server->connectionString(store.path());
+        params.password = server->password();
+        return params;
     }
     void run(const QStringList& statements)
     {
@@ -62,13 +61,7 @@ protected:
         return value;
     }
 
-    TempRoot root;
-    NewStore store;
-    fb::ConnectParams params;
     fb::Database other;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
-    ScriptedMessages messages;
-    ScriptedMessages::Install installMessages{messages};
 };
 
 TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
@@ -90,13 +83,10 @@ TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
     update.execute();
 
     TDBGrid* grid = frame.dbgrdDetail;
-    grid->setCurrentIndex(grid->model()->index(0, doctest::GridColumn(grid, "KOL")));
-    doctest::Key(grid, Qt::Key_F2);
-    QLineEdit* cell = doctest::CellEditor(grid);
+    QLineEdit* cell = doctest::EditCell(grid, 0, "KOL");
     ASSERT_NE(cell, nullptr);
-    cell->selectAll();
-    doctest::TypeText(cell, "12");
-    doctest::Key(cell, Qt::Key_Return);
+    TypeText(cell, "12");
+    PressKey(cell, Qt::Key_Return);
     QApplication::processEvents();
 
     ASSERT_EQ(messages.shown.size(), 1);
@@ -108,7 +98,7 @@ TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
 
     holder.commit();
     // Enter again writes the line that was kept.
-    doctest::Key(grid, Qt::Key_Return);
+    PressKey(grid, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(frame.failed());
     EXPECT_EQ(messages.shown.size(), 1);

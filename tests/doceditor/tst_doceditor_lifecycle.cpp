@@ -18,7 +18,7 @@ protected:
         enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Хле"));
         typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("6"));
         editor->actSave->trigger();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
         return key;
     }
 };
@@ -71,10 +71,10 @@ TEST_F(EditorLifecycleTest, SaveWritesHeaderAndCloses)
     auto* editor = open<TfrmDocTestKind>();
     const int key = editor->documentKey();
     editor->edtNum->setFocus();
-    doctest::TypeText(editor->edtNum, QStringLiteral("П-17"));
+    TypeText(editor->edtNum, QStringLiteral("П-17"));
     EXPECT_EQ(editor->windowTitle(), "Тест № П-17 от 15.03.2026");
     editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_EQ(count(QStringLiteral("SELECT NUM FROM OPER WHERE PRKEY=%1").arg(key)), "П-17");
 }
 
@@ -83,16 +83,16 @@ TEST_F(EditorLifecycleTest, EnteringTheLinesSavesTheHeader)
     auto* first = open<TfrmDocTestKind>();
     const int key = first->documentKey();
     first->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
 
     auto* editor = open<TfrmDocTestKind>(key);
     editor->actCorrect->trigger();
     editor->edtNum->setFocus();
-    doctest::TypeText(editor->edtNum, QStringLiteral("42"));
+    TypeText(editor->edtNum, QStringLiteral("42"));
     doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
     // The empty document starts a line at once; the picker is dismissed.
     if (QWidget* panel = doctest::FindTopLevel(QStringLiteral("TfrmKibitzDBGridTvr")))
-        doctest::Key(panel->findChild<QLineEdit*>(QStringLiteral("edtFilter")), Qt::Key_Escape);
+        PressKey(panel->findChild<QLineEdit*>(QStringLiteral("edtFilter")), Qt::Key_Escape);
     closeEditor(editor);
     EXPECT_EQ(count(QStringLiteral("SELECT NUM FROM OPER WHERE PRKEY=%1").arg(key)), "42");
 }
@@ -101,9 +101,9 @@ TEST_F(EditorLifecycleTest, CorrectionKeepsLinesButLosesLaterHeaderChanges)
 {
     auto* first = open<TfrmDocTestKind>();
     const int key = first->documentKey();
-    doctest::TypeText(first->edtNum, QStringLiteral("1"));
+    TypeText(first->edtNum, QStringLiteral("1"));
     first->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
 
     auto* editor = open<TfrmDocTestKind>(key);
     EXPECT_FALSE(editor->pnlDocHeader->isEnabled());
@@ -115,7 +115,7 @@ TEST_F(EditorLifecycleTest, CorrectionKeepsLinesButLosesLaterHeaderChanges)
     typeIntoCell(*editor->frmDetailMain, QStringLiteral("KOL"), QStringLiteral("3"));
     // Header changes made after the lines are not saved by closing.
     editor->edtNum->selectAll();
-    doctest::TypeText(editor->edtNum, QStringLiteral("99"));
+    TypeText(editor->edtNum, QStringLiteral("99"));
     editor->edtDat1->setText(QStringLiteral("01.01.2026"));
     emit editor->edtDat1->textEdited(editor->edtDat1->text());
     closeEditor(editor);
@@ -138,7 +138,7 @@ TEST_F(EditorLifecycleTest, DeletingReturnsTheStockLineByLine)
     messages.answer(MessageService::Yes);
     QPointer<TfrmDoc> guard(viewer);
     viewer->actDelete->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(messages.shown.first().text, "Вы уверенны, что хотите удалить документ?");
     EXPECT_EQ(messages.shown.first().caption, "Удаление");
@@ -158,7 +158,7 @@ TEST_F(EditorLifecycleTest, DeletingIsAllOrNothingWhenTheDatabaseRefusesALine)
     auto* viewer = open<TfrmDocTestKind>(key);
     messages.answer(MessageService::Yes);
     viewer->actDelete->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_TRUE(messages.contains("Заявленного количества товара нет на складе!")) << messages.texts().join('|').toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)), "2");
     EXPECT_EQ(stock(101), "4");
@@ -180,7 +180,7 @@ TEST_F(EditorLifecycleTest, DeletingChecksEveryLineBeforeAnyGoes)
     };
     messages.answer(MessageService::Yes);
     viewer->actDelete->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)), "2");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY=%1").arg(key)), "1");
@@ -194,21 +194,21 @@ TEST_F(EditorLifecycleTest, EscClosesOnlyInViewMode)
     auto* first = open<TfrmDocTestKind>();
     const int key = first->documentKey();
     first->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
 
     auto* editor = open<TfrmDocTestKind>(key);
     QPointer<TfrmDoc> guard(editor);
     editor->actCorrect->trigger();
-    doctest::Key(editor, Qt::Key_Escape);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PressKey(editor, Qt::Key_Escape);
+    settle();
     ASSERT_FALSE(guard.isNull());
     EXPECT_TRUE(editor->isVisible());
     closeEditor(editor);
 
     auto* viewer = open<TfrmDocTestKind>(key);
     QPointer<TfrmDoc> viewGuard(viewer);
-    doctest::Key(viewer, Qt::Key_Escape);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PressKey(viewer, Qt::Key_Escape);
+    settle();
     EXPECT_TRUE(viewGuard.isNull());
 }
 
@@ -220,7 +220,7 @@ TEST_F(EditorLifecycleTest, MissingDocumentIsReported)
     info->mode = TDocInfo::Existing;
     info->key = 12345;
     EXPECT_FALSE(editor->OpenWithin(std::move(info)));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(messages.contains("Документ не существует!"));
 }

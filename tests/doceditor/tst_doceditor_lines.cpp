@@ -2,12 +2,10 @@
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "options/StoreOptions.h"
+#include "support/TestPaneHost.h"
 #include "PrjForms/Vocs/VocsInsertTvr.h"
 
 #include <QPushButton>
-
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -133,14 +131,11 @@ TEST_F(EditorLinesTest, LineLeftThroughTheGridIsWrittenAtOnce)
     TfrmDetail& frame = *editor->frmDetailMain;
     TDBGrid* grid = frame.dbgrdDetail;
     frame.qryDetail->last();
-    grid->setCurrentIndex(grid->model()->index(1, doctest::GridColumn(grid, "KOL")));
-    doctest::Key(grid, Qt::Key_F2);
-    QLineEdit* cell = doctest::CellEditor(grid);
+    QLineEdit* cell = doctest::EditCell(grid, 1, "KOL");
     ASSERT_NE(cell, nullptr);
-    cell->selectAll();
-    doctest::TypeText(cell, "7");
+    TypeText(cell, "7");
     // Ctrl+Home takes the grid to the first line: the edited one is posted and written.
-    doctest::Key(cell, Qt::Key_Home, Qt::ControlModifier);
+    PressKey(cell, Qt::Key_Home, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(frame.qryDetail->recNo(), 0);
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE PRKEY=501"), "7");
@@ -156,15 +151,15 @@ TEST_F(EditorLinesTest, UnknownNameInThePickerCreatesTheGoodsAndOneLine)
     QWidget* panel = doctest::FindTopLevel(QStringLiteral("TfrmKibitzDBGridTvr"));
     ASSERT_NE(panel, nullptr);
     auto* filter = panel->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
-    doctest::TypeText(filter, QStringLiteral("Кефир"));
+    TypeText(filter, QStringLiteral("Кефир"));
     messages.answer(MessageService::Yes);
     VocsModal::SetRunner([](QWidget& window) {
         auto& dialog = dynamic_cast<TfrmVocsInsertTvr&>(window);
         EXPECT_EQ(dialog.edtName->text(), "Кефир");
         dialog.btnOK->click();
     });
-    doctest::Key(filter, Qt::Key_Return);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PressKey(filter, Qt::Key_Return);
+    settle();
     EXPECT_EQ(messages.texts(), (QStringList{"Создать новое наименование?"}));
     const QString goods = count("SELECT PRKEY FROM TVR WHERE LNAM='Кефир'");
     ASSERT_FALSE(goods.isEmpty());
@@ -181,7 +176,7 @@ TEST_F(EditorLinesTest, F9WritesTheGoodsBarcode)
     editor->actCorrect->trigger();
     doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
     messages.answerInput(true, QStringLiteral("4820001"));
-    doctest::Key(editor->frmDetailMain->dbgrdDetail, Qt::Key_F9);
+    PressKey(editor->frmDetailMain->dbgrdDetail, Qt::Key_F9);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].caption, "Код товара");
     EXPECT_EQ(messages.shown[0].text, "Код товара:");
@@ -227,17 +222,9 @@ private:
     QString m_editor;
 };
 
-class JournalHost : public QWidget, public TPaneHost {
-public:
-    QWidget* browserMenuPanel() override { return this; }
-    QWidget* paneParent() override { return this; }
-    TfrmPane* currentPane() const override { return current; }
-    TfrmPane* current = nullptr;
-};
-
 TEST_F(EditorLinesTest, ClosingRefreshesOnlyTheJournalOfItsOwnClass)
 {
-    JournalHost host;
+    TestPaneHost host;
     TPaneHost::setMain(&host);
     CountingJournal own(QStringLiteral("TfrmDocTestKind"));
     CountingJournal other(QStringLiteral("TfrmDocOperDetailIncome"));

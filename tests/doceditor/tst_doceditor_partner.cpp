@@ -22,10 +22,8 @@ protected:
     // Types into the box and presses Enter.
     void enter(const QString& text)
     {
-        box->lineEdit()->selectAll();
-        box->lineEdit()->del();
-        doctest::TypeText(box->lineEdit(), text);
-        doctest::Key(box->lineEdit(), Qt::Key_Return);
+        ReplaceText(box->lineEdit(), text);
+        PressKey(box->lineEdit(), Qt::Key_Return);
     }
     QString storedPartner()
     {
@@ -42,7 +40,7 @@ TEST_F(PartnerBoxTest, ListsSuppliersAndFiltersByTypedText)
 {
     EXPECT_EQ(box->listedNames(), (QStringList{"Инвентаризация", "Молокозавод", "Переоценка", "С другого склада",
                                                "Хлебный двор", "Хлебозавод"}));
-    doctest::TypeText(box->lineEdit(), QStringLiteral("хлеб"));
+    TypeText(box->lineEdit(), QStringLiteral("хлеб"));
     EXPECT_EQ(box->listedNames(), (QStringList{"Хлебный двор", "Хлебозавод"}));
     EXPECT_EQ(box->currentText(), "хлеб");
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 4);

@@ -53,7 +53,7 @@ TEST_F(IncomeLinesTest, AddByCodeTakesTheAnsweredQuantity)
     ASSERT_TRUE(editor->mnitAddByCode->isEnabled());
     messages.answerInput(true, QStringLiteral("4601"));   // the code
     messages.answerInput(true, QStringLiteral("3"));      // the quantity
-    doctest::Key(editor->frmDetailMain->dbgrdDetail, Qt::Key_Insert, Qt::ControlModifier);
+    PressKey(editor->frmDetailMain->dbgrdDetail, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(lines(500).last(), (QStringList{"102", "3", "5"})) << messages.texts().join('|').toStdString();
     EXPECT_EQ(stock(102), "8");
     closeEditor(editor);
@@ -86,7 +86,7 @@ TEST_P(IncomeFromGroupTest, AddFromGroupWithTheCostingPriceRule)
         return dialog.result();
     });
     messages.answerInput(true, QStringLiteral("2"));
-    doctest::Key(editor->frmDetailMain->dbgrdDetail, Qt::Key_Insert, Qt::ShiftModifier);
+    PressKey(editor->frmDetailMain->dbgrdDetail, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(lines(500).last(), (QStringList{QString::number(c.goods), "2", c.prod}));
     closeEditor(editor);
 }
@@ -112,7 +112,7 @@ TEST_F(IncomeLinesTest, LineShortInStockIsKeptOnCancel)
     frame.qryDetail->first();
     messages.answer(MessageService::Yes);      // "Вы уверенны, что хотите удалить запись?"
     messages.answer(MessageService::Cancel);   // the shortage warning
-    doctest::Key(frame.dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
+    PressKey(frame.dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
     EXPECT_EQ(messages.shown[1].caption, "Удаление товара");
@@ -152,7 +152,7 @@ TEST_F(IncomeLinesTest, RetryReadsTheStockAgain)
     frame.qryDetail->first();
     retrying.answer(MessageService::Yes);
     retrying.answer(MessageService::Retry);
-    doctest::Key(frame.dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
+    PressKey(frame.dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(retrying.shown.size(), 2);
     EXPECT_EQ(lines(500), (QList<QStringList>{{"102", "5", "5"}}));
     EXPECT_EQ(stock(101), "0");
@@ -166,7 +166,7 @@ TEST_F(IncomeLinesTest, DocumentWithALineShortInStockIsNotDeleted)
     messages.answer(MessageService::Yes);
     QPointer<TfrmDoc> guard(viewer);
     viewer->actDelete->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_EQ(messages.texts(), (QStringList{"Вы уверенны, что хотите удалить документ?",
                                              "Заявленного количества товара нет на складе!"}));
     EXPECT_EQ(lines(500).size(), 2);

@@ -16,7 +16,7 @@ TEST_F(IncomeHeaderTest, SavingWithoutSupplierIsRefused)
     EXPECT_EQ(editor->windowTitle(), "Приход №  от 15.03.2026");
     EXPECT_EQ(editor->edtDat2->text(), "15.03.2026");
     editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_EQ(messages.texts(), (QStringList{"Не указана фирма!"}));
     ASSERT_FALSE(guard.isNull());
     EXPECT_FALSE(editor->isSaved());
@@ -28,11 +28,11 @@ TEST_F(IncomeHeaderTest, CommentIsSavedInTheValueList)
 {
     auto* editor = open<TfrmDocOperDetailIncome>();
     const int key = editor->documentKey();
-    doctest::TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("Молокозавод"));
-    doctest::Key(editor->cmbPartner->lineEdit(), Qt::Key_Return);
-    doctest::TypeText(editor->edtComment, QStringLiteral("Срочно"));
+    TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("Молокозавод"));
+    PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Return);
+    TypeText(editor->edtComment, QStringLiteral("Срочно"));
     editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
     const QString etc = count(QStringLiteral("SELECT ETC FROM OPER WHERE PRKEY=%1").arg(key));
     EXPECT_EQ(ReadListValue(etc, "COMMENT"), "Срочно");
@@ -76,7 +76,7 @@ TEST_F(IncomeHeaderTest, DeletingAPaidDocumentIsRefused)
     QPointer<TfrmDoc> guard(viewer);
     messages.answer(MessageService::Yes);
     viewer->actDelete->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].caption, "Ошибка!");
     EXPECT_EQ(messages.shown[1].text, "За документ уже внесены деньги!\rСперва верните деньги, а потом удаляйте документ!");
@@ -91,7 +91,7 @@ TEST_F(IncomeHeaderTest, PrintingStandardFormsSaysTheyAreNotAvailable)
     auto* viewer = open<TfrmDocOperDetailIncome>(500);
     WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
     viewer->actPrint->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_EQ(messages.texts(), (QStringList{"Стандартные печатные формы пока недоступны."}));
 }
 
@@ -114,7 +114,7 @@ TEST_P(IncomeTotalsTest, TotalsGoToTheStatusBarAndTheHeader)
     else
         EXPECT_EQ(panels, (QStringList{"Позиций:", "2", "", "", "По закуп. цене:", "145,00", ""}));
     editor->actSave->trigger();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_EQ(store.rows("SELECT SUCH, SPROD FROM OPER WHERE PRKEY=500"), (QList<QStringList>{{"120", "145"}}));
 }
 
@@ -134,8 +134,8 @@ TEST_F(IncomePurchaseStoreTest, OnePriceIsBothPrices)
     EXPECT_TRUE(grid->isColumnHidden(doctest::GridColumn(grid, "SUch")));
     EXPECT_EQ(grid->model()->headerData(doctest::GridColumn(grid, "PROD"), Qt::Horizontal).toString(), "Закуп. цена");
 
-    doctest::TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("Молокозавод"));
-    doctest::Key(editor->cmbPartner->lineEdit(), Qt::Key_Return);
+    TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("Молокозавод"));
+    PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Return);
     enterLinesAndPick(*editor, panel(), QStringLiteral("Хле"));
     TfrmDetail& frame = *editor->frmDetailMain;
     typeIntoCell(frame, "PROD", "12,5");

@@ -6,23 +6,16 @@
 #include "PrjForms/Doc/Money/OperPay.h"
 #include "core/Clock.h"
 #include "core/Money.h"
-#include "core/ScriptedMessages.h"
-#include "db/DataStoreProto.h"
-#include "support/NewStore.h"
-#include "support/TempRoot.h"
+#include "support/StoreTest.h"
 
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-class IncomeStoreTest : public ::testing::Test {
+class IncomeStoreTest : public StoreTest {
 protected:
     // 0: sale prices, 1: purchase prices.
-    explicit IncomeStoreTest(int storePrice = 0) : store(storePrice) {}
+    using StoreTest::StoreTest;
 
     void SetUp() override
     {
@@ -31,15 +24,13 @@ protected:
                     QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (102,1,'Хлебзавод')"),
                     QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 200"),
                     QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 1000")});
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(store.params());
+        StoreTest::SetUp();
     }
 
     void TearDown() override
     {
         TfrmOperPay::SetRunner({});
-        dm.reset();
-        Clock::reset();
+        StoreTest::TearDown();
     }
 
     // An incoming document; sum1 empty for NULL.
@@ -101,10 +92,4 @@ protected:
             return dialog.result();
         };
     }
-
-    TempRoot root;
-    NewStore store;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
-    ScriptedMessages messages;
-    ScriptedMessages::Install installMessages{messages};
 };

@@ -3,7 +3,6 @@
 #include "Options/OptionsPane.h"
 #include "Options/OptionsPantrix.h"
 #include "OptionsTestStore.h"
-#include "core/ScriptedMessages.h"
 #include "widgets/FormRegistry.h"
 
 #include <QLineEdit>
@@ -14,8 +13,6 @@ class OptionsPaneTest : public OptionsStoreTest {};
 
 TEST_F(OptionsPaneTest, ShownPageLoadsAndReplacedPageSaves)
 {
-    ScriptedMessages messages;
-    ScriptedMessages::Install install(messages);
     RegisterOptionsPage();
     EXPECT_TRUE(FormRegistry::RegisteredNames().contains("TfrmOptionsPantrix"));
 

@@ -2,6 +2,7 @@
 // store shows, the rules between controls, validation on saving, values that
 // come back on the next opening, and the workstation's own settings.
 #include "OptionsTestStore.h"
+#include "support/KeyInput.h"
 
 #include "Options/OptionsPantrix.h"
 
@@ -11,6 +12,7 @@
 #include "core/ValueList.h"
 #include "options/OptionMessages.h"
 #include "options/OptionNames.h"
+#include "platform/SettingsFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,20 +59,6 @@ protected:
     void choosePrintForms() override { ++printFormDialogs; }
 };
 
-// Replaces a line edit's text as typed: every character a key event with its
-// text, so Cyrillic letters arrive too.
-void retype(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-        QApplication::sendEvent(edit, &release);
-    }
-}
-
 class OptionsWindowTest : public OptionsStoreTest {
 protected:
     explicit OptionsWindowTest(int priceKind = 0)
@@ -79,16 +66,9 @@ protected:
     {
     }
 
-    void SetUp() override
-    {
-        OptionsStoreTest::SetUp();
-        guard = std::make_unique<ScriptedMessages::Install>(messages);
-    }
-
     void TearDown() override
     {
         window.reset();
-        guard.reset();
         OptionsStoreTest::TearDown();
     }
 
@@ -108,8 +88,6 @@ protected:
         return group->checkedButton() ? group->checkedButton()->text() : QString();
     }
 
-    ScriptedMessages messages;
-    std::unique_ptr<ScriptedMessages::Install> guard;
     std::unique_ptr<ScriptedOptionsWindow> window;
 };
 
@@ -297,7 +275,7 @@ TEST_F(OptionsWindowTest, StorePriceIsLockedOnceAGoodsDocumentExists)
 
 TEST_F(OptionsWindowTest, MasterModeShowsTheMastersNetworkFolder)
 {
-    writeSettings({{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "1"}, {"DB", "MasterIP", "192.168.7.1"}});
+    reopenModule({{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "1"}, {"DB", "MasterIP", "192.168.7.1"}});
     open();
     EXPECT_FALSE(c().edtMasterPath->isHidden());
     EXPECT_FALSE(c().lblMasterPath->isHidden());
@@ -363,7 +341,7 @@ TEST_F(OptionsWindowTest, FtpWarningShowsWhileTheTestServerIsSet)
     EXPECT_EQ(c().edtFtpServer->text(), "");
     EXPECT_TRUE(c().pnlFtpWarning->isHidden());
 
-    writeSettings({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultPassword", "abcdefg"}});
+    reopenModule({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultPassword", "abcdefg"}});
     open();
     EXPECT_EQ(c().edtFtpServer->text(), "ftp.example.test");
     EXPECT_EQ(c().edtFtpPassword->text(), "abcdefg");
@@ -376,9 +354,9 @@ TEST_F(OptionsWindowTest, FtpWarningShowsWhileTheTestServerIsSet)
     EXPECT_EQ(help[0][0].toInt(), 23);
     EXPECT_EQ(help[1][0].toInt(), 12);
 
-    retype(c().edtFtpServer, "ftp.shop.test");
+    ReplaceText(c().edtFtpServer, "ftp.shop.test");
     EXPECT_TRUE(c().pnlFtpWarning->isHidden());
-    retype(c().edtFtpServer, "FTP.example.test");
+    ReplaceText(c().edtFtpServer, "FTP.example.test");
     EXPECT_FALSE(c().pnlFtpWarning->isHidden());
 }
 
@@ -387,14 +365,14 @@ TEST_F(OptionsWindowTest, FtpWarningShowsWhileTheTestServerIsSet)
 TEST_F(OptionsWindowTest, VatIsEnteredInPercentAndStoredAsAFraction)
 {
     open();
-    retype(c().edtNds, "18");
+    ReplaceText(c().edtNds, "18");
     window->save();
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(stored(OptionName::NdsMul), "0.18");
     EXPECT_DOUBLE_EQ(StoreOptions(*dm).NDS_MUL(), 0.18);
     open();
     EXPECT_EQ(c().edtNds->text(), "18");
-    retype(c().edtNds, "16,67");
+    ReplaceText(c().edtNds, "16,67");
     window->save();
     EXPECT_EQ(stored(OptionName::NdsMul), "0.1667");
     open();
@@ -426,8 +404,8 @@ TEST_F(OptionsWindowTest, EachBadValueWarnsAndKeepsOnlyItsOwnOption)
             SCOPED_TRACE((cs.option + " = '" + bad + "'").toStdString());
             WriteStoreOptions(*dm, {{cs.option, cs.oldValue}, {OptionName::StoreCurrency, QStringLiteral("грн.")}});
             open();
-            retype(cs.field(c()), bad);
-            retype(c().edtStoreCurrency, QStringLiteral("руб."));
+            ReplaceText(cs.field(c()), bad);
+            ReplaceText(c().edtStoreCurrency, QStringLiteral("руб."));
             messages.clear();
             window->save();
             ASSERT_EQ(messages.shown.size(), 1);
@@ -442,10 +420,10 @@ TEST_F(OptionsWindowTest, EachBadValueWarnsAndKeepsOnlyItsOwnOption)
 TEST_F(OptionsWindowTest, SeveralBadValuesGiveTheirWarningsInOrder)
 {
     open();
-    retype(c().edtNds, "x");
-    retype(c().edtCashierWidth, "y");
-    retype(c().edtImportPercent, "z");
-    retype(c().edtKibitzDelay, "soon");   // no warning: saved as 500
+    ReplaceText(c().edtNds, "x");
+    ReplaceText(c().edtCashierWidth, "y");
+    ReplaceText(c().edtImportPercent, "z");
+    ReplaceText(c().edtKibitzDelay, "soon");   // no warning: saved as 500
     window->save();
     EXPECT_EQ(messages.texts(), (QStringList{"Неправильно указан % НДС!", "Неправильно указана величина ширины чековой ленты!",
                                              "Неправильно указан процент наценки в приходной накладной при "
@@ -460,8 +438,8 @@ TEST_F(OptionsWindowTest, ValuesAreSavedAndShownAgainOnTheNextOpening)
 {
     dm->StoreCaption = QStringLiteral("Склад на Садовой");
     open();
-    retype(c().edtStoreCurrency, QStringLiteral("руб."));
-    retype(c().edtKibitzDelay, "250");
+    ReplaceText(c().edtStoreCurrency, QStringLiteral("руб."));
+    ReplaceText(c().edtKibitzDelay, "250");
     for (QCheckBox* box : {c().chkReservBackup, c().chkUseCashier, c().chkGroupsEnabled, c().chkDemandByPrint,
                            c().chkDemandByBuffer, c().chkCheckDuplicateNum, c().chkAllowAdditionalSettings,
                            c().chkZOMGWriter, c().chkUseUsluga, c().chkLastPriceFromPost, c().chkMediumPriceGoodsSell,
@@ -473,15 +451,15 @@ TEST_F(OptionsWindowTest, ValuesAreSavedAndShownAgainOnTheNextOpening)
     c().cmbRounding[1]->setCurrentIndex(2);
     c().cmbRounding[2]->setCurrentIndex(3);
     c().cmbRounding[3]->setCurrentIndex(1);
-    retype(c().edtCashierMoveRight, "2.5");
-    retype(c().edtCashierWidth, "58");
-    retype(c().edtCashierKoef, "95,5");
-    retype(c().edtImportPercent, "15");
+    ReplaceText(c().edtCashierMoveRight, "2.5");
+    ReplaceText(c().edtCashierWidth, "58");
+    ReplaceText(c().edtCashierKoef, "95,5");
+    ReplaceText(c().edtImportPercent, "15");
     c().memRuUnitCodes->setPlainText(QStringLiteral("шт = 796\nупак = 778"));
-    retype(c().edtRuCurrency, QStringLiteral("код 643"));
-    retype(c().edtUsbFolder, "  ShopUSB ");
-    retype(c().edtFtpServer, " ftp.shop.test ");
-    retype(c().edtFtpPassword, "pw1");
+    ReplaceText(c().edtRuCurrency, QStringLiteral("код 643"));
+    ReplaceText(c().edtUsbFolder, "  ShopUSB ");
+    ReplaceText(c().edtFtpServer, " ftp.shop.test ");
+    ReplaceText(c().edtFtpPassword, "pw1");
     QSignalSpy saved(window.get(), &TfrmOptionsPantrix::optionsSaved);
     window->save();
     EXPECT_EQ(saved.count(), 1);
@@ -596,7 +574,7 @@ TEST_F(OptionsWindowTest, ClearedFtpLoginGivesTheDefaultBack)
     WriteStoreOption(*dm, OptionName::FTPLogin, "shop");
     open();
     EXPECT_EQ(c().edtFtpLogin->text(), "shop");
-    retype(c().edtFtpLogin, "   ");
+    ReplaceText(c().edtFtpLogin, "   ");
     window->save();
     EXPECT_EQ(stored(OptionName::FTPLogin), "");
     EXPECT_EQ(StoreOptions(*dm).FTPLogin(), "ksoft_clpbrd");
@@ -606,7 +584,7 @@ TEST_F(OptionsWindowTest, ClearedFtpLoginGivesTheDefaultBack)
 
 TEST_F(OptionsWindowTest, TheTestAccountIsNotCopiedIntoTheStore)
 {
-    writeSettings({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultPassword", "abcdefg"}});
+    reopenModule({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultPassword", "abcdefg"}});
     open();
     window->save();
     EXPECT_EQ(stored(OptionName::FTPServer), "");
@@ -635,8 +613,8 @@ TEST_F(OptionsWindowTest, ArchiveFolderIsCreatedOrItsFailureReported)
     blocker.close();
     const QString bad = QDir(root.path()).filePath("blocker/archives");
     open();
-    retype(c().edtRezFolder, bad);
-    retype(c().edtStoreCurrency, QStringLiteral("руб."));
+    ReplaceText(c().edtRezFolder, bad);
+    ReplaceText(c().edtStoreCurrency, QStringLiteral("руб."));
     try {
         window->save();
         FAIL() << "no error";
@@ -653,7 +631,7 @@ TEST_F(OptionsWindowTest, ClosingSavesAndAFailureKeepsTheWindowOpen)
     EXPECT_FALSE(window->isLoaded());
     window->show();
     EXPECT_TRUE(window->isLoaded());
-    retype(c().edtStoreCurrency, QStringLiteral("руб."));
+    ReplaceText(c().edtStoreCurrency, QStringLiteral("руб."));
     EXPECT_TRUE(window->close());
     EXPECT_EQ(stored(OptionName::StoreCurrency), QStringLiteral("руб."));
 
@@ -662,13 +640,13 @@ TEST_F(OptionsWindowTest, ClosingSavesAndAFailureKeepsTheWindowOpen)
     blocker.close();
     window->show();
     EXPECT_EQ(c().edtStoreCurrency->text(), QStringLiteral("руб."));
-    retype(c().edtRezFolder, QDir(root.path()).filePath("blocker/x"));
+    ReplaceText(c().edtRezFolder, QDir(root.path()).filePath("blocker/x"));
     EXPECT_FALSE(window->close());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Error);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Не удается создать каталог: \"")));
     EXPECT_TRUE(window->isVisible());
-    retype(c().edtRezFolder, "");
+    ReplaceText(c().edtRezFolder, "");
     EXPECT_TRUE(window->close());
 }
 
@@ -678,7 +656,7 @@ TEST_F(OptionsWindowTest, SavingKeepsEntriesOthersWroteMeanwhile)
     auto other = openModule();
     WriteStoreOption(*other, OptionName::ImportSourceDir, "/home/shop/in");
     WriteStoreOption(*other, OptionName::DingerFontSize("TqrepKarts"), "12");
-    retype(c().edtStoreCurrency, QStringLiteral("руб."));
+    ReplaceText(c().edtStoreCurrency, QStringLiteral("руб."));
     window->save();
     EXPECT_EQ(stored(OptionName::ImportSourceDir), "/home/shop/in");
     EXPECT_EQ(StoreOptions(*dm).DingerFontSize("TqrepKarts"), 12);

@@ -128,8 +128,6 @@ TEST_F(PrintFormsTest, NoEnabledFormIsAnError)
 TEST_F(PrintFormsTest, DialogShowsEveryRowAndWritesTheTicks)
 {
     switchForm("TfrmDocOrder", "TqrepOrder", false);
-    ScriptedMessages messages;
-    ScriptedMessages::Install guard(messages);
     TfrmPrintFormsDialog dialog(*dm);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Стандартные печатные формы"));
     const QList<PrintFormRow>& t = PrintFormTable();

@@ -14,6 +14,7 @@
 #include "options/OptionNames.h"
 #include "options/OptionValues.h"
 #include "options/WorkstationSettings.h"
+#include "platform/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,20 +194,19 @@ TEST_F(StoreOptionsTest, ImportFolderIsCreatedWhenMissingAndEmptyWhenItCannotBe)
 TEST_F(StoreOptionsTest, ScriptOnlyStoreGivesEveryDefaultIncludingTheRoundingCodes)
 {
     NewStore bare{NewStore::ScriptOnly{}};
-    TdtmdlDataStoreProto module(root.settingsPath());
-    module.dbMain.attach(bare.params());
-    const StoreOptions o(module);
+    const auto module = openModule(bare.params());
+    const StoreOptions o(*module);
     EXPECT_EQ(o.StoreCapt(), QString());
     EXPECT_EQ(o.StoreCurrency(), QStringLiteral("грн."));
     EXPECT_EQ(o.TypeProducedUchPrice(), 1);
-    EXPECT_EQ(ReadNumberedOption(module, 1), QString());
+    EXPECT_EQ(ReadNumberedOption(*module, 1), QString());
     EXPECT_EQ(o.RoundingCode(RoundingRow::Quantity), 1);
     EXPECT_EQ(o.RoundingCode(RoundingRow::PurchasePrice), 3);
     EXPECT_EQ(o.RoundingCode(RoundingRow::SalePrice), 1);
     EXPECT_EQ(o.RoundingCode(RoundingRow::Percent), 1);
     // A first write into the empty list.
-    WriteStoreOption(module, "StoreCurrency", QStringLiteral("руб."));
-    EXPECT_EQ(StoreOptions(module).StoreCurrency(), QStringLiteral("руб."));
+    WriteStoreOption(*module, "StoreCurrency", QStringLiteral("руб."));
+    EXPECT_EQ(StoreOptions(*module).StoreCurrency(), QStringLiteral("руб."));
 }
 
 // ---- value forms --------------------------------------------------------
@@ -490,7 +490,7 @@ TEST_F(StoreOptionsTest, ProducedPriceDefaultFollowsTheIssueMarkUpEntry)
 
 TEST_F(StoreOptionsTest, FtpDefaultsComeFromTheWorkstationSettings)
 {
-    writeSettings({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultLogin", "trial"},
+    reopenModule({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultLogin", "trial"},
                    {"FTP", "DefaultPassword", "secret7"}});
     StoreOptions o(*dm);
     EXPECT_EQ(o.FTPServer(), "ftp.example.test");

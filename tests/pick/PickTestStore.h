@@ -1,34 +1,16 @@
 #pragma once
 
 // A new store with a few goods, stock cards and partners, opened by a data
-// module, and helpers that work the picking panels the way a user does.
-#include "core/ScriptedMessages.h"
-#include "db/DataStoreProto.h"
-#include "support/NewStore.h"
-#include "support/TempRoot.h"
+// module, and a shown window that owns the picking panels.
+#include "support/KeyInput.h"
+#include "support/StoreTest.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
-// Scripted answers that also keep the value each input was opened with.
-class PrefillMessages : public ScriptedMessages {
-public:
-    QStringList prefills;
-
-    bool inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) override
-    {
-        prefills.append(value);
-        return ScriptedMessages::inputText(owner, caption, prompt, value);
-    }
-};
-
-class PickStoreTest : public ::testing::Test {
+class PickStoreTest : public StoreTest {
 protected:
     void SetUp() override
     {
@@ -50,8 +32,7 @@ protected:
             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (104,1,'альфа-плюс')"),
             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (105,2,'Гамма')"),
         });
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(store.params());
+        StoreTest::SetUp();
         owner = std::make_unique<QWidget>();
         owner->resize(600, 400);
         owner->show();
@@ -59,33 +40,10 @@ protected:
 
     void TearDown() override
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
         owner.reset();
-        dm.reset();
+        StoreTest::TearDown();
     }
 
-    static void sendKey(QWidget* widget, int key, const QString& text = QString())
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(widget, &release);
-    }
-
-    // Types text as key events, one per character (Cyrillic included).
-    static void typeText(QWidget* widget, const QString& text)
-    {
-        for (const QChar ch : text)
-            sendKey(widget, 0, QString(ch));
-    }
-
-    // Lets the panels that closed go away.
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    TempRoot root;
-    NewStore store;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
     std::unique_ptr<QWidget> owner;
-    PrefillMessages messages;
-    ScriptedMessages::Install installMessages{messages};
 };

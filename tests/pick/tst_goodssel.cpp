@@ -38,7 +38,7 @@ protected:
     {
         auto& list = static_cast<TfrmGoodsSelList&>(dialog);
         ASSERT_TRUE(list.qrySelect->locate("TVR", tvr));
-        sendKey(list.dbgrdSelect, Qt::Key_Return);
+        PressKey(list.dbgrdSelect, Qt::Key_Return);
     }
 
     static QStringList listedGoods(Dialog& dialog)
@@ -158,7 +158,7 @@ TEST_F(GoodsSelTest, EscapeGoesBackToFilterAndCancelledFilterChoosesNothing)
     messages.answerInput(true, "сок");
     Dialog::SetRunner([&](Dialog& dialog) {
         ++runs;
-        sendKey(static_cast<TfrmGoodsSelList&>(dialog).dbgrdSelect, Qt::Key_Escape);
+        PressKey(static_cast<TfrmGoodsSelList&>(dialog).dbgrdSelect, Qt::Key_Escape);
         return dialog.result();
     });
     values = "old";
@@ -182,7 +182,7 @@ TEST_F(GoodsSelTest, CtrlFListsByNewFilter)
         EXPECT_EQ(messages.shown.last().caption, "Укажите параметры:");
         EXPECT_EQ(messages.shown.last().text, "Фильтр");
         EXPECT_EQ(listedGoods(dialog), QStringList{"Хлеб белый"});
-        sendKey(list.dbgrdSelect, Qt::Key_Escape);
+        PressKey(list.dbgrdSelect, Qt::Key_Escape);
         return dialog.result();
     });
     EXPECT_FALSE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1),
@@ -276,7 +276,7 @@ TEST_F(GoodsSelTest, IssueTreeShowsStockAndOnlyGoodsAreChosen)
         EXPECT_EQ(TreeTexts(tree.trvwSelect), (QList<QStringList>{{"Напитки", "Сок яблочный    -3,00"},
                                                                    {"По умолчанию", "Хлеб белый    5,00"}}));
         tree.trvwSelect->setCurrentItem(tree.trvwSelect->topLevelItem(1));
-        sendKey(tree.trvwSelect, Qt::Key_Return);   // a group: nothing
+        PressKey(tree.trvwSelect, Qt::Key_Return);   // a group: nothing
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(messages.shown.isEmpty());
         QTreeWidgetItem* bread = tree.trvwSelect->topLevelItem(1)->child(0);
@@ -301,7 +301,7 @@ TEST_F(GoodsSelTest, IncomeTreeListsCatalogByGroups)
                                       {"По умолчанию", "?Старый сок", "Доставка", "Торт", "Хлеб белый"}}));
         tree.trvwSelect->setCurrentItem(tree.trvwSelect->topLevelItem(1)->child(2));
         messages.answerInput(true, "2");
-        sendKey(tree.trvwSelect, Qt::Key_Return);
+        PressKey(tree.trvwSelect, Qt::Key_Return);
         return dialog.result();
     });
     EXPECT_TRUE(TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам",
@@ -313,7 +313,7 @@ TEST_F(GoodsSelTest, IncomeTreeListsCatalogByGroups)
 TEST_F(GoodsSelTest, EscapeInTreeChoosesNothing)
 {
     Dialog::SetRunner([&](Dialog& dialog) {
-        sendKey(static_cast<TfrmGoodsSelTree&>(dialog).trvwSelect, Qt::Key_Escape);
+        PressKey(static_cast<TfrmGoodsSelTree&>(dialog).trvwSelect, Qt::Key_Escape);
         return dialog.result();
     });
     EXPECT_FALSE(TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам",

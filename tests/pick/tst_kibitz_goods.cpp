@@ -96,9 +96,9 @@ TEST_P(GoodsPanelListTest, ListsItsGoodsWithoutHiddenOnes)
     EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->parentWidget(), owner.get());
-    typeText(panel->edtFilter, QString::fromUtf8(GetParam().typed));
+    TypeText(panel->edtFilter, QString::fromUtf8(GetParam().typed));
     EXPECT_EQ(listedKeys(*panel), GetParam().narrowed);
-    sendKey(panel->edtFilter, Qt::Key_Escape);
+    PressKey(panel->edtFilter, Qt::Key_Escape);
     EXPECT_EQ(calls.order, QStringList{"cancelled"});
 }
 
@@ -147,9 +147,9 @@ class GoodsPanelNarrowTest : public GoodsPanelTest, public ::testing::WithParamI
 TEST_P(GoodsPanelNarrowTest, KeepsNamesContainingTheTextWhateverTheCase)
 {
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvr");
-    typeText(panel->edtFilter, QString::fromUtf8(GetParam().typed));
+    TypeText(panel->edtFilter, QString::fromUtf8(GetParam().typed));
     for (int i = 0; i < GetParam().backspaces; ++i)
-        sendKey(panel->edtFilter, Qt::Key_Backspace);
+        PressKey(panel->edtFilter, Qt::Key_Backspace);
     EXPECT_EQ(listedKeys(*panel), GetParam().keys);
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), GetParam().keys.isEmpty() ? -1 : 0);
     EXPECT_FALSE(highlighted(*panel));
@@ -177,24 +177,24 @@ TEST_F(GoodsPanelTest, EmptyListSaysSoInItsMiddle)
 TEST_F(GoodsPanelTest, FirstArrowOnlyShowsSelectionThenArrowsMoveAndEnterPicks)
 {
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvr");
-    typeText(panel->edtFilter, "сок");
-    sendKey(panel->edtFilter, Qt::Key_Down);
+    TypeText(panel->edtFilter, "сок");
+    PressKey(panel->edtFilter, Qt::Key_Down);
     EXPECT_TRUE(panel->selectionActive());
     EXPECT_TRUE(highlighted(*panel));
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 0);
-    sendKey(panel->edtFilter, Qt::Key_Down);
+    PressKey(panel->edtFilter, Qt::Key_Down);
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 1);
-    sendKey(panel->edtFilter, Qt::Key_Up);
+    PressKey(panel->edtFilter, Qt::Key_Up);
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 0);
-    typeText(panel->edtFilter, " ");   // typing again hides the selection
+    TypeText(panel->edtFilter, " ");   // typing again hides the selection
     EXPECT_FALSE(panel->selectionActive());
     EXPECT_FALSE(highlighted(*panel));
-    sendKey(panel->edtFilter, Qt::Key_Backspace);
-    sendKey(panel->edtFilter, Qt::Key_PageDown);   // shows the selection again
+    PressKey(panel->edtFilter, Qt::Key_Backspace);
+    PressKey(panel->edtFilter, Qt::Key_PageDown);   // shows the selection again
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 0);
-    sendKey(panel->edtFilter, Qt::Key_PageDown);   // moves it as far as it goes
+    PressKey(panel->edtFilter, Qt::Key_PageDown);   // moves it as far as it goes
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 1);
-    sendKey(panel->edtFilter, Qt::Key_Return);
+    PressKey(panel->edtFilter, Qt::Key_Return);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(calls.order, QStringList{"picked"});
     EXPECT_EQ(calls.pickedKey, 1);
@@ -218,8 +218,8 @@ TEST_P(GoodsPanelEnterTest, EnterWithoutArrowsPicksNothing)
 {
     const EnterCase& c = GetParam();
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvrIncome", QString(), 100, 50, c.withNotFound, c.handled);
-    typeText(panel->edtFilter, QString::fromUtf8(c.typed));
-    sendKey(panel->edtFilter, Qt::Key_Return);
+    TypeText(panel->edtFilter, QString::fromUtf8(c.typed));
+    PressKey(panel->edtFilter, Qt::Key_Return);
     EXPECT_EQ(calls.order, c.order);
     if (c.order.contains("notfound")) {
         EXPECT_EQ(calls.notFoundText, QString::fromUtf8(c.typed));
@@ -237,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsPanelEnterTest,
 TEST_F(GoodsPanelTest, StockPanelPicksHighlightedRowAfterTyping)
 {
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvrRest");
-    typeText(panel->edtFilter, "хлеб");
+    TypeText(panel->edtFilter, "хлеб");
     EXPECT_TRUE(panel->selectionActive());
     EXPECT_TRUE(highlighted(*panel));
-    sendKey(panel->edtFilter, Qt::Key_Enter);
+    PressKey(panel->edtFilter, Qt::Key_Enter);
     EXPECT_EQ(calls.order, QStringList{"picked"});
     EXPECT_EQ(calls.pickedKey, 2);
 }
@@ -268,8 +268,8 @@ TEST_F(GoodsPanelTest, ThrowingCallbackStillClosesPanelOnce)
             calls.order << "cancelled";
             throw std::runtime_error("caller failed");
         };
-        sendKey(panel->edtFilter, Qt::Key_Down);
-        sendKey(panel->edtFilter, accept ? Qt::Key_Return : Qt::Key_Escape);
+        PressKey(panel->edtFilter, Qt::Key_Down);
+        PressKey(panel->edtFilter, accept ? Qt::Key_Return : Qt::Key_Escape);
         panel->close();   // a second close calls nobody
         EXPECT_EQ(calls.order, QStringList{accept ? "picked" : "cancelled"});
         settle();
@@ -337,8 +337,8 @@ TEST_P(GoodsPanelCodeTest, TypedCodeOfOneGoodsPicksIt)
     if (c.barcodes)
         WriteStoreOption(*dm, "Use_Barcodes", "-1");
     QPointer<TfrmKibitzDBGrid> panel = open(c.panelClass);
-    typeText(panel->edtFilter, QString::fromUtf8(c.typed));
-    sendKey(panel->edtFilter, Qt::Key_Return);
+    TypeText(panel->edtFilter, QString::fromUtf8(c.typed));
+    PressKey(panel->edtFilter, Qt::Key_Return);
     if (c.key) {
         EXPECT_EQ(calls.order, QStringList{"picked"});
         EXPECT_EQ(calls.pickedKey, c.key);
@@ -372,8 +372,8 @@ TEST_F(GoodsPanelTest, ListThatCannotBeReadIsShownAndCancels)
 TEST_F(GoodsPanelTest, TypingInTheListGoesOnInTheSearchEdit)
 {
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvr", "со");
-    sendKey(panel->dbgrdSelect, Qt::Key_Down);
-    typeText(panel->dbgrdSelect, "к я");
+    PressKey(panel->dbgrdSelect, Qt::Key_Down);
+    TypeText(panel->dbgrdSelect, "к я");
     EXPECT_EQ(panel->edtFilter->text(), "сок я");
     EXPECT_EQ(listedKeys(*panel), QList<int>{1});
     panel->ClosePanel(false);
@@ -408,16 +408,16 @@ TEST_F(LongGoodsPanelTest, RestOfListArrivesThroughTheFilterInForce)
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvr");
     EXPECT_FALSE(panel->listComplete());
     EXPECT_EQ(panel->listedCount(), TfrmKibitzDBGrid::FirstRows);
-    typeText(panel->edtFilter, "товар 11");
+    TypeText(panel->edtFilter, "товар 11");
     readAll(*panel);
     QList<int> expected;
     for (const QStringList& row : store.rows("SELECT PRKEY FROM TVR WHERE LNAM LIKE 'Товар 11%' ORDER BY LNAM, EI"))
         expected << row[0].toInt();
     EXPECT_EQ(expected.size(), 111);
     EXPECT_EQ(listedKeys(*panel), expected);
-    sendKey(panel->edtFilter, Qt::Key_Backspace);
-    sendKey(panel->edtFilter, Qt::Key_Backspace);
-    sendKey(panel->edtFilter, Qt::Key_Backspace);
+    PressKey(panel->edtFilter, Qt::Key_Backspace);
+    PressKey(panel->edtFilter, Qt::Key_Backspace);
+    PressKey(panel->edtFilter, Qt::Key_Backspace);
     EXPECT_EQ(panel->listedCount(), 1200);   // "товар"
     panel->edtFilter->clear();
     EXPECT_EQ(panel->listedCount(), 1205);   // every goods but the hidden one
@@ -429,8 +429,8 @@ TEST_F(LongGoodsPanelTest, CodeOfGoodsNotReadYetIsFound)
     WriteStoreOption(*dm, "Use_Barcodes", "-1");
     QPointer<TfrmKibitzDBGrid> panel = open("TfrmKibitzDBGridTvr");
     ASSERT_FALSE(panel->listComplete());
-    typeText(panel->edtFilter, "B999");
-    sendKey(panel->edtFilter, Qt::Key_Return);
+    TypeText(panel->edtFilter, "B999");
+    PressKey(panel->edtFilter, Qt::Key_Return);
     EXPECT_EQ(calls.order, QStringList{"picked"});
     EXPECT_EQ(calls.pickedKey, 1999);
     EXPECT_EQ(calls.queryKey, 1999);

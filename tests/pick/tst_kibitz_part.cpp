@@ -59,17 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PartnerPanelTest, TypingRefillsAndArrowsMoveInTheList)
 {
     QPointer<TfrmKibitzListPart> panel = open(1);
-    typeText(panel->edtFilter, "а");
+    TypeText(panel->edtFilter, "а");
     EXPECT_EQ(panel->listedTexts(), (QStringList{"Все фирмы", "Альфа", "Бета", "Инвентаризация", "Переоценка",
                                                  "С другого склада", "альфа-плюс"}));
-    typeText(panel->edtFilter, "л");
+    TypeText(panel->edtFilter, "л");
     EXPECT_EQ(panel->listedTexts(), (QStringList{"Все фирмы", "Альфа", "альфа-плюс"}));
-    sendKey(panel->edtFilter, Qt::Key_Down);
+    PressKey(panel->edtFilter, Qt::Key_Down);
     EXPECT_EQ(panel->currentItem(), 2);
-    sendKey(panel->edtFilter, Qt::Key_Up);
-    sendKey(panel->edtFilter, Qt::Key_Up);
+    PressKey(panel->edtFilter, Qt::Key_Up);
+    PressKey(panel->edtFilter, Qt::Key_Up);
     EXPECT_EQ(panel->currentItem(), 0);
-    sendKey(panel->edtFilter, Qt::Key_Return);
+    PressKey(panel->edtFilter, Qt::Key_Return);
     EXPECT_EQ(order, QStringList{"picked"});
     EXPECT_EQ(chosen, std::make_pair(-1, QString("Все фирмы")));
 }
@@ -77,7 +77,7 @@ TEST_F(PartnerPanelTest, TypingRefillsAndArrowsMoveInTheList)
 TEST_F(PartnerPanelTest, EnterPicksSelectedPartner)
 {
     QPointer<TfrmKibitzListPart> panel = open(1, "бет");
-    sendKey(panel->edtFilter, Qt::Key_Return);
+    PressKey(panel->edtFilter, Qt::Key_Return);
     EXPECT_EQ(order, QStringList{"picked"});
     EXPECT_EQ(chosen, std::make_pair(102, QString("Бета")));
     settle();
@@ -95,7 +95,7 @@ TEST_F(PartnerPanelTest, ClickOnItemPicksItAndEscapeCancels)
 
     order.clear();
     QPointer<TfrmKibitzListPart> second = open(1);
-    sendKey(second->edtFilter, Qt::Key_Escape);
+    PressKey(second->edtFilter, Qt::Key_Escape);
     EXPECT_EQ(order, QStringList{"cancelled"});
 }
 

@@ -126,8 +126,7 @@ TEST_F(ProgramRootTest, ReadOnlyDataDirPrefersTheEnvironment)
     if (QFileInfo(installed).isDir())
         GTEST_SKIP() << "an installed data folder is beside the test binary";
     // A developer build falls back to the source tree's data folder.
-    const QString sourceData = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                               + QStringLiteral("/../../data"));
+    const QString sourceData = QDir::cleanPath(QStringLiteral(PANTRIX_TESTS_DIR "/../data"));
     EXPECT_EQ(ReadOnlyDataDir(), sourceData);
 }
 

@@ -6,9 +6,12 @@
 
 // A test suite whose tests share one private Firebird server, started before
 // the first test and stopped after the last; where no server is installed the
-// tests are skipped.
-class ServerSuite : public ::testing::Test {
+// tests are skipped. Fixture is the fixture the suite's tests build on.
+template <class Fixture>
+class WithServer : public Fixture {
 protected:
+    using Fixture::Fixture;
+
     static void SetUpTestSuite()
     {
         if (!FbTestServer::available())
@@ -30,7 +33,10 @@ protected:
     {
         if (!server)
             GTEST_SKIP() << "no Firebird server installed";
+        Fixture::SetUp();
     }
 
     static inline FbTestServer* server = nullptr;
 };
+
+using ServerSuite = WithServer<::testing::Test>;

@@ -1,4 +1,4 @@
-#include "UsersTestStore.h"
+#include "support/StoreTest.h"
 
 #include "Store/PasswordHash.h"
 #include "Store/UserLogon.h"
@@ -54,12 +54,12 @@ const LogonCase logonCases[] = {
      {}},
 };
 
-class LogonTest : public UsersStoreTest, public ::testing::WithParamInterface<LogonCase> {
+class LogonTest : public StoreTest, public ::testing::WithParamInterface<LogonCase> {
 protected:
     void TearDown() override
     {
         TfrmUserLogon::SetRunner({});
-        UsersStoreTest::TearDown();
+        StoreTest::TearDown();
     }
 };
 
@@ -107,7 +107,7 @@ TEST_P(LogonTest, Logon)
 INSTANTIATE_TEST_SUITE_P(Cases, LogonTest, ::testing::ValuesIn(logonCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class LogonDialogTest : public UsersStoreTest {};
+class LogonDialogTest : public StoreTest {};
 
 TEST_F(LogonDialogTest, WrongPasswordKeepsTheDialogOpen)
 {

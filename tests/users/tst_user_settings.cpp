@@ -1,10 +1,10 @@
-#include "UsersTestStore.h"
+#include "support/StoreTest.h"
 
 #include "Store/UserSettings.h"
 
 namespace {
 
-class UserSettingsTest : public UsersStoreTest {};
+class UserSettingsTest : public StoreTest {};
 
 TEST_F(UserSettingsTest, WrittenAndReadBack)
 {

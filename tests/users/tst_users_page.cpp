@@ -1,4 +1,4 @@
-#include "UsersTestStore.h"
+#include "vocs/VocsTestStore.h"
 
 #include "Store/EnterPassword.h"
 #include "Store/PasswordHash.h"
@@ -16,25 +16,12 @@
 
 namespace {
 
-class UsersPageTest : public UsersStoreTest {
+class UsersPageTest : public VocsStoreTest {
 protected:
     void TearDown() override
     {
         TfrmEnterPassword::SetRunner({});
-        UsersStoreTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmVocsUsersPantrix> openPage()
-    {
-        auto page = std::make_unique<TfrmVocsUsersPantrix>(*dm);
-        page->resize(900, 700);
-        page->showStep();
-        return page;
-    }
-
-    static bool moveToName(TfrmVocs& page, const QString& name)
-    {
-        return page.qrySelect->locate(QStringLiteral("LNAM"), name);
+        VocsStoreTest::TearDown();
     }
 
     // Adds a user named name; tick lists the entries ticked before saving.
@@ -42,7 +29,7 @@ protected:
     {
         page.actAdd->trigger();
         const int key = page.currentKey();
-        typeText(page.edtName, name);
+        TypeText(page.edtName, name);
         for (const QString& entry : tick)
             page.rightItem(entry)->setCheckState(Qt::Checked);
         page.btnEditOK->click();
@@ -85,7 +72,7 @@ TEST_F(UsersPageTest, ListsVisibleUsersWithAdministratorColumn)
 {
     store.exec({QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,ISADMIN) VALUES (10001,'Кассир',0)"),
                 QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,ISADMIN) VALUES (10002,'?Старый',0)")});
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     EXPECT_EQ(page->caption(), "Пользователи");
     Query& q = *page->qrySelect;
     ASSERT_TRUE(moveToName(*page, "Администратор"));
@@ -100,7 +87,7 @@ TEST_F(UsersPageTest, ListsVisibleUsersWithAdministratorColumn)
 
 TEST_F(UsersPageTest, NewUserSavedUntouchedHasEveryRightOff)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     const int key = addUser(*page, QStringLiteral("Кассир"));
     EXPECT_GT(key, 10000);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
@@ -112,7 +99,7 @@ TEST_F(UsersPageTest, NewUserSavedUntouchedHasEveryRightOff)
 
 TEST_F(UsersPageTest, TickingOnlyUsersMakesAnAdministrator)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     const int key = addUser(*page, QStringLiteral("Старший"), {QStringLiteral("  Пользователи")});
     QStringList expected = tickable();
     expected.removeAll(QStringLiteral("  Пользователи"));
@@ -132,7 +119,7 @@ TEST_F(UsersPageTest, OpeningFillsTheListFromTheRightsText)
         q.execSql();
         q.transaction().commit();
     }
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     ASSERT_TRUE(moveToName(*page, "Кассир"));
     page->actOpen->trigger();
     ASSERT_EQ(page->chklstbox->count(), 38);
@@ -151,9 +138,9 @@ TEST_F(UsersPageTest, OpeningFillsTheListFromTheRightsText)
 
 TEST_F(UsersPageTest, EmptyNameIsRefused)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     page->actAdd->trigger();
-    typeText(page->edtName, QStringLiteral("   "));
+    TypeText(page->edtName, QStringLiteral("   "));
     page->btnEditOK->click();
     EXPECT_EQ(messages.texts(), QStringList{"Укажите имя пользовтеля!"});
     EXPECT_TRUE(page->onEditPage());
@@ -162,7 +149,7 @@ TEST_F(UsersPageTest, EmptyNameIsRefused)
 
 TEST_F(UsersPageTest, AdministratorCannotBeHidden)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     ASSERT_TRUE(moveToName(*page, "Администратор"));
     page->actOpen->trigger();
     EXPECT_EQ(page->lblWhoUser->text(), "имеет права Администратора");
@@ -175,7 +162,7 @@ TEST_F(UsersPageTest, AdministratorCannotBeHidden)
 TEST_F(UsersPageTest, OrdinaryUserIsHiddenAndRestored)
 {
     store.exec(QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,ISADMIN) VALUES (10001,'Кассир',0)"));
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     ASSERT_TRUE(moveToName(*page, "Кассир"));
     page->actOpen->trigger();
     page->actHide->trigger();
@@ -186,7 +173,7 @@ TEST_F(UsersPageTest, OrdinaryUserIsHiddenAndRestored)
 
 TEST_F(UsersPageTest, LastAdministratorKeepsTheFlag)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     ASSERT_TRUE(moveToName(*page, "Администратор"));
     page->actOpen->trigger();
     page->actEdit->trigger();
@@ -229,7 +216,7 @@ TEST_P(UsersDeleteTest, DeleteOrRefusal)
 {
     const DeleteCase& c = GetParam();
     store.exec(c.setup);
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     ASSERT_TRUE(moveToName(*page, c.user));
     page->actOpen->trigger();
     messages.answer(MessageService::Yes);
@@ -252,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsersDeleteTest, ::testing::ValuesIn(deleteCases
 
 TEST_F(UsersPageTest, FilterIsHidden)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     EXPECT_FALSE(page->edtFilter->isVisibleTo(page.get()));
     for (QAction* a : page->pmnBrowse->actions())
         if (a->text() == "Фильтр...") {
@@ -263,7 +250,7 @@ TEST_F(UsersPageTest, FilterIsHidden)
 TEST_F(UsersPageTest, PasswordIsSetAsHashAndClearedOnCancel)
 {
     store.exec(QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,ISADMIN) VALUES (10001,'Кассир',0)"));
-    auto page = openPage();
+    auto page = openPage<TfrmVocsUsersPantrix>();
     ASSERT_TRUE(moveToName(*page, "Кассир"));
     page->actOpen->trigger();
     EXPECT_TRUE(page->actChangePassword->isVisible());

@@ -1,79 +1,47 @@
 #pragma once
 
-// A new store opened by a data module, shared by the catalog tests, and
-// helpers that work the catalog pages the way a user does.
+// Catalog pages over a new store, worked the way a user does (also used by
+// the users page tests: that page is a catalog page too).
 #include "PrjForms/Vocs/Vocs.h"
-#include "core/ScriptedMessages.h"
-#include "db/DataStoreProto.h"
 #include "db/Query.h"
-#include "support/NewStore.h"
-#include "support/TempRoot.h"
+#include "support/KeyInput.h"
+#include "support/StoreTest.h"
 #include "widgets/DBGrid.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
-class VocsStoreTest : public ::testing::Test {
+class VocsStoreTest : public StoreTest {
 protected:
-    void SetUp() override
-    {
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(store.params());
-    }
-
     void TearDown() override
     {
         VocsModal::SetRunner({});
-        dm.reset();
+        StoreTest::TearDown();
     }
 
-    // Types text into the focused edit as key events, one per character
-    // (Cyrillic included).
-    static void typeText(QWidget* widget, const QString& text)
+    // A catalog page shown as the main window shows it.
+    template <class Page>
+    std::unique_ptr<Page> openPage()
     {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &release);
-        }
+        auto page = std::make_unique<Page>(*dm);
+        showPage(*page);
+        return page;
     }
-
-    static void replaceText(QLineEdit* edit, const QString& text)
+    static void showPage(TfrmVocs& page)
     {
-        edit->selectAll();
-        edit->del();
-        typeText(edit, text);
+        page.resize(900, 700);
+        page.showStep();
     }
 
     // Names listed by the page, in list order.
-    static QStringList listedNames(TfrmVocs& page)
-    {
-        QStringList names;
-        Query& q = *page.qrySelect;
-        q.fetchAll();
-        const int index = q.field(QStringLiteral("LNAM")).index();
-        for (int row = 0; row < q.rowCount(); ++row)
-            names << q.rowValue(row, index).toString();
-        return names;
-    }
+    static QStringList listedNames(TfrmVocs& page) { return columnTexts(*page.qrySelect, QStringLiteral("LNAM")); }
 
     static bool moveToName(TfrmVocs& page, const QString& name)
     {
         return page.qrySelect->locate(QStringLiteral("LNAM"), name);
     }
-
-    TempRoot root;
-    NewStore store;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
-    ScriptedMessages messages;
-    ScriptedMessages::Install installMessages{messages};
 };

@@ -14,19 +14,11 @@ protected:
                     QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (12,'?Архив')"),
                     QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP) VALUES (1,'Сок','л',10)")});
     }
-
-    std::unique_ptr<TfrmVocsGroups> openPage()
-    {
-        auto page = std::make_unique<TfrmVocsGroups>(*dm);
-        page->resize(800, 600);
-        page->showStep();
-        return page;
-    }
 };
 
 TEST_F(GroupsPageTest, ListsVisibleGroupsWithOwnCaptions)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsGroups>();
     EXPECT_EQ(listedNames(*page), (QStringList{"Бакалея", "Напитки", "По умолчанию"}));
     EXPECT_EQ(page->caption(), "Группы товара");
     EXPECT_EQ(page->actAdd->text(), "Новая");
@@ -36,18 +28,18 @@ TEST_F(GroupsPageTest, ListsVisibleGroupsWithOwnCaptions)
 
 TEST_F(GroupsPageTest, AddAndRename)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsGroups>();
     page->actAdd->trigger();
     const int key = page->currentKey();
     EXPECT_GE(key, 10000);
-    typeText(page->edtName, "Молочные");
+    TypeText(page->edtName, "Молочные");
     page->btnEditOK->click();
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT LNAM FROM GROUPS WHERE PRKEY=%1").arg(key)), "Молочные");
 
     ASSERT_TRUE(moveToName(*page, "Напитки"));
     page->actOpen->trigger();
     page->actEdit->trigger();
-    replaceText(page->edtName, "Соки и воды");
+    ReplaceText(page->edtName, "Соки и воды");
     page->btnEditOK->click();
     EXPECT_EQ(store.scalar("SELECT LNAM FROM GROUPS WHERE PRKEY=10"), "Соки и воды");
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -55,7 +47,7 @@ TEST_F(GroupsPageTest, AddAndRename)
 
 TEST_F(GroupsPageTest, GroupWithoutNameIsRefused)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsGroups>();
     page->actAdd->trigger();
     const int key = page->currentKey();
     page->btnEditOK->click();
@@ -65,35 +57,9 @@ TEST_F(GroupsPageTest, GroupWithoutNameIsRefused)
     page->btnEditCancel->click();
 }
 
-struct RefusedDelete {
-    const char* name;
-    int key;
-    const char* message;
-};
-
-class GroupsDeleteTest : public GroupsPageTest, public ::testing::WithParamInterface<RefusedDelete> {};
-
-TEST_P(GroupsDeleteTest, DatabaseRefusalIsShownAndRowKept)
-{
-    auto page = openPage();
-    ASSERT_TRUE(moveToName(*page, QString::fromUtf8(GetParam().name)));
-    page->actOpen->trigger();
-    messages.answer(MessageService::Yes);
-    page->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[1].text, QString::fromUtf8(GetParam().message));
-    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM GROUPS WHERE PRKEY=%1").arg(GetParam().key)), "1");
-    EXPECT_TRUE(listedNames(*page).contains(QString::fromUtf8(GetParam().name)));
-    EXPECT_FALSE(page->onEditPage());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, GroupsDeleteTest,
-                         ::testing::Values(RefusedDelete{"Напитки", 10, "В группе содрежатся товары!"},
-                                           RefusedDelete{"По умолчанию", 0, "Нельзя удалить группу по умолчанию!"}));
-
 TEST_F(GroupsPageTest, EmptyGroupIsDeleted)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsGroups>();
     ASSERT_TRUE(moveToName(*page, "Бакалея"));
     page->actOpen->trigger();
     messages.answer(MessageService::Yes);
@@ -104,7 +70,7 @@ TEST_F(GroupsPageTest, EmptyGroupIsDeleted)
 
 TEST_F(GroupsPageTest, HideAndRestore)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsGroups>();
     ASSERT_TRUE(moveToName(*page, "Бакалея"));
     page->actOpen->trigger();
     page->actHide->trigger();
@@ -140,7 +106,7 @@ namespace {
 TEST_F(GroupsPageTest, GoodsOfGroupIncludeHiddenOnes)
 {
     store.exec("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP) VALUES (2,'?Квас','л',10)");
-    auto page = openPage();
+    auto page = openPage<TfrmVocsGroups>();
     ASSERT_TRUE(moveToName(*page, "Напитки"));
     page->actGoods->trigger();
     auto* window = page->findChild<QWidget*>("frmGroupGoods");
@@ -148,12 +114,7 @@ TEST_F(GroupsPageTest, GoodsOfGroupIncludeHiddenOnes)
     EXPECT_EQ(window->windowTitle(), "Товары из группы \"Напитки\"");
     auto* grid = window->findChild<TDBGrid*>("dbgrdGoods");
     ASSERT_NE(grid, nullptr);
-    Query& q = *grid->query();
-    q.fetchAll();
-    QStringList names;
-    for (int row = 0; row < q.rowCount(); ++row)
-        names << q.rowValue(row, q.field("LNAM").index()).toString();
-    EXPECT_EQ(names, (QStringList{"?Квас", "Сок"}));
+    EXPECT_EQ(columnTexts(*grid->query(), "LNAM"), (QStringList{"?Квас", "Сок"}));
     EXPECT_EQ(grid->gridColumns().size(), 2);
     delete window;
 }

@@ -46,9 +46,9 @@ TEST_F(OwnerCardTest, ShowsOwnerRowAndSavesCorrections)
         EXPECT_EQ(card.windowTitle(), "Карточка владельца");
         EXPECT_EQ(card.edtName->text(), owner("LNAM"));
         EXPECT_EQ(card.edits[5]->text(), "Харьков");
-        replaceText(card.edtName, "ООО Ромашка");
-        typeText(card.edits[2], "1234567890");
-        typeText(card.edits[4], "770101001");
+        ReplaceText(card.edtName, "ООО Ромашка");
+        TypeText(card.edits[2], "1234567890");
+        TypeText(card.edits[4], "770101001");
         card.btnOK->click();
     });
     EXPECT_TRUE(saved);
@@ -66,7 +66,7 @@ TEST_F(OwnerCardTest, OptionsWrittenWhileCardIsOpenSurvive)
     const QString changed = QStringLiteral("SHOP_NAME=Магазин") + ListEntryEnd;
     const bool saved = runCard([&](TfrmVocsInsertOwner& card) {
         store.exec(QStringLiteral("UPDATE PARTS SET ETC='SHOP_NAME=Магазин' || ASCII_CHAR(1) WHERE PRKEY=0"));
-        typeText(card.edits[7], "123");
+        TypeText(card.edits[7], "123");
         card.btnOK->click();
     });
     EXPECT_TRUE(saved);
@@ -80,7 +80,7 @@ TEST_F(OwnerCardTest, EmptyNameClosesCancelledAndSavesNothing)
     const bool saved = runCard([&](TfrmVocsInsertOwner& card) {
         card.edtName->selectAll();
         card.edtName->del();
-        typeText(card.edits[7], "999");
+        TypeText(card.edits[7], "999");
         card.btnOK->click();
         EXPECT_FALSE(card.isVisible());
     });
@@ -97,7 +97,7 @@ TEST_F(OwnerCardTest, EmptyNameClosesCancelledAndSavesNothing)
 TEST_F(OwnerCardTest, CancelSavesNothing)
 {
     const bool saved = runCard([&](TfrmVocsInsertOwner& card) {
-        replaceText(card.edtName, "Другое");
+        ReplaceText(card.edtName, "Другое");
         card.btnCancel->click();
     });
     EXPECT_FALSE(saved);

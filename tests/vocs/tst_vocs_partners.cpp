@@ -6,6 +6,7 @@
 #include "core/ValueList.h"
 #include "widgets/FormRegistry.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
 
@@ -22,15 +23,6 @@ protected:
                     QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,ETC) VALUES (111,2,'Кафе','PRINT=1' || ASCII_CHAR(1) || 'NamePayer=ООО Кафе' || ASCII_CHAR(1))"),
                     QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (112,2,'Столовая')"),
                     QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 200")});
-    }
-
-    template <class Page>
-    std::unique_ptr<Page> openPage()
-    {
-        auto page = std::make_unique<Page>(*dm);
-        page->resize(900, 700);
-        page->showStep();
-        return page;
     }
 
     QString stored(int key, const QString& field) const
@@ -127,9 +119,9 @@ TEST_F(PartnersPageTest, AddSavesPartnerOfPageKind)
     ASSERT_TRUE(page->onEditPage());
     const int key = page->currentKey();
     EXPECT_GT(key, 200);
-    typeText(page->edtName, "Мясокомбинат");
+    TypeText(page->edtName, "Мясокомбинат");
     for (int i = 1; i < page->edits.size(); ++i)
-        typeText(page->edits[i], QString::number(i));
+        TypeText(page->edits[i], QString::number(i));
     page->btnEditOK->click();
     EXPECT_FALSE(page->onEditPage());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
@@ -144,7 +136,7 @@ TEST_F(PartnersPageTest, PartnerWithoutNameIsRefusedAndStaysInEditing)
 {
     auto page = openPage<TfrmVocsIssue>();
     page->actAdd->trigger();
-    typeText(page->edits[5], "Львов");
+    TypeText(page->edits[5], "Львов");
     page->btnEditOK->click();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Warning);
@@ -165,8 +157,8 @@ TEST_F(PartnersPageTest, CorrectSavesFieldsAndKeepsSupplierEtc)
     page->actEdit->trigger();
     // Another window changes the supplier's settings meanwhile.
     store.exec(QStringLiteral("UPDATE PARTS SET ETC='COL=5' || ASCII_CHAR(1) WHERE PRKEY=102"));
-    replaceText(page->edtName, "Хлебокомбинат");
-    typeText(page->edits[7], "555");
+    ReplaceText(page->edtName, "Хлебокомбинат");
+    TypeText(page->edits[7], "555");
     page->btnEditOK->click();
     EXPECT_FALSE(page->onEditPage());
     EXPECT_EQ(stored(102, "LNAM"), "Хлебокомбинат");
@@ -194,7 +186,7 @@ TEST_P(PayerTest, PayerIsKeptInEtc)
     EXPECT_FALSE(page->edtPayer->isEnabled());
     page->actEdit->trigger();
     EXPECT_TRUE(page->edtPayer->isEnabled());
-    replaceText(page->edtPayer, QString::fromUtf8(GetParam().typed));
+    ReplaceText(page->edtPayer, QString::fromUtf8(GetParam().typed));
     page->btnEditOK->click();
     EXPECT_FALSE(page->onEditPage());
     QString expected = QString::fromUtf8(GetParam().etcAfter);
@@ -214,8 +206,8 @@ TEST_F(PartnersPageTest, NewBuyerGetsPayer)
     page->actAdd->trigger();
     const int key = page->currentKey();
     EXPECT_EQ(page->edtPayer->text(), "");
-    typeText(page->edtName, "Ресторан");
-    typeText(page->edtPayer, "ООО Ресторан");
+    TypeText(page->edtName, "Ресторан");
+    TypeText(page->edtPayer, "ООО Ресторан");
     page->btnEditOK->click();
     EXPECT_EQ(stored(key, "TYP"), "2");
     EXPECT_EQ(ReadListValue(stored(key, "ETC"), "NamePayer"), "ООО Ресторан");
@@ -232,22 +224,6 @@ TEST_F(PartnersPageTest, CashReceiptBuyerIsNeverDeleted)
     EXPECT_EQ(messages.shown[0].text, "Этого партнера нельзя удалить!");
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM PARTS WHERE PRKEY=-2"), "1");
     page->btnEditCancel->click();
-}
-
-TEST_F(PartnersPageTest, PartnerUsedInDocumentsIsRefusedAndKept)
-{
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,LPART) VALUES (500,1,101)"));
-    auto page = openPage<TfrmVocsIncome>();
-    ASSERT_TRUE(moveToName(*page, "Молокозавод"));
-    page->actOpen->trigger();
-    messages.answer(MessageService::Yes);
-    page->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
-    EXPECT_EQ(messages.shown[1].text, "Фирма используется в документах!");
-    EXPECT_FALSE(page->onEditPage());
-    EXPECT_EQ(stored(101, "LNAM"), "Молокозавод");
-    EXPECT_TRUE(listedNames(*page).contains("Молокозавод"));
 }
 
 struct DeleteCase {
@@ -311,7 +287,7 @@ TEST_F(PartnersPageTest, QuickAddSavesPartnerWithGivenName)
             EXPECT_EQ(dialog->windowTitle(), kind == 1 ? "Новый поставщик" : "Новый покупатель");
             EXPECT_EQ(dialog->edtName->text(), "Фермер");
             EXPECT_EQ(captions(dialog->fieldsLayout)[2], "Налоговый код");
-            typeText(dialog->edits[5], "Одесса");
+            TypeText(dialog->edits[5], "Одесса");
             dialog->btnOK->click();
         });
         int key = 0;
@@ -328,7 +304,7 @@ TEST_F(PartnersPageTest, QuickAddWithoutNameClosesCancelled)
     auto* dialog = new TfrmVocsInsertIncome(*dm);
     VocsModal::SetRunner([&](QWidget&) {
         dialog->edtName->clear();
-        typeText(dialog->edits[5], "Одесса");
+        TypeText(dialog->edits[5], "Одесса");
         dialog->btnOK->click();
         EXPECT_FALSE(dialog->isVisible());
     });

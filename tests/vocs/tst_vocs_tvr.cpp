@@ -29,14 +29,6 @@ protected:
                     QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 100")});
     }
 
-    std::unique_ptr<TfrmVocsTvr> openPage()
-    {
-        auto page = std::make_unique<TfrmVocsTvr>(*dm);
-        page->resize(900, 600);
-        page->showStep();
-        return page;
-    }
-
     QString stored(int key, const QString& field) const
     {
         return store.scalar(QStringLiteral("SELECT %1 FROM TVR WHERE PRKEY=%2").arg(field).arg(key));
@@ -45,7 +37,7 @@ protected:
 
 TEST_F(GoodsPageTest, ListsVisibleOrdinaryGoodsByName)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     EXPECT_EQ(listedNames(*page), (QStringList{"Доставка", "Сок яблочный", "Хлеб белый"}));
     EXPECT_EQ(page->caption(), "Товары");
     EXPECT_FALSE(page->onEditPage());
@@ -59,7 +51,7 @@ TEST_F(GoodsPageTest, ListsVisibleOrdinaryGoodsByName)
 
 TEST_F(GoodsPageTest, ServiceAndBelowZeroColumnsReadYes)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Доставка"));
     EXPECT_EQ(page->qrySelect->field("USLUG").displayText(), "Да");
     EXPECT_EQ(page->qrySelect->field("MINUS").displayText(), "");
@@ -70,7 +62,7 @@ TEST_F(GoodsPageTest, ServiceAndBelowZeroColumnsReadYes)
 
 TEST_F(GoodsPageTest, AddSavesNewGoodsInDefaultGroup)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actAdd->trigger();
     ASSERT_TRUE(page->onEditPage());
     EXPECT_EQ(page->lblCurrOperation->text(), "Добавление");
@@ -79,8 +71,8 @@ TEST_F(GoodsPageTest, AddSavesNewGoodsInDefaultGroup)
     EXPECT_TRUE(page->edtName->isEnabled());
     EXPECT_EQ(page->edtGroup->text(), "По умолчанию");
     const int key = page->currentKey();
-    typeText(page->edtName, "Молоко");
-    typeText(page->edtEI, "л");
+    TypeText(page->edtName, "Молоко");
+    TypeText(page->edtEI, "л");
     page->btnEditOK->click();
     EXPECT_FALSE(page->onEditPage());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
@@ -91,7 +83,7 @@ TEST_F(GoodsPageTest, AddSavesNewGoodsInDefaultGroup)
 
 TEST_F(GoodsPageTest, OpenShowsRowReadOnlyThenCorrectSaves)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
     page->actOpen->trigger();
     ASSERT_TRUE(page->onEditPage());
@@ -106,7 +98,7 @@ TEST_F(GoodsPageTest, OpenShowsRowReadOnlyThenCorrectSaves)
     page->actEdit->trigger();
     EXPECT_EQ(page->lblCurrOperation->text(), " Коррекция");
     EXPECT_TRUE(page->edtName->isEnabled());
-    replaceText(page->edtName, "Хлеб ржаной");
+    ReplaceText(page->edtName, "Хлеб ржаной");
     page->chkMinus->setChecked(true);
     page->btnEditOK->click();
     EXPECT_FALSE(page->onEditPage());
@@ -117,11 +109,11 @@ TEST_F(GoodsPageTest, OpenShowsRowReadOnlyThenCorrectSaves)
 
 TEST_F(GoodsPageTest, CancelDiscardsChanges)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
     page->actOpen->trigger();
     page->actEdit->trigger();
-    replaceText(page->edtName, "Что-то другое");
+    ReplaceText(page->edtName, "Что-то другое");
     page->btnEditCancel->click();
     EXPECT_FALSE(page->onEditPage());
     EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
@@ -129,7 +121,7 @@ TEST_F(GoodsPageTest, CancelDiscardsChanges)
 
 TEST_F(GoodsPageTest, ServiceAndBelowZeroExcludeEachOther)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actAdd->trigger();
     page->chkUslug->setChecked(true);
     EXPECT_TRUE(page->chkMinus->isHidden());
@@ -141,7 +133,7 @@ TEST_F(GoodsPageTest, ServiceAndBelowZeroExcludeEachOther)
 
 TEST_F(GoodsPageTest, HideAndRestoreOnlyToggleTheMark)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
     page->actOpen->trigger();
     page->actHide->trigger();   // pressed
@@ -178,9 +170,9 @@ class GoodsFilterTest : public GoodsPageTest, public ::testing::WithParamInterfa
 
 TEST_P(GoodsFilterTest, MatchesAnyPartWhateverTheCase)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->edtFilter->setFocus();
-    typeText(page->edtFilter, QString::fromUtf8(GetParam().typed));
+    TypeText(page->edtFilter, QString::fromUtf8(GetParam().typed));
     page->RefreshList();   // what leaving the filter edit does
     EXPECT_EQ(listedNames(*page), GetParam().expected);
 }
@@ -195,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsFilterTest,
 
 TEST_F(GoodsPageTest, RefreshKeepsCurrentRowOrMovesToFollowing)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Сок яблочный"));
     page->RefreshList();
     EXPECT_EQ(page->currentKey(), 1);
@@ -208,7 +200,7 @@ TEST_F(GoodsPageTest, RefreshKeepsCurrentRowOrMovesToFollowing)
 TEST_F(GoodsPageTest, NewLikeCopiesPrototypeAndNeedsAnotherName)
 {
     store.exec("UPDATE TVR SET BARCODE='4820001',KVED='2202' WHERE PRKEY=1");
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Сок яблочный"));
     page->actAddLike->trigger();
     ASSERT_TRUE(page->onEditPage());
@@ -225,30 +217,12 @@ TEST_F(GoodsPageTest, NewLikeCopiesPrototypeAndNeedsAnotherName)
     EXPECT_EQ(messages.texts(), QStringList{kLikeRefusal});
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM TVR WHERE PRKEY=%1").arg(key)), "0");
 
-    replaceText(page->edtName, "Сок грушевый");
+    ReplaceText(page->edtName, "Сок грушевый");
     page->btnEditOK->click();
     EXPECT_FALSE(page->onEditPage());
     EXPECT_EQ(page->prototypeKey(), 0);
     EXPECT_EQ(store.rows(QStringLiteral("SELECT LNAM,EI,LGROUP,USLUG,MINUS,BARCODE,KVED FROM TVR WHERE PRKEY=%1").arg(key)),
               (QList<QStringList>{{"Сок грушевый", "л", "10", "0", "1", QString(), QString()}}));
-}
-
-TEST_F(GoodsPageTest, DeleteOfGoodsInDocumentLinesIsRefusedAndRowKept)
-{
-    store.exec({"INSERT INTO OPER (PRKEY,TYP) VALUES (500,1)",
-                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (500,500,2,1)"});
-    auto page = openPage();
-    ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
-    page->actOpen->trigger();
-    messages.answer(MessageService::Yes);
-    page->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[0].caption, "Удаление");
-    EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
-    EXPECT_EQ(messages.shown[1].text, "Товар используется в документах!");
-    EXPECT_FALSE(page->onEditPage());
-    EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
-    EXPECT_TRUE(listedNames(*page).contains("Хлеб белый"));
 }
 
 struct DeleteCase {
@@ -260,7 +234,7 @@ class GoodsDeleteTest : public GoodsPageTest, public ::testing::WithParamInterfa
 
 TEST_P(GoodsDeleteTest, DeletesOnlyOnYes)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Доставка"));
     page->actOpen->trigger();
     messages.answer(GetParam().answer);
@@ -297,8 +271,7 @@ TEST_F(GoodsPageTest, PickerEnterConfirmsAndEscapeCancels)
         auto* picker = new TfrmVocsTvr(*dm);
         VocsModal::SetRunner([&](QWidget&) {
             ASSERT_TRUE(moveToName(*picker, "Сок яблочный"));
-            QKeyEvent press(QEvent::KeyPress, keyCode, Qt::NoModifier);
-            QApplication::sendEvent(picker->dbgrdBrowse, &press);
+            PressKey(picker->dbgrdBrowse, keyCode);
         });
         int key = 0;
         EXPECT_EQ(picker->PickRecord(key), confirmed);
@@ -309,7 +282,7 @@ TEST_F(GoodsPageTest, PickerEnterConfirmsAndEscapeCancels)
 
 TEST_F(GoodsPageTest, PriceTagsNeedMarkedGoods)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actPriceTags->trigger();
     ASSERT_TRUE(page->onPriceTagPage());
     EXPECT_FALSE(page->actAdd->isVisible());
@@ -324,7 +297,7 @@ TEST_F(GoodsPageTest, PriceTagsNeedMarkedGoods)
 TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
 {
     store.exec("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (900,1,5,12.5)");
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actPriceTags->trigger();
     ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 1));
     page->MarkPriceTag();
@@ -344,7 +317,7 @@ TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
 TEST_F(GoodsPageTest, OptionsHideCodeAndGroupColumns)
 {
     {
-        auto page = openPage();
+        auto page = openPage<TfrmVocsTvr>();
         EXPECT_TRUE(page->edtBarcode->isHidden());          // "Use_Barcodes" off by default
         EXPECT_FALSE(page->edtGroup->isHidden());           // "GroupsEnabled" on by default
         EXPECT_NO_THROW(GridColumnIndex(page->dbgrdBrowse, "GNAM"));
@@ -352,7 +325,7 @@ TEST_F(GoodsPageTest, OptionsHideCodeAndGroupColumns)
     }
     WriteStoreOption(*dm, "Use_Barcodes", "True");
     WriteStoreOption(*dm, "GroupsEnabled", "False");
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     EXPECT_FALSE(page->edtBarcode->isHidden());
     EXPECT_TRUE(page->edtGroup->isHidden());
     EXPECT_NO_THROW(GridColumnIndex(page->dbgrdBrowse, "BARCODE"));
@@ -366,7 +339,7 @@ TEST_F(GoodsPageTest, QuickAddSavesGoodsWithGivenName)
         EXPECT_EQ(dialog->windowTitle(), "Добавить новый товар");
         EXPECT_EQ(dialog->edtName->text(), "Кефир");
         EXPECT_EQ(dialog->edtGroup->text(), "По умолчанию");
-        typeText(dialog->edtEI, "л");
+        TypeText(dialog->edtEI, "л");
         dialog->chkMinus->setChecked(true);
         dialog->btnOK->click();
     });
@@ -399,7 +372,7 @@ namespace {
 
 TEST_F(GoodsPageTest, GroupPickedForGoodsIsSaved)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
     page->actOpen->trigger();
     page->actEdit->trigger();
@@ -416,7 +389,7 @@ TEST_F(GoodsPageTest, GroupPickedForGoodsIsSaved)
 
 TEST_F(GoodsPageTest, MarkingTwiceUnmarks)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actPriceTags->trigger();
     ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 3));
     page->btnMarkTag->click();
@@ -442,10 +415,10 @@ class GoodsKindTest : public GoodsPageTest, public ::testing::WithParamInterface
 // A service is never saved as allowed below zero, whatever the boxes say.
 TEST_P(GoodsKindTest, SavedFlagsFollowTheBoxes)
 {
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actAdd->trigger();
     const int key = page->currentKey();
-    typeText(page->edtName, "Позиция");
+    TypeText(page->edtName, "Позиция");
     page->chkUslug->setChecked(GetParam().service);
     page->chkMinus->setChecked(GetParam().belowZero);
     page->btnEditOK->click();
@@ -460,10 +433,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoodsKindTest,
 TEST_F(GoodsPageTest, NewGoodsGetDefaultGroupWithGroupsOff)
 {
     WriteStoreOption(*dm, "GroupsEnabled", "False");
-    auto page = openPage();
+    auto page = openPage<TfrmVocsTvr>();
     page->actAdd->trigger();
     const int key = page->currentKey();
-    typeText(page->edtName, "Соль");
+    TypeText(page->edtName, "Соль");
     page->btnEditOK->click();
     EXPECT_EQ(stored(key, "LGROUP"), "0");
 }

@@ -2,6 +2,7 @@
 // range message, the text input dialog and its layout, the radio choice, the
 // gauge, the cursor guard, menu and tab helpers, and the window bases.
 #include "GridTestStore.h"
+#include "support/TestPaneHost.h"
 
 #include "core/MessageTexts.h"
 #include "core/ScriptedMessages.h"
@@ -447,25 +448,6 @@ TEST_F(OpenQueryFullyTest, FetchesEveryRowAndStandsOnTheFirst)
 
 // --- window bases
 
-class TestHost : public QWidget, public TPaneHost {
-public:
-    TestHost()
-    {
-        auto* layout = new QVBoxLayout(this);
-        menuPanel = new QWidget(this);
-        menuPanel->setLayout(new QHBoxLayout);
-        area = new QWidget(this);
-        area->setLayout(new QVBoxLayout);
-        layout->addWidget(menuPanel);
-        layout->addWidget(area, 1);
-    }
-    QWidget* browserMenuPanel() override { return menuPanel; }
-    QWidget* paneParent() override { return area; }
-
-    QWidget* menuPanel;
-    QWidget* area;
-};
-
 class NamedPane : public TfrmPane {
 public:
     using TfrmPane::TfrmPane;
@@ -485,7 +467,7 @@ struct Request : TPaneInfo {
 
 TEST(WindowBases, AttachMovesTheToolBarAndFillsTheWorkingArea)
 {
-    TestHost host;
+    TestPaneHost host;
     host.resize(600, 400);
     host.show();
     auto* page = new NamedPane(&host);
@@ -517,7 +499,7 @@ TEST(WindowBases, AttachMovesTheToolBarAndFillsTheWorkingArea)
 
 TEST(WindowBases, AttachWithoutARequestKeepsAnEmptyOne)
 {
-    TestHost host;
+    TestPaneHost host;
     auto* page = new NamedPane(&host);
     page->setPaneHost(&host);
     page->Attach(nullptr);

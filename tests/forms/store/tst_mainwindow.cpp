@@ -40,8 +40,7 @@ public:
     void run(const ShapeCase& c)
     {
         if (c.client) {
-            writeSettings({{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "0"}});
-            openModule();
+            reopen({{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "0"}});
         }
         for (const auto& o : c.options)
             setOptions({o});
@@ -90,10 +89,8 @@ TEST_F(ToolBarShape, FollowsProductionServicesAndCashierOptions)
         window.reset();
         dm.reset();
         writeSettings({{"Status", "bStandalone", "1"}});
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(own.params());
-        dm->StoreCaption = "Магазин";
-        dm->CurrentUserKey = 1;
+        dm = openModule(own.params());
+        started();
         run(c);
         window.reset();
         dm.reset();
@@ -102,8 +99,7 @@ TEST_F(ToolBarShape, FollowsProductionServicesAndCashierOptions)
 
 TEST_F(ToolBarShape, ClientHasNoSettingsSubMenu)
 {
-    writeSettings({{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "0"}});
-    openModule();
+    reopen({{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "0"}});
     TfrmMain& w = open();
     EXPECT_FALSE(w.item("mnitOptions")->isVisible());
     EXPECT_FALSE(w.item("mnitOptions")->isEnabled());

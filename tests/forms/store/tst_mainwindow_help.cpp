@@ -183,8 +183,7 @@ TEST_F(Help, FirstStartPageWritesItsChoiceAtOnce)
     };
     const Case cases[] = {{"0", true}, {"1", false}};
     for (const auto& c : cases) {
-        writeSettings({{"Startup", "NoStartupDialog", c.stored}});
-        openModule();
+        reopen({{"Startup", "NoStartupDialog", c.stored}});
         TfrmMain& w = open();
         w.show();
         auto* page = dynamic_cast<TfrmFirstStart*>(w.currentPane());
@@ -220,8 +219,7 @@ TEST_F(Help, AboutBoxNamesTheWorkingMode)
         {"0", "0", "Программа работает в режиме Клиента."},
     };
     for (const auto& c : cases) {
-        writeSettings({{"Status", "bStandalone", c.standalone}, {"Status", "bIsMaster", c.master}});
-        openModule();
+        reopen({{"Status", "bStandalone", c.standalone}, {"Status", "bIsMaster", c.master}});
         QList<QUrl> opened;
         TfrmAboutNew about(*dm, nullptr, [&](const QUrl& url) { opened << url; });
         EXPECT_EQ(about.lblMode->text(), c.text);

@@ -7,17 +7,12 @@
 #include "Store/RunningCopies.h"
 
 #include "core/Clock.h"
-#include "core/ScriptedMessages.h"
 #include "core/ValueList.h"
-#include "db/DataStoreProto.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
-#include "support/NewStore.h"
-#include "support/TempRoot.h"
-
-#include <gtest/gtest.h>
+#include "support/StoreTest.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,43 +22,38 @@
 #include <initializer_list>
 #include <memory>
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public StoreTest {
 protected:
-    // priceKind as NewStore takes it: 0 sale prices, 1 purchase prices, -1 production.
-    explicit MainWindowTest(int priceKind = 0) : store(priceKind) {}
+    using StoreTest::StoreTest;
 
     void SetUp() override
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 30)));
         SetRunningCopiesFolder(copies.path());
         writeSettings({{"Startup", "NoStartupDialog", "1"}});
-        openModule();
+        StoreTest::SetUp();
+        started();
     }
 
     void TearDown() override
     {
         window.reset();
-        dm.reset();
+        StoreTest::TearDown();
         SetRunningCopiesFolder(QString());
-        Clock::reset();
     }
 
-    // Writes entries {section, key, value} into the settings file (before the
-    // data module is opened, or openModule() again afterwards).
-    void writeSettings(std::initializer_list<std::array<const char*, 3>> entries)
-    {
-        SettingsFile file(root.settingsPath());
-        for (const auto& e : entries)
-            file.writeString(e[0], e[1], e[2]);
-        file.sync();
-    }
-
-    void openModule()
+    // Opens dm again after writing the entries into the settings file, as the
+    // start-up leaves it.
+    void reopen(SettingsEntries entries = {})
     {
         window.reset();
-        dm.reset();
-        dm = std::make_unique<TdtmdlDataStoreProto>(root.settingsPath());
-        dm->dbMain.attach(store.params());
+        reopenModule(entries);
+        started();
+    }
+
+    // What the start-up gives the data module: the caption and the user logged on.
+    void started()
+    {
         dm->StoreCaption = QStringLiteral("Магазин");
         dm->CurrentUserKey = 1;
     }
@@ -132,11 +122,6 @@ protected:
         return window && window->currentPane() ? window->currentPane()->className() : QString();
     }
 
-    ScriptedMessages messages;
-    ScriptedMessages::Install install{messages};
-    TempRoot root;
-    NewStore store;
     QTemporaryDir copies;
-    std::unique_ptr<TdtmdlDataStoreProto> dm;
     std::unique_ptr<TfrmMain> window;
 };

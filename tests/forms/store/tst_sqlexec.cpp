@@ -8,6 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "db/fb/Database.h"
 #include "platform/ProgramRoot.h"
+#include "support/KeyInput.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest.h>
@@ -60,22 +61,6 @@ protected:
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 };
-
-// Types text into a widget key by key; "\n" is the Enter key. Every character
-// goes as a key event carrying its text, so Cyrillic letters arrive as typed.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            QTest::keyClick(w, Qt::Key_Return);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 void setCaret(QPlainTextEdit* editor, int line, int column)
 {
@@ -191,7 +176,7 @@ TEST_P(SqlExecCaret, PanelFollowsTheKeys)
     ScriptedConsole* w = console();
     w->show();
     EXPECT_EQ(w->statusPanel(0)->text(), "Line 0 / 1");
-    typeText(w->editor(), GetParam().typed);
+    TypeText(w->editor(), GetParam().typed);
     for (int key : GetParam().keysAfter)
         QTest::keyClick(w->editor(), Qt::Key(key));
     EXPECT_EQ(w->statusPanel(0)->text(), GetParam().expected);
