@@ -620,7 +620,7 @@ fb::Statement& Query::updateStatement(const QStringList& lines, std::unique_ptr<
     return *cache;
 }
 
-void Query::runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText, const Row& row)
+qint64 Query::runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText, const Row& row)
 {
     if (!hasUpdateSql(lines))
         throw UserError(QStringLiteral("Изменение этих данных не предусмотрено."));
@@ -643,6 +643,7 @@ void Query::runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& 
         stmt.setParam(name, v);
     }
     stmt.execute();
+    return stmt.rowsAffected();
 }
 
 void Query::refreshRow(Row& row)
@@ -698,7 +699,11 @@ void Query::post()
             runUpdate(insertSql, m_ins, m_insText, written);
         } else {
             written.old = target.values;
-            runUpdate(modifySql, m_mod, m_modText, written);
+            if (runUpdate(modifySql, m_mod, m_modText, written) == 0 && !staleRowText.isEmpty()) {
+                refreshRow(target);
+                emit rowChanged(m_editRow);
+                throw UserError(staleRowText);
+            }
         }
         written.old.clear();
         written.status = RowStatus::Unmodified;
@@ -802,10 +807,15 @@ void Query::applyUpdates()
             continue;
         }
         Row& r = m_rows[size_t(op.row)];
-        if (r.status == RowStatus::Inserted)
+        if (r.status == RowStatus::Inserted) {
             runUpdate(insertSql, m_ins, m_insText, r);
-        else
-            runUpdate(modifySql, m_mod, m_modText, r);
+        } else if (runUpdate(modifySql, m_mod, m_modText, r) == 0 && !staleRowText.isEmpty()) {
+            // The stored row becomes the new "before"; the row keeps what was typed.
+            Row stored = r;
+            refreshRow(stored);
+            r.old = stored.values;
+            throw UserError(staleRowText);
+        }
         refreshRow(r);
         emit rowChanged(op.row);
     }

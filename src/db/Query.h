@@ -46,6 +46,12 @@ public:
     QStringList modifySql;
     QStringList deleteSql;
     QStringList refreshSql;
+    // When set, a row written at once whose modify statement changes no row
+    // (its WHERE compares the values read, and another workstation changed
+    // them since) is refused with this text: the stored row is read again
+    // as the new "before" values, and the query stays editing with what the
+    // user typed, so that posting again writes it over the new values.
+    QString staleRowText;
     // Statements sent without parameter parsing (procedure bodies).
     bool parseParams = true;
 
@@ -167,7 +173,8 @@ private:
     void bindMain();
     void calcRow(Row& row);
     fb::Statement& updateStatement(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText);
-    void runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText, const Row& row);
+    // The number of rows the statement changed.
+    qint64 runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText, const Row& row);
     void refreshRow(Row& row);
     void setCurrent(int row);
     void requireBrowse(const char* action);

@@ -125,6 +125,29 @@ TEST_F(Journal, RefreshKeepsTheCurrentDocumentAndShowsWhatOthersSaved)
     EXPECT_EQ(journal.currentKey(), 5000);
 }
 
+TEST_F(Journal, ComingBackToTheWindowShowsWhatOthersSaved)
+{
+    addPartner(101, "Альфа");
+    addDoc(1, at(2026, 3, 10, 9), 101);
+    addDoc(2, at(2026, 3, 11, 9), 101);
+    TestJournal& journal = open();
+    ASSERT_TRUE(journal.qryBrowse->locate(QStringLiteral("PRKEY"), 1));
+    const int builds = journal.builds;
+
+    // Activating the window without having left it reads nothing again.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(host.get(), &activate);
+    EXPECT_EQ(journal.builds, builds);
+
+    // Another workstation saves while the user is elsewhere.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(host.get(), &deactivate);
+    addDoc(3, at(2026, 3, 12, 9), 101);
+    QApplication::sendEvent(host.get(), &activate);
+    EXPECT_EQ(listedKeys(journal), (QList<int>{3, 2, 1}));
+    EXPECT_EQ(journal.currentKey(), 1);
+}
+
 TEST_F(Journal, EnterAndDoubleClickOpenTheCurrentDocumentInTheRegisteredEditor)
 {
     QList<Opened> opened;

@@ -5,6 +5,12 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "support/ServerSuite.h"
+#include "trade/Payments.h"
+#include "trade/TradeError.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -61,8 +67,145 @@ protected:
         return value;
     }
 
+    // An editor of the test kind on the document, as a workstation opens it.
+    static TfrmDocTestKind* openEditor(TdtmdlDataStoreProto& module, int key)
+    {
+        auto info = std::make_unique<TDocInfo>();
+        info->mode = TDocInfo::Existing;
+        info->key = key;
+        auto* editor = new TfrmDocTestKind(module, nullptr);
+        editor->OpenDocument(std::move(info));
+        return editor;
+    }
+    static bool editing(TfrmDoc& editor) { return editor.pnlDocHeader->isEnabled(); }
+    bool shownBusy(int index) const
+    {
+        return index < messages.shown.size()
+            && messages.shown[index].text.startsWith("Документ сейчас изменяют на другом рабочем месте");
+    }
+
     fb::Database other;
 };
+
+TEST_F(EditorConflictTest, ADocumentIsChangedByOneWorkstationAtATime)
+{
+    auto* first = openEditor(*dm, 500);
+    first->actCorrect->trigger();
+    ASSERT_TRUE(editing(*first));
+
+    // The second workstation: its correction and deletion are refused at once,
+    // naming who holds the document, and its window stays in view.
+    std::unique_ptr<TdtmdlDataStoreProto> second = openModule();
+    second->CurrentUserKey = 1;
+    auto* viewer = openEditor(*second, 500);
+    viewer->actCorrect->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(shownBusy(0)) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("\"Администратор\"")) << messages.shown[0].text.toStdString();
+    EXPECT_FALSE(editing(*viewer));
+    EXPECT_TRUE(viewer->actCorrect->isVisible());
+
+    messages.answer(MessageService::Yes);
+    viewer->actDelete->trigger();
+    ASSERT_EQ(messages.shown.size(), 3);   // the question, then the refusal
+    EXPECT_TRUE(shownBusy(2)) << messages.shown[2].text.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DETAIL WHERE LKOP=500"), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPER WHERE PRKEY=500"), "1");
+
+    // The first workstation goes on unaffected and saves.
+    EXPECT_TRUE(editing(*first));
+    first->actSave->trigger();
+    settle();
+    EXPECT_EQ(messages.shown.size(), 3);
+
+    // Let go: the second workstation may correct now.
+    QPointer<TfrmDoc> guard(viewer);
+    if (!guard.isNull())
+        viewer->close();
+    settle();
+    auto* later = openEditor(*second, 500);
+    later->actCorrect->trigger();
+    EXPECT_EQ(messages.shown.size(), 3);
+    EXPECT_TRUE(editing(*later));
+    later->close();
+    settle();
+    second.reset();
+}
+
+TEST_F(EditorConflictTest, SavedSumsAreTheStoredLinesWhateverTheWindowShows)
+{
+    auto* editor = openEditor(*dm, 500);
+    editor->actCorrect->trigger();
+    ASSERT_TRUE(editing(*editor));
+    // Lines written meanwhile by another workstation (the header is held,
+    // the lines are not): the window's rows are stale.
+    run({"UPDATE DETAIL SET KOL=15, UCH=50, PROD=70 WHERE PRKEY=500",
+         "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (501,500,101,1,2.5,0,3.333)"});
+    editor->actSave->trigger();
+    settle();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+    // 15 × 50 + 1 × 2.5 and 15 × 70 + 1 × 3.333, kept to two decimals.
+    EXPECT_EQ(scalar("SELECT SUCH FROM OPER WHERE PRKEY=500"), "752.5");
+    EXPECT_EQ(scalar("SELECT SPROD FROM OPER WHERE PRKEY=500"), "1053.33");
+}
+
+TEST_F(EditorConflictTest, PaymentsWaitForTheDocumentToBeLetGo)
+{
+    run({"UPDATE OPER SET SUCH=100, SPROD=120 WHERE PRKEY=500"});
+    auto* editor = openEditor(*dm, 500);
+    editor->actCorrect->trigger();
+    std::unique_ptr<TdtmdlDataStoreProto> second = openModule();
+    const trade::PaymentRule rule = trade::SupplierPaymentRule(*second);
+    try {
+        trade::RecordPayment(*second, 500, rule, QDate(2026, 3, 15), Money::fromInt(10));
+        ADD_FAILURE() << "a held document was paid";
+    } catch (const trade::TradeError& e) {
+        EXPECT_EQ(int(e.reason()), int(trade::TradeError::Reason::DocumentBusy));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPER WHERE LINK1=500"), "0");
+    editor->close();
+    settle();
+    trade::RecordPayment(*second, 500, rule, QDate(2026, 3, 15), Money::fromInt(10));
+    EXPECT_EQ(scalar("SELECT SUM1 FROM OPER WHERE PRKEY=500"), "10");
+    second.reset();
+}
+
+TEST_F(EditorConflictTest, AWorkstationThatDiesLetsTheDocumentGo)
+{
+    // Another workstation, a process of its own, holds the document.
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), server->user(),
+                                             QStringLiteral("-password"), server->password(),
+                                             server->connectionString(store.path())});
+    if (!holder.waitForStarted(10000))
+        GTEST_SKIP() << "isql-fb is not installed";
+    holder.write("SET TRANSACTION NO WAIT;\nSELECT 'HELD', PRKEY FROM OPER WHERE PRKEY=500 WITH LOCK;\n");
+    QByteArray output;
+    for (int i = 0; i < 100 && !output.contains("HELD"); ++i) {
+        holder.waitForReadyRead(100);
+        output += holder.readAll();
+    }
+    ASSERT_TRUE(output.contains("HELD")) << output.toStdString();
+
+    auto* editor = openEditor(*dm, 500);
+    editor->actCorrect->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(shownBusy(0));
+    EXPECT_FALSE(editing(*editor));
+
+    holder.kill();
+    holder.waitForFinished(10000);
+    // The server lets the row go with the dead connection.
+    for (int i = 0; i < 50 && !editing(*editor); ++i) {
+        QTest::qWait(100);
+        messages.clear();
+        editor->actCorrect->trigger();
+    }
+    EXPECT_TRUE(editing(*editor)) << messages.texts().join('|').toStdString();
+    editor->close();
+    settle();
+}
 
 TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
 {
@@ -97,11 +240,20 @@ TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
     EXPECT_EQ(frame.qryDetail->field("KOL").asString(), "12");
 
     holder.commit();
-    // Enter again writes the line that was kept.
+    // The other workstation's 11 is not overwritten unseen: the line is read
+    // again and the 12 typed is kept.
+    PressKey(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[1].text.startsWith("Эту строку уже изменили на другом рабочем месте."));
+    EXPECT_EQ(frame.qryDetail->state(), Query::State::Edit);
+    EXPECT_EQ(frame.qryDetail->field("KOL").asString(), "12");
+    EXPECT_EQ(scalar("SELECT KOL FROM DETAIL WHERE PRKEY=500"), "11");
+    // Enter again writes the line that was kept, over what was read again.
     PressKey(grid, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(frame.failed());
-    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(scalar("SELECT KOL FROM DETAIL WHERE PRKEY=500"), "12");
     EXPECT_EQ(scalar("SELECT SUM(KOL) FROM KARTS WHERE TVR=101"), "12");
     editor->close();

@@ -97,6 +97,8 @@ TfrmDBGridBrowser::TfrmDBGridBrowser(TdtmdlDataStoreProto& dm, QWidget* owner) :
 
 TfrmDBGridBrowser::~TfrmDBGridBrowser()
 {
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
     dbgrdBrowse->removeEventFilter(this);
 }
 
@@ -111,6 +113,12 @@ void TfrmDBGridBrowser::Attach(std::unique_ptr<TPaneInfo> info)
     TfrmPane::Attach(std::move(info));
     LoadGridLayout(className(), *dbgrdBrowse, m_dm);
     Guarded([this] { Refresh(0); });
+    if (QWidget* top = window(); top != this && top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
 }
 
 void TfrmDBGridBrowser::AddOptionsBand(QWidget* band)
@@ -171,6 +179,16 @@ bool TfrmDBGridBrowser::LocateKey(int key, int fetchLimit)
 
 bool TfrmDBGridBrowser::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_watchedWindow) {
+        if (event->type() == QEvent::WindowDeactivate) {
+            m_windowLeft = true;
+        } else if (event->type() == QEvent::WindowActivate && m_windowLeft) {
+            m_windowLeft = false;
+            if (isVisible() && qryBrowse->isOpen() && !qryBrowse->isEditing())
+                Guarded([this] { Refresh(0); });
+        }
+        return TfrmPane::eventFilter(watched, event);
+    }
     if (watched == dbgrdBrowse && event->type() == QEvent::FocusOut)
         SaveGridLayout(className(), *dbgrdBrowse, m_dm);
     return TfrmPane::eventFilter(watched, event);

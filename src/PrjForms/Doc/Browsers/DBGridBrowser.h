@@ -3,6 +3,7 @@
 #include "widgets/ErrorMessage.h"
 #include "widgets/WindowBases.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -99,4 +100,9 @@ protected:
 
 private:
     TdtmdlDataStoreProto& m_dm;
+    // The window the page is shown in: when it becomes active again the list
+    // is read again, so that documents other workstations entered meanwhile
+    // appear (the current row is kept).
+    QPointer<QWidget> m_watchedWindow;
+    bool m_windowLeft = false;
 };

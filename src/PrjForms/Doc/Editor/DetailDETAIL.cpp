@@ -55,7 +55,16 @@ void TfrmDetail_DETAIL::configureQuery()
     q.modifySql = QStringList{QStringLiteral("UPDATE DETAIL SET"),
                               QStringLiteral("  PRKEY=:PRKEY,LKOP=:LKOP,TVR=:TVR,KOL=:KOL,UCH=:UCH,PERC=:PERC,"),
                               QStringLiteral("  PROD=:PROD,INT1=:INT1,KOL2=:KOL2"),
-                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY"),
+                              // Only the line as it was read: a line another
+                              // workstation changed meanwhile is not overwritten.
+                              QStringLiteral("  and TVR IS NOT DISTINCT FROM :OLD_TVR and KOL IS NOT DISTINCT FROM :OLD_KOL"),
+                              QStringLiteral("  and UCH IS NOT DISTINCT FROM :OLD_UCH and PERC IS NOT DISTINCT FROM :OLD_PERC"),
+                              QStringLiteral("  and PROD IS NOT DISTINCT FROM :OLD_PROD and INT1 IS NOT DISTINCT FROM :OLD_INT1"),
+                              QStringLiteral("  and KOL2 IS NOT DISTINCT FROM :OLD_KOL2")};
+    q.staleRowText = QStringLiteral("Эту строку уже изменили на другом рабочем месте.\r"
+                                    "Строка прочитана заново, введенные значения оставлены:\r"
+                                    "запишите их еще раз или отмените (Esc).");
     q.deleteSql = QStringList{QStringLiteral("DELETE FROM DETAIL WHERE PRKEY=:OLD_PRKEY")};
     q.refreshSql = QStringList{QStringLiteral("SELECT D.PRKEY,D.LKOP,D.TVR,D.KOL,D.UCH,D.PERC,D.PROD,D.INT1,D.KOL2,"),
                                QStringLiteral("  T.LNAM,T.EI,T.BARCODE"),
