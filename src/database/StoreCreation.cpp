@@ -60,14 +60,16 @@ QByteArray readTemplateFile(const QString& path)
 
 } // namespace
 
-void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder)
+void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder, const QSet<qint64>& present)
 {
     fb::Statement st(tr);
     // DATA is a binary blob: the document's bytes are stored as they are.
     st.prepare(QStringLiteral("INSERT INTO PRINTFORMS(PRKEY,LTYP,NAME,DATA,EXT)\n"
-                              "VALUES(:PRKEY,:LTYP,:NAME,:DATA,:EXT)"));
+                              "VALUES(:PRKEY,:LTYP,:NAME,CAST(:DATA AS BLOB SUB_TYPE 0),:EXT)"));
     const QDir folder(templatesFolder);
     for (const StoreTemplate& t : NewStoreTemplates()) {
+        if (present.contains(t.key))
+            continue;
         st.setParam(QStringLiteral("PRKEY"), t.key);
         st.setParam(QStringLiteral("LTYP"), t.kind);
         st.setParam(QStringLiteral("NAME"), t.name);

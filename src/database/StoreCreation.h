@@ -3,6 +3,7 @@
 #include "db/fb/Database.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,9 +37,10 @@ struct StoreTemplate {
 const QList<StoreTemplate>& NewStoreTemplates();
 
 // Inserts the twelve templates into PRINTFORMS, each file read whole into DATA and
-// stored byte for byte. Throws UserError naming a file that cannot be read,
-// or fb::Error.
-void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder);
+// stored byte for byte (DATA is cast to bytes, so an older text column takes
+// them unchanged); keys in `present` are left out. Throws UserError naming a
+// file that cannot be read, or fb::Error.
+void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder, const QSet<qint64>& present = {});
 
 // Fills a freshly created, empty store database: runs the creation script
 // "SQL_NEWDB", writes the named options into PARTS row 0 ("StoreCapt",

@@ -157,17 +157,6 @@ bool hasColumn(fb::Transaction& tr, const QString& table, const QString& column)
     return found;
 }
 
-QByteArray readTemplateFile(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(path));
-    return bytes;
-}
-
 // The connection name of a database file in the program's folder, as the
 // master database is reached in the current mode.
 QString localDatabaseName(const SettingsFile& settings, const QString& path)
@@ -376,21 +365,7 @@ void LoadStoreTemplates(fb::Database& db, const QString& templatesFolder)
             present.insert(st.value(0).toLongLong());
         st.closeCursor();
     }
-    fb::Statement st(tr);
-    // The file is stored byte for byte, as a new store keeps it.
-    st.prepare(QStringLiteral("INSERT INTO PRINTFORMS(PRKEY,LTYP,NAME,DATA,EXT)\n"
-                              "VALUES(:PRKEY,:LTYP,:NAME,CAST(:DATA AS BLOB SUB_TYPE 0),:EXT)"));
-    const QDir folder(templatesFolder);
-    for (const StoreTemplate& t : NewStoreTemplates()) {
-        if (present.contains(t.key))
-            continue;
-        st.setParam(QStringLiteral("PRKEY"), t.key);
-        st.setParam(QStringLiteral("LTYP"), t.kind);
-        st.setParam(QStringLiteral("NAME"), t.name);
-        st.setParam(QStringLiteral("DATA"), readTemplateFile(folder.filePath(t.fileName)));
-        st.setParam(QStringLiteral("EXT"), t.extension);
-        st.execute();
-    }
+    LoadPrintTemplates(tr, templatesFolder, present);
     tr.commit();
 }
 

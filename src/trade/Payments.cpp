@@ -22,6 +22,13 @@ const QString kPrkey = QStringLiteral("PRKEY");
     throw TradeError(reason, text);
 }
 
+// A document to pay that is not there, as the payment dialogs say it.
+[[noreturn]] void RefuseMissingDocument()
+{
+    throw TradeError(TradeError::Reason::DocumentMissing, PaymentMsg::DocumentMissing, TradeError::Presentation::Error,
+                     PaymentMsg::ErrorCaption);
+}
+
 // SUM1 of a document row, locked against other writers until the work ends;
 // refuses a document that is gone.
 Money LockedPaidSum(Query& q, int documentKey)
@@ -218,8 +225,7 @@ PaymentDue ReadPaymentDue(TdtmdlDataStoreProto& dm, int documentKey, const Payme
     Money paid;
     PaymentDue due;
     if (!ReadDue(*q, documentKey, rule, amount, paid, due))
-        throw TradeError(TradeError::Reason::DocumentMissing, PaymentMsg::DocumentMissing,
-                         TradeError::Presentation::Error, PaymentMsg::ErrorCaption);
+        RefuseMissingDocument();
     q.free();
     return due;
 }
@@ -233,8 +239,7 @@ void RecordPayment(TdtmdlDataStoreProto& dm, int documentKey, const PaymentRule&
     Money paid;
     PaymentDue due;
     if (!ReadDue(*q, documentKey, rule, total, paid, due))
-        throw TradeError(TradeError::Reason::DocumentMissing, PaymentMsg::DocumentMissing,
-                         TradeError::Presentation::Error, PaymentMsg::ErrorCaption);
+        RefuseMissingDocument();
     // Another workstation may have paid since the amount was offered.
     if (amount > due.owed)
         throw TradeError(TradeError::Reason::Overpayment, PaymentMsg::Overpayment, TradeError::Presentation::Error,

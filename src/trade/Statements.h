@@ -15,27 +15,28 @@ namespace trade {
 
 using Param = std::pair<QString, QVariant>;
 
-// Opens a select on the query (closing what it had open).
-inline Query& Select(Query& q, const QStringList& sql, std::initializer_list<Param> params = {})
+// Puts a statement with its parameters on the query (closing what it had open).
+inline Query& Prepare(Query& q, const QStringList& sql, std::initializer_list<Param> params)
 {
     q.close();
     q.clearParams();
     q.sql = sql;
     for (const auto& [name, value] : params)
         q.setParam(name, value);
-    q.open();
+    return q;
+}
+
+// Opens a select on the query.
+inline Query& Select(Query& q, const QStringList& sql, std::initializer_list<Param> params = {})
+{
+    Prepare(q, sql, params).open();
     return q;
 }
 
 // Runs a statement that returns no rows.
 inline void Execute(Query& q, const QStringList& sql, std::initializer_list<Param> params = {})
 {
-    q.close();
-    q.clearParams();
-    q.sql = sql;
-    for (const auto& [name, value] : params)
-        q.setParam(name, value);
-    q.execSql();
+    Prepare(q, sql, params).execSql();
 }
 
 // The next value of the generator <table>_PRKEY_GEN, taken in the query's
