@@ -7,10 +7,12 @@
 #include "Vocs/VocsRegistration.h"
 #include "db/fb/FbEnvironment.h"
 #include "platform/ProgramRoot.h"
+#include "platform/TerminationSignals.h"
 #include "widgets/SharedDialogs.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QStyleFactory>
 
 // Pages and windows of the program register themselves here, before the main
@@ -25,6 +27,8 @@ static void RegisterProgramForms()
 
 int main(int argc, char** argv)
 {
+    // Before the engine starts its threads: they inherit the blocked signals.
+    BlockTerminationSignals();
     fb::PrepareEnvironment();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -39,12 +43,27 @@ int main(int argc, char** argv)
     SetMessageService(&messages);
     RegisterProgramForms();
 
+    // A request to end from the system: the main window closes as "Выход"
+    // closes it; before it exists, the start-up stops where it is.
+    TerminationSignals termination;
+    QPointer<TfrmMain> shown;
+    bool terminated = false;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&](int) {
+        terminated = true;
+        if (shown)
+            shown->close();
+        QApplication::exit(0);
+    });
+
     int rc = 0;
     {
         std::unique_ptr<TfrmMain> window = TfrmMain::CreateWithSession(QApplication::arguments());
-        if (window) {
+        if (window && !terminated) {
+            shown = window.get();
             window->show();
             rc = app.exec();
+        } else if (window) {
+            window->close();
         }
     }
     SetMessageService(nullptr);
