@@ -3,6 +3,7 @@
 #include "Doc/DocRegistration.h"
 #include "Options/OptionsPane.h"
 #include "Store/Main.h"
+#include "Store/Session.h"
 #include "Store/Users.h"
 #include "Vocs/VocsRegistration.h"
 #include "db/fb/FbEnvironment.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv)
             rc = app.exec();
         } else if (window) {
             window->close();
+        } else if (StartupFailed()) {
+            // The start-up said what is wrong; whoever started the program learns it failed.
+            rc = 1;
         }
     }
     SetMessageService(nullptr);

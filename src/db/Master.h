@@ -31,6 +31,12 @@ inline const QString FolderMissing = QStringLiteral("Не указан сете�
 inline const QString FolderWrong = QStringLiteral("Неверный сетевой каталог Мастера.\r") + FolderHowTo;
 inline const QString FolderCaption = QStringLiteral("Сетевой каталог Мастера");
 inline const QString FolderPrompt = QStringLiteral("Сетевой каталог Мастера:");
+// The master database cannot be opened or read: %1 its path, %2 the cause.
+inline const QString Unreadable = QStringLiteral(
+    "Не удалось открыть список складов программы \"%1\":\r%2\r\r"
+    "Папка программы не подготовлена или список складов поврежден.\r"
+    "Подготовьте папку командой \"pantrix-admin install\" (список складов с поврежденным файлом "
+    "замените копией) и запустите программу снова.");
 } // namespace MasterMsg
 
 // The master data module: the connection to the master database "fb_util.ssm"

@@ -8,6 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
+#include "db/Master.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
 #include "platform/ProgramRoot.h"
@@ -241,7 +242,8 @@ bool TfrmSelectStore::SelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master
     try {
         window.FillList();
     } catch (const std::exception& e) {
-        ShowErrorMessage(&window, e);
+        Messages().error(nullptr, QString(), MasterMsg::Unreadable.arg(master.databaseName(), ErrorText(e)));
+        choice.listUnreadable = true;
         return false;
     }
 

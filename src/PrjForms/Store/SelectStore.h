@@ -26,6 +26,7 @@ struct StoreChoice {
     QString path;               // DBPATH
     int key = 0;                // DATABASES.PRKEY; 0 when it was the only store
     QString caption;            // as the list shows it
+    bool listUnreadable = false; // no choice: the list of stores could not be read (the user was told)
 };
 
 // Texts of the store selection.

@@ -30,6 +30,7 @@
 namespace {
 
 int g_splashPause = 2000;
+bool g_startupFailed = false;
 ProgramUpdateDialog g_updateDialog;
 StartupObserver g_observer;
 
@@ -43,6 +44,13 @@ const QString UpgradeQuestionCaption = QStringLiteral("Ошибка");
 const QString ReservCopy = QStringLiteral("Reserv");
 const QString YesterdayCopy = QStringLiteral("Yesterday");
 const QString WeekCopy = QStringLiteral("Week");
+
+// An end of the start-up on an error the user has been told about.
+std::nullptr_t failed()
+{
+    g_startupFailed = true;
+    return nullptr;
+}
 
 void observe(StartupStep step, const QString& detail = QString())
 {
@@ -160,8 +168,14 @@ QString ModeText(const TdtmdlDataStoreProto& dm)
     return QStringLiteral("Программа работает в режиме Клиента.");
 }
 
+bool StartupFailed()
+{
+    return g_startupFailed;
+}
+
 std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* splash)
 {
+    g_startupFailed = false;
     Skin skin;
     skin.apply();
 
@@ -170,12 +184,12 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
         session->store = std::make_unique<TdtmdlDataStoreProto>(RootPath(SettingsFileName()));
     } catch (const std::exception& e) {
         Messages().error(nullptr, QString(), ErrorText(e));
-        return nullptr;
+        return failed();
     }
     TdtmdlDataStoreProto& dm = *session->store;
     if (dm.dbMain.isConnected()) {
         Messages().error(nullptr, QString(), DatabaseAlreadyConnected);
-        return nullptr;
+        return failed();
     }
     observe(StartupStep::Settings, dm.Settings->path());
 
@@ -189,7 +203,12 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
 
     if (!master.Connected()) {
         skin.off();
-        return nullptr;
+        // In client mode the master's folder was asked for already; the user
+        // cancelled it. Where the databases are, nothing was said yet.
+        if (!dm.IsLocalServer())
+            return nullptr;
+        Messages().error(nullptr, QString(), MasterMsg::Unreadable.arg(master.databaseName(), master.connectError()));
+        return failed();
     }
     observe(StartupStep::Master, master.databaseName());
 
@@ -202,7 +221,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
 
     StoreChoice choice;
     if (!TfrmSelectStore::SelectStore(dm, master, commandArguments(arguments), choice))
-        return nullptr;
+        return choice.listUnreadable ? failed() : nullptr;
     dm.StoreKey = choice.key;
     dm.StoreCaption = choice.caption;
     observe(StartupStep::Selection, choice.connectionString);
@@ -214,7 +233,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
     } catch (const std::exception& e) {
         Messages().warning(nullptr, CannotConnect);
         Messages().warning(nullptr, ErrorHappened + ErrorText(e));
-        return nullptr;
+        return failed();
     }
     observe(StartupStep::Connected, dm.dbMain.databaseName());
 
@@ -227,7 +246,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
         }
     } catch (const std::exception& e) {
         Messages().error(nullptr, QString(), ErrorText(e));
-        return nullptr;
+        return failed();
     }
     observe(StartupStep::DatabaseVersion, version);
 
@@ -239,7 +258,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
                                             + version + QStringLiteral("\r") + QStringLiteral("Для работы требуется версия: ")
                                             + DatabaseVersion + QStringLiteral("\r\r")
                                             + QStringLiteral("Надо провести обновление программы на Мастере или Клиенте!"));
-            return nullptr;
+            return failed();
         }
     } else if (stored < required) {
         const int answer = Messages().question(
@@ -254,6 +273,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
                 UpgradeStores(dm, false, true, stored);
             } catch (const std::exception& e) {
                 Messages().error(nullptr, QString(), ErrorText(e));
+                return failed();
             }
         }
         return nullptr;
@@ -265,7 +285,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
             return nullptr;
     } catch (const std::exception& e) {
         Messages().error(nullptr, QString(), ErrorText(e));
-        return nullptr;
+        return failed();
     }
     observe(StartupStep::Logon, QString::number(dm.CurrentUserKey));
     return session;

@@ -27,6 +27,10 @@ struct Session {
 // arguments: the command line as QCoreApplication::arguments() gives it (the
 // program first) or only the arguments after the program.
 std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* splash);
+// Whether the last start-up ended on an error that it told the user about
+// (not on the user's own choice such as cancelling the store selection): the
+// program then ends with a non-zero status.
+bool StartupFailed();
 
 // The end of a session after the main window's page closed and the user's
 // settings were written: closes the store, refreshes the backup copies and

@@ -9,8 +9,12 @@
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
+#include "db/fb/Transaction.h"
+#include "db/fb/Statement.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -167,17 +171,49 @@ TEST_F(StartupTest, SettingsWithoutStatusStartSingleUser)
     EXPECT_EQ(seams.details(StartupStep::Mode), QStringList{"Программа работает в однопользовательском режиме."});
 }
 
-TEST_F(StartupTest, WithoutTheMasterDatabaseTheRunEndsSilently)
+// A master database that cannot be read ends the run with a message that
+// says what is wrong and what to do, and the start-up counts as failed.
+class StartupBrokenMaster : public StartupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartupBrokenMaster, EndsTheRunSayingWhatToDo)
 {
     addStore(QStringLiteral("Склад"));
-    ASSERT_TRUE(QFile::remove(root.masterPath()));
+    const QString how = QString::fromLatin1(GetParam());
+    if (how == "missing") {
+        ASSERT_TRUE(QFile::remove(root.masterPath()));
+    } else if (how == "without its table") {
+        fb::Database db;
+        db.attach(master());
+        fb::Transaction tr(db);
+        fb::Statement drop(tr);
+        drop.prepare(QStringLiteral("DROP TABLE DATABASES"));
+        drop.execute();
+        tr.commit();
+    } else {
+        QFile file(root.masterPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (how == "garbage")
+            file.write(QByteArray(4096, 'x'));
+    }
 
     EXPECT_FALSE(StartSession({}, nullptr));
 
-    EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
+    EXPECT_TRUE(StartupFailed());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Error);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        QStringLiteral("Не удалось открыть список складов программы \"") + root.masterPath() + "\""))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("pantrix-admin install"));
     EXPECT_FALSE(QFileInfo::exists(root.file("Databases/Reserv")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupBrokenMaster, ::testing::Values("missing", "empty", "garbage", "without its table"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 struct VersionCase {
     const char* name;
@@ -270,6 +306,7 @@ TEST_P(StartupBrokenStore, AStoreThatCannotBeOpenedEndsTheRunWithTwoMessages)
     registerStore(master(), path, QStringLiteral("Склад"));
 
     EXPECT_FALSE(StartSession({}, nullptr));
+    EXPECT_TRUE(StartupFailed());
 
     ASSERT_EQ(messages.shown.size(), 2) << messages.texts().join("|").toStdString();
     EXPECT_EQ(messages.shown[0].text, "Не удалось подключиться к базе данных.");
@@ -401,6 +438,7 @@ TEST_F(StartupTest, CancellingTheWindowEndsTheRun)
         return window.result();
     });
     EXPECT_FALSE(StartSession({}, nullptr));
+    EXPECT_FALSE(StartupFailed()) << "the user's own choice";
     EXPECT_FALSE(seams.reached(StartupStep::Selection));
     EXPECT_FALSE(seams.reached(StartupStep::BackupCopy));
     EXPECT_TRUE(messages.shown.isEmpty());

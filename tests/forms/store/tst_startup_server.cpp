@@ -84,13 +84,16 @@ TEST_F(ServerStartupTest, AnOlderDatabaseOnTheMasterIsUpgradedThroughTheServer)
     EXPECT_EQ(storeOption(overServer(path, 1), "DBVersion"), "4.45");
 }
 
-TEST_F(ServerStartupTest, AMasterWithoutItsDatabaseEndsSilently)
+TEST_F(ServerStartupTest, AMasterThatCannotReachItsDatabaseSaysSo)
 {
     addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
     asMaster();
     writeSettings(root.settingsPath(), {{"DB", "Password", "wrong"}});
     EXPECT_FALSE(StartSession({}, nullptr));
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(StartupFailed());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Не удалось открыть список складов программы"))
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
 }
 
