@@ -41,3 +41,13 @@ public:
 private:
     qint64 m_units = 0;
 };
+
+// The largest whole part the store's database keeps for a quantity, a price or
+// a sum: its rounding procedures work on 32-bit whole numbers, so anything
+// beyond fails there with an arithmetic overflow.
+inline constexpr qint64 StoredWholeLimit = 2147483647;
+inline bool FitsStore(Money value)
+{
+    const qint64 limit = StoredWholeLimit * Money::Scale;
+    return value.units() <= limit && value.units() >= -limit;
+}

@@ -2,6 +2,8 @@
 
 #include "core/Cp1251.h"
 #include "core/DateFormat.h"
+#include "core/MessageTexts.h"
+#include "core/Money.h"
 #include "core/NumberFormat.h"
 #include "core/UserError.h"
 #include "db/Query.h"
@@ -130,8 +132,18 @@ void Field::setText(const QString& text)
     case fb::ValueKind::Float: {
         bool ok = false;
         const Money m = Money::parse(t, &ok);
-        if (!ok)
+        if (!ok) {
+            // A number too long for money is a number still: say what is wrong with it.
+            bool isNumber = false;
+            QLocale().toDouble(t, &isNumber);
+            if (!isNumber)
+                t.toDouble(&isNumber);
+            if (isNumber)
+                throw UserError(Msg::NumberTooLarge.arg(t));
             throw UserError(QStringLiteral("'%1' не является числом.").arg(text));
+        }
+        if (!FitsStore(m))
+            throw UserError(Msg::NumberTooLarge.arg(t));
         setValue(m.toDouble());
         return;
     }

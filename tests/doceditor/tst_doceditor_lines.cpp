@@ -92,6 +92,44 @@ TEST_F(EditorLinesTest, ShortageRefusalKeepsTheTypedQuantityForCorrection)
     closeEditor(editor);
 }
 
+struct TooLargeCase {
+    const char* field;
+    const char* typed;
+    const char* message;   // the start of the refusal
+};
+
+class EditorTooLargeNumbers : public EditorLinesTest, public ::testing::WithParamInterface<TooLargeCase> {};
+
+// Numbers the store cannot keep are refused before anything is written, with
+// what the user typed kept for correction.
+TEST_P(EditorTooLargeNumbers, AreRefusedBeforeAnythingIsWritten)
+{
+    const TooLargeCase c = GetParam();
+    auto* editor = open<TfrmDocPriceKind>(500);
+    editor->actCorrect->trigger();
+    doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
+    TfrmDetail& frame = *editor->frmDetailMain;
+    ASSERT_EQ(frame.lineCount(), 1);
+    const QList<QStringList> before = store.snapshot();
+
+    typeIntoCell(frame, QString::fromLatin1(c.field), QString::fromLatin1(c.typed));
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.shown.last().text.startsWith(QString::fromUtf8(c.message))) << messages.shown.last().text.toStdString();
+    EXPECT_EQ(store.snapshot(), before);
+    messages.clear();
+    PressKey(frame.dbgrdDetail, Qt::Key_Escape);
+    closeEditor(editor);
+    EXPECT_EQ(store.rows("SELECT KOL, UCH, PROD FROM DETAIL WHERE PRKEY=500"), (QList<QStringList>{{"10", "10", "12"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorTooLargeNumbers,
+    ::testing::Values(TooLargeCase{"KOL", "3000000000", "Число \"3000000000\" слишком большое."},
+                      TooLargeCase{"KOL", "1000000000000000", "Число \"1000000000000000\" слишком большое."},
+                      TooLargeCase{"PROD", "99999999999", "Число \"99999999999\" слишком большое."},
+                      TooLargeCase{"KOL", "200000000", "Сумма строки 2400000000 слишком большая."},
+                      TooLargeCase{"KOL", "abc", "'abc' не является числом."}));
+
 TEST_F(EditorLinesTest, DisplayFormatsFollowTheRoundingOptions)
 {
     store.exec({QStringLiteral("UPDATE OPTIONS SET VAL='2' WHERE PRKEY=1"),

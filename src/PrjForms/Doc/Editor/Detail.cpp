@@ -51,6 +51,7 @@ TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent) : QWidget(pare
     qryDetail = new Query(*tractDetail, this);
     qryDetail->setCachedUpdates(true);
     qryDetail->beforePost = [this](Query& q) {
+        CheckLine(q);
         if (OnBeforePostLine)
             OnBeforePostLine(q);
     };
@@ -285,6 +286,8 @@ void TfrmDetail::ReopenLines()
     tractDetail->startIfNeeded();
     qryDetail->open();
 }
+
+void TfrmDetail::CheckLine(Query&) {}
 
 void TfrmDetail::RecountLines()
 {

@@ -56,6 +56,8 @@ public:
     virtual void RecountLines();
     // Key of a new line from the key table's generator.
     virtual void InitNewLine();
+    // Refuses (UserError) a line the store cannot keep, before it is written.
+    virtual void CheckLine(Query& lines);
     // Posts, writes and commits (keeping the transaction open) what is
     // pending. A refusal is shown (unless the owner suppresses it) and the
     // line stays in edit state with the user's values; false then.

@@ -2,8 +2,10 @@
 
 #include "Pick/KibitzDBGrid.h"
 #include "Vocs/VocsInsertTvr.h"
+#include "core/MessageTexts.h"
 #include "core/Messages.h"
 #include "core/Money.h"
+#include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/Query.h"
@@ -176,6 +178,37 @@ void TfrmDetail_DETAIL::InitNewLine()
     TfrmDetail::InitNewLine();
     qryDetail->field(QStringLiteral("LKOP")).setValue(documentKey());
     qryDetail->field(QStringLiteral("KOL")).setValue(0);
+}
+
+void TfrmDetail_DETAIL::CheckLine(Query& q)
+{
+    for (const char* name : {"KOL", "UCH", "PROD"}) {
+        const Money value = q.field(QString::fromLatin1(name)).asMoney();
+        if (!FitsStore(value))
+            throw UserError(Msg::NumberTooLarge.arg(value.toPlainText()));
+    }
+    const Money kol = q.field(QStringLiteral("KOL")).asMoney();
+    const Money purchase = Money::fromDouble(kol.toDouble() * q.field(QStringLiteral("UCH")).asMoney().toDouble());
+    const Money sale = Money::fromDouble(kol.toDouble() * q.field(QStringLiteral("PROD")).asMoney().toDouble());
+    for (const Money sum : {purchase, sale}) {
+        if (!FitsStore(sum))
+            throw UserError(Msg::LineSumTooLarge.arg(sum.toPlainText()));
+    }
+    // The header keeps the sums of all lines: the other lines as read, this one as typed.
+    Money purchaseTotal = purchase;
+    Money saleTotal = sale;
+    const int such = q.field(QStringLiteral("SUch")).index();
+    const int sprod = q.field(QStringLiteral("SProd")).index();
+    for (int row = 0; row < q.rowCount(); ++row) {
+        if (row == q.recNo())
+            continue;
+        purchaseTotal += Money::fromDouble(q.rowValue(row, such).toDouble());
+        saleTotal += Money::fromDouble(q.rowValue(row, sprod).toDouble());
+    }
+    for (const Money total : {purchaseTotal, saleTotal}) {
+        if (!FitsStore(total))
+            throw UserError(Msg::DocumentSumTooLarge.arg(total.toPlainText()));
+    }
 }
 
 void TfrmDetail_DETAIL::AppendLineQuietly()

@@ -19,6 +19,9 @@ public:
     void StartColumnEdit(Field& field) override;
     void InitFrame() override;
     void InitNewLine() override;
+    // Quantity, prices, the line's sums and the document's sums within what
+    // the store keeps.
+    void CheckLine(Query& lines) override;
     virtual void GoodsChosen(TfrmKibitz& picker);
     virtual void GoodsPickCancelled();
     virtual bool CreateGoodsFromPicker(TfrmKibitz& picker, const QString& text);
