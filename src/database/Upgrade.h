@@ -76,7 +76,7 @@ private:
     QString m_target;
 };
 
-// Registers the program's steps, "2.04" to "4.40", in their order, and sets
+// Registers the program's steps, "2.04" to "4.45", in their order, and sets
 // the chain's target version to the program's schema version ("4.45").
 void RegisterProgramUpgradeSteps(UpgradeChain& chain);
 // A chain holding the program's steps.

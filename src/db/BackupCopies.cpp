@@ -70,13 +70,18 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         if (!QFileInfo::exists(path))
             return false;
         target = CopyPath(path, copyName);
-        QDir().mkdir(QFileInfo(target).path());
+        const QString folder = QFileInfo(target).path();
+        QDir().mkdir(folder);
+        // The copies are as private as the store itself: the folder like the store's folder.
+        TakeAccessOf(folder, QFileInfo(path).path());
     }
     if (!CopyIsDue(target, rule))
         return false;
     const QString temp = UniqueTempFilePath(QFileInfo(target).path(), QStringLiteral(".gbk"));
     try {
         fb::Backup(serviceFor(dm), path, temp);
+        // The copy holds the whole store: it gets the store file's mode and group.
+        TakeAccessOf(temp, path);
         if (!ReplaceFileAtomically(temp, target))
             throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(target));
     } catch (const std::exception& e) {

@@ -20,11 +20,15 @@ QString InstallProgramRoot(const QString& root)
     if (!data.isEmpty() && QFileInfo(data).isDir())
         CopyFolder(data, root);
 
-    SettingsFile settings(QDir(root).filePath(SettingsFileName()));
+    const QString settingsPath = QDir(root).filePath(SettingsFileName());
+    SettingsFile settings(settingsPath);
     settings.writeString(QStringLiteral("Version"), QStringLiteral("CurrVersion"), ProgramVersion);
     if (!settings.hasKey(QStringLiteral("Status"), QStringLiteral("bStandalone")))
         settings.writeInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1);
     settings.sync();
+    // The file may hold the server password; one written by an older version
+    // may still be open to others. The server never reads it.
+    KeepToOwner(settingsPath);
 
     const QString master = QDir(root).filePath(MasterDatabaseFileName());
     if (QFileInfo::exists(master))

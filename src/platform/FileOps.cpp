@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,4 +133,32 @@ QString UniqueTempFilePath(const QString& folder, const QString& suffix)
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return path;
     }
+}
+
+bool TakeAccessOf(const QString& path, const QString& model)
+{
+    struct stat modelInfo {};
+    struct stat own {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(QFile::encodeName(model).constData(), &modelInfo) != 0 || ::stat(name.constData(), &own) != 0)
+        return false;
+    bool taken = true;
+    if (own.st_gid != modelInfo.st_gid && ::chown(name.constData(), uid_t(-1), modelInfo.st_gid) != 0)
+        taken = false;
+    // A file gets read and write bits only; a folder its model's bits, set-group-id included.
+    const mode_t mode = modelInfo.st_mode & (S_ISDIR(own.st_mode) ? 07777 : 0666);
+    if (::chmod(name.constData(), mode) != 0)
+        taken = false;
+    return taken;
+}
+
+bool KeepToOwner(const QString& path)
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) != 0)
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return ::chmod(name.constData(), info.st_mode & 0700) == 0;
 }

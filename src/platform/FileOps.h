@@ -24,3 +24,14 @@ bool ReplaceFileAtomically(const QString& tempFile, const QString& target);
 
 // A path in the folder, ending with the suffix, where no file exists yet.
 QString UniqueTempFilePath(const QString& folder, const QString& suffix);
+
+// Gives the path the access bits and the group of the model, so that a copy is
+// open to exactly whom the original is: a file takes the read and write bits of
+// owner, group and others, a folder all the bits of a model folder. Where the group cannot be given (the file is
+// somebody else's, this user is not in the group) the path keeps its own; the
+// bits are set whenever this user may set them. Returns whether both were taken.
+bool TakeAccessOf(const QString& path, const QString& model);
+
+// Takes every access of the group and of others away from the file.
+// Returns whether the file is now open to its owner only.
+bool KeepToOwner(const QString& path);

@@ -273,8 +273,15 @@ void SettingsFile::sync()
     const QString failure = QStringLiteral("Не удается записать файл: \"%1\"").arg(path_);
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         RaisePlatformError(failure);
+    const bool created = !QFileInfo::exists(path_);
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        RaisePlatformError(failure);
+    // A new file is its owner's only: it may hold the server password. An
+    // existing one keeps its mode.
+    if (created && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        RaisePlatformError(failure);
+    if (file.write(bytes) != bytes.size() || !file.commit())
         RaisePlatformError(failure);
 
     document_ = merged;

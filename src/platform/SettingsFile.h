@@ -47,7 +47,7 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);   // "1" / "0"
 
     // Writes pending changes to disk (atomically, creating the folder when
-    // missing). Throws UserError when the file cannot be read back or written.
+    // missing). A new file gets mode 0600; an existing one keeps its mode. Throws UserError when the file cannot be read back or written.
     void sync();
 
 private:

@@ -132,6 +132,15 @@ TEST(NewDbSchema, EveryTableHasItsPrimaryKeyOnPrkey)
               "0");
 }
 
+TEST(NewDbSchema, OneStockCardPerGoods)
+{
+    EXPECT_EQ(store().rows("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(S.RDB$FIELD_NAME)"
+                           " FROM RDB$RELATION_CONSTRAINTS C"
+                           " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"
+                           " WHERE C.RDB$CONSTRAINT_TYPE = 'UNIQUE' AND C.RDB$RELATION_NAME = 'KARTS'"),
+              (QList<QStringList>{{"KARTS_TVR_UNQ", "TVR"}}));
+}
+
 TEST(NewDbSchema, SecondaryIndexes)
 {
     const QList<QStringList> expected = {

@@ -212,8 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RulesStock, SeveralCardsOfOneGoodsCountTogether)
 {
-    // Stores carried over from old versions may hold several cards for one goods.
-    store.exec({"INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (1, 1, 5, 2)",
+    // Stores carried over from old versions held several cards for one goods
+    // until 4.45 merged them; the rules still count them together.
+    store.exec({"ALTER TABLE KARTS DROP CONSTRAINT KARTS_TVR_UNQ",
+                "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (1, 1, 5, 2)",
                 "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (2, 1, 3, 4)"});
     expectNoQuant("INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (1, 2, 1, 9)");
 

@@ -29,7 +29,7 @@ TEST(UpgradeChain, ProgramStepsInTheirOrder)
     const QStringList expected = {"2.04", "2.05", "2.07", "2.09", "2.11", "2.13", "3.00", "3.03", "3.04",
                                   "3.08", "3.09", "3.10", "3.11", "3.12", "3.14", "3.15", "3.16", "3.17",
                                   "4.00", "4.01", "4.03", "4.04", "4.05", "4.07", "4.08", "4.10", "4.21",
-                                  "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40"};
+                                  "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45"};
     QStringList versions;
     qint64 last = 0;
     for (const UpgradeStep& step : ProgramUpgradeChain().steps()) {
@@ -166,9 +166,9 @@ TEST(UpgradeChain, WhichStepsAStoreRuns)
         QString stampAfter;
     };
     const QList<Case> cases = {
-        {"4.37", {"4.40"}, "4.45"},
-        {"4.40", {}, "4.45"},
-        {"4.44", {}, "4.45"},
+        {"4.37", {"4.40", "4.45"}, "4.45"},
+        {"4.40", {"4.45"}, "4.45"},
+        {"4.44", {"4.45"}, "4.45"},
         {"4.45", {}, "4.45"},
         {"4.50", {}, "4.50"}, // a newer store keeps its stamp
         {"3.09", versionsAbove(VersionNumber("3.09")), "4.45"},
@@ -188,7 +188,7 @@ TEST(UpgradeChain, AStoreWithoutStampStartsFromTheGivenNumber)
     setStoreOption(store.params(), "DBVersion", QString());
     fb::Database db;
     db.attach(store.params());
-    EXPECT_EQ(UpgradeStore(db, templatesFolder(), VersionNumber("4.33")), (QStringList{"4.37", "4.40"}));
+    EXPECT_EQ(UpgradeStore(db, templatesFolder(), VersionNumber("4.33")), (QStringList{"4.37", "4.40", "4.45"}));
     EXPECT_EQ(ReadStoreVersion(db), "4.45");
     db.detach();
 }

@@ -275,3 +275,25 @@ TEST(UpgradeTemplates, AnOlderTextColumnOfTemplatesBecomesBytesKeepingEveryByte)
     expected.aspects.remove("templates");
     expectSameSchema(schema, expected);
 }
+
+// ---------------------------------------------------------------- 4.45
+
+TEST(UpgradeCards, SeveralCardsOfOneGoodsBecomeOneAndASecondCardIsRefused)
+{
+    OldStore store("4.40");
+    exec(store.params(), {
+        // Two cards: the first keeps the sum and takes the newest price.
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (1, 1, 5, 2)",
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (2, 1, 3, 4)",
+        // One card stays as it is.
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (3, 2, 7, 1)",
+        // Three cards, one without a quantity.
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (4, 3, NULL, 5)",
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (5, 3, 2, 6)",
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (6, 3, 1, 9)",
+    });
+    EXPECT_EQ(upgrade(store.params()), QStringList{"4.45"});
+    EXPECT_EQ(rows(store.params(), "SELECT PRKEY, TVR, KOL, PROD FROM KARTS ORDER BY PRKEY"),
+              (QList<QStringList>{{"1", "1", "8", "4"}, {"3", "2", "7", "1"}, {"4", "3", "3", "9"}}));
+    EXPECT_THROW(exec(store.params(), {"INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (7, 2, 1, 1)"}), fb::Error);
+}

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace BackupCopies;
 
 namespace {
@@ -119,6 +122,35 @@ TEST_F(BackupTest, ClientMakesNoCopies)
     TdtmdlDataStoreProto client(root.settingsPath());
     EXPECT_FALSE(MakeBackupCopy(client, "Reserv", AgeRule::Always, false, false, store.path()));
     EXPECT_FALSE(QFileInfo::exists(CopyPath(store.path(), "Reserv")));
+}
+
+TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
+{
+    struct Case {
+        mode_t folder, file;
+    };
+    const Case cases[] = {{0770, 0660}, {0700, 0600}, {02750, 0640}};
+    // Root may give any group; another user its own.
+    const gid_t group = geteuid() == 0 ? 1 : getegid();
+    const QByteArray folder = QFile::encodeName(store.folder());
+    const QByteArray file = QFile::encodeName(store.path());
+    ASSERT_EQ(::chown(folder.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chown(file.constData(), uid_t(-1), group), 0);
+    const QString target = CopyPath(store.path(), "Reserv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(::chmod(folder.constData(), c.folder), 0);
+        ASSERT_EQ(::chmod(file.constData(), c.file), 0);
+        ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false));
+        struct stat copy {}, copyFolder {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &copy), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(target).path()).constData(), &copyFolder), 0);
+        EXPECT_EQ(copy.st_mode & 07777, c.file);
+        EXPECT_EQ(copy.st_gid, group);
+        EXPECT_EQ(copyFolder.st_mode & 07777, c.folder);
+        EXPECT_EQ(copyFolder.st_gid, group);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(BackupTest, ArchiveFolderGetsACopyOfTheCopies)

@@ -259,4 +259,45 @@ TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
     editor->close();
 }
 
+TEST_F(EditorConflictTest, FirstCardOfAGoodsMadeElsewhereMeanwhileIsAConflict)
+{
+    // Goods 102 has a line here but no card yet; another workstation receives
+    // it in another document and has not committed.
+    run({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (102,'Хлеб','шт',0,0,0,0)",
+         "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (501,500,102,1,10,20,12)",
+         "DELETE FROM KARTS WHERE TVR=102",
+         "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (600,1,'6','2026-03-11',201)"});
+    auto* editor = openEditor(*dm, 500);
+    editor->actCorrect->trigger();
+    doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
+    TfrmDetail& frame = *editor->frmDetailMain;
+    ASSERT_EQ(frame.lineCount(), 2);
+    fb::Transaction holder(other);
+    fb::Statement insert(holder);
+    insert.prepare("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (600,600,102,4,10,20,12)");
+    insert.execute();
+
+    TDBGrid* grid = frame.dbgrdDetail;
+    frame.qryDetail->last();
+    QLineEdit* cell = doctest::EditCell(grid, frame.qryDetail->recNo(), "KOL");
+    ASSERT_NE(cell, nullptr);
+    TypeText(cell, "3");
+    PressKey(cell, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains("update conflicts with concurrent update"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(frame.failed());
+    EXPECT_EQ(frame.qryDetail->state(), Query::State::Edit);
+    EXPECT_EQ(frame.qryDetail->field("KOL").asString(), "3");
+
+    holder.commit();
+    PressKey(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.failed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM KARTS WHERE TVR=102"), "1");
+    EXPECT_EQ(scalar("SELECT SUM(KOL) FROM KARTS WHERE TVR=102"), "6");
+    editor->close();
+}
+
 } // namespace

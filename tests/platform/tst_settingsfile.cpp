@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readBytes(const QString& path)
@@ -233,6 +235,31 @@ TEST_F(SettingsFileTest, FileInTheWindowsCodePageIsRead)
     writeBytes(iniPath(), legacy);
     SettingsFile settings(iniPath());
     EXPECT_EQ(settings.readString("Магазин", "Название"), "Касса");
+}
+
+TEST_F(SettingsFileTest, NewFileIsTheOwnersOnlyAndAnExistingOneKeepsItsMode)
+{
+    struct Case {
+        const char* name;
+        mode_t before;   // 0: no file yet
+        mode_t after;
+    };
+    const Case cases[] = {{"new", 0, 0600}, {"open", 0644, 0644}, {"group", 0640, 0640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = temp.filePath(QString::fromLatin1(c.name) + ".ini");
+        const QByteArray name = QFile::encodeName(path);
+        if (c.before) {
+            writeBytes(path, "[DB]\n");
+            ASSERT_EQ(::chmod(name.constData(), c.before), 0);
+        }
+        SettingsFile ini(path);
+        ini.writeString("DB", "Password", "secret");
+        ini.sync();
+        struct stat info {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+    }
 }
 
 TEST_F(SettingsFileTest, SyncFailureIsReported)

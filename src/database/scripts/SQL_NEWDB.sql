@@ -207,7 +207,8 @@ CREATE TABLE KARTS (
   TVR INTEGER,
   KOL NUMERIC(15,4),
   PROD NUMERIC(15,4),
-  CONSTRAINT KARTS_PK1 PRIMARY KEY (PRKEY)
+  CONSTRAINT KARTS_PK1 PRIMARY KEY (PRKEY),
+  CONSTRAINT KARTS_TVR_UNQ UNIQUE (TVR)
 )
 ^
 
@@ -534,9 +535,10 @@ END
 TransactionCommit()
 
 Comment()
-Stock cards. One card per goods carries its whole stock; stores carried over
-from old versions may hold several, so the total counts and a decrease walks
-the cards in key order.
+Stock cards. One card per goods carries its whole stock (KARTS_TVR_UNQ: of
+two workstations making the first card of a goods at once, the second gets a
+conflict). The total still counts every card and a decrease walks them in key
+order, as stores of old versions held several before 4.45 merged them.
 ^
 
 ExecSQL()
@@ -553,8 +555,14 @@ BEGIN
   IF (TOTAL + IDELTA < 0) THEN
     EXCEPTION E_NOQUANT;
   IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
-    INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
-    VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
+  BEGIN
+    /* The goods' row is locked before its first card is made: of two
+       workstations making it at once the second gets a conflict. */
+    SELECT PRKEY FROM TVR WHERE PRKEY = :ITVR WITH LOCK INTO :KPRKEY;
+    IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+      INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
+      VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
+  END
   /* An increase, and a change of 0, land on the first card, whose price is
      set in every case; a decrease empties cards until it is covered. */
   FOR SELECT PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY
@@ -588,8 +596,12 @@ BEGIN
   IF (IPROD IS NULL) THEN
     SELECT FIRST 1 PROD FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY DESC INTO :IPROD;
   IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
-    INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
-    VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
+  BEGIN
+    SELECT PRKEY FROM TVR WHERE PRKEY = :ITVR WITH LOCK INTO :KPRKEY;
+    IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+      INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
+      VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
+  END
   SELECT FIRST 1 PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY
     INTO :KPRKEY, :KKOL;
   UPDATE KARTS SET KOL = :KKOL + :IDELTA, PROD = :IPROD WHERE PRKEY = :KPRKEY;

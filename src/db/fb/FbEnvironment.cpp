@@ -3,10 +3,14 @@
 #include <firebird/Interface.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef PANTRIX_FB_ENGINE_PLUGIN
@@ -14,6 +18,39 @@
 #endif
 
 namespace fb {
+
+namespace {
+
+// A real directory of this user that nobody else can write into: the engine
+// follows whatever it finds in its lock folder.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+QString ChooseLockFolder(const QString& runtimeDir, const QString& tempDir)
+{
+    const QString base = isPrivateFolder(runtimeDir) ? runtimeDir : tempDir;
+    const QString name = QStringLiteral("pantrix-fblock-%1").arg(geteuid());
+    const QString folder = QDir(base).filePath(name);
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST) {
+        if (isPrivateFolder(folder))
+            return folder;
+    }
+    // Somebody else's folder, a link or an open one: a fresh folder of our own.
+    // Processes that end up with different folders still cannot share a
+    // database, as the engine opens its files exclusively.
+    QByteArray pattern = QFile::encodeName(QDir(base).filePath(name + QStringLiteral("-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        return QString();
+    return QFile::decodeName(pattern);
+}
 
 void PrepareEnvironment()
 {
@@ -24,9 +61,9 @@ void PrepareEnvironment()
     // RTLD_NODELETE keeps the engine mapped after the client library unloads it.
     dlopen(PANTRIX_FB_ENGINE_PLUGIN, RTLD_NOW | RTLD_NODELETE);
     if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lockDir = QDir::tempPath() + QStringLiteral("/pantrix-fblock-%1").arg(geteuid());
-        QDir().mkpath(lockDir);
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+        const QString lockDir = ChooseLockFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+        if (!lockDir.isEmpty())
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
     }
 }
 

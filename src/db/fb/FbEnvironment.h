@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace Firebird {
 class IMaster;
 class IUtil;
@@ -12,8 +14,16 @@ namespace fb {
 // - pins the embedded engine in memory, so that a process that used the embedded
 //   service manager does not crash at exit while an engine thread still runs;
 // - gives a non-root user a lock folder of its own (the shared one belongs to
-//   the firebird group).
+//   the firebird group), chosen by ChooseLockFolder.
 void PrepareEnvironment();
+
+// The engine's lock folder for a non-root user: "pantrix-fblock-<uid>" under
+// runtimeDir when that is a private folder of the user, else under tempDir.
+// The folder is made with mode 0700 when missing and used only when it is a
+// real directory (not a link) owned by the user and not writable by group or
+// others; otherwise a fresh private folder is made beside it (mkdtemp).
+// Empty when no folder can be made.
+QString ChooseLockFolder(const QString& runtimeDir, const QString& tempDir);
 
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
