@@ -242,6 +242,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef INSERTED
 
+// COMMIT and ROLLBACK statements end the runner's transaction, which goes on
+// with the next statement; a later error rolls back only what came after them.
+struct TransactionStatementCase {
+    const char* name;
+    const char* statement;
+    const char* leftAfterEnd;
+    const char* leftAfterError;
+};
+void PrintTo(const TransactionStatementCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptTransactionStatement : public Script, public ::testing::WithParamInterface<TransactionStatementCase> {};
+
+TEST_P(ScriptTransactionStatement, EndsTheRunnersTransaction)
+{
+    const TransactionStatementCase& c = GetParam();
+    const QStringList lines{"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^",
+                            "ExecSQL()", c.statement, "^",
+                            "ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (2)", "^"};
+    const auto failed = run(lines + QStringList{"ExecSQL()", "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -5)", "^"});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->line(), 11);
+    EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), c.leftAfterError);
+
+    store.exec({"DELETE FROM TVR"});
+    const auto error = run(lines);
+    ASSERT_FALSE(error) << error->text().toStdString();
+    EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), c.leftAfterEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTransactionStatement,
+    ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1; 2", "1"},
+                      TransactionStatementCase{"CommitWorkLowerCase", "commit work", "1; 2", "1"},
+                      TransactionStatementCase{"CommitRetain", "COMMIT WORK RETAIN", "1; 2", "1"},
+                      TransactionStatementCase{"Rollback", "ROLLBACK", "2", ""},
+                      TransactionStatementCase{"RollbackLowerCase", "rollback", "2", ""},
+                      TransactionStatementCase{"RollbackRetainLowerCase", "rollback retain", "2", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Script, SetTransactionIsRefused)
+{
+    const auto error = run({"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^", "ExecSQL()", "set transaction", "^"});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->cause(), "Оператор SET TRANSACTION здесь не выполняется: транзакцию начинает программа. "
+                              "Уберите этот оператор из текста.");
+    EXPECT_EQ(error->line(), 5);
+    EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), "");
+}
+
 TEST_F(Script, WorkBeforeTransactionCommitStaysAfterAnError)
 {
     const QStringList tail{"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (2)", "^",

@@ -151,6 +151,64 @@ TEST(AdminRunScript, ErrorsPrintTheCauseAndTheLineAndEndWithStatusOne)
     EXPECT_TRUE(missing.err.contains("none.txt")) << missing.err.toStdString();
 }
 
+// COMMIT and ROLLBACK statements end the tool's transaction instead of ending
+// the process.
+struct TransactionStatementCase {
+    const char* name;
+    const char* statement;
+    const char* scriptLeaves;   // rows after a script that inserts 3, runs the statement, inserts 4
+};
+void PrintTo(const TransactionStatementCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminTransactionStatement : public ::testing::TestWithParam<TransactionStatementCase> {};
+
+TEST_P(AdminTransactionStatement, EndsTheTransactionAndGoesOn)
+{
+    const TransactionStatementCase& c = GetParam();
+    TestStore store;
+    const AdminRun q = admin({"sql", store.path()}, QStringLiteral("INSERT INTO TVR (PRKEY) VALUES (1);\n%1;\n"
+                                                                   "INSERT INTO TVR (PRKEY) VALUES (2);\n"
+                                                                   "SELECT PRKEY FROM TVR ORDER BY PRKEY;\n")
+                                                        .arg(c.statement)
+                                                        .toUtf8());
+    ASSERT_EQ(q.exitCode, 0) << q.err.toStdString();
+    EXPECT_EQ(q.out, "1\n2\n");
+
+    QTemporaryDir dir;
+    const QString script = writeScript(dir, QStringLiteral("ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (3)\n^\n"
+                                                           "ExecSQL()\n%1\n^\n"
+                                                           "ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (4)\n^\n")
+                                                .arg(c.statement)
+                                                .toUtf8());
+    const AdminRun r = admin({"run-script", store.path(), script});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT LIST(PRKEY, ',') FROM (SELECT PRKEY FROM TVR ORDER BY PRKEY)"), c.scriptLeaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdminTransactionStatement,
+    ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1,2,3,4"},
+                      TransactionStatementCase{"CommitLowerCase", "commit", "1,2,3,4"},
+                      TransactionStatementCase{"CommitWork", "COMMIT WORK", "1,2,3,4"},
+                      TransactionStatementCase{"CommitRetainLowerCase", "commit retain", "1,2,3,4"},
+                      TransactionStatementCase{"Rollback", "ROLLBACK", "1,2,4"},
+                      TransactionStatementCase{"RollbackWorkLowerCase", "rollback work", "1,2,4"},
+                      TransactionStatementCase{"RollbackRetain", "ROLLBACK RETAIN", "1,2,4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdminTransactionStatementRefused, RetainingIsNotFirebirdSyntaxAndSetTransactionIsTheTools)
+{
+    TestStore store;
+    const AdminRun retaining = admin({"sql", store.path()}, "ROLLBACK RETAINING;");
+    EXPECT_EQ(retaining.exitCode, 1);
+    EXPECT_TRUE(retaining.err.contains("RETAINING")) << retaining.err.toStdString();
+
+    QTemporaryDir dir;
+    const AdminRun set = admin({"run-script", store.path(), writeScript(dir, "ExecSQL()\nset transaction\n^\n")});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_TRUE(set.err.startsWith("Оператор SET TRANSACTION здесь не выполняется")) << set.err.toStdString();
+}
+
 } // namespace
 
 namespace {
