@@ -188,13 +188,13 @@ int RunScriptFile(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
 
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("Не могу открыть файл \"%1\"").arg(args[1]) << Qt::endl;
+    QString script;
+    try {
+        script = ReadScriptFile(args[1], args[1]);
+    } catch (const UserError& e) {
+        err << e.message() << Qt::endl;
         return 1;
     }
-    const QString script = DecodeScriptText(file.readAll());
-    file.close();
 
     fb::ConnectParams p;
     p.database = args[0];

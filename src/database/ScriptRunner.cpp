@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -77,6 +78,14 @@ QString causeOf(const std::exception& e)
     if (const auto* ue = dynamic_cast<const UserError*>(&e))
         return ue->message();
     return QString::fromUtf8(e.what());
+}
+
+// Whether the existing path lies in the folder or below it (links resolved).
+bool isBelow(const QString& canonicalPath, const QString& folder)
+{
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    return !base.isEmpty() && !canonicalPath.isEmpty()
+        && (canonicalPath == base || canonicalPath.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')));
 }
 
 qint64 toKey(const QString& text, bool* ok)
@@ -319,11 +328,13 @@ void ScriptRunner::Impl::includeFile(const QString& arguments)
     const QString name = TCommandList::argument(arguments, 1);
     if (depth >= kMaxIncludeDepth)
         throw ECommandError(QStringLiteral("Слишком глубокая вложенность файлов: \"%1\"").arg(name));
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ECommandError(QStringLiteral("Не могу открыть файл \"%1\"").arg(name));
-    const QStringList included = ScriptRunner::splitLines(DecodeScriptText(file.readAll()));
-    file.close();
+    // Only files of the program's folders are included, so that a script cannot
+    // read other files of the system into its error messages.
+    const QFileInfo info(QDir(folder).filePath(name));
+    if (info.exists() && !isBelow(info.canonicalFilePath(), ProgramRoot()) && !isBelow(info.canonicalFilePath(), folder))
+        throw ECommandError(QStringLiteral("Файл \"%1\" лежит вне папки программы: подключать можно только файлы из неё.")
+                                .arg(name));
+    const QStringList included = ScriptRunner::splitLines(ReadScriptFile(info.filePath(), name));
 
     // The included lines run in this runner; then it goes on after the IncludeFile line.
     const QStringList* outerLines = lines;
@@ -573,6 +584,29 @@ QString DecodeScriptText(const QByteArray& bytes)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+QString ReadScriptFile(const QString& path, const QString& shownName)
+{
+    const auto tooLarge = [&] {
+        return UserError(QStringLiteral("Файл \"%1\" не прочитан: он больше %2 МБ, сценарий не бывает таким большим. "
+                                        "Укажите файл сценария.")
+                             .arg(shownName)
+                             .arg(kMaxScriptFileSize / (1024 * 1024)));
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw UserError(QStringLiteral("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.").arg(shownName));
+    if (info.size() > kMaxScriptFileSize)
+        throw tooLarge();
+    QFile file(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(shownName));
+    // Some files (those of /proc) tell no size: no more than the limit is read all the same.
+    const QByteArray bytes = file.read(kMaxScriptFileSize + 1);
+    if (bytes.size() > kMaxScriptFileSize)
+        throw tooLarge();
+    return DecodeScriptText(bytes);
 }
 
 static void initScriptResources()

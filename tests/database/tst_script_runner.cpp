@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -395,6 +396,35 @@ TEST_F(Script, AnErrorInAnIncludedFileNamesTheFileAndItsLine)
     error = run({"Dir(inc)", "IncludeFile(self.txt)"});
     ASSERT_TRUE(error);
     EXPECT_EQ(error->line(), 1);
+}
+
+TEST_F(Script, IncludeFileReadsOnlyScriptFilesOfTheProgramFolders)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath("inc/folder"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(QDir(root.path()).filePath("inc/pipe")).constData(), 0600), 0);
+    QFile big(QDir(root.path()).filePath("inc/big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxScriptFileSize + 1));
+    big.close();
+
+    const struct {
+        const char* name;
+        const char* cause;
+    } cases[] = {
+        {"/etc/passwd", "Файл \"/etc/passwd\" лежит вне папки программы: подключать можно только файлы из неё."},
+        {"/dev/zero", "Файл \"/dev/zero\" лежит вне папки программы: подключать можно только файлы из неё."},
+        {"../../../../../../../../etc/hostname",
+         "Файл \"../../../../../../../../etc/hostname\" лежит вне папки программы: подключать можно только файлы из неё."},
+        {"folder", "Файл \"folder\" не прочитан: это не обычный файл. Укажите файл сценария."},
+        {"pipe", "Файл \"pipe\" не прочитан: это не обычный файл. Укажите файл сценария."},
+        {"big.txt", "Файл \"big.txt\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. Укажите файл сценария."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = run({"Dir(inc)", QString("IncludeFile(%1)").arg(c.name)});
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->cause(), QString::fromUtf8(c.cause));
+        EXPECT_EQ(error->line(), 1);
+    }
 }
 
 TEST_F(Script, ReportsProgressAfterEachLine)

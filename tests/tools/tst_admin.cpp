@@ -151,6 +151,30 @@ TEST(AdminRunScript, ErrorsPrintTheCauseAndTheLineAndEndWithStatusOne)
     EXPECT_TRUE(missing.err.contains("none.txt")) << missing.err.toStdString();
 }
 
+TEST(AdminRunScriptFile, OnlyARegularFileOfAtMostFourMegabytesIsRead)
+{
+    TestStore store;
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.uql"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(4 * 1024 * 1024 + 1));
+    big.close();
+    const struct {
+        QString path;
+        QString error;
+    } cases[] = {
+        {"/dev/zero", "Файл \"/dev/zero\" не прочитан: это не обычный файл. Укажите файл сценария.\n"},
+        {dir.path(), QString("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.\n").arg(dir.path())},
+        {big.fileName(), QString("Файл \"%1\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. "
+                                 "Укажите файл сценария.\n").arg(big.fileName())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const AdminRun r = admin({"run-script", store.path(), c.path});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
 // COMMIT and ROLLBACK statements end the tool's transaction instead of ending
 // the process.
 struct TransactionStatementCase {
