@@ -124,6 +124,8 @@ struct ScriptRunner::Impl {
     void setBlobFieldValue(const QString& arguments);
     void includeFile(const QString& arguments);
     void saveTableGenIdCode(const QString& arguments);
+    bool exists(const QString& sql, const QString& name);
+    void requireGenerator(const QString& table);
     void setDirectory(const QString& arguments);
     void setTriggersInactive(const QString& arguments, bool inactive);
     void getGenerator(const QString& arguments);
@@ -367,6 +369,10 @@ void ScriptRunner::Impl::saveTableGenIdCode(const QString& arguments)
     if (!ok || number < 0 || number >= kSlotCount)
         throw ECommandError(QStringLiteral("Неправильный номер ячейки %1").arg(slotText));
     const QString table = identifier(arguments, 2).toUpper();
+    if (!exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:NAME"), table))
+        throw ECommandError(QStringLiteral("Таблица %1 не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.")
+                                .arg(table));
+    requireGenerator(table);
     fb::Statement st(tr);
     st.prepare(QStringLiteral("SELECT GEN_ID(%1_PRKEY_GEN,1)\nFROM RDB$DATABASE").arg(table));
     st.execute();
@@ -422,21 +428,31 @@ void ScriptRunner::Impl::setTriggersInactive(const QString& arguments, bool inac
     commitAndRestart();
 }
 
+// Whether the query with one parameter :NAME finds a row.
+bool ScriptRunner::Impl::exists(const QString& sql, const QString& name)
+{
+    fb::Statement st(tr);
+    st.prepare(sql);
+    st.setParam(QStringLiteral("NAME"), name);
+    st.execute();
+    const bool found = st.fetch();
+    st.closeCursor();
+    return found;
+}
+
+// The table's key generator (TABLE_PRKEY_GEN) must exist.
+void ScriptRunner::Impl::requireGenerator(const QString& table)
+{
+    if (!exists(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=:NAME"),
+                table.toUpper() + QStringLiteral("_PRKEY_GEN")))
+        throw ECommandError(QStringLiteral("Генератор для таблицы ") + table + QStringLiteral(" НЕ НАЙДЕН"));
+}
+
 void ScriptRunner::Impl::getGenerator(const QString& arguments)
 {
     const QString table = identifier(arguments, 1);
     const QString generator = table.toUpper() + QStringLiteral("_PRKEY_GEN");
-    bool exists = false;
-    {
-        fb::Statement st(tr);
-        st.prepare(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=:NAME"));
-        st.setParam(QStringLiteral("NAME"), generator);
-        st.execute();
-        exists = st.fetch();
-        st.closeCursor();
-    }
-    if (!exists)
-        throw ECommandError(QStringLiteral("Генератор для таблицы ") + table + QStringLiteral(" НЕ НАЙДЕН"));
+    requireGenerator(table);
     fb::Statement st(tr);
     st.prepare(QStringLiteral("SELECT GEN_ID(%1,0)\nFROM RDB$DATABASE").arg(generator));
     st.execute();

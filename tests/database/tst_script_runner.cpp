@@ -223,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MoreValuesThanParameters",
                   {INSERTED, "ExecSQLParams(2,3,)", "INSERT INTO TVR (PRKEY) VALUES (:K)", "^"},
                   "Параметр 2 не найден в запросе.", true, 5},
+        ErrorCase{"KeySlotOfAnUnknownTable", {INSERTED, "SaveTableGenIdCode(1,nope)"},
+                  "Таблица NOPE не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.", true, 3},
         ErrorCase{"KeySlotOutOfRange", {INSERTED, "SaveTableGenIdCode(100,TVR)"}, "Неправильный номер ячейки 100", true, 3},
         ErrorCase{"SubstitutedKeySlotOutOfRange", {INSERTED, "ExecSql$()", "SELECT $100 FROM RDB$DATABASE", "^"},
                   "Неправильный номер ячейки $100", true, 5},

@@ -355,10 +355,74 @@ TEST(AdminCreateStoreFailure, UnreachableMasterEndsWithStatusOneAndLeavesNoFile)
 {
     QTemporaryDir root;
     ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
-    ASSERT_TRUE(QFile::remove(root.filePath("fb_util.ssm")));
+    // A master file that is no database: the store is made, then its registration fails.
+    QFile master(root.filePath("fb_util.ssm"));
+    ASSERT_TRUE(master.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    master.write("not a database");
+    master.close();
     const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("fb_util.ssm")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Wrong arguments end with status 2 and change nothing; "{store}" stands for a
+// store database, "{root}" for a prepared program folder.
+struct WrongArgumentsCase {
+    const char* name;
+    QStringList args;
+};
+void PrintTo(const WrongArgumentsCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminWrongArguments : public ::testing::TestWithParam<WrongArgumentsCase> {};
+
+TEST_P(AdminWrongArguments, EndWithStatusTwo)
+{
+    TestStore store;
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    QStringList args = GetParam().args;
+    args.replaceInStrings("{store}", store.path()).replaceInStrings("{root}", root.path());
+    const AdminRun r = admin(args, "INSERT INTO TVR (PRKEY) VALUES (1);");
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("usage: pantrix-admin")) << r.err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "0");
+    EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdminWrongArguments,
+    ::testing::Values(WrongArgumentsCase{"InstallRootWithoutValue", {"install", "--root"}},
+                      WrongArgumentsCase{"InstallEmptyRoot", {"install", "--root", ""}},
+                      WrongArgumentsCase{"SqlDialectTwo", {"sql", "--dialect", "2", "{store}"}},
+                      WrongArgumentsCase{"SqlDialectNoNumber", {"sql", "--dialect", "x", "{store}"}},
+                      WrongArgumentsCase{"SqlUserWithoutValue", {"sql", "{store}", "--user"}},
+                      WrongArgumentsCase{"RunScriptRootWithoutValue", {"run-script", "{store}", "{root}/Pantrix.ini", "--root"}},
+                      WrongArgumentsCase{"CreateStoreEmptyCaption", {"create-store", "--root", "{root}", "--caption", "", "--kind", "sale"}},
+                      WrongArgumentsCase{"CreateStoreBlankCaption", {"create-store", "--root", "{root}", "--caption", " ", "--kind", "sale"}},
+                      WrongArgumentsCase{"CreateStoreCaptionWithoutValue", {"create-store", "--root", "{root}", "--caption", "--kind", "sale"}},
+                      WrongArgumentsCase{"CreateStoreEmptyRoot", {"create-store", "--root", "", "--caption", "A", "--kind", "sale"}},
+                      WrongArgumentsCase{"UpgradeFromWithoutValue", {"upgrade", "{store}", "--from"}}),
+    [](const ::testing::TestParamInfo<WrongArgumentsCase>& info) { return std::string(info.param.name); });
+
+TEST(AdminCreateStoreUnprepared, SaysTheInstallationIsMissingAndHowToPrepareIt)
+{
+    QTemporaryDir root;
+    const QString message = QString("Программа не установлена в папке %1: нет файла %2. "
+                                    "Подготовьте папку командой pantrix-admin install --root %1 и повторите.\n");
+    AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, message.arg(root.path(), "Pantrix.ini"));
+
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(root.filePath("fb_util.ssm")));
+    r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, message.arg(root.path(), "fb_util.ssm"));
     EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
 }
 
