@@ -29,17 +29,29 @@ namespace admin {
 
 namespace {
 
-// Reads "--name value" from args (removing both); empty when absent.
-QString takeOption(QStringList& args, const QString& name)
+enum class EmptyValue { Refused, Allowed };
+
+// Reads "--name value" from args (removing both); empty when absent. A value
+// that is missing (the end of the line or the next option) is refused, an
+// empty one too unless allowed.
+QString takeOption(QStringList& args, const QString& name, EmptyValue empty = EmptyValue::Refused)
 {
     const qsizetype i = args.indexOf(name);
     if (i < 0)
         return QString();
-    if (i + 1 >= args.size())
-        throw std::invalid_argument(QStringLiteral("Option %1 needs a value").arg(name).toStdString());
+    if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))
+        || (empty == EmptyValue::Refused && args[i + 1].trimmed().isEmpty()))
+        throw UsageError(QStringLiteral("Option %1 needs a value").arg(name).toStdString());
     const QString value = args[i + 1];
     args.remove(i, 2);
     return value;
+}
+
+// The password option may be empty: then it comes from PANTRIX_DB_PASSWORD.
+QString takePassword(QStringList& args)
+{
+    const QString password = takeOption(args, QStringLiteral("--password"), EmptyValue::Allowed);
+    return password.isEmpty() ? qEnvironmentVariable("PANTRIX_DB_PASSWORD") : password;
 }
 
 QString cellText(const QVariant& v)
@@ -63,6 +75,21 @@ QString cellText(const QVariant& v)
     s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
     return s;
+}
+
+// The first file that install writes and the root lacks: the settings file,
+// and the master database when the program works without a server (with one,
+// the server holds it). Empty when the root is prepared.
+QString missingInstallationFile(const QString& root)
+{
+    const QDir dir(root);
+    if (!QFileInfo::exists(dir.filePath(SettingsFileName())))
+        return SettingsFileName();
+    const SettingsFile settings(dir.filePath(SettingsFileName()));
+    const bool singleUser = settings.readInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1) == 1;
+    if (singleUser && !QFileInfo::exists(dir.filePath(MasterDatabaseFileName())))
+        return MasterDatabaseFileName();
+    return QString();
 }
 
 } // namespace
@@ -131,10 +158,9 @@ int Sql(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStrea
     QStringList args = argsIn;
     const QString dialectText = takeOption(args, QStringLiteral("--dialect"));
     QString user = takeOption(args, QStringLiteral("--user"));
-    QString password = takeOption(args, QStringLiteral("--password"));
-    if (password.isEmpty())
-        password = qEnvironmentVariable("PANTRIX_DB_PASSWORD");
-    if (args.size() != 1) {
+    const QString password = takePassword(args);
+    const bool dialectKnown = dialectText.isEmpty() || dialectText == QLatin1String("1") || dialectText == QLatin1String("3");
+    if (args.size() != 1 || !dialectKnown) {
         err << "usage: pantrix-admin sql [--dialect 1|3] [--user U] [--password P] DBFILE < statements.sql" << Qt::endl;
         return 2;
     }
@@ -178,9 +204,7 @@ int RunScriptFile(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     QStringList args = argsIn;
     const QString rootOption = takeOption(args, QStringLiteral("--root"));
     const QString user = takeOption(args, QStringLiteral("--user"));
-    QString password = takeOption(args, QStringLiteral("--password"));
-    if (password.isEmpty())
-        password = qEnvironmentVariable("PANTRIX_DB_PASSWORD");
+    const QString password = takePassword(args);
     if (args.size() != 2) {
         err << "usage: pantrix-admin run-script [--root DIR] [--user U] [--password P] DBFILE SCRIPTFILE" << Qt::endl;
         return 2;
@@ -188,13 +212,13 @@ int RunScriptFile(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
 
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("Не могу открыть файл \"%1\"").arg(args[1]) << Qt::endl;
+    QString script;
+    try {
+        script = ReadScriptFile(args[1], args[1]);
+    } catch (const UserError& e) {
+        err << e.message() << Qt::endl;
         return 1;
     }
-    const QString script = DecodeScriptText(file.readAll());
-    file.close();
 
     fb::ConnectParams p;
     p.database = args[0];
@@ -242,6 +266,14 @@ int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream&
     }
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+    const QString missing = missingInstallationFile(ProgramRoot());
+    if (!missing.isEmpty()) {
+        err << QStringLiteral("Программа не установлена в папке %1: нет файла %2. "
+                              "Подготовьте папку командой pantrix-admin install --root %1 и повторите.")
+                   .arg(QDir::toNativeSeparators(ProgramRoot()), missing)
+            << Qt::endl;
+        return 1;
+    }
 
     StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kinds.value(kindText));
     if (!folder.isEmpty())
@@ -264,10 +296,8 @@ int UpgradeStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream
     QStringList args = argsIn;
     const QString rootOption = takeOption(args, QStringLiteral("--root"));
     const QString user = takeOption(args, QStringLiteral("--user"));
-    QString password = takeOption(args, QStringLiteral("--password"));
+    const QString password = takePassword(args);
     const QString fromText = takeOption(args, QStringLiteral("--from"));
-    if (password.isEmpty())
-        password = qEnvironmentVariable("PANTRIX_DB_PASSWORD");
     if (args.size() != 1 || (!fromText.isEmpty() && VersionNumber(fromText) == 0)) {
         err << usage << Qt::endl;
         return 2;

@@ -3,8 +3,17 @@
 #include <QStringList>
 #include <QTextStream>
 
-// Subcommands of the administration tool. Each returns the process exit status.
+#include <stdexcept>
+
+// Subcommands of the administration tool. Each returns the process exit status:
+// 0 done, 1 failed, 2 wrong arguments.
 namespace admin {
+
+// Wrong arguments (an option without its value, an empty one): status 2.
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
 
 // install [--root DIR]: writes the settings file, creates the empty master
 // database and copies the read-only files into the root.

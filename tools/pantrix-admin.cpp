@@ -50,6 +50,10 @@ int main(int argc, char** argv)
             return admin::CreateStoreCommand(args, out, err);
         if (command == QLatin1String("upgrade"))
             return admin::UpgradeStoreCommand(args, out, err);
+    } catch (const admin::UsageError& e) {
+        err << QString::fromUtf8(e.what()) << Qt::endl;
+        usage(err);
+        return 2;
     } catch (const fb::Error& e) {
         err << e.text() << Qt::endl;
         return 1;

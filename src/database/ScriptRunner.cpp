@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -79,6 +80,14 @@ QString causeOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// Whether the existing path lies in the folder or below it (links resolved).
+bool isBelow(const QString& canonicalPath, const QString& folder)
+{
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    return !base.isEmpty() && !canonicalPath.isEmpty()
+        && (canonicalPath == base || canonicalPath.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')));
+}
+
 qint64 toKey(const QString& text, bool* ok)
 {
     return text.trimmed().toLongLong(ok);
@@ -115,6 +124,8 @@ struct ScriptRunner::Impl {
     void setBlobFieldValue(const QString& arguments);
     void includeFile(const QString& arguments);
     void saveTableGenIdCode(const QString& arguments);
+    bool exists(const QString& sql, const QString& name);
+    void requireGenerator(const QString& table);
     void setDirectory(const QString& arguments);
     void setTriggersInactive(const QString& arguments, bool inactive);
     void getGenerator(const QString& arguments);
@@ -319,11 +330,13 @@ void ScriptRunner::Impl::includeFile(const QString& arguments)
     const QString name = TCommandList::argument(arguments, 1);
     if (depth >= kMaxIncludeDepth)
         throw ECommandError(QStringLiteral("Слишком глубокая вложенность файлов: \"%1\"").arg(name));
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ECommandError(QStringLiteral("Не могу открыть файл \"%1\"").arg(name));
-    const QStringList included = ScriptRunner::splitLines(DecodeScriptText(file.readAll()));
-    file.close();
+    // Only files of the program's folders are included, so that a script cannot
+    // read other files of the system into its error messages.
+    const QFileInfo info(QDir(folder).filePath(name));
+    if (info.exists() && !isBelow(info.canonicalFilePath(), ProgramRoot()) && !isBelow(info.canonicalFilePath(), folder))
+        throw ECommandError(QStringLiteral("Файл \"%1\" лежит вне папки программы: подключать можно только файлы из неё.")
+                                .arg(name));
+    const QStringList included = ScriptRunner::splitLines(ReadScriptFile(info.filePath(), name));
 
     // The included lines run in this runner; then it goes on after the IncludeFile line.
     const QStringList* outerLines = lines;
@@ -356,6 +369,10 @@ void ScriptRunner::Impl::saveTableGenIdCode(const QString& arguments)
     if (!ok || number < 0 || number >= kSlotCount)
         throw ECommandError(QStringLiteral("Неправильный номер ячейки %1").arg(slotText));
     const QString table = identifier(arguments, 2).toUpper();
+    if (!exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:NAME"), table))
+        throw ECommandError(QStringLiteral("Таблица %1 не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.")
+                                .arg(table));
+    requireGenerator(table);
     fb::Statement st(tr);
     st.prepare(QStringLiteral("SELECT GEN_ID(%1_PRKEY_GEN,1)\nFROM RDB$DATABASE").arg(table));
     st.execute();
@@ -411,21 +428,31 @@ void ScriptRunner::Impl::setTriggersInactive(const QString& arguments, bool inac
     commitAndRestart();
 }
 
+// Whether the query with one parameter :NAME finds a row.
+bool ScriptRunner::Impl::exists(const QString& sql, const QString& name)
+{
+    fb::Statement st(tr);
+    st.prepare(sql);
+    st.setParam(QStringLiteral("NAME"), name);
+    st.execute();
+    const bool found = st.fetch();
+    st.closeCursor();
+    return found;
+}
+
+// The table's key generator (TABLE_PRKEY_GEN) must exist.
+void ScriptRunner::Impl::requireGenerator(const QString& table)
+{
+    if (!exists(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=:NAME"),
+                table.toUpper() + QStringLiteral("_PRKEY_GEN")))
+        throw ECommandError(QStringLiteral("Генератор для таблицы ") + table + QStringLiteral(" НЕ НАЙДЕН"));
+}
+
 void ScriptRunner::Impl::getGenerator(const QString& arguments)
 {
     const QString table = identifier(arguments, 1);
     const QString generator = table.toUpper() + QStringLiteral("_PRKEY_GEN");
-    bool exists = false;
-    {
-        fb::Statement st(tr);
-        st.prepare(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=:NAME"));
-        st.setParam(QStringLiteral("NAME"), generator);
-        st.execute();
-        exists = st.fetch();
-        st.closeCursor();
-    }
-    if (!exists)
-        throw ECommandError(QStringLiteral("Генератор для таблицы ") + table + QStringLiteral(" НЕ НАЙДЕН"));
+    requireGenerator(table);
     fb::Statement st(tr);
     st.prepare(QStringLiteral("SELECT GEN_ID(%1,0)\nFROM RDB$DATABASE").arg(generator));
     st.execute();
@@ -573,6 +600,29 @@ QString DecodeScriptText(const QByteArray& bytes)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+QString ReadScriptFile(const QString& path, const QString& shownName)
+{
+    const auto tooLarge = [&] {
+        return UserError(QStringLiteral("Файл \"%1\" не прочитан: он больше %2 МБ, сценарий не бывает таким большим. "
+                                        "Укажите файл сценария.")
+                             .arg(shownName)
+                             .arg(kMaxScriptFileSize / (1024 * 1024)));
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw UserError(QStringLiteral("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.").arg(shownName));
+    if (info.size() > kMaxScriptFileSize)
+        throw tooLarge();
+    QFile file(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(shownName));
+    // Some files (those of /proc) tell no size: no more than the limit is read all the same.
+    const QByteArray bytes = file.read(kMaxScriptFileSize + 1);
+    if (bytes.size() > kMaxScriptFileSize)
+        throw tooLarge();
+    return DecodeScriptText(bytes);
 }
 
 static void initScriptResources()

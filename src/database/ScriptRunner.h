@@ -85,6 +85,13 @@ void RunUpdateResource(fb::Database& db, const QString& name);
 // 1251 when the bytes are not UTF-8 (files written on older systems).
 QString DecodeScriptText(const QByteArray& bytes);
 
+// The text of the script file at path (DecodeScriptText), named shownName in
+// errors. Only a regular file of at most kMaxScriptFileSize bytes is read;
+// otherwise, or when it cannot be opened, throws UserError naming the file and
+// the cause (never its contents).
+inline constexpr qint64 kMaxScriptFileSize = 4 * 1024 * 1024;
+QString ReadScriptFile(const QString& path, const QString& shownName);
+
 // The text of a script carried by the program ("SQL_NEWDB", "UPDATE_TO_204", ...).
 // Throws std::runtime_error when there is no such script.
 QString ScriptResource(const QString& name);

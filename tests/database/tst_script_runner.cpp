@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -222,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MoreValuesThanParameters",
                   {INSERTED, "ExecSQLParams(2,3,)", "INSERT INTO TVR (PRKEY) VALUES (:K)", "^"},
                   "Параметр 2 не найден в запросе.", true, 5},
+        ErrorCase{"KeySlotOfAnUnknownTable", {INSERTED, "SaveTableGenIdCode(1,nope)"},
+                  "Таблица NOPE не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.", true, 3},
         ErrorCase{"KeySlotOutOfRange", {INSERTED, "SaveTableGenIdCode(100,TVR)"}, "Неправильный номер ячейки 100", true, 3},
         ErrorCase{"SubstitutedKeySlotOutOfRange", {INSERTED, "ExecSql$()", "SELECT $100 FROM RDB$DATABASE", "^"},
                   "Неправильный номер ячейки $100", true, 5},
@@ -241,6 +244,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef INSERTED
+
+// COMMIT and ROLLBACK statements end the runner's transaction, which goes on
+// with the next statement; a later error rolls back only what came after them.
+struct TransactionStatementCase {
+    const char* name;
+    const char* statement;
+    const char* leftAfterEnd;
+    const char* leftAfterError;
+};
+void PrintTo(const TransactionStatementCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptTransactionStatement : public Script, public ::testing::WithParamInterface<TransactionStatementCase> {};
+
+TEST_P(ScriptTransactionStatement, EndsTheRunnersTransaction)
+{
+    const TransactionStatementCase& c = GetParam();
+    const QStringList lines{"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^",
+                            "ExecSQL()", c.statement, "^",
+                            "ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (2)", "^"};
+    const auto failed = run(lines + QStringList{"ExecSQL()", "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -5)", "^"});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->line(), 11);
+    EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), c.leftAfterError);
+
+    store.exec({"DELETE FROM TVR"});
+    const auto error = run(lines);
+    ASSERT_FALSE(error) << error->text().toStdString();
+    EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), c.leftAfterEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTransactionStatement,
+    ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1; 2", "1"},
+                      TransactionStatementCase{"CommitWorkLowerCase", "commit work", "1; 2", "1"},
+                      TransactionStatementCase{"CommitRetain", "COMMIT WORK RETAIN", "1; 2", "1"},
+                      TransactionStatementCase{"Rollback", "ROLLBACK", "2", ""},
+                      TransactionStatementCase{"RollbackLowerCase", "rollback", "2", ""},
+                      TransactionStatementCase{"RollbackRetainLowerCase", "rollback retain", "2", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Script, SetTransactionIsRefused)
+{
+    const auto error = run({"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^", "ExecSQL()", "set transaction", "^"});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->cause(), "Оператор SET TRANSACTION здесь не выполняется: транзакцию начинает программа. "
+                              "Уберите этот оператор из текста.");
+    EXPECT_EQ(error->line(), 5);
+    EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), "");
+}
 
 TEST_F(Script, WorkBeforeTransactionCommitStaysAfterAnError)
 {
@@ -346,6 +398,35 @@ TEST_F(Script, AnErrorInAnIncludedFileNamesTheFileAndItsLine)
     error = run({"Dir(inc)", "IncludeFile(self.txt)"});
     ASSERT_TRUE(error);
     EXPECT_EQ(error->line(), 1);
+}
+
+TEST_F(Script, IncludeFileReadsOnlyScriptFilesOfTheProgramFolders)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath("inc/folder"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(QDir(root.path()).filePath("inc/pipe")).constData(), 0600), 0);
+    QFile big(QDir(root.path()).filePath("inc/big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxScriptFileSize + 1));
+    big.close();
+
+    const struct {
+        const char* name;
+        const char* cause;
+    } cases[] = {
+        {"/etc/passwd", "Файл \"/etc/passwd\" лежит вне папки программы: подключать можно только файлы из неё."},
+        {"/dev/zero", "Файл \"/dev/zero\" лежит вне папки программы: подключать можно только файлы из неё."},
+        {"../../../../../../../../etc/hostname",
+         "Файл \"../../../../../../../../etc/hostname\" лежит вне папки программы: подключать можно только файлы из неё."},
+        {"folder", "Файл \"folder\" не прочитан: это не обычный файл. Укажите файл сценария."},
+        {"pipe", "Файл \"pipe\" не прочитан: это не обычный файл. Укажите файл сценария."},
+        {"big.txt", "Файл \"big.txt\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. Укажите файл сценария."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = run({"Dir(inc)", QString("IncludeFile(%1)").arg(c.name)});
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->cause(), QString::fromUtf8(c.cause));
+        EXPECT_EQ(error->line(), 1);
+    }
 }
 
 TEST_F(Script, ReportsProgressAfterEachLine)

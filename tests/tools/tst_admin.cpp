@@ -151,6 +151,88 @@ TEST(AdminRunScript, ErrorsPrintTheCauseAndTheLineAndEndWithStatusOne)
     EXPECT_TRUE(missing.err.contains("none.txt")) << missing.err.toStdString();
 }
 
+TEST(AdminRunScriptFile, OnlyARegularFileOfAtMostFourMegabytesIsRead)
+{
+    TestStore store;
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.uql"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(4 * 1024 * 1024 + 1));
+    big.close();
+    const struct {
+        QString path;
+        QString error;
+    } cases[] = {
+        {"/dev/zero", "Файл \"/dev/zero\" не прочитан: это не обычный файл. Укажите файл сценария.\n"},
+        {dir.path(), QString("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.\n").arg(dir.path())},
+        {big.fileName(), QString("Файл \"%1\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. "
+                                 "Укажите файл сценария.\n").arg(big.fileName())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const AdminRun r = admin({"run-script", store.path(), c.path});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
+// COMMIT and ROLLBACK statements end the tool's transaction instead of ending
+// the process.
+struct TransactionStatementCase {
+    const char* name;
+    const char* statement;
+    const char* scriptLeaves;   // rows after a script that inserts 3, runs the statement, inserts 4
+};
+void PrintTo(const TransactionStatementCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminTransactionStatement : public ::testing::TestWithParam<TransactionStatementCase> {};
+
+TEST_P(AdminTransactionStatement, EndsTheTransactionAndGoesOn)
+{
+    const TransactionStatementCase& c = GetParam();
+    TestStore store;
+    const AdminRun q = admin({"sql", store.path()}, QStringLiteral("INSERT INTO TVR (PRKEY) VALUES (1);\n%1;\n"
+                                                                   "INSERT INTO TVR (PRKEY) VALUES (2);\n"
+                                                                   "SELECT PRKEY FROM TVR ORDER BY PRKEY;\n")
+                                                        .arg(c.statement)
+                                                        .toUtf8());
+    ASSERT_EQ(q.exitCode, 0) << q.err.toStdString();
+    EXPECT_EQ(q.out, "1\n2\n");
+
+    QTemporaryDir dir;
+    const QString script = writeScript(dir, QStringLiteral("ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (3)\n^\n"
+                                                           "ExecSQL()\n%1\n^\n"
+                                                           "ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (4)\n^\n")
+                                                .arg(c.statement)
+                                                .toUtf8());
+    const AdminRun r = admin({"run-script", store.path(), script});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT LIST(PRKEY, ',') FROM (SELECT PRKEY FROM TVR ORDER BY PRKEY)"), c.scriptLeaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdminTransactionStatement,
+    ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1,2,3,4"},
+                      TransactionStatementCase{"CommitLowerCase", "commit", "1,2,3,4"},
+                      TransactionStatementCase{"CommitWork", "COMMIT WORK", "1,2,3,4"},
+                      TransactionStatementCase{"CommitRetainLowerCase", "commit retain", "1,2,3,4"},
+                      TransactionStatementCase{"Rollback", "ROLLBACK", "1,2,4"},
+                      TransactionStatementCase{"RollbackWorkLowerCase", "rollback work", "1,2,4"},
+                      TransactionStatementCase{"RollbackRetain", "ROLLBACK RETAIN", "1,2,4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdminTransactionStatementRefused, RetainingIsNotFirebirdSyntaxAndSetTransactionIsTheTools)
+{
+    TestStore store;
+    const AdminRun retaining = admin({"sql", store.path()}, "ROLLBACK RETAINING;");
+    EXPECT_EQ(retaining.exitCode, 1);
+    EXPECT_TRUE(retaining.err.contains("RETAINING")) << retaining.err.toStdString();
+
+    QTemporaryDir dir;
+    const AdminRun set = admin({"run-script", store.path(), writeScript(dir, "ExecSQL()\nset transaction\n^\n")});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_TRUE(set.err.startsWith("Оператор SET TRANSACTION здесь не выполняется")) << set.err.toStdString();
+}
+
 } // namespace
 
 namespace {
@@ -273,10 +355,74 @@ TEST(AdminCreateStoreFailure, UnreachableMasterEndsWithStatusOneAndLeavesNoFile)
 {
     QTemporaryDir root;
     ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
-    ASSERT_TRUE(QFile::remove(root.filePath("fb_util.ssm")));
+    // A master file that is no database: the store is made, then its registration fails.
+    QFile master(root.filePath("fb_util.ssm"));
+    ASSERT_TRUE(master.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    master.write("not a database");
+    master.close();
     const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("fb_util.ssm")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Wrong arguments end with status 2 and change nothing; "{store}" stands for a
+// store database, "{root}" for a prepared program folder.
+struct WrongArgumentsCase {
+    const char* name;
+    QStringList args;
+};
+void PrintTo(const WrongArgumentsCase& c, std::ostream* os) { *os << c.name; }
+
+class AdminWrongArguments : public ::testing::TestWithParam<WrongArgumentsCase> {};
+
+TEST_P(AdminWrongArguments, EndWithStatusTwo)
+{
+    TestStore store;
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    QStringList args = GetParam().args;
+    args.replaceInStrings("{store}", store.path()).replaceInStrings("{root}", root.path());
+    const AdminRun r = admin(args, "INSERT INTO TVR (PRKEY) VALUES (1);");
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("usage: pantrix-admin")) << r.err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "0");
+    EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdminWrongArguments,
+    ::testing::Values(WrongArgumentsCase{"InstallRootWithoutValue", {"install", "--root"}},
+                      WrongArgumentsCase{"InstallEmptyRoot", {"install", "--root", ""}},
+                      WrongArgumentsCase{"SqlDialectTwo", {"sql", "--dialect", "2", "{store}"}},
+                      WrongArgumentsCase{"SqlDialectNoNumber", {"sql", "--dialect", "x", "{store}"}},
+                      WrongArgumentsCase{"SqlUserWithoutValue", {"sql", "{store}", "--user"}},
+                      WrongArgumentsCase{"RunScriptRootWithoutValue", {"run-script", "{store}", "{root}/Pantrix.ini", "--root"}},
+                      WrongArgumentsCase{"CreateStoreEmptyCaption", {"create-store", "--root", "{root}", "--caption", "", "--kind", "sale"}},
+                      WrongArgumentsCase{"CreateStoreBlankCaption", {"create-store", "--root", "{root}", "--caption", " ", "--kind", "sale"}},
+                      WrongArgumentsCase{"CreateStoreCaptionWithoutValue", {"create-store", "--root", "{root}", "--caption", "--kind", "sale"}},
+                      WrongArgumentsCase{"CreateStoreEmptyRoot", {"create-store", "--root", "", "--caption", "A", "--kind", "sale"}},
+                      WrongArgumentsCase{"UpgradeFromWithoutValue", {"upgrade", "{store}", "--from"}}),
+    [](const ::testing::TestParamInfo<WrongArgumentsCase>& info) { return std::string(info.param.name); });
+
+TEST(AdminCreateStoreUnprepared, SaysTheInstallationIsMissingAndHowToPrepareIt)
+{
+    QTemporaryDir root;
+    const QString message = QString("Программа не установлена в папке %1: нет файла %2. "
+                                    "Подготовьте папку командой pantrix-admin install --root %1 и повторите.\n");
+    AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, message.arg(root.path(), "Pantrix.ini"));
+
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(root.filePath("fb_util.ssm")));
+    r = admin({"create-store", "--root", root.path(), "--caption", "A", "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, message.arg(root.path(), "fb_util.ssm"));
     EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
 }
 

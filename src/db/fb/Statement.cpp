@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -54,6 +55,9 @@ StatementType toStatementType(unsigned t)
     case isc_info_sql_stmt_ddl: return StatementType::Ddl;
     case isc_info_sql_stmt_exec_procedure: return StatementType::ExecProcedure;
     case isc_info_sql_stmt_select_for_upd: return StatementType::SelectForUpdate;
+    case isc_info_sql_stmt_commit: return StatementType::Commit;
+    case isc_info_sql_stmt_rollback: return StatementType::Rollback;
+    case isc_info_sql_stmt_start_trans: return StatementType::StartTransaction;
     default: return StatementType::Other;
     }
 }
@@ -560,6 +564,13 @@ void Statement::execute()
     if (!m_stmt)
         throw Error(QStringLiteral("Запрос не подготовлен."));
     closeCursor();
+    if (m_type == StatementType::Commit || m_type == StatementType::Rollback) {
+        endTransaction();
+        return;
+    }
+    if (m_type == StatementType::StartTransaction)
+        throw Error(QStringLiteral("Оператор SET TRANSACTION здесь не выполняется: транзакцию начинает программа. "
+                                   "Уберите этот оператор из текста."));
     writeParams();
     Database& db = m_tr->database();
     ITransaction* tra = m_tr->handle();
@@ -585,6 +596,36 @@ void Statement::execute()
         m_pendingSingleton = true;
     }
     Trace({TraceEvent::Kind::Execute, db.databaseName(), m_sql, timer.nsecsElapsed() / 1000, QString()});
+}
+
+// Sent to the engine, COMMIT or ROLLBACK would end the transaction behind its
+// object's back (which would then end it a second time): the object ends it.
+void Statement::endTransaction()
+{
+    // The engine has parsed the statement, so its words are COMMIT or ROLLBACK,
+    // WORK, RETAIN and SNAPSHOT, apart from comments.
+    QString words;
+    for (qsizetype i = 0; i < m_sql.size();) {
+        const qsizetype next = SkipLiteralOrComment(m_sql, i);
+        if (next != i) {
+            words += QLatin1Char(' ');
+            i = next;
+        } else {
+            words += m_sql[i++];
+        }
+    }
+    const bool retain = words.split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts)
+                            .contains(QStringLiteral("RETAIN"), Qt::CaseInsensitive);
+    if (m_type == StatementType::Commit) {
+        if (retain)
+            m_tr->commitRetaining();
+        else
+            m_tr->commit();
+    } else if (retain) {
+        m_tr->rollbackRetaining();
+    } else {
+        m_tr->rollback();
+    }
 }
 
 bool Statement::fetch()

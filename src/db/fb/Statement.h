@@ -50,7 +50,10 @@ struct ColumnInfo {
     unsigned nullOffset = 0; // position of its null flag
 };
 
-enum class StatementType { Unknown, Select, Insert, Update, Delete, Ddl, ExecProcedure, SelectForUpdate, Other };
+enum class StatementType {
+    Unknown, Select, Insert, Update, Delete, Ddl, ExecProcedure, SelectForUpdate,
+    Commit, Rollback, StartTransaction, Other
+};
 
 // A prepared statement with named parameters. Rows of a SELECT are fetched one
 // at a time from the server. Blob columns are read whole at fetch.
@@ -84,6 +87,9 @@ public:
 
     // Runs the statement. A SELECT opens a cursor (read rows with fetch);
     // a statement with output values (EXECUTE PROCEDURE, RETURNING) makes one row.
+    // COMMIT and ROLLBACK (with WORK, RETAIN) end the statement's transaction
+    // through its object, which starts again on its next use; SET TRANSACTION
+    // is refused.
     void execute();
     bool fetch();
     bool cursorOpen() const { return m_cursor != nullptr || m_pendingSingleton; }
@@ -99,6 +105,7 @@ public:
     const std::vector<QVariant>& row() const { return m_row; }
 
 private:
+    void endTransaction();
     void readRow();
     void writeParams();
     QVariant readBlob(const unsigned char* id, bool text) const;
