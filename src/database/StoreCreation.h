@@ -88,9 +88,13 @@ StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const Q
 // Creates the database file, fills it (InitializeNewStore), registers it in the
 // master list, asks for its backup copies and gives the server's group access
 // to the folder and the file. Returns the new database's file path.
+// The next free name is taken by the engine's exclusive create, under a lock of the
+// folder that other creators share; a name whose file appeared meanwhile
+// gives way to the next number. A folder or file that cannot be made is
+// reported as a UserError naming the path and the cause.
 // When anything before the registration fails, nothing is registered and the
-// new file is removed again; the error is passed on (fb::Error, ScriptError,
-// UserError).
+// new file (also one the engine left half-made) and the folders made for it
+// are removed again; the error is passed on (fb::Error, ScriptError, UserError).
 QString CreateStore(const StoreCreationRequest& request);
 
 // Gives the group read and write access to the path (and entry to a folder):

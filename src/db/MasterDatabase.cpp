@@ -9,9 +9,37 @@
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 namespace MasterDatabase {
+
+namespace {
+
+constexpr long AlreadyOpenedCode = 335545107L;  // isc_already_opened
+constexpr int AttachWaitMs = 30000;
+constexpr int AttachRetryMs = 100;
+constexpr int LockWaitSeconds = 10;
+
+} // namespace
+
+void Attach(fb::Database& db, const fb::ConnectParams& params)
+{
+    const QDeadlineTimer deadline(AttachWaitMs);
+    for (;;) {
+        try {
+            db.attach(params);
+            return;
+        } catch (const fb::Error& e) {
+            // The embedded engine opens a file for one process at a time: the
+            // other one lets go as soon as its short piece of work is done.
+            if (!e.hasCode(AlreadyOpenedCode) || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(AttachRetryMs);
+    }
+}
 
 void Create(const fb::ConnectParams& params)
 {
@@ -42,9 +70,12 @@ void RegisterStore(const fb::ConnectParams& params, const QString& path, const Q
     fb::ConnectParams p = params;
     p.dialect = 3;
     fb::Database db;
-    db.attach(p);
+    Attach(db, p);
     {
-        fb::Transaction tr(db);
+        fb::TransactionParams waiting;
+        waiting.wait = true;
+        waiting.lockTimeout = LockWaitSeconds;
+        fb::Transaction tr(db, waiting);
         fb::Statement st(tr);
         st.prepare(QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)\n"
                                   "VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)"));
