@@ -240,6 +240,12 @@ int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream&
         err << usage << Qt::endl;
         return 2;
     }
+    try {
+        CheckStoreCaption(caption);
+    } catch (const UserError& e) {
+        err << e.message() << Qt::endl;
+        return 2;
+    }
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
 

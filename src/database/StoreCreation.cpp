@@ -316,8 +316,19 @@ StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const Q
     return request;
 }
 
+void CheckStoreCaption(const QString& caption)
+{
+    if (caption.size() > MasterDatabase::CaptionMaxLength) {
+        throw UserError(QStringLiteral("Название склада слишком длинное: %1 символов, а можно не больше %2. "
+                                       "Сократите название и повторите создание склада.")
+                            .arg(caption.size())
+                            .arg(MasterDatabase::CaptionMaxLength));
+    }
+}
+
 QString CreateStore(const StoreCreationRequest& request)
 {
+    CheckStoreCaption(request.caption);
     const QString folder = QDir::cleanPath(QDir(request.folder).absolutePath());
     const QStringList madeFolders = makeFolder(folder);
     // In master mode the server writes the new file into the folder.

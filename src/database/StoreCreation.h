@@ -85,10 +85,15 @@ struct StoreCreationRequest {
 // cannot be found.
 StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const QString& caption, StoreKind kind);
 
+// Throws UserError (in Russian) when the caption is longer than the master
+// list holds (MasterDatabase::CaptionMaxLength characters).
+void CheckStoreCaption(const QString& caption);
+
 // Creates the database file, fills it (InitializeNewStore), registers it in the
 // master list, asks for its backup copies and gives the server's group access
 // to the folder and the file. Returns the new database's file path.
-// The next free name is taken by the engine's exclusive create, under a lock of the
+// A caption that is too long is refused before anything is made. The next
+// free name is taken by the engine's exclusive create, under a lock of the
 // folder that other creators share; a name whose file appeared meanwhile
 // gives way to the next number. A folder or file that cannot be made is
 // reported as a UserError naming the path and the cause.

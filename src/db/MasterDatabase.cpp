@@ -51,13 +51,15 @@ void Create(const fb::ConnectParams& params)
     cp.defaultCharset = QStringLiteral("WIN1251");
     db.create(p, cp);
     fb::Transaction tr(db);
-    const char* ddl[] = {
-        "CREATE TABLE DATABASES (PRKEY INTEGER NOT NULL PRIMARY KEY, DBCAPTION VARCHAR(150), DBPATH VARCHAR(255))",
-        "CREATE GENERATOR DATABASES_PRKEY_GEN",
+    const QString ddl[] = {
+        QStringLiteral("CREATE TABLE DATABASES (PRKEY INTEGER NOT NULL PRIMARY KEY, DBCAPTION VARCHAR(%1), "
+                       "DBPATH VARCHAR(255))")
+            .arg(CaptionMaxLength),
+        QStringLiteral("CREATE GENERATOR DATABASES_PRKEY_GEN"),
     };
-    for (const char* sql : ddl) {
+    for (const QString& sql : ddl) {
         fb::Statement st(tr);
-        st.prepare(QString::fromLatin1(sql), false);
+        st.prepare(sql, false);
         st.execute();
         tr.commitRetaining();
     }

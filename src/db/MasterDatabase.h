@@ -13,6 +13,9 @@ struct ConnectParams;
 // Created by the installation only; the program itself never creates it.
 namespace MasterDatabase {
 
+// The longest caption the list holds (DATABASES.DBCAPTION).
+inline constexpr int CaptionMaxLength = 150;
+
 // Attaches to the master database. While the embedded engine of another
 // process has the file open (single-user mode: another copy of the program or
 // the administration tool), tries again for up to half a minute. Throws fb::Error.

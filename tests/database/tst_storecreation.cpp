@@ -511,10 +511,20 @@ TEST_P(CreateStoreRefusal, SaysWhatIsWrongAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreateStoreRefusal,
-    ::testing::Values(RefusalCase{"FolderUnderAFile", "Склад", "blocker/Databases",
+    ::testing::Values(RefusalCase{"CaptionLongerThanTheListHolds", QString(151, QChar(u'я')), "New/Stores",
+                                  {"Название склада слишком длинное: 151 символов, а можно не больше 150"}},
+                      RefusalCase{"FolderUnderAFile", "Склад", "blocker/Databases",
                                   {"Не удалось создать папку \"%root/blocker/Databases\"",
                                    "\"%root/blocker\" — это файл, а не папка"}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(CreateStore, CaptionOfTheLongestLengthIsRegistered)
+{
+    TempRoot root;
+    const QString caption(150, QChar(u'я'));
+    const QString path = CreateStore(StoreCreationRequestFor(root.path(), caption, StoreKind::SalePrices));
+    EXPECT_EQ(registeredStores(root), (QList<QStringList>{{caption, path}}));
+}
 
 // A small file system mounted for the test and unmounted at its end.
 class SmallDisk {

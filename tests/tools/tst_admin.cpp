@@ -309,6 +309,20 @@ TEST(AdminCreateStoreParallel, RacingCreationsInOneFolderAllSucceedWithFilesOfTh
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
 }
 
+TEST(AdminCreateStoreCaption, LongerThanTheListHoldsIsRefusedAtOnceInRussian)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    const AdminRun r =
+        admin({"create-store", "--root", root.path(), "--caption", QString(300, QChar(u'я')), "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("Название склада слишком длинное: 300 символов, а можно не больше 150"))
+        << r.err.toStdString();
+    EXPECT_TRUE(QDir(root.filePath("Databases")).isEmpty());
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"),
+              (QList<QStringList>{{"0"}}));
+}
+
 TEST(AdminCreateStoreFailure, UnreachableMasterEndsWithStatusOneAndLeavesNoFile)
 {
     QTemporaryDir root;
