@@ -4,6 +4,7 @@
 #include "core/ValueList.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
+#include "db/BackupCopies.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
@@ -365,6 +366,13 @@ QString CreateStore(const StoreCreationRequest& request)
         request.makeBackupCopies(params.database);
     GrantGroupAccess(path, DatabaseServerGroup);
     return path;
+}
+
+void MakeNewStoreBackupCopies(TdtmdlDataStoreProto& dm, const QString& dbPath)
+{
+    BackupCopies::MakeBackupCopy(dm, QStringLiteral("Reserv"), BackupCopies::AgeRule::Always, false, false, dbPath);
+    BackupCopies::MakeBackupCopy(dm, QStringLiteral("Yesterday"), BackupCopies::AgeRule::Daily, false, false, dbPath);
+    BackupCopies::MakeBackupCopy(dm, QStringLiteral("Week"), BackupCopies::AgeRule::Weekly, false, false, dbPath);
 }
 
 void GrantGroupAccess(const QString& path, const QString& groupName)

@@ -12,6 +12,8 @@ namespace fb {
 class Transaction;
 }
 
+class TdtmdlDataStoreProto;
+
 // Creating a new store: the database file, its content (the creation script,
 // the store's options and the print templates) and its entry in the master list.
 
@@ -101,6 +103,11 @@ void CheckStoreCaption(const QString& caption);
 // new file (also one the engine left half-made) and the folders made for it
 // are removed again; the error is passed on (fb::Error, ScriptError, UserError).
 QString CreateStore(const StoreCreationRequest& request);
+
+// The backup copies of a new store, as the program makes them after the
+// creation: "Reserv", "Yesterday" and "Week" (BackupCopies::MakeBackupCopy
+// through the data module's settings). dbPath is the database's connection name.
+void MakeNewStoreBackupCopies(TdtmdlDataStoreProto& dm, const QString& dbPath);
 
 // Gives the group read and write access to the path (and entry to a folder):
 // group ownership and g+rwX. Does nothing when the group does not exist;

@@ -228,6 +228,9 @@ TEST_P(AdminCreateStore, CreatesRegistersAndPrintsThePathLast)
     EXPECT_EQ(ReadListValue(etc[0][0], "Store_Price"), c.storePrice);
     EXPECT_EQ(ReadListValue(etc[0][0], "Production_Storehouse"), c.production);
     EXPECT_EQ(selectRows(path, 1, "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));
+    // The backup copies the program makes after a creation (single-user mode).
+    for (const QString copy : {"Reserv", "Yesterday", "Week"})
+        EXPECT_TRUE(QFileInfo(root.filePath("Databases/" + copy + "/Pantrix1.gbk")).isFile()) << copy.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AdminCreateStore,
