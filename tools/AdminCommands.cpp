@@ -8,6 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "database/Upgrade.h"
 #include "database/StoreCreation.h"
+#include "db/DataStoreProto.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
 #include "db/fb/NamedParams.h"
@@ -264,6 +265,12 @@ int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream&
         err << usage << Qt::endl;
         return 2;
     }
+    try {
+        CheckStoreCaption(caption);
+    } catch (const UserError& e) {
+        err << e.message() << Qt::endl;
+        return 2;
+    }
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
     const QString missing = missingInstallationFile(ProgramRoot());
@@ -278,6 +285,9 @@ int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream&
     StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kinds.value(kindText));
     if (!folder.isEmpty())
         request.folder = QFileInfo(folder).absoluteFilePath();
+    // The backup copies are made as the program makes them after a creation.
+    TdtmdlDataStoreProto dm(QDir(ProgramRoot()).filePath(SettingsFileName()));
+    request.makeBackupCopies = [&dm](const QString& dbPath) { MakeNewStoreBackupCopies(dm, dbPath); };
     QString path;
     try {
         path = CreateStore(request);

@@ -4,6 +4,7 @@
 #include "core/ValueList.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
+#include "db/BackupCopies.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
@@ -16,7 +17,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +85,131 @@ void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder, con
 }
 
 namespace {
+
+constexpr long IoErrorCode = 335544344L;      // isc_io_error
+constexpr long IoCreateErrorCode = 335544733L; // isc_io_create_err: the file could not be opened as new
+constexpr int NameAttempts = 100;
+
+const QString RetryAdvice = QStringLiteral("Устраните причину или выберите другую папку и повторите создание склада.");
+
+// Why a file or folder could not be made, as the user is told.
+QString fileSystemCause(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("на диске нет свободного места");
+    case EACCES:
+    case EPERM: return QStringLiteral("нет прав на запись в эту папку");
+    case ENOTDIR: return QStringLiteral("часть пути — это файл, а не папка");
+    case EROFS: return QStringLiteral("диск доступен только для чтения");
+    case ENAMETOOLONG: return QStringLiteral("слишком длинный путь");
+    case ENOENT: return QStringLiteral("такой папки нет");
+    case EEXIST: return QStringLiteral("файл с таким именем уже есть");
+    case EIO: return QStringLiteral("ошибка чтения или записи диска");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+UserError folderError(const QString& folder, const QString& cause)
+{
+    return UserError(QStringLiteral("Не удалось создать папку \"%1\": %2. ").arg(folder, cause) + RetryAdvice);
+}
+
+void removeFolders(const QStringList& made)
+{
+    for (auto it = made.crbegin(); it != made.crend(); ++it)
+        QDir().rmdir(*it);
+}
+
+// Makes the folder with its missing parents; returns those it made, outermost
+// first. Throws UserError naming the folder and the cause.
+QStringList makeFolder(const QString& folder)
+{
+    QStringList missing;
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()) {
+        missing.prepend(existing);
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    if (QFileInfo::exists(existing) && !QFileInfo(existing).isDir())
+        throw folderError(folder, QStringLiteral("\"%1\" — это файл, а не папка").arg(existing));
+    QStringList made;
+    for (const QString& dir : missing) {
+        if (::mkdir(QFile::encodeName(dir).constData(), 0777) == 0) {
+            made.append(dir);
+            continue;
+        }
+        const int error = errno;
+        if (error == EEXIST && QFileInfo(dir).isDir())
+            continue;  // made meanwhile by another creator
+        removeFolders(made);
+        throw folderError(folder, fileSystemCause(error));
+    }
+    return made;
+}
+
+// Held by every creator while it takes a name in the folder and creates the
+// file, so that the name stays free between the choice and the create, and a
+// file left under the name after a failed create is known to be its own.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Creates the database under the next free name of the folder; returns its
+// path, with params.database set to its connection name.
+QString createUnderNextName(fb::Database& db, const StoreCreationRequest& request, const QString& folder,
+                            fb::ConnectParams& params)
+{
+    fb::CreateParams create;
+    create.dialect = 1;
+    create.defaultCharset = QStringLiteral("WIN1251");
+
+    const FolderLock lock(folder);
+    for (int attempt = 1;; ++attempt) {
+        const QString path = NextStoreFileName(folder);
+        params.database = request.singleUser ? path : request.serverAddress + QLatin1Char(':') + path;
+        try {
+            db.create(params, create);
+            return path;
+        } catch (const fb::Error& e) {
+            // The engine opens a new file exclusively: when that open fails, the
+            // file is not ours; a failure after it leaves a file that is.
+            const bool notOpened = e.hasCode(IoCreateErrorCode);
+            const bool taken = notOpened && (e.osError() == EEXIST || (e.osError() == 0 && QFileInfo::exists(path)));
+            if (taken && attempt < NameAttempts)
+                continue;  // made meanwhile by a creator outside the lock: the next number
+            if (!notOpened)
+                QFile::remove(path);
+            if (e.hasCode(IoErrorCode) && e.osError() != 0) {
+                throw UserError(QStringLiteral("Не удалось создать файл базы данных \"%1\": %2. ")
+                                    .arg(path, fileSystemCause(e.osError()))
+                                + RetryAdvice);
+            }
+            throw;
+        }
+    }
+}
 
 // Removes a database this run created and could not finish. The file must go
 // even when the engine cannot drop it any more.
@@ -187,31 +317,43 @@ StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const Q
     return request;
 }
 
+void CheckStoreCaption(const QString& caption)
+{
+    if (caption.size() > MasterDatabase::CaptionMaxLength) {
+        throw UserError(QStringLiteral("Название склада слишком длинное: %1 символов, а можно не больше %2. "
+                                       "Сократите название и повторите создание склада.")
+                            .arg(caption.size())
+                            .arg(MasterDatabase::CaptionMaxLength));
+    }
+}
+
 QString CreateStore(const StoreCreationRequest& request)
 {
+    CheckStoreCaption(request.caption);
     const QString folder = QDir::cleanPath(QDir(request.folder).absolutePath());
-    QDir().mkpath(folder);
+    const QStringList madeFolders = makeFolder(folder);
     // In master mode the server writes the new file into the folder.
     GrantGroupAccess(folder, DatabaseServerGroup);
 
-    const QString path = NextStoreFileName(folder);
     fb::ConnectParams params;
-    params.database = request.singleUser ? path : request.serverAddress + QLatin1Char(':') + path;
     params.user = request.user;
     params.password = request.password;
     params.dialect = 1;
-    fb::CreateParams create;
-    create.dialect = 1;
-    create.defaultCharset = QStringLiteral("WIN1251");
 
     fb::Database db;
-    // A failure here leaves nothing behind: the file was never made (or is not ours).
-    db.create(params, create);
+    QString path;
+    try {
+        path = createUnderNextName(db, request, folder, params);
+    } catch (...) {
+        removeFolders(madeFolders);
+        throw;
+    }
     try {
         InitializeNewStore(db, request.caption, request.kind, request.templatesFolder);
         MasterDatabase::RegisterStore(request.master, path, request.caption);
     } catch (...) {
         discardNewDatabase(db, path);
+        removeFolders(madeFolders);
         throw;
     }
     try {
@@ -224,6 +366,13 @@ QString CreateStore(const StoreCreationRequest& request)
         request.makeBackupCopies(params.database);
     GrantGroupAccess(path, DatabaseServerGroup);
     return path;
+}
+
+void MakeNewStoreBackupCopies(TdtmdlDataStoreProto& dm, const QString& dbPath)
+{
+    BackupCopies::MakeBackupCopy(dm, QStringLiteral("Reserv"), BackupCopies::AgeRule::Always, false, false, dbPath);
+    BackupCopies::MakeBackupCopy(dm, QStringLiteral("Yesterday"), BackupCopies::AgeRule::Daily, false, false, dbPath);
+    BackupCopies::MakeBackupCopy(dm, QStringLiteral("Week"), BackupCopies::AgeRule::Weekly, false, false, dbPath);
 }
 
 void GrantGroupAccess(const QString& path, const QString& groupName)

@@ -12,6 +12,8 @@ namespace fb {
 class Transaction;
 }
 
+class TdtmdlDataStoreProto;
+
 // Creating a new store: the database file, its content (the creation script,
 // the store's options and the print templates) and its entry in the master list.
 
@@ -85,13 +87,27 @@ struct StoreCreationRequest {
 // cannot be found.
 StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const QString& caption, StoreKind kind);
 
+// Throws UserError (in Russian) when the caption is longer than the master
+// list holds (MasterDatabase::CaptionMaxLength characters).
+void CheckStoreCaption(const QString& caption);
+
 // Creates the database file, fills it (InitializeNewStore), registers it in the
 // master list, asks for its backup copies and gives the server's group access
 // to the folder and the file. Returns the new database's file path.
+// A caption that is too long is refused before anything is made. The next
+// free name is taken by the engine's exclusive create, under a lock of the
+// folder that other creators share; a name whose file appeared meanwhile
+// gives way to the next number. A folder or file that cannot be made is
+// reported as a UserError naming the path and the cause.
 // When anything before the registration fails, nothing is registered and the
-// new file is removed again; the error is passed on (fb::Error, ScriptError,
-// UserError).
+// new file (also one the engine left half-made) and the folders made for it
+// are removed again; the error is passed on (fb::Error, ScriptError, UserError).
 QString CreateStore(const StoreCreationRequest& request);
+
+// The backup copies of a new store, as the program makes them after the
+// creation: "Reserv", "Yesterday" and "Week" (BackupCopies::MakeBackupCopy
+// through the data module's settings). dbPath is the database's connection name.
+void MakeNewStoreBackupCopies(TdtmdlDataStoreProto& dm, const QString& dbPath);
 
 // Gives the group read and write access to the path (and entry to a folder):
 // group ownership and g+rwX. Does nothing when the group does not exist;

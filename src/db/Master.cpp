@@ -107,7 +107,7 @@ fb::ConnectParams TdtmdlMaster::params() const
 
 void TdtmdlMaster::connectMaster()
 {
-    dbMaster.attach(params());
+    MasterDatabase::Attach(dbMaster, params());
 }
 
 void TdtmdlMaster::finishTransaction()

@@ -9,9 +9,37 @@
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 namespace MasterDatabase {
+
+namespace {
+
+constexpr long AlreadyOpenedCode = 335545107L;  // isc_already_opened
+constexpr int AttachWaitMs = 30000;
+constexpr int AttachRetryMs = 100;
+constexpr int LockWaitSeconds = 10;
+
+} // namespace
+
+void Attach(fb::Database& db, const fb::ConnectParams& params)
+{
+    const QDeadlineTimer deadline(AttachWaitMs);
+    for (;;) {
+        try {
+            db.attach(params);
+            return;
+        } catch (const fb::Error& e) {
+            // The embedded engine opens a file for one process at a time: the
+            // other one lets go as soon as its short piece of work is done.
+            if (!e.hasCode(AlreadyOpenedCode) || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(AttachRetryMs);
+    }
+}
 
 void Create(const fb::ConnectParams& params)
 {
@@ -23,13 +51,15 @@ void Create(const fb::ConnectParams& params)
     cp.defaultCharset = QStringLiteral("WIN1251");
     db.create(p, cp);
     fb::Transaction tr(db);
-    const char* ddl[] = {
-        "CREATE TABLE DATABASES (PRKEY INTEGER NOT NULL PRIMARY KEY, DBCAPTION VARCHAR(150), DBPATH VARCHAR(255))",
-        "CREATE GENERATOR DATABASES_PRKEY_GEN",
+    const QString ddl[] = {
+        QStringLiteral("CREATE TABLE DATABASES (PRKEY INTEGER NOT NULL PRIMARY KEY, DBCAPTION VARCHAR(%1), "
+                       "DBPATH VARCHAR(255))")
+            .arg(CaptionMaxLength),
+        QStringLiteral("CREATE GENERATOR DATABASES_PRKEY_GEN"),
     };
-    for (const char* sql : ddl) {
+    for (const QString& sql : ddl) {
         fb::Statement st(tr);
-        st.prepare(QString::fromLatin1(sql), false);
+        st.prepare(sql, false);
         st.execute();
         tr.commitRetaining();
     }
@@ -42,9 +72,12 @@ void RegisterStore(const fb::ConnectParams& params, const QString& path, const Q
     fb::ConnectParams p = params;
     p.dialect = 3;
     fb::Database db;
-    db.attach(p);
+    Attach(db, p);
     {
-        fb::Transaction tr(db);
+        fb::TransactionParams waiting;
+        waiting.wait = true;
+        waiting.lockTimeout = LockWaitSeconds;
+        fb::Transaction tr(db, waiting);
         fb::Statement st(tr);
         st.prepare(QStringLiteral("INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH)\n"
                                   "VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), :DBCAPTION, :DBPATH)"));

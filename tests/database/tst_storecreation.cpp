@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <grp.h>
@@ -472,6 +473,118 @@ INSTANTIATE_TEST_SUITE_P(
                         r.serverAddress = "127.0.0.1/1";
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Wrong input is refused in Russian, naming what is wrong, and leaves nothing behind.
+struct RefusalCase {
+    const char* name;
+    QString caption;
+    QString folder;           // below the root
+    QStringList expected;     // pieces of the message; "%root" stands for the root
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateStoreRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CreateStoreRefusal, SaysWhatIsWrongAndLeavesNothing)
+{
+    const RefusalCase& c = GetParam();
+    TempRoot root;
+    QFile blocker(root.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StoreCreationRequest request = StoreCreationRequestFor(root.path(), c.caption, StoreKind::SalePrices);
+    request.folder = root.file(c.folder);
+
+    QString message;
+    try {
+        CreateStore(request);
+    } catch (const UserError& e) {
+        message = e.message();
+    }
+    for (QString piece : c.expected)
+        EXPECT_TRUE(message.contains(piece.replace("%root", root.path()))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.file(c.folder)));
+    EXPECT_FALSE(QFileInfo::exists(root.file("New")));
+    EXPECT_TRUE(registeredStores(root).isEmpty());
+    EXPECT_EQ(storeFilesBelow(root.path()), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreateStoreRefusal,
+    ::testing::Values(RefusalCase{"CaptionLongerThanTheListHolds", QString(151, QChar(u'я')), "New/Stores",
+                                  {"Название склада слишком длинное: 151 символов, а можно не больше 150"}},
+                      RefusalCase{"FolderUnderAFile", "Склад", "blocker/Databases",
+                                  {"Не удалось создать папку \"%root/blocker/Databases\"",
+                                   "\"%root/blocker\" — это файл, а не папка"}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(CreateStore, CaptionOfTheLongestLengthIsRegistered)
+{
+    TempRoot root;
+    const QString caption(150, QChar(u'я'));
+    const QString path = CreateStore(StoreCreationRequestFor(root.path(), caption, StoreKind::SalePrices));
+    EXPECT_EQ(registeredStores(root), (QList<QStringList>{{caption, path}}));
+}
+
+// A small file system mounted for the test and unmounted at its end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& size)
+    {
+        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", m_dir.path()}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute("umount", {m_dir.path()});
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+struct FullDiskCase {
+    const char* name;
+    QString size;
+    QString expected;   // a piece of the message, empty: any
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateStoreOnAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(CreateStoreOnAFullDisk, RemovesItsFileSoTheNumberIsTakenAgain)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const FullDiskCase& c = GetParam();
+    SmallDisk disk(c.size);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a tmpfs could not be mounted here";
+    TempRoot root;
+    StoreCreationRequest request = StoreCreationRequestFor(root.path(), "Склад", StoreKind::SalePrices);
+    request.folder = disk.path();
+
+    QString message;
+    try {
+        CreateStore(request);
+        ADD_FAILURE() << "the store fitted on the disk";
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(message.contains(c.expected)) << message.toStdString();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    EXPECT_TRUE(registeredStores(root).isEmpty());
+    EXPECT_EQ(NextStoreFileName(disk.path()), disk.path() + "/Pantrix1.fdb");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreateStoreOnAFullDisk,
+    ::testing::Values(FullDiskCase{"WhileTheEngineCreatesTheFile", "256k", "на диске нет свободного места"},
+                      FullDiskCase{"WhileTheStoreIsFilled", "2m", ""}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
 
 TEST(CreateStore, NameHeldByADanglingLinkIsNotReused)
 {

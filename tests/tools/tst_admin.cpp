@@ -13,7 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,19 +26,30 @@ struct AdminRun {
     QString err;
 };
 
-AdminRun admin(const QStringList& args, const QByteArray& input = {})
+// Starts the tool with the arguments and the input.
+void startAdmin(QProcess& p, const QStringList& args, const QByteArray& input = {})
 {
     QString program = qEnvironmentVariable("PANTRIX_TEST_ADMIN");
     if (program.isEmpty())
         program = QCoreApplication::applicationDirPath() + "/../tools/pantrix-admin";
-    QProcess p;
     p.start(program, args);
     EXPECT_TRUE(p.waitForStarted()) << "PANTRIX_TEST_ADMIN not set or not runnable";
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(60000);
+}
+
+AdminRun finishAdmin(QProcess& p)
+{
+    p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+AdminRun admin(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    startAdmin(p, args, input);
+    return finishAdmin(p);
 }
 
 TEST(AdminInstall, WritesTheSettingsFileAndAnEmptyMasterDatabase)
@@ -297,6 +310,9 @@ TEST_P(AdminCreateStore, CreatesRegistersAndPrintsThePathLast)
     EXPECT_EQ(ReadListValue(etc[0][0], "Store_Price"), c.storePrice);
     EXPECT_EQ(ReadListValue(etc[0][0], "Production_Storehouse"), c.production);
     EXPECT_EQ(selectRows(path, 1, "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));
+    // The backup copies the program makes after a creation (single-user mode).
+    for (const QString copy : {"Reserv", "Yesterday", "Week"})
+        EXPECT_TRUE(QFileInfo(root.filePath("Databases/" + copy + "/Pantrix1.gbk")).isFile()) << copy.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AdminCreateStore,
@@ -350,6 +366,47 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateStoreUsageCase{"NoKind", {"--caption", "A"}},
                       CreateStoreUsageCase{"ExtraArgument", {"--caption", "A", "--kind", "sale", "extra"}}),
     [](const ::testing::TestParamInfo<CreateStoreUsageCase>& info) { return std::string(info.param.name); });
+
+TEST(AdminCreateStoreParallel, RacingCreationsInOneFolderAllSucceedWithFilesOfTheirOwn)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    QStringList paths;
+    for (int round = 0; round < 3; ++round) {
+        QProcess runs[3];
+        for (int i = 0; i < 3; ++i)
+            startAdmin(runs[i], {"create-store", "--root", root.path(), "--caption",
+                                 QString("Склад %1.%2").arg(round).arg(i), "--kind", "sale"});
+        for (QProcess& run : runs) {
+            const AdminRun r = finishAdmin(run);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            paths.append(lastLine(r.out));
+        }
+    }
+    paths.sort();
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), 9) << paths.join(' ').toStdString();
+    QStringList registered;
+    for (const QStringList& row : selectRows(root.filePath("fb_util.ssm"), 3, "SELECT DBPATH FROM DATABASES"))
+        registered.append(row[0]);
+    registered.sort();
+    EXPECT_EQ(registered, paths);
+    for (const QString& path : paths)
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
+TEST(AdminCreateStoreCaption, LongerThanTheListHoldsIsRefusedAtOnceInRussian)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    const AdminRun r =
+        admin({"create-store", "--root", root.path(), "--caption", QString(300, QChar(u'я')), "--kind", "sale"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("Название склада слишком длинное: 300 символов, а можно не больше 150"))
+        << r.err.toStdString();
+    EXPECT_TRUE(QDir(root.filePath("Databases")).isEmpty());
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"),
+              (QList<QStringList>{{"0"}}));
+}
 
 TEST(AdminCreateStoreFailure, UnreachableMasterEndsWithStatusOneAndLeavesNoFile)
 {

@@ -1,5 +1,7 @@
 #include "Store/InputDBDefs.h"
 
+#include "db/MasterDatabase.h"
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,6 +36,8 @@ TfrmInputDBDefs::TfrmInputDBDefs(const QString& caption, const QString& folder, 
     auto* captionLabel = new QLabel(QStringLiteral("Название нового склада:"), this);
     m_caption = new QLineEdit(caption, this);
     m_caption->setObjectName(QStringLiteral("edtCaption"));
+    // No longer than the master list holds.
+    m_caption->setMaxLength(MasterDatabase::CaptionMaxLength);
     captionLabel->setBuddy(m_caption);
 
     auto* folderLabel = new QLabel(QStringLiteral("Папка для хранения базы данных:"), this);

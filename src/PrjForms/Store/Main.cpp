@@ -5,7 +5,6 @@
 #include "Store/SQLMonitor.h"
 #include "Store/StoreCreationUi.h"
 #include "core/ValueList.h"
-#include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "options/StoreOptions.h"
 #include "widgets/FormRegistry.h"
@@ -427,14 +426,8 @@ void TfrmMain::createStore(const QString& caption, int kind)
 {
     TdtmdlDataStoreProto& module = dm();
     runCommand([&] {
-        CreateStoreInteractive(this, caption, StoreKind(kind), [&module](const QString& path) {
-            BackupCopies::MakeBackupCopy(module, QStringLiteral("Reserv"), BackupCopies::AgeRule::Always, false,
-                                         false, path);
-            BackupCopies::MakeBackupCopy(module, QStringLiteral("Yesterday"), BackupCopies::AgeRule::Daily, false,
-                                         false, path);
-            BackupCopies::MakeBackupCopy(module, QStringLiteral("Week"), BackupCopies::AgeRule::Weekly, false,
-                                         false, path);
-        });
+        CreateStoreInteractive(this, caption, StoreKind(kind),
+                               [&module](const QString& path) { MakeNewStoreBackupCopies(module, path); });
     });
 }
 

@@ -496,9 +496,7 @@ void TfrmSelectStore::MakeNewStoreCopies(TdtmdlDataStoreProto& dm, const QString
 {
     if (fb::IsRemoteConnectionString(dbPath) || !QFileInfo(dbPath).isFile())
         return;
-    BackupCopies::MakeBackupCopy(dm, ReservCopy, BackupCopies::AgeRule::Always, false, false, dbPath);
-    BackupCopies::MakeBackupCopy(dm, YesterdayCopy, BackupCopies::AgeRule::Daily, false, false, dbPath);
-    BackupCopies::MakeBackupCopy(dm, WeekCopy, BackupCopies::AgeRule::Weekly, false, false, dbPath);
+    MakeNewStoreBackupCopies(dm, dbPath);
 }
 
 void TfrmSelectStore::done(int result)

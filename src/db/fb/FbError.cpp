@@ -43,6 +43,7 @@ Error Error::fromStatus(const Firebird::IStatus* status)
     const ISC_STATUS* v = status->getErrors();
     bool afterExcept = false;
     int stringsAfterExcept = 0;
+    int osError = 0;
     while (v && *v != isc_arg_end) {
         const ISC_STATUS arg = v[0];
         const ISC_STATUS value = v[1];
@@ -83,6 +84,11 @@ Error Error::fromStatus(const Firebird::IStatus* status)
             v += 3;
             break;
         }
+        case isc_arg_unix:
+            if (osError == 0)
+                osError = int(value);
+            v += 2;
+            break;
         default:
             v += 2;
             break;
@@ -100,7 +106,9 @@ Error Error::fromStatus(const Firebird::IStatus* status)
         }
     }
     const int sqlCode = int(isc_sqlcode(status->getErrors()));
-    return Error(text, std::move(codes), name, message, sqlCode);
+    Error error(text, std::move(codes), name, message, sqlCode);
+    error.m_osError = osError;
+    return error;
 }
 
 bool Error::isUpdateConflict() const

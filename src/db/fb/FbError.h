@@ -38,6 +38,8 @@ public:
     bool isUpdateConflict() const;
     // Any lock conflict or deadlock.
     bool isLockConflict() const;
+    // The operating system's error number the engine reported (errno), 0 when none.
+    int osError() const { return m_osError; }
 
 private:
     QString m_text;
@@ -45,6 +47,7 @@ private:
     QString m_exceptionName;
     QString m_exceptionMessage;
     int m_sqlCode = 0;
+    int m_osError = 0;
 };
 
 } // namespace fb

@@ -110,6 +110,14 @@ TEST_P(InputDBDefsEnter, InAFieldMovesToOkAndOkAccepts)
 
 INSTANTIATE_TEST_SUITE_P(Fields, InputDBDefsEnter, ::testing::Values("edtCaption", "edtFolder"));
 
+TEST(InputDBDefs, CaptionTakesNoMoreThanTheMasterListHolds)
+{
+    TfrmInputDBDefs dialog("Склад", "/tmp");
+    dialog.captionEdit()->clear();
+    QTest::keyClicks(dialog.captionEdit(), QString(151, QLatin1Char('a')));
+    EXPECT_EQ(dialog.storeCaption(), QString(150, QLatin1Char('a')));
+}
+
 TEST(InputDBDefs, CancelRejects)
 {
     TfrmInputDBDefs dialog("Склад", "/tmp");
