@@ -2,6 +2,7 @@
 // SIGINT, SIGHUP) ends it as "Выход" does, with the exit backups made.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -15,9 +16,16 @@
 
 namespace {
 
+// A program of the build: named by the environment, else found beside the tests.
 QString Tool(const char* variable)
 {
-    return qEnvironmentVariable(variable);
+    const QString named = qEnvironmentVariable(variable);
+    if (!named.isEmpty())
+        return named;
+    const QString relative = qstrcmp(variable, "PANTRIX_TEST_ADMIN") == 0 ? QStringLiteral("/../tools/pantrix-admin")
+                                                                         : QStringLiteral("/../app/Pantrix");
+    const QString path = QCoreApplication::applicationDirPath() + relative;
+    return QFileInfo(path).isExecutable() ? path : QString();
 }
 
 bool RunAdmin(const QStringList& arguments)
