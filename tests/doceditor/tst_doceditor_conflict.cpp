@@ -78,6 +78,26 @@ protected:
         return editor;
     }
     static bool editing(TfrmDoc& editor) { return editor.pnlDocHeader->isEnabled(); }
+    // Types a quantity into the line's cell and presses Enter.
+    static void typeQuantity(TfrmDetail& frame, int row, const QString& text)
+    {
+        QLineEdit* cell = doctest::EditCell(frame.dbgrdDetail, row, "KOL");
+        ASSERT_NE(cell, nullptr);
+        TypeText(cell, text);
+        PressKey(cell, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // The write met the other workstation's open change: the server's
+    // conflict was shown and the quantity typed is kept for a retry.
+    void expectConflictKeeping(TfrmDetail& frame, const QString& typed)
+    {
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].text.contains("update conflicts with concurrent update"))
+            << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(frame.failed());
+        EXPECT_EQ(frame.qryDetail->state(), Query::State::Edit);
+        EXPECT_EQ(frame.qryDetail->field("KOL").asString(), typed);
+    }
     bool shownBusy(int index) const
     {
         return index < messages.shown.size()
@@ -226,18 +246,8 @@ TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
     update.execute();
 
     TDBGrid* grid = frame.dbgrdDetail;
-    QLineEdit* cell = doctest::EditCell(grid, 0, "KOL");
-    ASSERT_NE(cell, nullptr);
-    TypeText(cell, "12");
-    PressKey(cell, Qt::Key_Return);
-    QApplication::processEvents();
-
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].text.contains("update conflicts with concurrent update"))
-        << messages.shown[0].text.toStdString();
-    EXPECT_TRUE(frame.failed());
-    EXPECT_EQ(frame.qryDetail->state(), Query::State::Edit);
-    EXPECT_EQ(frame.qryDetail->field("KOL").asString(), "12");
+    typeQuantity(frame, 0, "12");
+    expectConflictKeeping(frame, "12");
 
     holder.commit();
     // The other workstation's 11 is not overwritten unseen: the line is read
@@ -279,17 +289,8 @@ TEST_F(EditorConflictTest, FirstCardOfAGoodsMadeElsewhereMeanwhileIsAConflict)
 
     TDBGrid* grid = frame.dbgrdDetail;
     frame.qryDetail->last();
-    QLineEdit* cell = doctest::EditCell(grid, frame.qryDetail->recNo(), "KOL");
-    ASSERT_NE(cell, nullptr);
-    TypeText(cell, "3");
-    PressKey(cell, Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].text.contains("update conflicts with concurrent update"))
-        << messages.shown[0].text.toStdString();
-    EXPECT_TRUE(frame.failed());
-    EXPECT_EQ(frame.qryDetail->state(), Query::State::Edit);
-    EXPECT_EQ(frame.qryDetail->field("KOL").asString(), "3");
+    typeQuantity(frame, frame.qryDetail->recNo(), "3");
+    expectConflictKeeping(frame, "3");
 
     holder.commit();
     PressKey(grid, Qt::Key_Return);
