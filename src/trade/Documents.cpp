@@ -6,6 +6,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "trade/Statements.h"
+#include "trade/Stock.h"
 #include "trade/TradeError.h"
 
 namespace trade {
@@ -207,10 +208,8 @@ int CreatePriceTagDocument(TdtmdlDataStoreProto& dm, const QList<int>& goodsKeys
     TPrivateQuery q(dm);
     q->transaction().start();
     QList<Money> prices;
-    for (int goods : goodsKeys) {
-        Select(*q, {QStringLiteral("SELECT K.PROD FROM KARTS K WHERE K.TVR=:TVR")}, {{QStringLiteral("TVR"), goods}});
-        prices << (q->isEmpty() ? Money() : q->field(0).asMoney());
-    }
+    for (int goods : goodsKeys)
+        prices << StockPrice(*q, goods);
     const int document = NextKey(*q, QStringLiteral("OPER"));
     Execute(*q, {QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (:PRKEY,:TYP)")},
             {{QStringLiteral("PRKEY"), document}, {QStringLiteral("TYP"), 14}});

@@ -8,33 +8,52 @@ namespace trade {
 namespace {
 
 // The first row's value of a one-column statement on KARTS for the goods.
+Money ReadStockValue(Query& q, const QString& sql, int goodsKey)
+{
+    Select(q, {sql}, {{QStringLiteral("TVR"), goodsKey}});
+    const Money result = q.isEmpty() ? Money() : q.field(0).asMoney();
+    q.close();
+    return result;
+}
+
+const QString kPriceSql = QStringLiteral("SELECT PROD FROM KARTS WHERE TVR=:TVR");
+const QString kQuantitySql = QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=:TVR");
+
 Money ReadStockValue(TdtmdlDataStoreProto& dm, const QString& sql, int goodsKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {sql}, {{QStringLiteral("TVR"), goodsKey}});
-    const Money result = q->isEmpty() ? Money() : q->field(0).asMoney();
+    const Money result = ReadStockValue(*q, sql, goodsKey);
     q.free();
     return result;
 }
 
 } // namespace
 
+Money StockPrice(Query& q, int goodsKey)
+{
+    return ReadStockValue(q, kPriceSql, goodsKey);
+}
+
+Money StockQuantity(Query& q, int goodsKey)
+{
+    return ReadStockValue(q, kQuantitySql, goodsKey);
+}
+
 Money StockPrice(TdtmdlDataStoreProto& dm, int goodsKey)
 {
-    return ReadStockValue(dm, QStringLiteral("SELECT PROD FROM KARTS WHERE TVR=:TVR"), goodsKey);
+    return ReadStockValue(dm, kPriceSql, goodsKey);
 }
 
 Money StockQuantity(TdtmdlDataStoreProto& dm, int goodsKey)
 {
-    return ReadStockValue(dm, QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=:TVR"), goodsKey);
+    return ReadStockValue(dm, kQuantitySql, goodsKey);
 }
 
 QList<ReceiptLayer> ReceiptLayers(TdtmdlDataStoreProto& dm, int goodsKey)
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    Select(*q, {QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=:TVR")}, {{QStringLiteral("TVR"), goodsKey}});
-    Money left = q->isEmpty() ? Money() : q->field(0).asMoney();
+    Money left = StockQuantity(*q, goodsKey);
     Select(*q, {QStringLiteral("SELECT D.PROD, D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
                 QStringLiteral("WHERE D.LKOP=O.PRKEY AND O.TYP=:ITYP AND D.TVR=:PRKEY"),
                 QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},

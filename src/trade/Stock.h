@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class Query;
 class TdtmdlDataStoreProto;
 
 // Stock look-ups on the goods' stock card (KARTS) and on the documents that
@@ -18,6 +19,9 @@ namespace trade {
 Money StockPrice(TdtmdlDataStoreProto& dm, int goodsKey);
 // KARTS.KOL of the goods' stock card; 0 when it has none.
 Money StockQuantity(TdtmdlDataStoreProto& dm, int goodsKey);
+// The same, read in the query's transaction (inside a caller's work).
+Money StockPrice(Query& q, int goodsKey);
+Money StockQuantity(Query& q, int goodsKey);
 // The receipts (incoming lines) that the goods' current stock comes from,
 // oldest first: walking the receipts from the newest one back while a
 // receipt holds less than what is left of the stock, the receipt reached is

@@ -229,11 +229,7 @@ TEST_F(EditorConflictTest, AWorkstationThatDiesLetsTheDocumentGo)
 
 TEST_F(EditorConflictTest, ConflictIsShownAndTheLineWrittenAfterTheOtherCommits)
 {
-    auto info = std::make_unique<TDocInfo>();
-    info->mode = TDocInfo::Existing;
-    info->key = 500;
-    auto* editor = new TfrmDocTestKind(*dm, nullptr);
-    editor->OpenDocument(std::move(info));
+    auto* editor = openEditor(*dm, 500);
     editor->actCorrect->trigger();
     doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
     TfrmDetail& frame = *editor->frmDetailMain;

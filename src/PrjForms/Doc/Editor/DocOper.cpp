@@ -164,11 +164,14 @@ void TfrmDocOper::HoldDocument()
 {
     if (documentKey() == 0)
         return;
-    const int user = dataModule().CurrentUserKey;
-    const QString userName =
-        user == 0 ? QString() : dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), user).trimmed();
+    // The user's name is read once: the document is held again after every save.
+    if (m_holderName.isNull()) {
+        const int user = dataModule().CurrentUserKey;
+        m_holderName = user == 0 ? QStringLiteral("")
+                                 : dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), user).trimmed();
+    }
     // A document that is gone holds nothing: loading it tells the user.
-    m_held = trade::LockDocument(*tractDoc, documentKey(), userName);
+    m_held = trade::LockDocument(*tractDoc, documentKey(), m_holderName);
 }
 
 void TfrmDocOper::ReleaseDocument()

@@ -51,5 +51,6 @@ protected:
 
 private:
     bool m_held = false;
+    QString m_holderName;   // null until first read
     int m_kind = 0;
 };
