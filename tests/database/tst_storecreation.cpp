@@ -1,8 +1,11 @@
 // Creating a new store: file name, content, registration, failures, master mode.
+#include "core/ScriptedMessages.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
+#include "db/BackupCopies.h"
+#include "db/DataStoreProto.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
@@ -20,6 +23,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -403,6 +407,30 @@ TEST(CreateStore, SingleUserCreatesFillsAndRegistersTheStore)
     EXPECT_EQ(second, root.file("Databases/Pantrix2.fdb"));
     EXPECT_EQ(registeredStores(root),
               (QList<QStringList>{{"Новый склад в закупочных ценах", expected}, {"Новый производственный склад ", second}}));
+}
+
+// A program waits on its user with no store open: the engine must still be
+// there for the next creation, copy and restore, however long the wait.
+TEST(CreateStore, CreationCopiesAndRestoreStillWorkAfterTheEngineWasIdle)
+{
+    ScriptedMessages messages;
+    ScriptedMessages::Install install(messages);
+    TempRoot root;
+    TdtmdlDataStoreProto dm(root.settingsPath());
+    const auto createAndRestore = [&](int round) {
+        SCOPED_TRACE(round);
+        StoreCreationRequest request = StoreCreationRequestFor(root.path(), "Склад", StoreKind::SalePrices);
+        request.makeBackupCopies = [&](const QString& path) { MakeNewStoreBackupCopies(dm, path); };
+        const QString path = CreateStore(request);
+        EXPECT_TRUE(BackupCopies::RestoreBackupCopy(dm, path, "Reserv", false));
+        EXPECT_EQ(rows(storeParams(path), "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("\n").toStdString();
+    };
+    createAndRestore(1);
+    // The engine's plugin is let go a minute after its last connection ends.
+    QThread::sleep(65);
+    for (int round = 2; round <= 6; ++round)
+        createAndRestore(round);
 }
 
 TEST(CreateStore, MissingFolderIsMade)

@@ -85,6 +85,8 @@ void Database::connect(const ConnectParams& params, bool createNew, const Create
         Trace({TraceEvent::Kind::Error, params.database, QString(), 0, err.text()});
         throw err;
     }
+    if (!IsRemoteConnectionString(params.database))
+        HoldEngine();
     m_params = params;
     if (createNew)
         m_params.dialect = create.dialect;

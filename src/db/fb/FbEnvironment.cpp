@@ -16,6 +16,7 @@
 #ifndef PANTRIX_FB_ENGINE_PLUGIN
 #define PANTRIX_FB_ENGINE_PLUGIN "/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins/libEngine12.so"
 #endif
+#define PANTRIX_FB_ENGINE_NAME "Engine12"
 
 namespace fb {
 
@@ -52,19 +53,54 @@ QString ChooseLockFolder(const QString& runtimeDir, const QString& tempDir)
     return QFile::decodeName(pattern);
 }
 
+namespace {
+
+// The plugin set names the engine's plugin entry, which keeps the engine
+// loaded; holding a provider instance instead makes the shutdown at exit wait
+// for ever.
+Firebird::IPluginSet* heldEngine = nullptr;
+
+void releaseEngine()
+{
+    if (heldEngine)
+        heldEngine->release();
+    heldEngine = nullptr;
+}
+
+} // namespace
+
+void HoldEngine()
+{
+    if (heldEngine)
+        return;
+    Firebird::IStatus* status = Master()->getStatus();
+    Firebird::CheckStatusWrapper st(status);
+    heldEngine =
+        Master()->getPluginManager()->getPlugins(&st, Firebird::IPluginManager::TYPE_PROVIDER, PANTRIX_FB_ENGINE_NAME, nullptr);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+        heldEngine = nullptr;  // without the engine (a client-only installation) there is nothing to hold
+    // Registered once the engine and the plugins it loads on its first
+    // connection are in, so that it runs before their exit handlers, whose
+    // shutdown waits for every held plugin.
+    if (heldEngine)
+        std::atexit(releaseEngine);
+    status->dispose();
+}
+
 void PrepareEnvironment()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    // RTLD_NODELETE keeps the engine mapped after the client library unloads it.
-    dlopen(PANTRIX_FB_ENGINE_PLUGIN, RTLD_NOW | RTLD_NODELETE);
+    // The lock folder is read when the engine starts: choose it first.
     if (geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
         const QString lockDir = ChooseLockFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
         if (!lockDir.isEmpty())
             qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
     }
+    // RTLD_NODELETE keeps the engine mapped after the client library unloads it.
+    dlopen(PANTRIX_FB_ENGINE_PLUGIN, RTLD_NOW | RTLD_NODELETE);
 }
 
 Firebird::IMaster* Master()

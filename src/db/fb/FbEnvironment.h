@@ -23,6 +23,14 @@ void PrepareEnvironment();
 // real directory (not a link) owned by the user and not writable by group or
 // others; otherwise a fresh private folder is made beside it (mkdtemp).
 // Empty when no folder can be made.
+// Keeps the embedded engine up for the life of the process. The plugin
+// manager shuts an engine down a minute after its last connection ends, and a
+// pinned engine cannot start again: every later connection would fail with
+// "connection shutdown". Called after the first connection or service run has
+// loaded the engine's own plugins; the engine is let go at exit, before the
+// client library's shutdown, which waits for it.
+void HoldEngine();
+
 QString ChooseLockFolder(const QString& runtimeDir, const QString& tempDir);
 
 Firebird::IMaster* Master();

@@ -70,6 +70,8 @@ void runService(const ServiceConnection& conn, const std::function<void(ThrowSta
         svc->detach(&st);
         svc = nullptr;
         st.dispose();
+        if (conn.host.isEmpty())
+            HoldEngine();
     } catch (const FbException& e) {
         Error err = Error::fromStatus(e.getStatus());
         if (svc)
