@@ -523,6 +523,8 @@ SheetBook ReadCsv(const QByteArray& raw, const QString& fileName)
     if (utf8.hasError())
         bytes = FromCp1251(bytes).toUtf8();
 
+    bytes.replace("\r\n", "\n");   // Windows line ends
+
     // The separator is the one of ";", "," and tab that the first line holds most of.
     const QByteArray firstLine = bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n'));
     char separator = ',';
