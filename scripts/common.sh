@@ -11,6 +11,7 @@ PANTRIX_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsodium-dev libzip-dev
+  libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev libfreexl-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core iproute2 procps
 )

@@ -1,0 +1,29 @@
+#pragma once
+
+// The file formats behind the spreadsheet layer. Writers write exactly the path
+// given (the caller makes it a temporary file) and throw std::runtime_error
+// with a reason; readers throw SheetError with the text for the user.
+
+#include "sheets/SheetBook.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace sheets::files {
+
+void WriteXlsx(const SheetBook& book, const QString& path);
+void WriteOds(const SheetBook& book, const QString& path);
+
+// .xlsx and .ods from their bytes (already checked to be a zip of that kind).
+SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName);
+SheetBook ReadOds(const QByteArray& bytes, const QString& fileName);
+SheetBook ReadCsv(const QByteArray& bytes, const QString& fileName);
+SheetBook ReadXls(const QString& path);
+
+// Largest amounts the readers accept, so that a damaged or hostile file cannot
+// take all memory.
+inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+inline constexpr qint64 MaxUnpackedBytes = 1024LL * 1024 * 1024;
+inline constexpr std::size_t MaxReadCells = 8'000'000;
+
+} // namespace sheets::files

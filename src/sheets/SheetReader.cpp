@@ -1,0 +1,126 @@
+#include "sheets/SheetReader.h"
+
+#include "sheets/SheetFiles.h"
+#include "sheets/SheetTexts.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <new>
+
+namespace sheets {
+
+namespace {
+
+enum class Kind { Unknown, Xlsx, Ods, Xls, Csv };
+
+// What a zip holds: an OpenDocument spreadsheet or an Office Open XML workbook.
+// Refuses archives that would unpack to more than the readers accept.
+Kind ZipKind(const QByteArray& bytes, const QString& fileName)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!src) {
+        zip_error_fini(&error);
+        throw SheetError(SheetMsg::Damaged.arg(fileName));
+    }
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (!z) {
+        zip_source_free(src);
+        throw SheetError(SheetMsg::Damaged.arg(fileName));
+    }
+    Kind kind = Kind::Unknown;
+    bool tooLarge = false;
+    bool hasWorkbook = false, hasTypes = false;
+    qint64 unpacked = 0;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        if (st.valid & ZIP_STAT_SIZE) {
+            unpacked += qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(files::MaxUnpackedBytes)));
+            tooLarge = tooLarge || unpacked > files::MaxUnpackedBytes;
+        }
+        const QByteArray name(st.name);
+        if (name == "xl/workbook.xml")
+            hasWorkbook = true;
+        else if (name == "[Content_Types].xml")
+            hasTypes = true;
+        else if (name == "mimetype" && (st.valid & ZIP_STAT_SIZE) && st.size < 256) {
+            char buf[256] = {};
+            if (zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0)) {
+                const zip_int64_t got = zip_fread(f, buf, st.size);
+                zip_fclose(f);
+                if (got > 0 && QByteArray(buf, int(got)).trimmed() == "application/vnd.oasis.opendocument.spreadsheet")
+                    kind = Kind::Ods;
+            }
+        }
+    }
+    zip_discard(z);
+    if (tooLarge)
+        throw SheetError(SheetMsg::TooLarge.arg(fileName));
+    if (kind == Kind::Unknown && hasWorkbook && hasTypes)
+        kind = Kind::Xlsx;
+    if (kind == Kind::Unknown)
+        throw SheetError(SheetMsg::WrongType.arg(fileName));
+    return kind;
+}
+
+Kind KindOf(const QByteArray& bytes, const QString& fileName)
+{
+    if (bytes.startsWith(QByteArray("PK\x03\x04", 4)))
+        return ZipKind(bytes, fileName);
+    if (bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        return Kind::Xls;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    // A text file: no NUL bytes at its start.
+    if ((suffix == QStringLiteral("csv") || suffix == QStringLiteral("txt")) && !bytes.left(4096).contains('\0'))
+        return Kind::Csv;
+    return Kind::Unknown;
+}
+
+} // namespace
+
+SheetBook ReadSpreadsheetFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        throw SheetError(SheetMsg::NotFound.arg(fileName));
+    if (!info.isFile())
+        throw SheetError(SheetMsg::WrongType.arg(fileName));
+    if (info.size() > files::MaxFileBytes)
+        throw SheetError(SheetMsg::TooLarge.arg(fileName));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SheetError(SheetMsg::ReadFailed.arg(fileName));
+    const QByteArray bytes = file.read(files::MaxFileBytes + 1);
+    if (bytes.size() > files::MaxFileBytes)
+        throw SheetError(SheetMsg::TooLarge.arg(fileName));
+    file.close();
+
+    try {
+        switch (KindOf(bytes, fileName)) {
+        case Kind::Xlsx: return files::ReadXlsx(bytes, fileName);
+        case Kind::Ods: return files::ReadOds(bytes, fileName);
+        case Kind::Csv: return files::ReadCsv(bytes, fileName);
+        case Kind::Xls: return files::ReadXls(fileName);
+        case Kind::Unknown: break;
+        }
+    } catch (const SheetError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw SheetError(SheetMsg::TooLarge.arg(fileName));
+    } catch (const std::exception&) {
+        // The parsers' own errors (broken XML, a cut archive, bad references).
+        throw SheetError(SheetMsg::Damaged.arg(fileName));
+    }
+    throw SheetError(SheetMsg::WrongType.arg(fileName));
+}
+
+} // namespace sheets
