@@ -32,6 +32,13 @@ protected:
 
     void TearDown() override
     {
+        // Editors still being changed are closed without keeping the changes.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* editor = qobject_cast<TfrmOperProto*>(window); editor && editor->isVisible()) {
+                messages.answer(MessageService::Yes);
+                editor->close();
+            }
+        }
         closeWindows();
         VocsModal::SetRunner({});
         SupplierStoreTest::TearDown();

@@ -141,7 +141,7 @@ TfrmOperProto::TfrmOperProto(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnT
     reasonLayout->setSpacing(0);
     cmbReason = new TPartnerBox(grpReason);
     cmbReason->setObjectName(QStringLiteral("cmbReason"));
-    cmbReason->setMinimumWidth(260);
+    cmbReason->setMinimumWidth(320);
     cmbReason->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SetHelpContext(cmbReason, 5073);
     btnReasonDrop = new QToolButton(grpReason);
@@ -212,12 +212,17 @@ QAction* TfrmOperProto::AddCommand(const QString& caption, const QString& hint, 
 
 bool TfrmOperProto::headerEditable() const
 {
-    return pnlHeader->isEnabled();
+    return m_editable;
 }
 
 void TfrmOperProto::SetEditable(bool on)
 {
-    pnlHeader->setEnabled(on);
+    // The fields only: the captions stay readable while the document is viewed.
+    m_editable = on;
+    for (QWidget* field : pnlHeader->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(field) && !qobject_cast<QGroupBox*>(field))
+            field->setEnabled(on);
+    }
 }
 
 // --- opening

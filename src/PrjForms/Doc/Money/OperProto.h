@@ -103,7 +103,7 @@ public:
     QAction* actHelp = nullptr;
     QAction* actWhatsThis = nullptr;
     QAction* actClose = nullptr;
-    QWidget* pnlHeader = nullptr;   // the header fields, enabled while editing
+    QWidget* pnlHeader = nullptr;   // the header; its fields are enabled while editing
     QLabel* lblDocName = nullptr;
     QLineEdit* edtNum = nullptr;
     QLabel* lblFrom = nullptr;
@@ -154,6 +154,7 @@ private:
     bool m_closing = false;
     bool m_closeWithoutQuestion = false;
     bool m_settingReason = false;
+    bool m_editable = true;
 };
 
 // Adds the purpose "Примечание" (PURP1) and its suggestion: choosing a reason
