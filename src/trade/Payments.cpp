@@ -314,14 +314,8 @@ void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QL
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    try {
-        Select(*q, {QStringLiteral("SELECT O.PRKEY,O.LINK1,O.LPART,O.DAT1,O.ARC FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")},
-               {{kPrkey, payment.key}});
-    } catch (const fb::Error& e) {
-        if (IsRowBusy(e))
-            ThrowDocumentBusy(q->transaction(), payment.key);
-        throw;
-    }
+    Select(*q, {QStringLiteral("SELECT O.PRKEY,O.LINK1,O.LPART,O.DAT1,O.ARC FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")},
+           {{kPrkey, payment.key}});
     if (q->isEmpty())
         Refuse(TradeError::Reason::PaymentMissing, PaymentMsg::PaymentMissing);
     const int document = int(q->field(QStringLiteral("LINK1")).asInteger());
