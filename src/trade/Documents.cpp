@@ -11,21 +11,48 @@
 
 namespace trade {
 
-void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at)
+namespace {
+void InsertHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at,
+                   const HistoryValues* values)
 {
     if (userKey == 0 || documentKey == 0)
         return;
     TPrivateQuery q(dm);
     q->transaction().start();
     const int key = NextKey(*q, QStringLiteral("HISTORY"));
-    Execute(*q, {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
-                 QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
-            {{QStringLiteral("PRKEY"), key},
-             {QStringLiteral("TYP"), documentKind},
-             {QStringLiteral("LDOC"), documentKey},
-             {QStringLiteral("LUSER"), userKey},
-             {QStringLiteral("DAT"), at}});
+    if (!values) {
+        Execute(*q, {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
+                     QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
+                {{QStringLiteral("PRKEY"), key},
+                 {QStringLiteral("TYP"), documentKind},
+                 {QStringLiteral("LDOC"), documentKey},
+                 {QStringLiteral("LUSER"), userKey},
+                 {QStringLiteral("DAT"), at}});
+    } else {
+        Execute(*q, {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT,NUM,SUM1,DAT1)"),
+                     QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT,:NUM,:SUM1,:DAT1)")},
+                {{QStringLiteral("PRKEY"), key},
+                 {QStringLiteral("TYP"), documentKind},
+                 {QStringLiteral("LDOC"), documentKey},
+                 {QStringLiteral("LUSER"), userKey},
+                 {QStringLiteral("DAT"), at},
+                 {QStringLiteral("NUM"), values->number.left(20)},
+                 {QStringLiteral("SUM1"), values->sum},
+                 {QStringLiteral("DAT1"), values->date.isValid() ? QVariant(values->date) : QVariant()}});
+    }
     q.free();
+}
+} // namespace
+
+void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at)
+{
+    InsertHistory(dm, documentKind, documentKey, userKey, at, nullptr);
+}
+
+void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at,
+                   const HistoryValues& values)
+{
+    InsertHistory(dm, documentKind, documentKey, userKey, at, &values);
 }
 
 void ProbeDocumentDeletion(fb::Transaction& tr, int documentKey)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class TdtmdlDataStoreProto;
 
@@ -20,6 +21,14 @@ namespace trade {
 // One HISTORY row: the user closed the document of the kind at the moment.
 // Nothing is written without a user or a document.
 void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at);
+// The same with what the document's header said at the moment.
+struct HistoryValues {
+    QString number;   // NUM
+    QDate date;       // DAT1; invalid: NULL
+    QVariant sum;     // SUM1 as money; null: NULL
+};
+void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at,
+                   const HistoryValues& values);
 
 // Tries the deletion of a document header inside a savepoint that is rolled
 // back whatever happens, so that the database's own refusals show before

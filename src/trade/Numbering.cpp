@@ -1,22 +1,47 @@
 #include "trade/Numbering.h"
 
+#include "core/TextHelpers.h"
 #include "db/Field.h"
 #include "trade/Statements.h"
 
+namespace {
+
+// The NUM of the newest document of a kind (the highest key); false when there is none.
+bool NewestNumber(Query& reader, int kind, QString& number)
+{
+    trade::Select(reader, {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
+                           QStringLiteral("ORDER BY PRKEY DESCENDING")},
+                  {{QStringLiteral("TYP"), kind}});
+    const bool found = !reader.isEmpty();
+    if (found)
+        number = reader.field(QStringLiteral("NUM")).asString();
+    reader.close();
+    return found;
+}
+
+QString Following(const QString& number)
+{
+    bool ok = false;
+    const qint64 last = number.trimmed().toLongLong(&ok);
+    return ok ? QString::number(last + 1) : QStringLiteral("1");
+}
+
+} // namespace
+
+QString trade::NextDigitsNumber(Query& reader, int kind)
+{
+    QString number;
+    if (!NewestNumber(reader, kind, number))
+        return QStringLiteral("1");
+    return Following(DigitsOnly(number));
+}
+
 QString trade::NextDocumentNumber(Query& reader, int kind)
 {
-    Select(reader, {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-                    QStringLiteral("ORDER BY PRKEY DESCENDING")},
-           {{QStringLiteral("TYP"), kind}});
-    QString number = QStringLiteral("1");
-    if (!reader.isEmpty()) {
-        bool ok = false;
-        const qint64 last = reader.field(QStringLiteral("NUM")).asString().trimmed().toLongLong(&ok);
-        if (ok)
-            number = QString::number(last + 1);
-    }
-    reader.close();
-    return number;
+    QString number;
+    if (!NewestNumber(reader, kind, number))
+        return QStringLiteral("1");
+    return Following(number);
 }
 
 QString trade::NextPaymentNumber(Query& reader)

@@ -13,6 +13,11 @@ namespace trade {
 // transaction, so that a caller numbering inside its own work sees its own rows.
 QString NextDocumentNumber(Query& reader, int kind);
 
+// The number after the newest document of a kind, as the editors propose it:
+// its NUM reduced to its digits ("A17" → "17") read as a whole number plus 1;
+// "1" when there is none or no digits.
+QString NextDigitsNumber(Query& reader, int kind);
+
 // The next money-out number (payments to suppliers and other expenses, kind 11).
 QString NextPaymentNumber(Query& reader);
 

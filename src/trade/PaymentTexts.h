@@ -24,6 +24,10 @@ inline const QString CashReportPrepayment = QStringLiteral("Предоплата
 inline const QString CashReportPayment = QStringLiteral("Оплата включена в отчет по кассе!\rУдалите отчет по кассе.");
 inline const QString SuppliersReportPayment =
     QStringLiteral("Оплата включена в отчет по поставщикам!\rУдалите отчет по поставщикам.");
+inline const QString BuyersReportPrepayment =
+    QStringLiteral("Предоплата включена в отчет по покупателям!\rУдалите отчет по покупателям.");
+inline const QString BuyersReportPayment =
+    QStringLiteral("Оплата включена в отчет по покупателям!\rУдалите отчет по покупателям.");
 inline const QString WrongData = QStringLiteral("Указаны неправильные данные!");
 inline const QString WrongDataCaption = QStringLiteral("Повторите ввод");
 inline const QString Overpayment = QStringLiteral("Вы пытаетесь заплатить сумму больше указанной в документе!");
@@ -31,3 +35,23 @@ inline const QString OverpaymentCaption = QStringLiteral("Переплата");
 inline const QString DocumentMissing = QStringLiteral("Документ не найден!");
 inline const QString ErrorCaption = QStringLiteral("Ошибка");
 } // namespace PaymentMsg
+
+// The texts of the money document editor.
+namespace MoneyMsg {
+inline const QString DocumentMissing = QStringLiteral("Документ не существует!");
+inline const QString ReportedNoCorrection = QStringLiteral(
+    "Документ включен в отчеты.\rЕго нельзя корректировать.\r\rИсключите документ из отчета для внесения изменений.");
+inline const QString ReportedNoDeletion =
+    QStringLiteral("Документ включен в отчеты.\rЕго нельзя удалить.\r\rИсключите документ из отчета для удаления.");
+inline const QString SupplierPaymentByHand =
+    QStringLiteral("Создание вручную документа Оплаты поставщику невозможно!\rДля этого выберите необходимую "
+                   "накладную и оплатите ее через кнопку \"Заплатили\".");
+inline const QString SaveCaption = QStringLiteral("Сохранение");
+inline const QString ReasonMissing = QStringLiteral("Не указан тип платежа!");
+inline const QString SumMissing = QStringLiteral("Не указана сумма!");
+inline const QString DeleteCaption = QStringLiteral("Удаление");
+inline const QString DeleteQuestion = QStringLiteral("Вы уверенны, что хотите удалить документ?");
+inline const QString CloseCaption = QStringLiteral("Закрытие");
+inline const QString CloseQuestion = QStringLiteral("Отменить изменения?");
+inline const QString NewReasonQuestion = QStringLiteral("Создать новый тип?");
+} // namespace MoneyMsg

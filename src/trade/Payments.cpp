@@ -291,6 +291,16 @@ void CheckReports(Query& q, const PaymentRow& payment, const QList<PaymentReport
 }
 } // namespace
 
+QList<PaymentReportGuard> PaymentReportGuards(int paymentKind)
+{
+    QList<PaymentReportGuard> guards{{101, PaymentMsg::CashReportPrepayment, PaymentMsg::CashReportPayment}};
+    if (paymentKind == 11)
+        guards.append({5, PaymentMsg::SuppliersReportPayment, PaymentMsg::SuppliersReportPayment});
+    else if (paymentKind == 10 || paymentKind == -10)
+        guards.append({6, PaymentMsg::BuyersReportPrepayment, PaymentMsg::BuyersReportPayment});
+    return guards;
+}
+
 void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment,
                              const QList<PaymentReportGuard>& guards)
 {
@@ -299,20 +309,29 @@ void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment
     q.free();
 }
 
-void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QList<PaymentReportGuard>& guards)
+void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QList<PaymentReportGuard>& guards,
+                   bool refuseReported)
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    Select(*q, {QStringLiteral("SELECT O.PRKEY,O.LINK1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")}, {{kPrkey, payment.key}});
+    Select(*q, {QStringLiteral("SELECT O.PRKEY,O.LINK1,O.LPART,O.DAT1,O.ARC FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")},
+           {{kPrkey, payment.key}});
     if (q->isEmpty())
         Refuse(TradeError::Reason::PaymentMissing, PaymentMsg::PaymentMissing);
     const int document = int(q->field(QStringLiteral("LINK1")).asInteger());
+    PaymentRow current = payment;
+    current.prepayment = q->field(QStringLiteral("LPART")).asInteger() != 0;
+    current.date = q->field(QStringLiteral("DAT1")).asDate();
+    const bool reported = q->field(QStringLiteral("ARC")).asInteger() == 1;
     q->close();
+    if (refuseReported && reported)
+        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoDeletion,
+                         TradeError::Presentation::Error);
     // The database lowers the paid document's SUM1: a document being changed
     // elsewhere is refused before anything is deleted.
     if (document != 0)
         LockedPaidSum(*q, document);
-    CheckReports(*q, payment, guards);
+    CheckReports(*q, current, guards);
     Execute(*q, {QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY")}, {{kPrkey, payment.key}});
     q.free();
 }

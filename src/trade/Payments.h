@@ -122,13 +122,21 @@ struct PaymentReportGuard {
     QString prepaymentText;
     QString paymentText;
 };
+// The saved reports that must not lose a money row of the kind: the cash
+// report (101) for every row; for payments and prepayments (kind 11) also
+// the suppliers report (5), for those of buyers (10 and -10) the buyers
+// report (6).
+QList<PaymentReportGuard> PaymentReportGuards(int paymentKind);
+
 // Refuses (ReportCovers, with the guard's text) a payment that a saved
 // report covers.
 void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment,
                              const QList<PaymentReportGuard>& guards);
 // Deletes the payment row after checking the reports again in the same
-// transaction; the database then lowers the paid document's SUM1. Refuses
-// (PaymentMissing) a row that is gone.
-void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QList<PaymentReportGuard>& guards);
+// transaction, on the row's date as it is now; the database then lowers the
+// paid document's SUM1. Refuses (PaymentMissing) a row that is gone, and
+// with refuseReported one included in reports (ARC 1: DocumentReported).
+void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QList<PaymentReportGuard>& guards,
+                   bool refuseReported = false);
 
 } // namespace trade

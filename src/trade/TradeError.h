@@ -22,9 +22,14 @@ public:
         ReportCovers,        // a saved report covers the payment's date
         DocumentPaid,        // money was paid for the document: it cannot be deleted
         DocumentBusy,        // another workstation is changing the document
+        DocumentReported,    // a money document included in reports (ARC 1)
+        LinkedPayment,       // a payment of a document is written only by paying the document
+        ReasonMissing,       // a money document without its reason
+        SumMissing,          // a money document without its amount
+        DateWrong,           // a money document without a readable date
     };
-    // Warning: the warning box with the program's title; Error: the error
-    // box with the caption given.
+    // Warning: the warning box, with the caption given or else the
+    // program's title; Error: the error box with the caption given.
     enum class Presentation { Warning, Error };
 
     TradeError(Reason reason, const QString& text, Presentation presentation = Presentation::Warning,

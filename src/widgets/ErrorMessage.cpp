@@ -9,8 +9,11 @@
 void ShowErrorMessage(QWidget* owner, const std::exception& error)
 {
     if (const auto* refusal = dynamic_cast<const trade::TradeError*>(&error)) {
-        if (refusal->presentation() == trade::TradeError::Presentation::Warning)
+        if (refusal->presentation() == trade::TradeError::Presentation::Warning && refusal->caption().isEmpty())
             Messages().warning(owner, refusal->message());
+        else if (refusal->presentation() == trade::TradeError::Presentation::Warning)
+            Messages().question(owner, refusal->caption(), refusal->message(), MessageService::Ok, MessageService::Ok,
+                                MessageService::Kind::Warning);
         else
             Messages().error(owner, refusal->caption(), refusal->message());
     } else if (const auto* db = dynamic_cast<const fb::Error*>(&error)) {

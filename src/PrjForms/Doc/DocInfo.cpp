@@ -26,12 +26,12 @@ bool OpenDocEditor(const QString& editorClass, QWidget* owner, std::unique_ptr<T
     return true;
 }
 
-void RefreshJournalOf(const QString& editorClass)
+void RefreshJournalOf(const QString& editorClass, int key)
 {
     TPaneHost* host = TPaneHost::main();
     if (!host)
         return;
     auto* journal = dynamic_cast<TDocJournal*>(host->currentPane());
     if (journal && journal->editorClassName() == editorClass)
-        journal->RefreshJournal(0);
+        journal->RefreshJournal(key);
 }

@@ -35,5 +35,6 @@ public:
 };
 
 // When the page shown in the main window is a journal whose editor class is
-// exactly editorClass, refreshes it keeping its current row.
-void RefreshJournalOf(const QString& editorClass);
+// exactly editorClass, refreshes it on the document with the key (0: keeping
+// its current row).
+void RefreshJournalOf(const QString& editorClass, int key = 0);

@@ -2,10 +2,14 @@
 
 #include "Doc/Income/DocBrowserIncome.h"
 #include "Doc/Income/DocOperDetailIncome.h"
+#include "Doc/Money/OperProto.h"
+#include "Doc/Money/PayBrowser.h"
 #include "widgets/FormRegistry.h"
 
 void RegisterDocPages()
 {
     FormRegistry::RegisterPaneClass<TfrmDocBrowserIncome>(QStringLiteral("TfrmDocBrowserIncome"));
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIncome"), OpenDocEditorWindow<TfrmDocOperDetailIncome>);
+    FormRegistry::RegisterPaneClass<TfrmPayIssueBrowser>(QStringLiteral("TfrmPayIssueBrowser"));
+    RegisterDocEditor(QStringLiteral("TfrmPaymentIssue"), OpenDocEditorWindow<TfrmPaymentIssue>);
 }

@@ -427,7 +427,7 @@ void TfrmVocs::UpdateHideButton()
 {
     if (!m_hideByName || !qrySelect->isOpen() || qrySelect->recNo() < 0)
         return;
-    const bool hidden = IsHiddenName(qrySelect->field(QStringLiteral("LNAM")).asString());
+    const bool hidden = IsHiddenName(qrySelect->field(m_nameField).asString());
     m_settingHide = true;
     actHide->setChecked(hidden);
     actHide->setText(hidden ? QStringLiteral("Восстановить") : QStringLiteral("Скрыть"));
@@ -570,7 +570,7 @@ void TfrmVocs::ToggleHide(bool pressed)
         return;
     }
     for (const Bound& b : std::as_const(m_bound)) {
-        if (b.field != QLatin1String("LNAM"))
+        if (b.field != m_nameField)
             continue;
         QString name = b.edit->text();
         if (pressed && !IsHiddenName(name))

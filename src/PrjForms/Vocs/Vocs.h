@@ -154,8 +154,12 @@ protected:
     // Adds a row "caption: control" to the edit page.
     void AddField(const QString& caption, QWidget* control);
     // The name field's hide toggle is kept in step with the name (catalogs
-    // whose rows are hidden by "?").
-    void setHideByName(bool on) { m_hideByName = on; }
+    // whose rows are hidden by "?"); the name is the field given.
+    void setHideByName(bool on, const QString& nameField = QStringLiteral("LNAM"))
+    {
+        m_hideByName = on;
+        m_nameField = nameField;
+    }
     // Sets the hide toggle for the open row.
     void UpdateHideButton();
     void loadBoundFields();
@@ -175,6 +179,7 @@ private:
 
     TdtmdlDataStoreProto& m_dm;
     QString m_tableName;
+    QString m_nameField = QStringLiteral("LNAM");
     QList<Bound> m_bound;
     QList<QWidget*> m_fieldControls;
     bool m_picker = false;

@@ -439,10 +439,7 @@ void TfrmDocBrowserIncome::EnterSupplierPrepayment()
 void TfrmDocBrowserIncome::CancelLastSupplierPayment()
 {
     const int documentKey = currentKey();
-    const QList<TPaymentReportGuard> guards{
-        {101, PaymentMsg::CashReportPrepayment, PaymentMsg::CashReportPayment},
-        {5, PaymentMsg::SuppliersReportPayment, PaymentMsg::SuppliersReportPayment},
-    };
-    if (CancelLastPayment(dataModule(), this, kSupplierPayments, documentKey, currentPartner(), guards))
+    if (CancelLastPayment(dataModule(), this, kSupplierPayments, documentKey, currentPartner(),
+                          trade::PaymentReportGuards(kSupplierPayments.payKind)))
         Refresh(documentKey);
 }
