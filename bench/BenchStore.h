@@ -7,10 +7,20 @@
 #include "db/fb/FbEnvironment.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
+#include "core/Version.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -54,6 +64,188 @@ inline void createStore(fb::Database& db, const QString& file, const QStringList
     ScriptRunner(db).run(ScriptResource(QStringLiteral("SQL_NEWDB")));
     for (int i = 0; i < rounding.size(); ++i)
         exec(db, QStringLiteral("UPDATE OPTIONS SET VAL='%1' WHERE PRKEY=%2").arg(rounding[i]).arg(i + 1));
+}
+
+// ---------------------------------------------------------------- realistic store
+
+// The shape of the shared store: a busy shop after some years.
+struct StoreShape {
+    int goods = 100000;          // in 200 groups
+    int documents = 500000;      // incoming and outgoing alternately, over `years`
+    int linesPerDocument = 2;    // 1,000,000 lines
+    int years = 10;
+    int paymentEvery = 4;        // every 4th document has a payment
+    QDate today = QDate(2026, 3, 15);
+
+    // PANTRIX_BENCH_SHAPE=small gives a store of 1,000 goods and 2,000
+    // documents, for a quick try of a timing program.
+    static StoreShape fromEnvironment()
+    {
+        StoreShape shape;
+        if (qEnvironmentVariable("PANTRIX_BENCH_SHAPE") == QLatin1String("small")) {
+            shape.goods = 1000;
+            shape.documents = 2000;
+        }
+        return shape;
+    }
+};
+
+// Where generated stores are kept between runs: PANTRIX_BENCH_CACHE, else
+// $XDG_CACHE_HOME/pantrix-bench, else ~/.cache/pantrix-bench.
+inline QString cacheFolder()
+{
+    QString folder = qEnvironmentVariable("PANTRIX_BENCH_CACHE");
+    if (folder.isEmpty()) {
+        const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
+        folder = (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : xdg) + QStringLiteral("/pantrix-bench");
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Fills a new store: groups, partners, goods, documents with their lines and
+// payments, and the stock cards the lines leave. The lines are written with
+// the stock triggers off and the cards made from them afterwards in one
+// statement (each goods receives more than it issues), which gives the cards
+// the rules give, in minutes instead of hours.
+inline void fillStore(fb::Database& db, const StoreShape& shape)
+{
+    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                            "WHILE (I <= 200) DO BEGIN "
+                            "INSERT INTO GROUPS (PRKEY,LNAM) VALUES (:I, 'Группа ' || :I); I = I + 1; END "
+                            "I = 101; WHILE (I <= 400) DO BEGIN "
+                            "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (:I, IIF(:I <= 250, 1, 2), "
+                            "IIF(:I <= 250, 'Поставщик ', 'Покупатель ') || :I); I = I + 1; END "
+                            "END"),
+         false);
+    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                            "WHILE (I <= %1) DO BEGIN "
+                            "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP) VALUES (:I, "
+                            "DECODE(MOD(:I * 7, 12), 0, 'Молоко ', 1, 'Макароны ', 2, 'Масло ', 3, 'Мука ', 4, 'Сахар ', "
+                            "5, 'Соль ', 6, 'Гвозди ', 7, 'Краска ', 8, 'Шурупы ', 9, 'Чай ', 10, 'Кофе ', 'Рис ') "
+                            "|| MOD(:I * 7919, 100003), IIF(MOD(:I, 3) = 0, 'кг', 'шт'), 1 + MOD(:I, 200), 0, "
+                            "IIF(MOD(:I, 50) = 0, 1, 0), 0); "
+                            "I = I + 1; END END")
+                 .arg(shape.goods),
+         false);
+    exec(db, QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO %1").arg(shape.goods));
+    for (const char* trigger : {"DETAIL_BI_01", "DETAIL_BI_02"})
+        exec(db, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(trigger)));
+    // Document i lies i × (years / documents) days before today, newest first;
+    // even ones are incoming (1), odd ones outgoing (2). Incoming lines take
+    // 20 to 60 of a goods, outgoing ones 1 to 5.
+    const int lines = shape.linesPerDocument;
+    exec(db,
+         QStringLiteral(
+             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K INTEGER; DECLARE T INTEGER; DECLARE Q INTEGER; "
+             "DECLARE D TIMESTAMP; BEGIN "
+             "WHILE (I < %1) DO BEGIN "
+             "D = CAST('%2' AS TIMESTAMP) - :I * %3; "
+             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1,ETC) VALUES "
+             "(1000 + :I, 1 + MOD(:I, 2), :I, :D, IIF(MOD(:I, 2) = 0, 101 + MOD(:I, 150), 251 + MOD(:I, 150)), "
+             "MOD(:I, 1000) * 1.5, MOD(:I, 1000) * 2.25, 0, 'COMMENT=№' || :I || ASCII_CHAR(1)); "
+             "K = 0; WHILE (K < %4) DO BEGIN "
+             "T = 1 + MOD(:I * 7919 + :K * 104729, %5); "
+             "Q = IIF(MOD(:I, 2) = 0, 20 + MOD(:I + :K, 41), 1 + MOD(:I + :K, 5)); "
+             "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES "
+             "(1 + :I * %4 + :K, 1000 + :I, :T, :Q, 10 + MOD(:T, 90), 25, (10 + MOD(:T, 90)) * 1.25); "
+             "K = K + 1; END "
+             "IF (MOD(:I, %6) = 0) THEN "
+             "INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LINK1,LREASON) VALUES "
+             "(%7 + :I, IIF(MOD(:I, 2) = 0, 11, 10), :D, MOD(:I, 1000) * 1.5, 1000 + :I, 2); "
+             "I = I + 1; END END")
+             .arg(shape.documents)
+             .arg(shape.today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 18:00"))
+             .arg(365.25 * shape.years / shape.documents, 0, 'f', 10)
+             .arg(lines)
+             .arg(shape.goods)
+             .arg(shape.paymentEvery)
+             .arg(1000 + shape.documents),
+         false);
+    exec(db, QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO %1").arg(1000 + 2 * shape.documents));
+    exec(db, QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO %1").arg(shape.documents * lines + 1));
+    // The cards: received minus issued, at the goods' one sale price.
+    exec(db, QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) "
+                            "SELECT D.TVR, D.TVR, SUM(IIF(O.TYP = 1, D.KOL, -D.KOL)), (10 + MOD(D.TVR, 90)) * 1.25 "
+                            "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP GROUP BY D.TVR"));
+    exec(db, QStringLiteral("SET GENERATOR KARTS_PRKEY_GEN TO %1").arg(shape.goods));
+    for (const char* trigger : {"DETAIL_BI_01", "DETAIL_BI_02"})
+        exec(db, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(trigger)));
+}
+
+// The shared realistic store, made once in the cache folder (a few minutes)
+// and reused; timing programs that write work on a copy (copyOfStore).
+inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironment())
+{
+    const QString file = QDir(cacheFolder())
+                             .filePath(QStringLiteral("store-%1-%2-%3.fdb")
+                                           .arg(DatabaseVersion)
+                                           .arg(shape.goods)
+                                           .arg(shape.documents));
+    if (QFile::exists(file))
+        return file;
+    const QString partial = file + QStringLiteral(".part");
+    QFile::remove(partial);
+    QElapsedTimer timer;
+    timer.start();
+    std::printf("making the realistic store %s ...\n", qPrintable(file));
+    std::fflush(stdout);
+    {
+        fb::Database db;
+        createStore(db, partial, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")});
+        fillStore(db, shape);
+        db.detach();
+    }
+    QFile::rename(partial, file);
+    std::printf("made in %lld s\n", timer.elapsed() / 1000);
+    return file;
+}
+
+// A copy of the realistic store in the folder, for programs that write.
+inline QString copyOfStore(const QString& folder, const QString& name,
+                           const StoreShape& shape = StoreShape::fromEnvironment())
+{
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    QFile::copy(realisticStore(shape), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+// ---------------------------------------------------------------- paired runs
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+inline Spread spread(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {v.front(), median, v.back()};
+}
+
+// Runs `a` and `b` alternately `pairs` times (each returns its time in ms),
+// prints min/median/max of each and the ratio of the medians (a / b), and
+// returns that ratio.
+inline double pairedRuns(const char* title, const char* nameA, const std::function<double()>& a, const char* nameB,
+                         const std::function<double()>& b, int pairs = 10)
+{
+    std::vector<double> ta, tb;
+    for (int i = 0; i < pairs; ++i) {
+        ta.push_back(a());
+        tb.push_back(b());
+    }
+    const Spread sa = spread(ta), sb = spread(tb);
+    const double ratio = sb.median > 0 ? sa.median / sb.median : 0.0;
+    std::printf("%s (%d pairs)\n  %-34s min %9.2f  median %9.2f  max %9.2f ms\n"
+                "  %-34s min %9.2f  median %9.2f  max %9.2f ms\n  ratio of medians: %.3f\n",
+                title, pairs, nameA, sa.min, sa.median, sa.max, nameB, sb.min, sb.median, sb.max, ratio);
+    std::fflush(stdout);
+    return ratio;
 }
 
 } // namespace bench

@@ -1,7 +1,11 @@
-// Entering 1,000 lines of an incoming document through the editor's line path
-// (append, new line key, fields, post, write and commit, recount with the
-// document totals) against plain INSERT + COMMIT of the same lines on an equal
-// fresh store (the same triggers move the stock). Goal: at most 1.2 times.
+// Document lines on the shared realistic store (bench/BenchStore.h):
+//  1. 1,000 lines of an incoming document entered through the editor's line
+//     path with the editor on screen (append, fields, post, write and commit,
+//     document totals) against plain INSERT + COMMIT of the same lines with
+//     the same triggers, in alternating pairs. Goal: at most 1.15 times.
+//  2. A line for the newest goods against a line for the oldest (the stock
+//     procedures find the card through its index). Goal: at most 1.1 times.
+//  3. 100,000 lines in one transaction. Goal: at least 10,000 lines a second.
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Income/DocOperDetailIncome.h"
 #include "BenchStore.h"
@@ -13,11 +17,8 @@
 #include "db/fb/Transaction.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,31 +26,24 @@ namespace {
 using namespace bench;
 
 constexpr int kLines = 1000;
+const StoreShape Shape = StoreShape::fromEnvironment();
 
-void makeStore(const QString& file)
+// Goods of line i of a round: spread over the whole catalog.
+int goodsOf(int round, int i)
 {
-    fb::Database db;
-    bench::createStore(db, file, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")});
-    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                            "WHILE (I <= %1) DO BEGIN "
-                            "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP) VALUES "
-                            "(:I, 'Товар номер ' || :I, 'шт', 0, 0, 0, 0); "
-                            "I = I + 1; END "
-                            "END")
-                 .arg(kLines),
-         false);
-    exec(db, QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO %1").arg(kLines));
-    exec(db, QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (201,1,'Поставщик')"));
-    db.detach();
+    return 1 + (round * 7919 + i * 104729) % Shape.goods;
 }
 
 // The editor's line path: what entering one line does once its goods are known.
-qint64 editorPath(const QString& file)
+double editorPath(const QString& file, int round)
 {
     TdtmdlDataStoreProto dm;
     dm.dbMain.attach(storeParams(file));
     auto* editor = new TfrmDocOperDetailIncome(dm, nullptr);
+    editor->resize(1000, 700);
+    editor->show();
     editor->OpenDocument(std::make_unique<TDocInfo>());
+    QApplication::processEvents();
     TfrmDetail_DETAIL& frame = *editor->frmDetailMain;
     Query& q = *frame.qryDetail;
     QElapsedTimer timer;
@@ -57,7 +51,7 @@ qint64 editorPath(const QString& file)
     for (int i = 1; i <= kLines; ++i) {
         frame.AppendLineQuietly();
         frame.InitNewLine();
-        q.field(QStringLiteral("TVR")).setValue(i);
+        q.field(QStringLiteral("TVR")).setValue(goodsOf(round, i));
         q.field(QStringLiteral("KOL")).setValue(5);
         q.field(QStringLiteral("UCH")).setValue(10);
         q.field(QStringLiteral("PROD")).setValue(12.5);
@@ -67,20 +61,22 @@ qint64 editorPath(const QString& file)
         }
         frame.RecountLines();
     }
-    const qint64 elapsed = timer.elapsed();
-    std::printf("editor path: %d lines in %lld ms (%d lines shown, status \"%s\")\n", kLines, elapsed,
-                frame.lineCount(), qPrintable(frame.statusText(5)));
+    // The screen catches up with the lines.
+    QApplication::processEvents();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (frame.lineCount() != kLines)
+        std::printf("editor path: %d lines shown instead of %d\n", frame.lineCount(), kLines);
     delete editor;
     dm.dbMain.detach();
     return elapsed;
 }
 
-// Plain INSERT + COMMIT of the same lines.
-qint64 plainPath(const QString& file, int document)
+// Plain INSERT + COMMIT of lines, the goods given line by line.
+double plainPath(const QString& file, int document, const std::function<int(int)>& goods, int lines = kLines)
 {
     fb::Database db;
     db.attach(storeParams(file));
-    exec(db, QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1) VALUES (%1,1,'2026-03-15')").arg(document));
+    exec(db, QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART) VALUES (%1,1,'2026-03-15',101)").arg(document));
     fb::Transaction tr(db);
     fb::Statement insert(tr);
     insert.prepare(QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) "
@@ -88,13 +84,12 @@ qint64 plainPath(const QString& file, int document)
     insert.setParam(QStringLiteral("LKOP"), document);
     QElapsedTimer timer;
     timer.start();
-    for (int i = 1; i <= kLines; ++i) {
-        insert.setParam(QStringLiteral("TVR"), i);
+    for (int i = 1; i <= lines; ++i) {
+        insert.setParam(QStringLiteral("TVR"), goods(i));
         insert.execute();
         tr.commitRetaining();
     }
-    const qint64 elapsed = timer.elapsed();
-    std::printf("plain INSERT+COMMIT: %d lines in %lld ms\n", kLines, elapsed);
+    const double elapsed = timer.nsecsElapsed() / 1e6;
     tr.commit();
     db.detach();
     return elapsed;
@@ -106,31 +101,45 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
-    // Twice: on the disk, where each commit waits for the disk as in a shop,
-    // and in memory where the system offers it, where nothing but the path
-    // itself is measured.
-    QStringList places{QDir::tempPath()};
-    if (QDir(QStringLiteral("/dev/shm")).exists())
-        places << QStringLiteral("/dev/shm");
-    for (const QString& place : places) {
-        QTemporaryDir dir(place + QStringLiteral("/bench_doclines-XXXXXX"));
-        std::printf("stores in %s\n", qPrintable(dir.path()));
-        const QString editorFile = dir.filePath(QStringLiteral("editor.fdb"));
-        const QString plainFile = dir.filePath(QStringLiteral("plain.fdb"));
-        makeStore(editorFile);
-        makeStore(plainFile);
-        // Each path three times, alternating, on stores of its own; the best
-        // round of each counts (the machine may be busy with other work).
-        qint64 plain = -1;
-        qint64 editor = -1;
-        for (int round = 1; round <= 3; ++round) {
-            const qint64 p = plainPath(plainFile, 100000 + round);
-            const qint64 e = editorPath(editorFile);
-            plain = plain < 0 ? p : std::min(plain, p);
-            editor = editor < 0 ? e : std::min(editor, e);
+    QTemporaryDir dir(cacheFolder() + QStringLiteral("/bench_doclines-XXXXXX"));
+    const QString editorFile = copyOfStore(dir.path(), QStringLiteral("editor.fdb"));
+    const QString plainFile = copyOfStore(dir.path(), QStringLiteral("plain.fdb"));
+    std::printf("stores on disk in %s\n", qPrintable(dir.path()));
+
+    int round = 0;
+    int document = 5000000;
+    pairedRuns("1. 1,000 lines, each committed", "editor path (editor on screen)",
+               [&] { return editorPath(editorFile, ++round); }, "plain INSERT + COMMIT",
+               [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
+
+    // 2. The same lines for the oldest and for the newest goods (MINUS goods
+    // every 50th take the other procedure; both are measured alike).
+    pairedRuns("2. 1,000 lines, each committed, by the age of the goods", "newest goods",
+               [&] { return plainPath(plainFile, ++document, [](int i) { return Shape.goods + 1 - i; }); },
+               "oldest goods", [&] { return plainPath(plainFile, ++document, [](int i) { return i; }); });
+
+    // 3. 100,000 lines in one transaction.
+    {
+        fb::Database db;
+        db.attach(storeParams(plainFile));
+        const int key = ++document;
+        exec(db, QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART) VALUES (%1,1,'2026-03-15',101)").arg(key));
+        fb::Transaction tr(db);
+        fb::Statement insert(tr);
+        insert.prepare(QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) "
+                                      "VALUES(GEN_ID(DETAIL_PRKEY_GEN,1),:LKOP,:TVR,5,10,25,12.5)"));
+        insert.setParam(QStringLiteral("LKOP"), key);
+        QElapsedTimer timer;
+        timer.start();
+        const int count = 100000;
+        for (int i = 1; i <= count; ++i) {
+            insert.setParam(QStringLiteral("TVR"), goodsOf(0, i));
+            insert.execute();
         }
-        std::printf("best of three in %s: editor path %lld ms, plain %lld ms\n", qPrintable(place), editor, plain);
-        std::printf("ratio editor / plain: %.2f\n\n", plain > 0 ? double(editor) / double(plain) : 0.0);
+        tr.commit();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("3. %d lines in one transaction: %.2f s, %.0f lines a second\n", count, seconds, count / seconds);
+        db.detach();
     }
     return 0;
 }

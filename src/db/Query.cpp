@@ -646,6 +646,18 @@ qint64 Query::runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>
     return stmt.rowsAffected();
 }
 
+bool Query::takeReturnedValues(fb::Statement& stmt, Row& row)
+{
+    if (stmt.columnCount() == 0 || !stmt.fetch())
+        return false;
+    for (int c = 0; c < stmt.columnCount(); ++c) {
+        if (Field* f = findField(stmt.column(c).name); f && !f->isCalculated())
+            row.values[size_t(f->index())] = stmt.value(c);
+    }
+    calcRow(row);
+    return true;
+}
+
 void Query::refreshRow(Row& row)
 {
     if (!hasUpdateSql(refreshSql))
@@ -694,9 +706,11 @@ void Query::post()
     } else {
         // The row is written first; a refusal leaves the query editing with the user's values.
         Row written = m_buffer;
+        bool returned = false;
         if (m_state == State::Insert) {
             written.old.clear();
             runUpdate(insertSql, m_ins, m_insText, written);
+            returned = takeReturnedValues(*m_ins, written);
         } else {
             written.old = target.values;
             if (runUpdate(modifySql, m_mod, m_modText, written) == 0 && !staleRowText.isEmpty()) {
@@ -707,7 +721,8 @@ void Query::post()
         }
         written.old.clear();
         written.status = RowStatus::Unmodified;
-        refreshRow(written);
+        if (!returned)
+            refreshRow(written);
         target = std::move(written);
     }
     const int row = m_editRow;
@@ -809,6 +824,10 @@ void Query::applyUpdates()
         Row& r = m_rows[size_t(op.row)];
         if (r.status == RowStatus::Inserted) {
             runUpdate(insertSql, m_ins, m_insText, r);
+            if (takeReturnedValues(*m_ins, r)) {
+                emit rowChanged(op.row);
+                continue;
+            }
         } else if (runUpdate(modifySql, m_mod, m_modText, r) == 0 && !staleRowText.isEmpty()) {
             // The stored row becomes the new "before"; the row keeps what was typed.
             Row stored = r;

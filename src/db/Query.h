@@ -46,6 +46,8 @@ public:
     QStringList modifySql;
     QStringList deleteSql;
     QStringList refreshSql;
+    // An insert statement may end with RETURNING the columns the refresh
+    // statement reads: the row is then taken from it without a read-back.
     // When set, a row written at once whose modify statement changes no row
     // (its WHERE compares the values read, and another workstation changed
     // them since) is refused with this text: the stored row is read again
@@ -176,6 +178,9 @@ private:
     // The number of rows the statement changed.
     qint64 runUpdate(const QStringList& lines, std::unique_ptr<fb::Statement>& cache, QString& cachedText, const Row& row);
     void refreshRow(Row& row);
+    // An insert statement with RETURNING gives the stored row itself: its
+    // values replace the row's, and no read-back is needed. False otherwise.
+    bool takeReturnedValues(fb::Statement& stmt, Row& row);
     void setCurrent(int row);
     void requireBrowse(const char* action);
     template <typename F>

@@ -148,7 +148,8 @@ TEST(NewDbSchema, SecondaryIndexes)
         {"DETAIL_LKOPTVR", "DETAIL", "LKOP,TVR"},        {"KARTS_TVRIDX", "KARTS", "TVR"},
         {"OPER_DAT1_DESC", "OPER", "DAT1"},              {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
         {"PRICES_LTVRIDX", "PRICES", "LTVR"},
-        {"TVR_IDX_LGROUP", "TVR", "LGROUP"},             {"TVR_TYPIDX", "TVR", "TYP"},
+        {"TVR_IDX_LGROUP", "TVR", "LGROUP"},             {"TVR_LNAM_EI", "TVR", "LNAM,EI"},
+        {"TVR_TYPIDX", "TVR", "TYP"},
     };
     QList<QStringList> actual;
     const auto indexes = store().rows(

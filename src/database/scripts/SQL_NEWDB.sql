@@ -1,5 +1,5 @@
 Comment()
-Creation script of a store database, schema version 4.45.
+Creation script of a store database, schema version 4.46.
 The database itself (dialect 1, default character set WIN1251) is created by
 the program before this script runs. In dialect 1 a double-quoted text is a
 string literal, NUMERIC(15,x) columns hold double-precision values and an
@@ -363,7 +363,9 @@ CREATE TABLE PRICES (
 TransactionCommit()
 
 Comment()
-Secondary indexes.
+Secondary indexes. TVR_LNAM_EI gives the goods in the catalog's order (by
+name) and the picking panels' (by name and unit), so a first screen is read
+in index order without sorting every goods.
 ^
 
 ExecSQL()
@@ -392,6 +394,10 @@ CREATE INDEX TVR_TYPIDX ON TVR (TYP)
 
 ExecSQL()
 CREATE INDEX TVR_IDX_LGROUP ON TVR (LGROUP)
+^
+
+ExecSQL()
+CREATE INDEX TVR_LNAM_EI ON TVR (LNAM, EI)
 ^
 
 ExecSQL()
@@ -539,6 +545,9 @@ Stock cards. One card per goods carries its whole stock (KARTS_TVR_UNQ: of
 two workstations making the first card of a goods at once, the second gets a
 conflict). The total still counts every card and a decrease walks them in key
 order, as stores of old versions held several before 4.45 merged them.
+The cards of a goods are read in the order "TVR, PRKEY": with the goods fixed
+it is the key order, and the engine finds them through the index on TVR
+instead of walking the primary key from the first card.
 ^
 
 ExecSQL()
@@ -565,7 +574,7 @@ BEGIN
   END
   /* An increase, and a change of 0, land on the first card, whose price is
      set in every case; a decrease empties cards until it is covered. */
-  FOR SELECT PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY
+  FOR SELECT PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY TVR, PRKEY
     INTO :KPRKEY, :KKOL
   DO
   BEGIN
@@ -602,7 +611,7 @@ BEGIN
       INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
       VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
   END
-  SELECT FIRST 1 PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY
+  SELECT FIRST 1 PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY TVR, PRKEY
     INTO :KPRKEY, :KKOL;
   UPDATE KARTS SET KOL = :KKOL + :IDELTA, PROD = :IPROD WHERE PRKEY = :KPRKEY;
 END

@@ -202,6 +202,18 @@ void Statement::unprepare()
     m_type = StatementType::Unknown;
 }
 
+QString Statement::plan() const
+{
+    if (!m_stmt)
+        return QString();
+    QString text;
+    guarded(m_tr->database(), m_sql, [&](ThrowStatusWrapper& st) {
+        const char* p = m_stmt->getPlan(&st, false);
+        text = p ? QString::fromUtf8(p).trimmed() : QString();
+    });
+    return text;
+}
+
 void Statement::prepare(const QString& sql, bool parseParams)
 {
     unprepare();

@@ -73,6 +73,9 @@ public:
     void unprepare();
     const QString& sql() const { return m_sql; }
     StatementType type() const { return m_type; }
+    // The engine's plan of the prepared statement ("PLAN (T ORDER TVR_LNAM_EI)"),
+    // without the leading line break; empty for a statement without one.
+    QString plan() const;
 
     int paramCount() const { return int(m_params.size()); }
     // Distinct parameter names in order of first appearance.

@@ -34,6 +34,7 @@ TfrmDetail_DETAIL::TfrmDetail_DETAIL(TdtmdlDataStoreProto& dm, QWidget* parent) 
     actSetBarcode->setShortcutContext(Qt::WidgetShortcut);
     connect(actSetBarcode, &QAction::triggered, this, &TfrmDetail_DETAIL::SetGoodsBarcode);
     configureQuery();
+    m_lineSums = new ColumnSums(*qryDetail, {QStringLiteral("SUch"), QStringLiteral("SProd")}, this);
 }
 
 TfrmDetail_DETAIL::~TfrmDetail_DETAIL()
@@ -52,8 +53,16 @@ void TfrmDetail_DETAIL::configureQuery()
     q.sql = QStringList{QStringLiteral("SELECT D.*,T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
                         QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("  and T.PRKEY=D.TVR"),
                         QStringLiteral("ORDER BY D.PRKEY")};
-    q.insertSql = QStringList{QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2)"),
-                              QStringLiteral("VALUES(:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD,:INT1,:KOL2)")};
+    // One statement per line: the key comes from the generator inside it, and
+    // the stored line (rounded by the triggers) comes back as the read-back
+    // below would read it.
+    q.insertSql = QStringList{
+        QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2)"),
+        QStringLiteral("VALUES(COALESCE(:PRKEY,GEN_ID(DETAIL_PRKEY_GEN,1)),:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD,:INT1,:KOL2)"),
+        QStringLiteral("RETURNING PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2,"),
+        QStringLiteral("  (SELECT T.LNAM FROM TVR T WHERE T.PRKEY=DETAIL.TVR) LNAM,"),
+        QStringLiteral("  (SELECT T.EI FROM TVR T WHERE T.PRKEY=DETAIL.TVR) EI,"),
+        QStringLiteral("  (SELECT T.BARCODE FROM TVR T WHERE T.PRKEY=DETAIL.TVR) BARCODE")};
     q.modifySql = QStringList{QStringLiteral("UPDATE DETAIL SET"),
                               QStringLiteral("  PRKEY=:PRKEY,LKOP=:LKOP,TVR=:TVR,KOL=:KOL,UCH=:UCH,PERC=:PERC,"),
                               QStringLiteral("  PROD=:PROD,INT1=:INT1,KOL2=:KOL2"),
@@ -84,7 +93,7 @@ void TfrmDetail_DETAIL::configureQuery()
     q.onCalcFields = [this](Query& query) {
         if (m_calcFields.isEmpty()) {
             m_calcFields << &query.field(0);
-            for (const char* name : {"LNAM", "EI", "FULLNAME", "PRKEY", "SPROD", "SUCH", "KOL", "PROD", "UCH"})
+            for (const char* name : {"LNAM", "EI", "FULLNAME", "LKOP", "SPROD", "SUCH", "KOL", "PROD", "UCH"})
                 m_calcFields << &query.field(QString::fromLatin1(name));
         }
         Field& lnam = *m_calcFields[1];
@@ -175,7 +184,7 @@ void TfrmDetail_DETAIL::InitFrame()
 
 void TfrmDetail_DETAIL::InitNewLine()
 {
-    TfrmDetail::InitNewLine();
+    // No key yet: the insert takes it from the generator.
     qryDetail->field(QStringLiteral("LKOP")).setValue(documentKey());
     qryDetail->field(QStringLiteral("KOL")).setValue(0);
 }
@@ -197,14 +206,8 @@ void TfrmDetail_DETAIL::CheckLine(Query& q)
     // The header keeps the sums of all lines: the other lines as read, this one as typed.
     Money purchaseTotal = purchase;
     Money saleTotal = sale;
-    const int such = q.field(QStringLiteral("SUch")).index();
-    const int sprod = q.field(QStringLiteral("SProd")).index();
-    for (int row = 0; row < q.rowCount(); ++row) {
-        if (row == q.recNo())
-            continue;
-        purchaseTotal += Money::fromDouble(q.rowValue(row, such).toDouble());
-        saleTotal += Money::fromDouble(q.rowValue(row, sprod).toDouble());
-    }
+    purchaseTotal += m_lineSums->total(0) - m_lineSums->rowAmount(q.recNo(), 0);
+    saleTotal += m_lineSums->total(1) - m_lineSums->rowAmount(q.recNo(), 1);
     for (const Money total : {purchaseTotal, saleTotal}) {
         if (!FitsStore(total))
             throw UserError(Msg::DocumentSumTooLarge.arg(total.toPlainText()));

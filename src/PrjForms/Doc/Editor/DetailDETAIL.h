@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/Detail.h"
+#include "db/ColumnSums.h"
 #include "Pick/Kibitz.h"
 
 #include <QPointer>
@@ -48,6 +49,9 @@ public:
 
     QAction* actSetBarcode = nullptr;
 
+    // The lines' purchase and sale sums (columns 0 and 1), kept as lines change.
+    const ColumnSums& lineSums() const { return *m_lineSums; }
+
 protected:
     bool GridKey(int key, Qt::KeyboardModifiers modifiers) override;
 
@@ -57,6 +61,7 @@ private:
 
     QPointer<TfrmKibitz> m_picker;
     QList<Field*> m_calcFields;   // fields the calculation reads, for the current statement
+    ColumnSums* m_lineSums = nullptr;
     int m_pickedGoods = 0;
     bool m_calculating = false;
     bool m_useBarcodes = false;

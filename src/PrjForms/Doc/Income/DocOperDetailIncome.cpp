@@ -232,20 +232,9 @@ void TfrmDocOperDetailIncome::BeforeSave()
 
 void TfrmDocOperDetailIncome::ShowDocumentTotals(TfrmDetail& frame)
 {
-    Query& q = *frame.qryDetail;
-    Money purchase;
-    Money sale;
-    if (q.isOpen()) {
-        const int such = q.field(QStringLiteral("SUCH")).index();
-        const int sprod = q.field(QStringLiteral("SPROD")).index();
-        // The line sums are money values already (four decimals): taking their
-        // units is exact and keeps the walk cheap, as it runs after every line.
-        const auto units = [](const QVariant& v) { return Money::fromUnits(std::llround(v.toDouble() * Money::Scale)); };
-        for (int row = 0; row < q.rowCount(); ++row) {
-            purchase += units(q.rowValue(row, such));
-            sale += units(q.rowValue(row, sprod));
-        }
-    }
+    // The lines' sums are kept as lines change: no walk over every line.
+    const Money purchase = frmDetailMain->lineSums().total(0);
+    const Money sale = frmDetailMain->lineSums().total(1);
     const QString format = QStringLiteral("#0.00");
     if (m_storePrice == 0) {
         frame.setStatusText(3, FormatFloat(format, purchase.toDouble()));
