@@ -5,7 +5,7 @@
 
 inline const QString ProgramVersion = QStringLiteral("4.45");
 // Version of the store database structure this program works with.
-inline const QString DatabaseVersion = QStringLiteral("4.46");
+inline const QString DatabaseVersion = QStringLiteral("4.45");
 
 // A version text as an integer, the value × 10000: "2.04" → 20400, "3.1" → 31000,
 // "4" → 40000. Versions are compared only as these numbers. "." and "," are both

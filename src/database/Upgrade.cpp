@@ -103,7 +103,6 @@ constexpr ProgramStep ProgramSteps[] = {
     {"4.37", 43700, "UPDATE_TO_437", ProgramPart::Templates},
     {"4.40", 44000, "UPDATE_TO_440", ProgramPart::None},
     {"4.45", 44500, "UPDATE_TO_445", ProgramPart::None},
-    {"4.46", 44600, "UPDATE_TO_446", ProgramPart::None},
 };
 
 void runProgramPart(ProgramPart part, UpgradeContext& context)

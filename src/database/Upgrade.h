@@ -76,8 +76,8 @@ private:
     QString m_target;
 };
 
-// Registers the program's steps, "2.04" to "4.46", in their order, and sets
-// the chain's target version to the program's schema version ("4.46").
+// Registers the program's steps, "2.04" to "4.45", in their order, and sets
+// the chain's target version to the program's schema version ("4.45").
 void RegisterProgramUpgradeSteps(UpgradeChain& chain);
 // A chain holding the program's steps.
 const UpgradeChain& ProgramUpgradeChain();

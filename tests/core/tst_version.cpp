@@ -27,7 +27,7 @@ TEST(Version, IndependentOfTheLocale)
     }
     QLocale::setDefault(saved);
     EXPECT_EQ(VersionNumber(ProgramVersion), 44500);
-    EXPECT_EQ(VersionNumber(DatabaseVersion), 44600);
+    EXPECT_EQ(VersionNumber(DatabaseVersion), 44500);
 }
 
 } // namespace

@@ -217,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, InitializeNewStoreOptions,
     ::testing::Values(
         OptionsCase{"SalePrices", StoreKind::SalePrices, "Новый склад в продажных ценах",
-                    "StoreCapt=Новый склад в продажных ценах\x01" "DBVersion=4.46\x01" "Store_Price=0\x01"},
+                    "StoreCapt=Новый склад в продажных ценах\x01" "DBVersion=4.45\x01" "Store_Price=0\x01"},
         OptionsCase{"PurchasePrices", StoreKind::PurchasePrices, "Новый склад в закупочных ценах",
-                    "StoreCapt=Новый склад в закупочных ценах\x01" "DBVersion=4.46\x01" "Store_Price=1\x01"},
+                    "StoreCapt=Новый склад в закупочных ценах\x01" "DBVersion=4.45\x01" "Store_Price=1\x01"},
         OptionsCase{"Production", StoreKind::Production, "Новый производственный склад ",
-                    "StoreCapt=Новый производственный склад \x01" "DBVersion=4.46\x01" "Store_Price=1\x01"
+                    "StoreCapt=Новый производственный склад \x01" "DBVersion=4.45\x01" "Store_Price=1\x01"
                     "Production_Storehouse=-1\x01"}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 

@@ -49,14 +49,14 @@ TEST(AdminUpgrade, RunsTheStepsAboveTheStoresVersionAndPrintsThem)
     OldStore store("4.33", root.file("Databases/A.fdb"));
     const AdminRun r = admin({"upgrade", "--root", root.path(), store.path()});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "Store version: 4.33\nUpdate to 4.37\nUpdate to 4.40\nUpdate to 4.45\nUpdate to 4.46\nStore version: 4.46\n");
-    EXPECT_EQ(storeVersion(store.params()), "4.46");
+    EXPECT_EQ(r.out, "Store version: 4.33\nUpdate to 4.37\nUpdate to 4.40\nUpdate to 4.45\nStore version: 4.45\n");
+    EXPECT_EQ(storeVersion(store.params()), "4.45");
     EXPECT_EQ(scalar(store.params(), "SELECT COUNT(*) FROM PRINTFORMS"), "12");
 
     // Nothing left to do.
     const AdminRun again = admin({"upgrade", "--root", root.path(), store.path()});
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(again.out, "Store version: 4.46\nStore version: 4.46\n");
+    EXPECT_EQ(again.out, "Store version: 4.45\nStore version: 4.45\n");
 }
 
 TEST(AdminUpgrade, AFailureGivesItsTextAndStatusOneAndTheStoreKeepsItsLastGoodStep)
@@ -77,7 +77,7 @@ TEST(AdminUpgrade, AFailureGivesItsTextAndStatusOneAndTheStoreKeepsItsLastGoodSt
     const AdminRun again = admin({"upgrade", "--root", root.path(), store.path()});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(again.out.startsWith("Store version: 4.21\nUpdate to 4.23\n")) << again.out.toStdString();
-    EXPECT_TRUE(again.out.endsWith("Update to 4.40\nUpdate to 4.45\nUpdate to 4.46\nStore version: 4.46\n")) << again.out.toStdString();
+    EXPECT_TRUE(again.out.endsWith("Update to 4.40\nUpdate to 4.45\nStore version: 4.45\n")) << again.out.toStdString();
 }
 
 TEST(AdminUpgrade, AStoreWithoutVersionNeedsTheVersionGiven)
@@ -94,7 +94,7 @@ TEST(AdminUpgrade, AStoreWithoutVersionNeedsTheVersionGiven)
 
     const AdminRun given = admin({"upgrade", "--root", root.path(), "--from", "4.37", store.path()});
     EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
-    EXPECT_EQ(given.out, "Store version: none\nUpdate to 4.40\nUpdate to 4.45\nUpdate to 4.46\nStore version: 4.46\n");
+    EXPECT_EQ(given.out, "Store version: none\nUpdate to 4.40\nUpdate to 4.45\nStore version: 4.45\n");
 
     EXPECT_EQ(admin({"upgrade", "--from", "x", store.path()}).exitCode, 2);
     EXPECT_EQ(admin({"upgrade"}).exitCode, 2);

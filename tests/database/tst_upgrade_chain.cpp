@@ -29,7 +29,7 @@ TEST(UpgradeChain, ProgramStepsInTheirOrder)
     const QStringList expected = {"2.04", "2.05", "2.07", "2.09", "2.11", "2.13", "3.00", "3.03", "3.04",
                                   "3.08", "3.09", "3.10", "3.11", "3.12", "3.14", "3.15", "3.16", "3.17",
                                   "4.00", "4.01", "4.03", "4.04", "4.05", "4.07", "4.08", "4.10", "4.21",
-                                  "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45", "4.46"};
+                                  "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45"};
     QStringList versions;
     qint64 last = 0;
     for (const UpgradeStep& step : ProgramUpgradeChain().steps()) {
@@ -62,7 +62,7 @@ TEST(UpgradeChain, OldestStoreThroughEveryStepHasTheSchemaOfANewStore)
     OldStore store{QString()};
     const QStringList ran = upgrade(store.params());
     EXPECT_EQ(ran, versionsAbove(0));
-    EXPECT_EQ(storeVersion(store.params()), "4.46");
+    EXPECT_EQ(storeVersion(store.params()), "4.45");
     expectSameSchema(readSchema(store.params()), newStoreSchema());
 }
 
@@ -126,7 +126,7 @@ TEST(UpgradeChain, StoppedByAFailingStepItGoesOnFromTheLastGoodStep)
 
     // Run again with the program's chain: from 4.00 on, to the end.
     EXPECT_EQ(upgrade(store.params()), versionsAbove(VersionNumber("4.00")));
-    EXPECT_EQ(storeVersion(store.params()), "4.46");
+    EXPECT_EQ(storeVersion(store.params()), "4.45");
     expectSameSchema(readSchema(store.params()), newStoreSchema());
 }
 
@@ -152,7 +152,7 @@ TEST(UpgradeChain, AScriptThatFailedPartWayRunsAgainOnceTheStoreIsMended)
 
     exec(store.params(), {"UPDATE OPTIONS SET VAL = '1' WHERE PRKEY = 3"});
     EXPECT_EQ(upgrade(store.params()), versionsAbove(VersionNumber("4.21")));
-    EXPECT_EQ(storeVersion(store.params()), "4.46");
+    EXPECT_EQ(storeVersion(store.params()), "4.45");
     EXPECT_EQ(rows(store.params(), "SELECT PRKEY, SIGN, PROD FROM PRICES"), (QList<QStringList>{{"1", "2", "12.5"}}));
     exec(store.params(), {"DELETE FROM PRICES"});
     expectSameSchema(readSchema(store.params()), newStoreSchema());
@@ -166,13 +166,12 @@ TEST(UpgradeChain, WhichStepsAStoreRuns)
         QString stampAfter;
     };
     const QList<Case> cases = {
-        {"4.37", {"4.40", "4.45", "4.46"}, "4.46"},
-        {"4.40", {"4.45", "4.46"}, "4.46"},
-        {"4.44", {"4.45", "4.46"}, "4.46"},
-        {"4.45", {"4.46"}, "4.46"},
-        {"4.46", {}, "4.46"},
+        {"4.37", {"4.40", "4.45"}, "4.45"},
+        {"4.40", {"4.45"}, "4.45"},
+        {"4.44", {"4.45"}, "4.45"},
+        {"4.45", {}, "4.45"},
         {"4.50", {}, "4.50"}, // a newer store keeps its stamp
-        {"3.09", versionsAbove(VersionNumber("3.09")), "4.46"},
+        {"3.09", versionsAbove(VersionNumber("3.09")), "4.45"},
     };
     for (const Case& c : cases) {
         const QString built = VersionNumber(c.stamp) > VersionNumber("4.40") ? QStringLiteral("4.40") : c.stamp;
@@ -189,8 +188,8 @@ TEST(UpgradeChain, AStoreWithoutStampStartsFromTheGivenNumber)
     setStoreOption(store.params(), "DBVersion", QString());
     fb::Database db;
     db.attach(store.params());
-    EXPECT_EQ(UpgradeStore(db, templatesFolder(), VersionNumber("4.33")), (QStringList{"4.37", "4.40", "4.45", "4.46"}));
-    EXPECT_EQ(ReadStoreVersion(db), "4.46");
+    EXPECT_EQ(UpgradeStore(db, templatesFolder(), VersionNumber("4.33")), (QStringList{"4.37", "4.40", "4.45"}));
+    EXPECT_EQ(ReadStoreVersion(db), "4.45");
     db.detach();
 }
 
@@ -203,6 +202,6 @@ TEST(UpgradeChain, OtherNamedOptionsAreKeptByTheStamps)
     db.attach(store.params());
     EXPECT_EQ(ReadStoreOption(db, "StoreCapt"), "Старый склад");
     EXPECT_EQ(ReadStoreOption(db, "Store_Price"), "1");
-    EXPECT_EQ(ReadStoreOption(db, "DBVersion"), "4.46");
+    EXPECT_EQ(ReadStoreOption(db, "DBVersion"), "4.45");
     db.detach();
 }

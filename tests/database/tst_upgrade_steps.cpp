@@ -292,24 +292,22 @@ TEST(UpgradeCards, SeveralCardsOfOneGoodsBecomeOneAndASecondCardIsRefused)
         "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (5, 3, 2, 6)",
         "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (6, 3, 1, 9)",
     });
-    EXPECT_EQ(upgrade(store.params()), (QStringList{"4.45", "4.46"}));
+    EXPECT_EQ(upgrade(store.params()), QStringList{"4.45"});
     EXPECT_EQ(rows(store.params(), "SELECT PRKEY, TVR, KOL, PROD FROM KARTS ORDER BY PRKEY"),
               (QList<QStringList>{{"1", "1", "8", "4"}, {"3", "2", "7", "1"}, {"4", "3", "3", "9"}}));
     EXPECT_THROW(exec(store.params(), {"INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (7, 2, 1, 1)"}), fb::Error);
 }
 
-// ---------------------------------------------------------------- 4.46
-
 TEST(UpgradeGoodsIndexes, TheNamesAreIndexedAndTheCardsMoveAsBefore)
 {
-    OldStore store("4.45");
+    OldStore store("4.40");
     exec(store.params(), {
         "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (1, 'Сахар', 'кг')",
         "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (1, 1, '2024-03-01')",
         "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (2, 2, '2024-03-02')",
         "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (1, 1, 1, 5, 2)",
     });
-    EXPECT_EQ(upgrade(store.params()), QStringList{"4.46"});
+    EXPECT_EQ(upgrade(store.params()), QStringList{"4.45"});
     EXPECT_EQ(rows(store.params(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
                                    " WHERE RDB$INDEX_NAME = 'TVR_LNAM_EI' ORDER BY RDB$FIELD_POSITION"),
               (QList<QStringList>{{"LNAM"}, {"EI"}}));

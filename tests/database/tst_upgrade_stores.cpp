@@ -70,13 +70,13 @@ TEST(UpgradeStores, EachRegisteredStoreIsUpgradedFromItsOwnVersion)
 
     ASSERT_EQ(reports.size(), 3);
     EXPECT_EQ(reports[a.path()].fromVersion, "4.37");
-    EXPECT_EQ(reports[a.path()].steps, (QStringList{"4.40", "4.45", "4.46"}));
+    EXPECT_EQ(reports[a.path()].steps, (QStringList{"4.40", "4.45"}));
     EXPECT_EQ(reports[b.path()].fromVersion, "4.10");
-    EXPECT_EQ(reports[b.path()].steps, (QStringList{"4.21", "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45", "4.46"}));
+    EXPECT_EQ(reports[b.path()].steps, (QStringList{"4.21", "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45"}));
     EXPECT_EQ(reports[c.path()].fromVersion, "");
-    EXPECT_EQ(reports[c.path()].steps, (QStringList{"4.37", "4.40", "4.45", "4.46"}));
+    EXPECT_EQ(reports[c.path()].steps, (QStringList{"4.37", "4.40", "4.45"}));
     for (const OldStore* s : {&a, &b, &c})
-        EXPECT_EQ(storeVersion(s->params()), "4.46") << s->path().toStdString();
+        EXPECT_EQ(storeVersion(s->params()), "4.45") << s->path().toStdString();
     EXPECT_FALSE(dm.dbMain.isConnected());
 
     SettingsFile settings(root.settingsPath());
@@ -101,9 +101,9 @@ TEST(UpgradeStores, TheOpenStoreAloneWithoutTheResultMessage)
     const QList<StoreUpgradeReport> reports = UpgradeStores(dm, false, false, VersionNumber("4.37"));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].path, a.path());
-    EXPECT_EQ(reports[0].steps, (QStringList{"4.40", "4.45", "4.46"}));
+    EXPECT_EQ(reports[0].steps, (QStringList{"4.40", "4.45"}));
     dm.closeStore();
-    EXPECT_EQ(storeVersion(a.params()), "4.46");
+    EXPECT_EQ(storeVersion(a.params()), "4.45");
     EXPECT_EQ(storeVersion(b.params()), "4.37");
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(SettingsFile(root.settingsPath()).readString("Version", "CurrVersion"), "4.45");
@@ -138,10 +138,10 @@ TEST(UpgradeStores, TheOlderListIsTakenOverWhenTheListIsEmpty)
 
     EXPECT_EQ(masterList(root), (QList<QStringList>{{longCaption.left(150), a.path()}, {"Склад Б", b.path()}}));
     ASSERT_EQ(reports.size(), 2);
-    EXPECT_EQ(reports[a.path()].steps, (QStringList{"4.40", "4.45", "4.46"}));
-    EXPECT_EQ(reports[b.path()].steps, (QStringList{"4.45", "4.46"}));
-    EXPECT_EQ(storeVersion(a.params()), "4.46");
-    EXPECT_EQ(storeVersion(b.params()), "4.46");
+    EXPECT_EQ(reports[a.path()].steps, (QStringList{"4.40", "4.45"}));
+    EXPECT_EQ(reports[b.path()].steps, QStringList{"4.45"});
+    EXPECT_EQ(storeVersion(a.params()), "4.45");
+    EXPECT_EQ(storeVersion(b.params()), "4.45");
 }
 
 TEST(UpgradeStores, TheOlderListIsLeftAloneWhenTheListHasStores)
@@ -192,7 +192,7 @@ TEST(UpgradeStores, AFailingStoreStopsTheUpdateAndKeepsItsLastGoodStep)
     TdtmdlDataStoreProto dm(root.settingsPath());
     EXPECT_THROW(UpgradeStores(dm, true, true, VersionNumber("4.21")), ScriptError);
     EXPECT_FALSE(dm.dbMain.isConnected());
-    EXPECT_EQ(storeVersion(a.params()), "4.46");
+    EXPECT_EQ(storeVersion(a.params()), "4.45");
     EXPECT_EQ(storeVersion(b.params()), "4.21");
     EXPECT_EQ(SettingsFile(root.settingsPath()).readString("Version", "CurrVersion"), "4.21");
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -201,7 +201,7 @@ TEST(UpgradeStores, AFailingStoreStopsTheUpdateAndKeepsItsLastGoodStep)
     exec(b.params(), {"UPDATE OPTIONS SET VAL = '1' WHERE PRKEY = 3"});
     const auto reports = byPath(UpgradeStores(dm, true, true, VersionNumber("4.21")));
     EXPECT_EQ(reports[a.path()].steps, QStringList());
-    EXPECT_EQ(reports[b.path()].steps, (QStringList{"4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45", "4.46"}));
-    EXPECT_EQ(storeVersion(b.params()), "4.46");
+    EXPECT_EQ(reports[b.path()].steps, (QStringList{"4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45"}));
+    EXPECT_EQ(storeVersion(b.params()), "4.45");
     EXPECT_EQ(SettingsFile(root.settingsPath()).readString("Version", "CurrVersion"), "4.45");
 }

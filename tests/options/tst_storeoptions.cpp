@@ -61,7 +61,7 @@ QList<GetterCase> defaultCases()
 {
     using O = StoreOptions;
     return {
-        {"DBVersion", [](const O& o) { return o.DBVersion(); }, "4.46"},
+        {"DBVersion", [](const O& o) { return o.DBVersion(); }, "4.45"},
         {"StoreCapt", [](const O& o) { return o.StoreCapt(); }, QStringLiteral("Тестовый склад")},
         {"StoreCurrency", [](const O& o) { return o.StoreCurrency(); }, QStringLiteral("грн.")},
         {"KibitzDelay", [](const O& o) { return num(o.KibitzDelay()); }, "500"},

@@ -104,7 +104,7 @@ NewStore::NewStore(int priceKind, const QStringList& rounding)
 
     QString options;
     WriteListValue(options, QStringLiteral("StoreCapt"), QStringLiteral("Тестовый склад"));
-    WriteListValue(options, QStringLiteral("DBVersion"), QStringLiteral("4.46"));
+    WriteListValue(options, QStringLiteral("DBVersion"), QStringLiteral("4.45"));
     if (priceKind == -1) {
         WriteListValue(options, QStringLiteral("Store_Price"), QStringLiteral("1"));
         WriteListValue(options, QStringLiteral("Production_Storehouse"), QStringLiteral("-1"));

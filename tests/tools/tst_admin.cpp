@@ -306,7 +306,7 @@ TEST_P(AdminCreateStore, CreatesRegistersAndPrintsThePathLast)
     const QList<QStringList> etc = selectRows(path, 1, "SELECT ETC FROM PARTS WHERE PRKEY=0");
     ASSERT_EQ(etc.size(), 1);
     EXPECT_EQ(ReadListValue(etc[0][0], "StoreCapt"), "Склад №1");
-    EXPECT_EQ(ReadListValue(etc[0][0], "DBVersion"), "4.46");
+    EXPECT_EQ(ReadListValue(etc[0][0], "DBVersion"), "4.45");
     EXPECT_EQ(ReadListValue(etc[0][0], "Store_Price"), c.storePrice);
     EXPECT_EQ(ReadListValue(etc[0][0], "Production_Storehouse"), c.production);
     EXPECT_EQ(selectRows(path, 1, "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));

@@ -1,5 +1,5 @@
 Comment()
-Creation script of a store database, schema version 4.46.
+Creation script of a store database, schema version 4.45.
 The database itself (dialect 1, default character set WIN1251) is created by
 the program before this script runs. In dialect 1 a double-quoted text is a
 string literal, NUMERIC(15,x) columns hold double-precision values and an

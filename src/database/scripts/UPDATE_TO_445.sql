@@ -7,6 +7,14 @@ first card takes the sum of the quantities and the newest card's price, the
 others go. Every rule counts a goods' cards together and prices from the newest
 one, so stock and prices stay exactly as they were; leaving the rule out
 instead would keep such a store open to the same fault.
+
+Goods names get an index in the catalog's and the picking panels' order, so
+their first screen is read in index order instead of sorting every goods. The
+stock procedures read a goods' cards in the order "TVR, PRKEY" (the key order,
+the goods being fixed), so the engine finds them through the index on TVR
+instead of walking the cards' primary key from the first card: a line for a
+goods made lately costs what a line for an old one costs. What the procedures
+do is unchanged.
 ^
 
 ExecSQL()
@@ -41,6 +49,16 @@ END
 
 TransactionCommit()
 
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TVR_LNAM_EI')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX TVR_LNAM_EI ON TVR (LNAM, EI)';
+END
+^
+
+TransactionCommit()
+
 Comment()
 Stock moves lock the goods' row before they make its first card, so that the
 second of two workstations gets a conflict at once instead of a refused key.
@@ -70,7 +88,7 @@ BEGIN
   END
   /* An increase, and a change of 0, land on the first card, whose price is
      set in every case; a decrease empties cards until it is covered. */
-  FOR SELECT PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY
+  FOR SELECT PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY TVR, PRKEY
     INTO :KPRKEY, :KKOL
   DO
   BEGIN
@@ -107,7 +125,7 @@ BEGIN
       INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
       VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
   END
-  SELECT FIRST 1 PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY
+  SELECT FIRST 1 PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY TVR, PRKEY
     INTO :KPRKEY, :KKOL;
   UPDATE KARTS SET KOL = :KKOL + :IDELTA, PROD = :IPROD WHERE PRKEY = :KPRKEY;
 END

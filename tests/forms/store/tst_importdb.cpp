@@ -174,7 +174,7 @@ TEST_P(ImportNewer, ADatabaseNewerThanTheProgramIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportNewer,
-                         ::testing::Values(NewerCase{"OneStep", "4.47", "4.47"}, NewerCase{"TrailingZero", "4.50", "4.5"},
+                         ::testing::Values(NewerCase{"OneStep", "4.46", "4.46"}, NewerCase{"TrailingZero", "4.50", "4.5"},
                                            NewerCase{"WholeNumber", "5.00", "5"}),
                          [](const ::testing::TestParamInfo<NewerCase>& info) { return std::string(info.param.name); });
 
@@ -204,7 +204,7 @@ TEST_P(ImportDone, TheDatabaseBecomesANewStoreFileOfThisInstallation)
     EXPECT_EQ(dialog.caption(), "Склад с Садовой");
     EXPECT_EQ(dialog.progressTexts(), GetParam().progress);
     EXPECT_EQ(storeScalar(storeParams(imported), "SELECT VAL FROM OPTIONS WHERE PRKEY=4"), "2");
-    EXPECT_EQ(storeOption(storeParams(imported), "DBVersion"), "4.46");
+    EXPECT_EQ(storeOption(storeParams(imported), "DBVersion"), "4.45");
     EXPECT_EQ(storeOption(storeParams(source), "DBVersion"), GetParam().version);
     EXPECT_TRUE(scratchFiles().isEmpty()) << scratchFiles().join(",").toStdString();
     EXPECT_FALSE(dm->dbMain.isConnected());
@@ -215,7 +215,7 @@ TEST_P(ImportDone, TheDatabaseBecomesANewStoreFileOfThisInstallation)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportDone,
-    ::testing::Values(ImportCase{"SameVersion", "4.46", {"Архивирование базы данных...", "Распаковка базы данных..."}},
+    ::testing::Values(ImportCase{"SameVersion", "4.45", {"Архивирование базы данных...", "Распаковка базы данных..."}},
                       ImportCase{"OlderVersionIsUpgraded",
                                  "4.40",
                                  {"Архивирование базы данных...", "Распаковка базы данных...",

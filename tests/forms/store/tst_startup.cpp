@@ -47,7 +47,7 @@ protected:
         return root.file(QStringLiteral("Databases/") + file);
     }
     QString addStore(const QString& caption, const QString& file = QStringLiteral("Pantrix1.fdb"),
-                     const QString& version = QStringLiteral("4.46"))
+                     const QString& version = QStringLiteral("4.45"))
     {
         const QString path = storePath(file);
         placeStore(path, version);
@@ -329,9 +329,9 @@ TEST_F(StartupTest, AnEmptySchemaVersionIsStampedAndAccepted)
     {
         std::unique_ptr<Session> session = StartSession({}, nullptr);
         ASSERT_TRUE(session);
-        EXPECT_EQ(seams.details(StartupStep::DatabaseVersion), QStringList{"4.46"});
+        EXPECT_EQ(seams.details(StartupStep::DatabaseVersion), QStringList{"4.45"});
     }
-    EXPECT_EQ(storeOption(storeParams(path), "DBVersion"), "4.46");
+    EXPECT_EQ(storeOption(storeParams(path), "DBVersion"), "4.45");
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -368,7 +368,7 @@ TEST_P(StartupOlderDatabase, AnOlderDatabaseAsksToUpgradeAndEndsEitherWay)
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Question);
     EXPECT_EQ(messages.shown[0].caption, "Ошибка");
     EXPECT_EQ(messages.shown[0].text, "Неверная версия базы данных!\rВерсия базы данных: 4.40\rНеобходима версия: "
-                                      "4.46\r\rПроводить обновление базы данных?");
+                                      "4.45\r\rПроводить обновление базы данных?");
     if (GetParam().answer == MessageService::Ok) {
         ASSERT_EQ(messages.shown.size(), 2);
         EXPECT_EQ(messages.shown[1].text, "Обновление завершено.\r\rПерезапустите программу.");
@@ -383,7 +383,7 @@ TEST_P(StartupOlderDatabase, AnOlderDatabaseAsksToUpgradeAndEndsEitherWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupOlderDatabase,
-                         ::testing::Values(UpgradeCase{"OkUpgrades", MessageService::Ok, "4.46", "0"},
+                         ::testing::Values(UpgradeCase{"OkUpgrades", MessageService::Ok, "4.45", "0"},
                                            UpgradeCase{"CancelEnds", MessageService::Cancel, "4.40", ""}),
                          [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
 

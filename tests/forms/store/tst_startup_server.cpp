@@ -24,7 +24,7 @@ protected:
         return p;
     }
     // A store in the root's "Databases", registered while the server is not using the master database.
-    QString addStore(const QString& caption, const QString& file, const QString& version = QStringLiteral("4.46"))
+    QString addStore(const QString& caption, const QString& file, const QString& version = QStringLiteral("4.45"))
     {
         const QString path = root.file("Databases/" + file);
         placeStore(path, version);
@@ -81,7 +81,7 @@ TEST_F(ServerStartupTest, AnOlderDatabaseOnTheMasterIsUpgradedThroughTheServer)
     EXPECT_FALSE(StartSession({}, nullptr));
 
     EXPECT_EQ(messages.texts().value(1), "Обновление завершено.\r\rПерезапустите программу.");
-    EXPECT_EQ(storeOption(overServer(path, 1), "DBVersion"), "4.46");
+    EXPECT_EQ(storeOption(overServer(path, 1), "DBVersion"), "4.45");
 }
 
 TEST_F(ServerStartupTest, AMasterThatCannotReachItsDatabaseSaysSo)
@@ -135,7 +135,7 @@ TEST_P(ClientDatabaseVersion, AClientRefusesAnyOtherDatabaseVersion)
 
     EXPECT_EQ(messages.texts(), QStringList{"Несовместимая версия базы данных!\rТекущая версия базы данных: "
                                             + GetParam().version
-                                            + "\rДля работы требуется версия: 4.46\r\r"
+                                            + "\rДля работы требуется версия: 4.45\r\r"
                                               "Надо провести обновление программы на Мастере или Клиенте!"});
     EXPECT_FALSE(seams.reached(StartupStep::Logon));
     EXPECT_FALSE(seams.reached(StartupStep::Upgrade));

@@ -48,7 +48,7 @@ inline fb::ConnectParams masterParams(const QString& database, const QString& pa
 
 // A store made by the creation script, copied to the path, with its schema
 // version ("DBVersion") set to the text.
-inline void placeStore(const QString& path, const QString& version = QStringLiteral("4.46"))
+inline void placeStore(const QString& path, const QString& version = QStringLiteral("4.45"))
 {
     QDir().mkpath(QFileInfo(path).path());
     {
@@ -57,7 +57,7 @@ inline void placeStore(const QString& path, const QString& version = QStringLite
             throw std::runtime_error(("cannot place a store at " + path).toStdString());
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
-    if (version != QLatin1String("4.46")) {
+    if (version != QLatin1String("4.45")) {
         fb::Database db;
         db.attach(storeParams(path));
         WriteStoreOption(db, QStringLiteral("DBVersion"), version);

@@ -103,8 +103,8 @@ TEST(Update, TheButtonUpgradesEveryStoreAndClosesTheDialog)
     dialog.show();
     QTest::mouseClick(dialog.startButton(), Qt::LeftButton);
 
-    EXPECT_EQ(storeVersion(a.params()), "4.46");
-    EXPECT_EQ(storeVersion(b.params()), "4.46");
+    EXPECT_EQ(storeVersion(a.params()), "4.45");
+    EXPECT_EQ(storeVersion(b.params()), "4.45");
     // Each from its own version: step 4.37 ran on B only.
     EXPECT_EQ(scalar(b.params(), "SELECT COUNT(*) FROM PRINTFORMS"), "12");
     EXPECT_EQ(scalar(a.params(), "SELECT COUNT(*) FROM PRINTFORMS"), "0");
