@@ -380,7 +380,14 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
         }
         m_keptEditor = nullptr;
     }
+    // The view gives the focus back only in the active window; when the
+    // window system lags behind, the window would be left without a focus.
+    QWidget* focus = window()->focusWidget();
+    const bool hadFocus = editor && focus && (focus == editor || editor->isAncestorOf(focus));
     QTableView::closeEditor(editor, hint);
+    focus = window()->focusWidget();
+    if (hadFocus && (!focus || focus == editor || editor->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AddGridColumns(TDBGrid* grid, const QList<TGridColumn>& columns)

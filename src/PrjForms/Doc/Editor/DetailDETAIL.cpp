@@ -272,6 +272,8 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
             OnAfterGoodsPicked(*this);
         if (RefreshLines())
             RecountLines();
+        // The quantity is typed next.
+        MoveToNextEditableColumn();
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }
@@ -317,6 +319,7 @@ bool TfrmDetail_DETAIL::CreateGoodsFromPicker(TfrmKibitz&, const QString& text)
         }
         if (RefreshLines())
             RecountLines();
+        MoveToNextEditableColumn();
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }

@@ -11,6 +11,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "widgets/KeyQueue.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/RadioGroupSelect.h"
 #include "widgets/SharedDialogs.h"
@@ -32,6 +33,8 @@ TfrmDoc::TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner
     tractDoc->setDefaultAction(fb::EndAction::Commit);
     qryDoc = new Query(*tractDoc, this);
     qryDoc->setCachedUpdates(true);
+    // Keys typed ahead wait for the editor and its picking panels.
+    new TKeyQueue(this);
     buildUi();
 }
 
