@@ -4,6 +4,7 @@
 #include "PrjForms/Vocs/VocsInsertTvr.h"
 #include "PrjForms/Vocs/VocsRegistration.h"
 #include "PrjForms/Vocs/VocsTvr.h"
+#include "core/UserError.h"
 #include "options/StoreOptions.h"
 #include "widgets/FormRegistry.h"
 
@@ -294,7 +295,7 @@ TEST_F(GoodsPageTest, PriceTagsNeedMarkedGoods)
     EXPECT_TRUE(page->actAdd->isVisible());
 }
 
-TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
+TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocumentDeletedWhenPrintingEnds)
 {
     store.exec("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (900,1,5,12.5)");
     auto page = openPage<TfrmVocsTvr>();
@@ -304,14 +305,28 @@ TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
     ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 2));
     page->MarkPriceTag();
     EXPECT_EQ(page->markedGoods(), (QList<int>{1, 2}));
+    // The print step sees its document; the second one fails.
+    QList<QList<QStringList>> printed;
+    QStringList kinds;
+    TfrmVocsTvr::SetPriceTagPrinter([&](int document) {
+        printed << store.rows(QStringLiteral("SELECT TVR,PROD FROM DETAIL WHERE LKOP=%1 ORDER BY TVR").arg(document));
+        kinds << store.scalar(QStringLiteral("SELECT TYP FROM OPER WHERE PRKEY=%1").arg(document));
+        if (printed.size() == 2)
+            throw UserError(QStringLiteral("Принтер не готов"));
+    });
     const int first = page->PrintPriceTags();
     const int second = page->PrintPriceTags();
+    TfrmVocsTvr::SetPriceTagPrinter({});
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     EXPECT_NE(first, second);
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT TVR,PROD FROM DETAIL WHERE LKOP=%1 ORDER BY TVR").arg(first)),
-              (QList<QStringList>{{"1", "12.5"}, {"2", "0"}}));
-    EXPECT_EQ(store.scalar(QStringLiteral("SELECT TYP FROM OPER WHERE PRKEY=%1").arg(second)), "14");
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[0], (QList<QStringList>{{"1", "12.5"}, {"2", "0"}}));
+    EXPECT_EQ(kinds, (QStringList{"14", "14"}));
+    EXPECT_EQ(messages.texts(), QStringList{"Принтер не готов"});
+    // Nothing of either stays in the store.
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP=14")), "0");
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP IN (%1,%2)").arg(first).arg(second)), "0");
 }
 
 TEST_F(GoodsPageTest, OptionsHideCodeAndGroupColumns)
