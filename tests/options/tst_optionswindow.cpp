@@ -398,7 +398,7 @@ TEST_F(OptionsWindowTest, EachBadValueWarnsAndKeepsOnlyItsOwnOption)
         {[](const auto& k) { return k.edtCashierKoef; }, OptionName::CashierRu76Koef, "90",
          "Неправильно указан масштаб рисунка чека!"},
     };
-    const QStringList badTexts = {"abc", "", "1.2.3"};
+    const QStringList badTexts = {"abc", "", "1.2.3", "1e2", "0x10"};
     for (const Case& cs : cases) {
         for (const QString& bad : badTexts) {
             SCOPED_TRACE((cs.option + " = '" + bad + "'").toStdString());
@@ -415,6 +415,16 @@ TEST_F(OptionsWindowTest, EachBadValueWarnsAndKeepsOnlyItsOwnOption)
             EXPECT_EQ(stored(OptionName::StoreCurrency), QStringLiteral("руб."));
         }
     }
+}
+
+TEST_F(OptionsWindowTest, NegativeVatIsRefused)
+{
+    WriteStoreOptions(*dm, {{OptionName::NdsMul, QStringLiteral("0.2")}});
+    open();
+    ReplaceText(c().edtNds, "-5");
+    window->save();
+    EXPECT_EQ(messages.texts(), QStringList{"Неправильно указан % НДС!"});
+    EXPECT_EQ(stored(OptionName::NdsMul), "0.2");
 }
 
 TEST_F(OptionsWindowTest, SeveralBadValuesGiveTheirWarningsInOrder)

@@ -832,9 +832,9 @@ void TfrmOptionsPantrix::save()
     };
     // A decimal field: the value, or a warning and the option left as it is.
     const auto putDecimal = [this, &put](const QString& name, const QLineEdit* edit, double divisor,
-                                         const QString& warning) {
+                                         const QString& warning, bool negative = true) {
         const std::optional<double> value = ParseOptionDecimal(edit->text());
-        if (!value) {
+        if (!value || (!negative && *value < 0)) {
             Messages().warning(this, warning);
             return;
         }
@@ -856,7 +856,7 @@ void TfrmOptionsPantrix::save()
     putFlag(OptionName::ProductionStorehouse, m_c.chkProduction);
     put(OptionName::TypeProducedUchPrice, QString::number(m_c.rgProducedPrice->checkedId() == 1 ? 1 : 0));
     putFlag(OptionName::StoreIssueAutoProd, m_c.chkIssueAutoProd);
-    putDecimal(OptionName::NdsMul, m_c.edtNds, 100, OptionMsg::BadNds);
+    putDecimal(OptionName::NdsMul, m_c.edtNds, 100, OptionMsg::BadNds, false);
     putFlag(OptionName::InputIssueNumOnPrint, m_c.chkInputIssueNum);
     putFlag(OptionName::UseCashier, m_c.chkUseCashier);
     putFlag(OptionName::UseBarcodes, m_c.chkUseBarcodes);
