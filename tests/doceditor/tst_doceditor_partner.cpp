@@ -73,6 +73,28 @@ TEST_F(PartnerBoxTest, UnknownNameCreatesThePartnerOnOk)
     EXPECT_EQ(storedPartner(), key);
 }
 
+TEST_F(PartnerBoxTest, LeavingTheBoxWhileItsQuestionIsOpenAsksNoMore)
+{
+    messages.answer(MessageService::Ok);
+    messages.answer(MessageService::Ok);
+    int dialogs = 0;
+    VocsModal::SetRunner([&](QWidget& window) {
+        ++dialogs;
+        // The dialog takes the focus from the box, as a modal window does.
+        box->clearFocus();
+        dynamic_cast<TfrmVocsInsertPartners&>(window).btnOK->click();
+    });
+    doctest::FocusInto(box->lineEdit());
+    TypeText(box->lineEdit(), QStringLiteral("Фермер"));
+    PressKey(box->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    box->hidePopup();
+    PressKey(box->lineEdit(), Qt::Key_Return);
+    box->clearFocus();
+    EXPECT_EQ(messages.texts(), QStringList{"Создать нового партнера?"});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTS WHERE LNAM='Фермер'")), "1");
+}
+
 TEST_F(PartnerBoxTest, UnknownNameCancelledLeavesNoPartner)
 {
     enter(QStringLiteral("Молокозавод"));

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 TfrmDocOper::TfrmDocOper(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDoc(dm, owner)
@@ -120,8 +121,11 @@ void TfrmDocOper::LoadPartners()
 
 void TfrmDocOper::PartnerLeft(const QString& typed)
 {
-    if (!qryDoc->isOpen() || !pnlDocHeader->isEnabled())
+    // The question and the new partner's dialog take the focus from the box,
+    // which reports leaving again: one question, one partner at most.
+    if (m_leavingPartner || !qryDoc->isOpen() || !pnlDocHeader->isEnabled())
         return;
+    const QScopedValueRollback<bool> leaving(m_leavingPartner, true);
     const QString text = typed.trimmed();
     int partner = 0;
     QString name;
