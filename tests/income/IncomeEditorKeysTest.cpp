@@ -84,4 +84,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {"101 3 2.5 60 4", "num="}}),
     [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
+TEST_F(IncomeKeysTest, TabWalksTheHeaderInReadingOrderAndTheSupplierListFollowsTheTyping)
+{
+    auto* editor = open<TfrmDocOperDetailIncome>();
+    doctest::FocusInto(editor->edtNum);
+    QList<QWidget*> walked{QApplication::focusWidget()};
+    for (int i = 0; i < 4; ++i) {
+        PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    EXPECT_EQ(walked, (QList<QWidget*>{editor->edtNum, editor->edtDat1, editor->cmbPartner, editor->edtDat2,
+                                       editor->edtComment}));
+
+    // The supplier: the narrowed names show while typing; Down and Enter take one and move on.
+    doctest::FocusInto(editor->cmbPartner->lineEdit());
+    TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("хлеб"));
+    EXPECT_TRUE(editor->cmbPartner->typedListShown());
+    EXPECT_EQ(editor->cmbPartner->typedListNames(), (QStringList{"Хлебный двор", "Хлебозавод"}));
+    EXPECT_EQ(editor->cmbPartner->currentText(), "хлеб");
+    PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Down);
+    PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(editor->cmbPartner->typedListShown());
+    EXPECT_EQ(editor->cmbPartner->currentText(), "Хлебный двор");
+    EXPECT_EQ(QApplication::focusWidget(), editor->edtDat2);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+    editor->SaveDocument();
+    EXPECT_EQ(count(QStringLiteral("SELECT LPART FROM OPER WHERE PRKEY=%1").arg(editor->documentKey())), "203");
+    closeEditor(editor);
+}
+
 } // namespace

@@ -31,6 +31,8 @@ TfrmDocOper::TfrmDocOper(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDoc(dm,
     cmbPartner->setMinimumWidth(250);
     btnPartnerDown = new QToolButton(grpPartner);
     btnPartnerDown->setArrowType(Qt::DownArrow);
+    // A mouse's way to the list; the keyboard has Alt+Down.
+    btnPartnerDown->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(cmbPartner, 1);
     layout->addWidget(btnPartnerDown);
     headerLayout->addWidget(grpPartner, 1);
