@@ -6,8 +6,10 @@
 #include "PrjForms/Vocs/VocsTvr.h"
 #include "core/UserError.h"
 #include "options/StoreOptions.h"
+#include "widgets/FormKeys.h"
 #include "widgets/FormRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 
@@ -372,6 +374,72 @@ TEST_F(GoodsPageTest, QuickAddCancelSavesNothing)
     int key = 0;
     EXPECT_FALSE(dialog->AddByName("Кефир", key));
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Кефир'"), "0");
+}
+
+// Gives the widget the focus in its active window.
+void FocusOn(QWidget* widget)
+{
+    widget->window()->show();
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus(Qt::TabFocusReason);
+}
+
+// The last field of a form before its OK and Cancel buttons.
+QWidget* LastField(QWidget* form)
+{
+    const QList<QWidget*> stops = form->findChild<TFormKeys*>(QStringLiteral("formKeys"))->stops();
+    return stops.size() > 2 ? stops[stops.size() - 3] : nullptr;
+}
+
+TEST_F(GoodsPageTest, EditPageKeysStayOnThePageEnterMovesOnAndConfirmsEscapeCancels)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Enter");
+        auto page = openPage<TfrmVocsTvr>();
+        page->actAdd->trigger();
+        ASSERT_TRUE(page->onEditPage());
+        FocusOn(page->edtName);
+        TypeText(page->edtName, "Молоко");
+        PressKey(page->edtName, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), page->edtEI);
+        TypeText(page->edtEI, "л");
+        QWidget* last = LastField(page->tbshtEdit);
+        FocusOn(last);
+        PressKey(last, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->btnEditOK);
+        PressKey(page->btnEditOK, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->btnEditCancel);
+        PressKey(page->btnEditCancel, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), page->btnEditOK);
+        PressKey(page->btnEditOK, escape ? Qt::Key_Escape : Qt::Key_Return);
+        EXPECT_FALSE(page->onEditPage());
+        // Saved by Enter; the second, cancelled with Escape, adds nothing.
+        EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Молоко'"), "1");
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+}
+
+TEST_F(GoodsPageTest, QuickAddKeysEnterMovesOnAndConfirmsEscapeCancels)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Enter");
+        auto* dialog = new TfrmVocsInsertTvr(*dm);
+        VocsModal::SetRunner([&](QWidget&) {
+            EXPECT_TRUE(dialog->btnOK->isDefault());
+            FocusOn(dialog->edtName);
+            PressKey(dialog->edtName, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), dialog->edtEI);
+            TypeText(dialog->edtEI, "л");
+            QWidget* last = LastField(dialog);
+            FocusOn(last);
+            PressKey(last, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), dialog->btnOK);
+            PressKey(dialog->btnOK, escape ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        int key = 0;
+        EXPECT_EQ(dialog->AddByName("Кефир", key), !escape);
+    }
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Кефир'"), "1");
 }
 
 TEST(VocsRegistration, RegistersGoodsAndGroupsPages)
