@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -428,4 +429,16 @@ void StretchGridColumns(TDBGrid* grid)
     const int share = (grid->viewport()->width() - used) / int(stretched.size());
     for (int c : stretched)
         grid->setColumnWidth(c, std::max(grid->columnWidth(c) + share, grid->columnField(c)->minWidth));
+}
+
+void FitColumnsToTitles(TDBGrid* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics titles(header->font());
+    const int margins = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    for (int c = 0; c < grid->gridColumnCount(); ++c) {
+        const int title = titles.horizontalAdvance(grid->model()->headerData(c, Qt::Horizontal).toString()) + margins;
+        if (grid->columnWidth(c) < title)
+            grid->setColumnWidth(c, title);
+    }
 }

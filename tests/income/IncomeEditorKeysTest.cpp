@@ -1,5 +1,6 @@
 #include "IncomeEditorTestSupport.h"
 
+#include "support/Screens.h"
 #include "widgets/KeyQueue.h"
 
 #include <QWindow>
@@ -65,6 +66,8 @@ TEST_P(IncomeBurstTest, KeysTypedInOneBurstMakeTheSameDocumentAsTypedSlowly)
     PostKeys(fast, keys);
     ProcessAll();
     EXPECT_EQ(saved(fast), slowLines) << "typed in one burst";
+    if (QString::fromUtf8(c.name) == QLatin1String("TwoLinesWithDecimalComma"))
+        SaveScreen(*fast, QStringLiteral("income-editor"));
     closeEditor(fast);
 }
 

@@ -6,12 +6,16 @@
 #include "PrjForms/Vocs/VocsTvr.h"
 #include "core/UserError.h"
 #include "options/StoreOptions.h"
+#include "support/Screens.h"
+#include "support/TestPaneHost.h"
 #include "widgets/FormKeys.h"
 #include "widgets/FormRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QToolButton>
 
 namespace {
 
@@ -37,6 +41,29 @@ protected:
         return store.scalar(QStringLiteral("SELECT %1 FROM TVR WHERE PRKEY=%2").arg(field).arg(key));
     }
 };
+
+TEST_F(GoodsPageTest, ToolButtonsShowTheirWholeCaptions)
+{
+    auto host = std::make_unique<TestPaneHost>();
+    auto* page = new TfrmVocsTvr(*dm, host.get());
+    page->setPaneHost(host.get());
+    page->Attach(std::make_unique<TPaneInfo>());
+    SaveScreen(*host, QStringLiteral("goods-catalog"));
+    const QList<QToolButton*> buttons = host->menuPanel->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QToolButton* button : buttons) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4)
+            << button->text().toStdString();
+    }
+    // And the grid's titles theirs.
+    QHeaderView* header = page->dbgrdBrowse->horizontalHeader();
+    for (int c = 0; c < page->dbgrdBrowse->gridColumnCount(); ++c) {
+        const QString title = page->dbgrdBrowse->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), QFontMetrics(header->font()).horizontalAdvance(title)) << title.toStdString();
+    }
+}
 
 TEST_F(GoodsPageTest, ListsVisibleOrdinaryGoodsByName)
 {
@@ -413,6 +440,8 @@ TEST_F(GoodsPageTest, EditPageKeysStayOnThePageEnterMovesOnAndConfirmsEscapeCanc
         EXPECT_EQ(QApplication::focusWidget(), page->btnEditOK);
         PressKey(page->btnEditOK, escape ? Qt::Key_Escape : Qt::Key_Return);
         EXPECT_FALSE(page->onEditPage());
+        if (escape)
+            SaveScreen(*page, QStringLiteral("goods-catalog-edit"));
         // Saved by Enter; the second, cancelled with Escape, adds nothing.
         EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Молоко'"), "1");
     }

@@ -197,7 +197,7 @@ void TfrmMainProto::buildFrame()
     btnPass->setMenu(mnPass);
     btnPass->setPopupMode(QToolButton::InstantPopup);
 
-    btnHelp = exitButton(QStringLiteral("btnHelp"), QStringLiteral("Справка"), QStyle::SP_DialogHelpButton);
+    btnHelp = exitButton(QStringLiteral("btnHelp"), QStringLiteral("Справка"), QStyle::SP_MessageBoxQuestion);
     btnHelp->setToolTip(QStringLiteral("Сведения о программе"));
     SetHelpContext(btnHelp, 1020);
     mnHelp = new QMenu(this);

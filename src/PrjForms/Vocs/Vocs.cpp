@@ -382,8 +382,10 @@ void TfrmVocs::RefreshList()
     qrySelect->open();
     if (!m_columnsSet) {
         const QList<TGridColumn> columns = GridColumns();
-        if (!columns.isEmpty())
+        if (!columns.isEmpty()) {
             SetGridColumns(dbgrdBrowse, columns);
+            FitColumnsToTitles(dbgrdBrowse);
+        }
         m_columnsSet = true;
     }
     const QString key = QStringLiteral("PRKEY");

@@ -403,6 +403,7 @@ void TfrmVocsTvr::refreshPriceTags()
     if (m_groupsEnabled)
         columns << TGridColumn(QStringLiteral("GNAM"), Qt::AlignLeft, QStringLiteral("Группа"), 150);
     SetGridColumns(dbgrdPriceTag, columns);
+    FitColumnsToTitles(dbgrdPriceTag);
 }
 
 void TfrmVocsTvr::ShowPriceTags()
