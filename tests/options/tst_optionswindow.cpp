@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -358,6 +359,22 @@ TEST_F(OptionsWindowTest, FtpWarningShowsWhileTheTestServerIsSet)
     EXPECT_TRUE(c().pnlFtpWarning->isHidden());
     ReplaceText(c().edtFtpServer, "FTP.example.test");
     EXPECT_FALSE(c().pnlFtpWarning->isHidden());
+}
+
+TEST_F(OptionsWindowTest, PageNamesAndButtonCaptionsFitTheirControls)
+{
+    open();
+    window->resize(1366, 768);
+    window->show();
+    QTreeWidget* tree = window->tree();
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+        const QRect row = tree->visualItemRect(*it);
+        EXPECT_LE(row.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0)), tree->viewport()->width())
+            << (*it)->text(0).toStdString();
+    }
+    QPushButton* forms = c().btnPrintForms;
+    EXPECT_GE(forms->minimumWidth(), forms->fontMetrics().horizontalAdvance(forms->text()) + 16);
 }
 
 // ---- saving ---------------------------------------------------------------------
