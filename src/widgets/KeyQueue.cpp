@@ -152,8 +152,10 @@ bool TKeyQueue::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
+    // The window itself and its picking panels; other windows it owns (a
+    // history window, a catalog) type for themselves.
     QWidget* top = WidgetOf(window);
-    if (!top || !owns(top))
+    if (!top || !owns(top) || (top != m_window && top->windowType() != Qt::Tool))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (m_holds > 0 || m_scheduled || !m_keys.isEmpty()) {
