@@ -80,8 +80,9 @@ TEST_F(PartnerBoxTest, LeavingTheBoxWhileItsQuestionIsOpenAsksNoMore)
     int dialogs = 0;
     VocsModal::SetRunner([&](QWidget& window) {
         ++dialogs;
-        // The dialog takes the focus from the box, as a modal window does.
-        box->clearFocus();
+        // While the dialog is open the box reports being left once more,
+        // as it does when a modal window takes the focus from it.
+        box->OnLeave(box->currentText());
         dynamic_cast<TfrmVocsInsertPartners&>(window).btnOK->click();
     });
     doctest::FocusInto(box->lineEdit());

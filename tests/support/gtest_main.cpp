@@ -4,10 +4,9 @@
 #include <QLocale>
 
 #include "db/fb/FbEnvironment.h"
-#include "platform/QtTranslations.h"
 
 // Every test binary runs inside a QApplication (offscreen in the test environment)
-// with the program's Russian locale and Qt's Russian texts, and with the embedded engine pinned.
+// with the program's Russian locale, and with the embedded engine pinned.
 int main(int argc, char** argv)
 {
     fb::PrepareEnvironment();
@@ -16,8 +15,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication app(argc, argv);
-    // Standard dialogs speak Russian, as in the program.
-    InstallQtTranslations();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
