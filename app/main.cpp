@@ -8,6 +8,7 @@
 #include "Vocs/VocsRegistration.h"
 #include "db/fb/FbEnvironment.h"
 #include "platform/ProgramRoot.h"
+#include "platform/QtTranslations.h"
 #include "platform/TerminationSignals.h"
 #include "widgets/SharedDialogs.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     fb::PrepareEnvironment();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallQtTranslations();
     // The display name is left unset: window managers would append it to
     // every window title, and the main window's title already names the program.
     QApplication::setApplicationName(ProgramName());

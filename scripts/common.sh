@@ -8,7 +8,7 @@ PANTRIX_BUILD=${PANTRIX_BUILD:-$PANTRIX_SRC/build}
 
 PANTRIX_PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsodium-dev libzip-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev libfreexl-dev

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -28,7 +29,9 @@ std::optional<int> ParseOptionInt(const QString& text)
 std::optional<double> ParseOptionDecimal(const QString& text)
 {
     QString t = text.trimmed();
-    if (t.isEmpty())
+    // A plain decimal: a sign, digits and one separator; no exponent.
+    static const QRegularExpression plain(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    if (t.isEmpty() || !plain.match(t).hasMatch())
         return std::nullopt;
     QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);

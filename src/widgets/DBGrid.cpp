@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -380,7 +381,14 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
         }
         m_keptEditor = nullptr;
     }
+    // The view gives the focus back only in the active window; when the
+    // window system lags behind, the window would be left without a focus.
+    QWidget* focus = window()->focusWidget();
+    const bool hadFocus = editor && focus && (focus == editor || editor->isAncestorOf(focus));
     QTableView::closeEditor(editor, hint);
+    focus = window()->focusWidget();
+    if (hadFocus && (!focus || focus == editor || editor->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AddGridColumns(TDBGrid* grid, const QList<TGridColumn>& columns)
@@ -421,4 +429,16 @@ void StretchGridColumns(TDBGrid* grid)
     const int share = (grid->viewport()->width() - used) / int(stretched.size());
     for (int c : stretched)
         grid->setColumnWidth(c, std::max(grid->columnWidth(c) + share, grid->columnField(c)->minWidth));
+}
+
+void FitColumnsToTitles(TDBGrid* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics titles(header->font());
+    const int margins = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    for (int c = 0; c < grid->gridColumnCount(); ++c) {
+        const int title = titles.horizontalAdvance(grid->model()->headerData(c, Qt::Horizontal).toString()) + margins;
+        if (grid->columnWidth(c) < title)
+            grid->setColumnWidth(c, title);
+    }
 }

@@ -119,6 +119,9 @@ void SetGridColumns(TDBGrid* grid, const QList<TGridColumn>& columns);
 // Position (visual index) of the first column showing the field; throws
 // UserError "Не могу найти колонку!" when no column shows it.
 int GridColumnIndex(TDBGrid* grid, const QString& fieldName);
+// Widens every column whose title does not fit in it (the titles' font and
+// margins as the header draws them).
+void FitColumnsToTitles(TDBGrid* grid);
 // Spreads the free width of the grid evenly over the columns whose field has a
 // positive minimum width; none of them gets narrower than that minimum.
 void StretchGridColumns(TDBGrid* grid);

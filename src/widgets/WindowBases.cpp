@@ -126,8 +126,16 @@ QToolButton* TfrmPane::addBrowserButton(QAction* action)
 {
     tlbarBrowserMenu->addAction(action);
     auto* button = qobject_cast<QToolButton*>(tlbarBrowserMenu->widgetForAction(action));
-    if (button)
-        button->setFixedSize(BrowserButtonWidth, BrowserMenuHeight);
+    if (button) {
+        // The usual width, wider when the caption needs it (at any font size),
+        // also after the caption changes.
+        const auto fit = [button] {
+            const int caption = button->fontMetrics().horizontalAdvance(button->text()) + 12;
+            button->setFixedSize(qMax(BrowserButtonWidth, caption), BrowserMenuHeight);
+        };
+        fit();
+        connect(action, &QAction::changed, button, fit);
+    }
     return button;
 }
 

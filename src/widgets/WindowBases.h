@@ -72,7 +72,7 @@ public:
 };
 
 // A page of the main window's working area: borderless, fills the working
-// area; a tool bar tlbarBrowserMenu (52 px high, buttons 65 × 52 with their
+// area; a tool bar tlbarBrowserMenu (52 px high, buttons 65 × 52, wider when their
 // captions) that moves into the main window while the page is shown, and the
 // client panel pnlPane that holds the page's own controls.
 class TfrmPane : public TfrmRun {

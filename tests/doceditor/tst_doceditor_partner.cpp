@@ -73,6 +73,29 @@ TEST_F(PartnerBoxTest, UnknownNameCreatesThePartnerOnOk)
     EXPECT_EQ(storedPartner(), key);
 }
 
+TEST_F(PartnerBoxTest, LeavingTheBoxWhileItsQuestionIsOpenAsksNoMore)
+{
+    messages.answer(MessageService::Ok);
+    messages.answer(MessageService::Ok);
+    int dialogs = 0;
+    VocsModal::SetRunner([&](QWidget& window) {
+        ++dialogs;
+        // While the dialog is open the box reports being left once more,
+        // as it does when a modal window takes the focus from it.
+        box->OnLeave(box->currentText());
+        dynamic_cast<TfrmVocsInsertPartners&>(window).btnOK->click();
+    });
+    doctest::FocusInto(box->lineEdit());
+    TypeText(box->lineEdit(), QStringLiteral("Фермер"));
+    PressKey(box->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    box->hidePopup();
+    PressKey(box->lineEdit(), Qt::Key_Return);
+    box->clearFocus();
+    EXPECT_EQ(messages.texts(), QStringList{"Создать нового партнера?"});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTS WHERE LNAM='Фермер'")), "1");
+}
+
 TEST_F(PartnerBoxTest, UnknownNameCancelledLeavesNoPartner)
 {
     enter(QStringLiteral("Молокозавод"));

@@ -133,6 +133,7 @@ TEST_F(IncomePurchaseStoreTest, OnePriceIsBothPrices)
     EXPECT_TRUE(grid->isColumnHidden(doctest::GridColumn(grid, "PERC")));
     EXPECT_TRUE(grid->isColumnHidden(doctest::GridColumn(grid, "SUch")));
     EXPECT_EQ(grid->model()->headerData(doctest::GridColumn(grid, "PROD"), Qt::Horizontal).toString(), "Закуп. цена");
+    EXPECT_EQ(grid->model()->headerData(doctest::GridColumn(grid, "KOL"), Qt::Horizontal).toString(), "Кол-во");
 
     TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("Молокозавод"));
     PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Return);

@@ -4,7 +4,9 @@
 #include "IncomeJournalStore.h"
 
 #include "options/StoreOptions.h"
+#include "support/KeyInput.h"
 
+#include <QApplication>
 #include <QGroupBox>
 
 namespace {
@@ -60,6 +62,33 @@ TEST_F(OperPayTest, WrongDateOrAmountKeepsTheDialogOnOkAndCancelsOnCancel)
         }
         EXPECT_EQ(date, Clock::today());
     }
+}
+
+TEST_F(OperPayTest, EnterMovesOnToOkWhichConfirmsAndEscapeCancels)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Enter");
+        QList<QWidget*> focus;
+        TfrmOperPay::SetRunner([&](TfrmOperPay& dialog) {
+            EXPECT_TRUE(dialog.btnOk->isDefault());
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            dialog.edtDate->setFocus();
+            for (int i = 0; i < 2; ++i) {
+                PressKey(QApplication::focusWidget(), Qt::Key_Return);
+                focus << QApplication::focusWidget();
+            }
+            PressKey(QApplication::focusWidget(), escape ? Qt::Key_Escape : Qt::Key_Return);
+            return dialog.result();
+        });
+        QDate date = Clock::today();
+        Money amount = Money::fromInt(7);
+        EXPECT_EQ(TfrmOperPay::AskPaymentSum(nullptr, "Предоплата", date, amount), !escape);
+        ASSERT_EQ(focus.size(), 2);
+        EXPECT_EQ(focus[0]->objectName(), "edtSum");
+        EXPECT_EQ(focus[1]->objectName(), "btnOk");
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(OperPayTest, AskPaymentSumShowsValuesAndReturnsWhatWasEnteredWithoutOverpaymentTest)

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -360,6 +361,22 @@ TEST_F(OptionsWindowTest, FtpWarningShowsWhileTheTestServerIsSet)
     EXPECT_FALSE(c().pnlFtpWarning->isHidden());
 }
 
+TEST_F(OptionsWindowTest, PageNamesAndButtonCaptionsFitTheirControls)
+{
+    open();
+    window->resize(1366, 768);
+    window->show();
+    QTreeWidget* tree = window->tree();
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+        const QRect row = tree->visualItemRect(*it);
+        EXPECT_LE(row.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0)), tree->viewport()->width())
+            << (*it)->text(0).toStdString();
+    }
+    QPushButton* forms = c().btnPrintForms;
+    EXPECT_GE(forms->minimumWidth(), forms->fontMetrics().horizontalAdvance(forms->text()) + 16);
+}
+
 // ---- saving ---------------------------------------------------------------------
 
 TEST_F(OptionsWindowTest, VatIsEnteredInPercentAndStoredAsAFraction)
@@ -398,7 +415,7 @@ TEST_F(OptionsWindowTest, EachBadValueWarnsAndKeepsOnlyItsOwnOption)
         {[](const auto& k) { return k.edtCashierKoef; }, OptionName::CashierRu76Koef, "90",
          "Неправильно указан масштаб рисунка чека!"},
     };
-    const QStringList badTexts = {"abc", "", "1.2.3"};
+    const QStringList badTexts = {"abc", "", "1.2.3", "1e2", "0x10"};
     for (const Case& cs : cases) {
         for (const QString& bad : badTexts) {
             SCOPED_TRACE((cs.option + " = '" + bad + "'").toStdString());
@@ -415,6 +432,16 @@ TEST_F(OptionsWindowTest, EachBadValueWarnsAndKeepsOnlyItsOwnOption)
             EXPECT_EQ(stored(OptionName::StoreCurrency), QStringLiteral("руб."));
         }
     }
+}
+
+TEST_F(OptionsWindowTest, NegativeVatIsRefused)
+{
+    WriteStoreOptions(*dm, {{OptionName::NdsMul, QStringLiteral("0.2")}});
+    open();
+    ReplaceText(c().edtNds, "-5");
+    window->save();
+    EXPECT_EQ(messages.texts(), QStringList{"Неправильно указан % НДС!"});
+    EXPECT_EQ(stored(OptionName::NdsMul), "0.2");
 }
 
 TEST_F(OptionsWindowTest, SeveralBadValuesGiveTheirWarningsInOrder)

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
+#include <QWindow>
+
+#include <utility>
 
 void TypeText(QWidget* widget, const QString& text)
 {
@@ -30,4 +33,90 @@ void ReplaceText(QLineEdit* edit, const QString& text)
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(widget, key, modifiers);
+}
+
+namespace {
+
+struct ScriptKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+QList<ScriptKey> ParseScript(const QString& script)
+{
+    static const QList<std::pair<QString, ScriptKey>> named = {
+        {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")}},
+        {QStringLiteral("Esc"), {Qt::Key_Escape, Qt::NoModifier, QString(QChar(27))}},
+        {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")}},
+        {QStringLiteral("BackTab"), {Qt::Key_Backtab, Qt::ShiftModifier, QString()}},
+        {QStringLiteral("Down"), {Qt::Key_Down, Qt::NoModifier, QString()}},
+        {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier, QString()}},
+        {QStringLiteral("Ins"), {Qt::Key_Insert, Qt::NoModifier, QString()}},
+        {QStringLiteral("F2"), {Qt::Key_F2, Qt::NoModifier, QString()}},
+        {QStringLiteral("AltDown"), {Qt::Key_Down, Qt::AltModifier, QString()}},
+    };
+    QList<ScriptKey> keys;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar ch = script.at(i);
+        const int close = ch == QLatin1Char('{') ? int(script.indexOf(QLatin1Char('}'), i)) : -1;
+        if (close > i) {
+            const QString name = script.mid(i + 1, close - i - 1);
+            bool found = false;
+            for (const auto& [n, key] : named) {
+                if (n == name) {
+                    keys.append(key);
+                    found = true;
+                }
+            }
+            if (found) {
+                i = close;
+                continue;
+            }
+        }
+        int code = 0;
+        if (ch.isDigit())
+            code = Qt::Key_0 + ch.digitValue();
+        else if (ch == QLatin1Char(','))
+            code = Qt::Key_Comma;
+        else if (ch == QLatin1Char('.'))
+            code = Qt::Key_Period;
+        else if (ch == QLatin1Char(' '))
+            code = Qt::Key_Space;
+        else if (ch.unicode() < 128 && ch.isLetter())
+            code = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+        keys.append({code, Qt::NoModifier, QString(ch)});
+    }
+    return keys;
+}
+
+void PostKey(QWidget* window, const ScriptKey& key)
+{
+    QObject* receiver = window->windowHandle() ? static_cast<QObject*>(window->windowHandle()) : window;
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key.key, key.modifiers, key.text));
+}
+
+} // namespace
+
+void PostKeys(QWidget* window, const QString& script)
+{
+    for (const ScriptKey& key : ParseScript(script))
+        PostKey(window, key);
+}
+
+void ProcessAll()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void TypeSlowly(QWidget* window, const QString& script)
+{
+    for (const ScriptKey& key : ParseScript(script)) {
+        PostKey(window, key);
+        ProcessAll();
+    }
 }

@@ -15,3 +15,14 @@ void TypeText(QWidget* widget, const QString& text);
 void ReplaceText(QLineEdit* edit, const QString& text);
 // Presses and releases one key.
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A key script: characters are typed as they are; names in braces press
+// keys: {Enter}, {Esc}, {Tab}, {BackTab}, {Down}, {Up}, {Ins}, {F2}, {AltDown}.
+// Posts the key presses and releases of the script to the top-level widget's
+// window, as the window system does: each key goes to whatever has the focus
+// when it is processed. Nothing is processed here.
+void PostKeys(QWidget* window, const QString& script);
+// Posts the script key by key, processing every event between the keys.
+void TypeSlowly(QWidget* window, const QString& script);
+// Processes events until nothing is left to do.
+void ProcessAll();

@@ -92,4 +92,51 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGI
                              return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hangup");
                          });
 
+// A second copy started on the store the first one shows (single-user mode):
+// the first comes to the front, the second ends at once without a message.
+TEST(ProgramCopies, ASecondCopyOnTheSameStoreRaisesTheFirstAndEnds)
+{
+    if (Tool("PANTRIX_TEST_PROGRAM").isEmpty() || Tool("PANTRIX_TEST_ADMIN").isEmpty())
+        GTEST_SKIP() << "the program is not built";
+    QTemporaryDir root;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(RunAdmin({"install", "--root", root.path()}));
+    ASSERT_TRUE(RunAdmin({"create-store", "--caption", "Магазин", "--kind", "sale", "--root", root.path()}));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PANTRIX_HOME", root.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    first.start(Tool("PANTRIX_TEST_PROGRAM"), {});
+    ASSERT_TRUE(first.waitForStarted(20000));
+    const QDir sockets(QDir(runtime.path()).filePath("Pantrix"));
+    for (int i = 0; i < 600 && sockets.entryList(QDir::System).isEmpty(); ++i)
+        QThread::msleep(100);
+    ASSERT_FALSE(sockets.entryList(QDir::System).isEmpty()) << "the first copy did not come up";
+
+    // Several tries: the outcome must not depend on timing.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(Tool("PANTRIX_TEST_PROGRAM"), {"B1"});
+        ASSERT_TRUE(second.waitForStarted(20000));
+        const bool ended = second.waitForFinished(60000);
+        if (!ended)
+            second.kill();
+        ASSERT_TRUE(ended) << "the second copy did not end (a message box waits?)";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 } // namespace

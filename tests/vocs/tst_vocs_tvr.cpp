@@ -4,11 +4,18 @@
 #include "PrjForms/Vocs/VocsInsertTvr.h"
 #include "PrjForms/Vocs/VocsRegistration.h"
 #include "PrjForms/Vocs/VocsTvr.h"
+#include "core/UserError.h"
 #include "options/StoreOptions.h"
+#include "support/Screens.h"
+#include "support/TestPaneHost.h"
+#include "widgets/FormKeys.h"
 #include "widgets/FormRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QToolButton>
 
 namespace {
 
@@ -34,6 +41,29 @@ protected:
         return store.scalar(QStringLiteral("SELECT %1 FROM TVR WHERE PRKEY=%2").arg(field).arg(key));
     }
 };
+
+TEST_F(GoodsPageTest, ToolButtonsShowTheirWholeCaptions)
+{
+    auto host = std::make_unique<TestPaneHost>();
+    auto* page = new TfrmVocsTvr(*dm, host.get());
+    page->setPaneHost(host.get());
+    page->Attach(std::make_unique<TPaneInfo>());
+    SaveScreen(*host, QStringLiteral("goods-catalog"));
+    const QList<QToolButton*> buttons = host->menuPanel->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QToolButton* button : buttons) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4)
+            << button->text().toStdString();
+    }
+    // And the grid's titles theirs.
+    QHeaderView* header = page->dbgrdBrowse->horizontalHeader();
+    for (int c = 0; c < page->dbgrdBrowse->gridColumnCount(); ++c) {
+        const QString title = page->dbgrdBrowse->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), QFontMetrics(header->font()).horizontalAdvance(title)) << title.toStdString();
+    }
+}
 
 TEST_F(GoodsPageTest, ListsVisibleOrdinaryGoodsByName)
 {
@@ -294,7 +324,7 @@ TEST_F(GoodsPageTest, PriceTagsNeedMarkedGoods)
     EXPECT_TRUE(page->actAdd->isVisible());
 }
 
-TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
+TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocumentDeletedWhenPrintingEnds)
 {
     store.exec("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (900,1,5,12.5)");
     auto page = openPage<TfrmVocsTvr>();
@@ -304,14 +334,28 @@ TEST_F(GoodsPageTest, EachPriceTagPrintGetsItsOwnDocument)
     ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 2));
     page->MarkPriceTag();
     EXPECT_EQ(page->markedGoods(), (QList<int>{1, 2}));
+    // The print step sees its document; the second one fails.
+    QList<QList<QStringList>> printed;
+    QStringList kinds;
+    TfrmVocsTvr::SetPriceTagPrinter([&](int document) {
+        printed << store.rows(QStringLiteral("SELECT TVR,PROD FROM DETAIL WHERE LKOP=%1 ORDER BY TVR").arg(document));
+        kinds << store.scalar(QStringLiteral("SELECT TYP FROM OPER WHERE PRKEY=%1").arg(document));
+        if (printed.size() == 2)
+            throw UserError(QStringLiteral("Принтер не готов"));
+    });
     const int first = page->PrintPriceTags();
     const int second = page->PrintPriceTags();
+    TfrmVocsTvr::SetPriceTagPrinter({});
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     EXPECT_NE(first, second);
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT TVR,PROD FROM DETAIL WHERE LKOP=%1 ORDER BY TVR").arg(first)),
-              (QList<QStringList>{{"1", "12.5"}, {"2", "0"}}));
-    EXPECT_EQ(store.scalar(QStringLiteral("SELECT TYP FROM OPER WHERE PRKEY=%1").arg(second)), "14");
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[0], (QList<QStringList>{{"1", "12.5"}, {"2", "0"}}));
+    EXPECT_EQ(kinds, (QStringList{"14", "14"}));
+    EXPECT_EQ(messages.texts(), QStringList{"Принтер не готов"});
+    // Nothing of either stays in the store.
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP=14")), "0");
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP IN (%1,%2)").arg(first).arg(second)), "0");
 }
 
 TEST_F(GoodsPageTest, OptionsHideCodeAndGroupColumns)
@@ -357,6 +401,74 @@ TEST_F(GoodsPageTest, QuickAddCancelSavesNothing)
     int key = 0;
     EXPECT_FALSE(dialog->AddByName("Кефир", key));
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Кефир'"), "0");
+}
+
+// Gives the widget the focus in its active window.
+void FocusOn(QWidget* widget)
+{
+    widget->window()->show();
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus(Qt::TabFocusReason);
+}
+
+// The last field of a form before its OK and Cancel buttons.
+QWidget* LastField(QWidget* form)
+{
+    const QList<QWidget*> stops = form->findChild<TFormKeys*>(QStringLiteral("formKeys"))->stops();
+    return stops.size() > 2 ? stops[stops.size() - 3] : nullptr;
+}
+
+TEST_F(GoodsPageTest, EditPageKeysStayOnThePageEnterMovesOnAndConfirmsEscapeCancels)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Enter");
+        auto page = openPage<TfrmVocsTvr>();
+        page->actAdd->trigger();
+        ASSERT_TRUE(page->onEditPage());
+        FocusOn(page->edtName);
+        TypeText(page->edtName, "Молоко");
+        PressKey(page->edtName, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), page->edtEI);
+        TypeText(page->edtEI, "л");
+        QWidget* last = LastField(page->tbshtEdit);
+        FocusOn(last);
+        PressKey(last, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->btnEditOK);
+        PressKey(page->btnEditOK, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->btnEditCancel);
+        PressKey(page->btnEditCancel, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), page->btnEditOK);
+        PressKey(page->btnEditOK, escape ? Qt::Key_Escape : Qt::Key_Return);
+        EXPECT_FALSE(page->onEditPage());
+        if (escape)
+            SaveScreen(*page, QStringLiteral("goods-catalog-edit"));
+        // Saved by Enter; the second, cancelled with Escape, adds nothing.
+        EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Молоко'"), "1");
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+}
+
+TEST_F(GoodsPageTest, QuickAddKeysEnterMovesOnAndConfirmsEscapeCancels)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Enter");
+        auto* dialog = new TfrmVocsInsertTvr(*dm);
+        VocsModal::SetRunner([&](QWidget&) {
+            EXPECT_TRUE(dialog->btnOK->isDefault());
+            FocusOn(dialog->edtName);
+            PressKey(dialog->edtName, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), dialog->edtEI);
+            TypeText(dialog->edtEI, "л");
+            QWidget* last = LastField(dialog);
+            FocusOn(last);
+            PressKey(last, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), dialog->btnOK);
+            PressKey(dialog->btnOK, escape ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        int key = 0;
+        EXPECT_EQ(dialog->AddByName("Кефир", key), !escape);
+    }
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE LNAM='Кефир'"), "1");
 }
 
 TEST(VocsRegistration, RegistersGoodsAndGroupsPages)

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -351,6 +352,8 @@ QWidget* TfrmOptionsPantrix::buildPrintPage()
         newCheck(QStringLiteral("Разрешить вводить дополнительные параметры перед печатью"), m_c.pnlQReports);
     qrep->addWidget(m_c.chkAllowAdditionalSettings);
     m_c.btnPrintForms = new QPushButton(QStringLiteral("Выбор печатных форм"), m_c.pnlQReports);
+    // Room around the caption, as buttons of dialogs have.
+    m_c.btnPrintForms->setMinimumWidth(m_c.btnPrintForms->fontMetrics().horizontalAdvance(m_c.btnPrintForms->text()) + 24);
     auto* formsLine = new QHBoxLayout;
     formsLine->addWidget(m_c.btnPrintForms);
     formsLine->addStretch(1);
@@ -616,6 +619,15 @@ void TfrmOptionsPantrix::buildTree()
         }
     }
     m_tree->expandAll();
+    // The usual width, wider when a page's name needs it.
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        int depth = 1;   // the root decoration counts as one level
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        widest = qMax(widest, depth * m_tree->indentation() + m_tree->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    m_tree->setFixedWidth(qMax(250, widest + 2 * m_tree->frameWidth() + 24));
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { onTreeSelection(current); });
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
@@ -832,9 +844,9 @@ void TfrmOptionsPantrix::save()
     };
     // A decimal field: the value, or a warning and the option left as it is.
     const auto putDecimal = [this, &put](const QString& name, const QLineEdit* edit, double divisor,
-                                         const QString& warning) {
+                                         const QString& warning, bool negative = true) {
         const std::optional<double> value = ParseOptionDecimal(edit->text());
-        if (!value) {
+        if (!value || (!negative && *value < 0)) {
             Messages().warning(this, warning);
             return;
         }
@@ -856,7 +868,7 @@ void TfrmOptionsPantrix::save()
     putFlag(OptionName::ProductionStorehouse, m_c.chkProduction);
     put(OptionName::TypeProducedUchPrice, QString::number(m_c.rgProducedPrice->checkedId() == 1 ? 1 : 0));
     putFlag(OptionName::StoreIssueAutoProd, m_c.chkIssueAutoProd);
-    putDecimal(OptionName::NdsMul, m_c.edtNds, 100, OptionMsg::BadNds);
+    putDecimal(OptionName::NdsMul, m_c.edtNds, 100, OptionMsg::BadNds, false);
     putFlag(OptionName::InputIssueNumOnPrint, m_c.chkInputIssueNum);
     putFlag(OptionName::UseCashier, m_c.chkUseCashier);
     putFlag(OptionName::UseBarcodes, m_c.chkUseBarcodes);

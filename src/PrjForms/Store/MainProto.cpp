@@ -197,7 +197,7 @@ void TfrmMainProto::buildFrame()
     btnPass->setMenu(mnPass);
     btnPass->setPopupMode(QToolButton::InstantPopup);
 
-    btnHelp = exitButton(QStringLiteral("btnHelp"), QStringLiteral("Справка"), QStyle::SP_DialogHelpButton);
+    btnHelp = exitButton(QStringLiteral("btnHelp"), QStringLiteral("Справка"), QStyle::SP_MessageBoxQuestion);
     btnHelp->setToolTip(QStringLiteral("Сведения о программе"));
     SetHelpContext(btnHelp, 1020);
     mnHelp = new QMenu(this);
@@ -436,6 +436,9 @@ void TfrmMainProto::closeCurrentPane()
 
 TfrmPane* TfrmMainProto::ShowPane(const QString& className, std::unique_ptr<TPaneInfo> info)
 {
+    // The page shown now closes first: what it saves on closing (the options
+    // page its options) is there when the new page reads it.
+    closeCurrentPane();
     TfrmPane* page = nullptr;
     if (const FormRegistry::PaneFactory factory = FormRegistry::Pane(className))
         page = factory(m_dm, this);

@@ -101,6 +101,8 @@ TfrmSelectStore::TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master,
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setAllColumnsShowFocus(true);
     m_list->setToolTip(QStringLiteral("Список доступных для подключения баз данных"));
+    // The name column is fitted to the list's width: nothing to scroll sideways.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_okPanel = new QWidget(this);
     m_okPanel->setObjectName(QStringLiteral("pnlOK"));
@@ -185,7 +187,9 @@ TfrmSelectStore::TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master,
         if (!m_management)
             acceptSelection();
     });
+    // A click makes the item current before it selects it: both are followed.
     connect(m_list, &QTreeWidget::currentItemChanged, this, &TfrmSelectStore::updateRestoreButtons);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &TfrmSelectStore::updateRestoreButtons);
     connect(m_restoreReserv, &QPushButton::clicked, this, [this] { restoreCopy(ReservCopy); });
     connect(m_restoreYesterday, &QPushButton::clicked, this, [this] { restoreCopy(YesterdayCopy); });
     connect(m_restoreWeek, &QPushButton::clicked, this, [this] { restoreCopy(WeekCopy); });

@@ -1,5 +1,6 @@
 #include "Store/Session.h"
 
+#include "Store/RunningCopies.h"
 #include "Store/SelectStore.h"
 #include "Store/Splash.h"
 #include "Store/Update.h"
@@ -38,6 +39,8 @@ const QString DatabaseAlreadyConnected =
     QStringLiteral("Database already connected!\rCheck Active property of dtmdlDataStoreProto.dbMain!");
 const QString CannotConnect = QStringLiteral("Не удалось подключиться к базе данных.");
 const QString ErrorHappened = QStringLiteral("Возникла ошибка:\r\r");
+const QString StoreOpenInAnotherCopy =
+    QStringLiteral("Склад \"%1\" уже открыт в другой копии программы.\rЗакройте ее или перейдите в нее.");
 const QString ExitBackupError = QStringLiteral("Ошибка при архивации:\r\r");
 const QString UpgradeQuestionCaption = QStringLiteral("Ошибка");
 
@@ -226,11 +229,24 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
     dm.StoreCaption = choice.caption;
     observe(StartupStep::Selection, choice.connectionString);
 
+    // In single-user mode the embedded engine gives a store to one process
+    // only: a copy that shows the store already comes to the front instead,
+    // and this one ends before it touches the file.
+    if (dm.IsStandalone() && RaiseCopyShowing(choice.caption, nullptr)) {
+        observe(StartupStep::OtherCopyRaised, choice.caption);
+        return nullptr;
+    }
+
     makeMissingCopies(dm, choice.connectionString);
 
     try {
         dm.dbMain.attach(dm.connectParams(choice.connectionString));
     } catch (const std::exception& e) {
+        // Another copy still starting holds the file: say so plainly.
+        if (dm.IsStandalone() && !FindProgramWindows(RunningCopiesFolder()).isEmpty()) {
+            Messages().warning(nullptr, StoreOpenInAnotherCopy.arg(choice.caption));
+            return failed();
+        }
         Messages().warning(nullptr, CannotConnect);
         Messages().warning(nullptr, ErrorHappened + ErrorText(e));
         return failed();

@@ -56,6 +56,7 @@ enum class StartupStep {
     Mode,              // the mode of operation was shown
     ProgramUpdate,     // the program update runs (the run ends after it)
     Selection,         // a store was chosen (detail: its connection string)
+    OtherCopyRaised,   // a running copy shows the store and came to the front (the run ends)
     BackupCopy,        // a missing backup copy was made (detail: the copy's name)
     Connected,         // the store is open
     DatabaseVersion,   // the store's schema version was checked (detail: the version)

@@ -8,6 +8,7 @@
 #include "db/fb/FbError.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/FormKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,6 +249,8 @@ void TfrmVocs::buildUi()
     editButtons->addWidget(btnEditOK);
     editButtons->addWidget(btnEditCancel);
     editLayout->addLayout(editButtons);
+    // The page keeps Tab among its fields; Enter moves on, Escape cancels.
+    new TFormKeys(tbshtEdit, btnEditOK, btnEditCancel);
     connect(btnEditOK, &QPushButton::clicked, this, [this] { EditOk(); });
     connect(btnEditCancel, &QPushButton::clicked, this, [this] { EditCancel(); });
 
@@ -379,8 +382,10 @@ void TfrmVocs::RefreshList()
     qrySelect->open();
     if (!m_columnsSet) {
         const QList<TGridColumn> columns = GridColumns();
-        if (!columns.isEmpty())
+        if (!columns.isEmpty()) {
             SetGridColumns(dbgrdBrowse, columns);
+            FitColumnsToTitles(dbgrdBrowse);
+        }
         m_columnsSet = true;
     }
     const QString key = QStringLiteral("PRKEY");

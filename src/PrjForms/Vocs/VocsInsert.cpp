@@ -9,6 +9,7 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/FormKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,7 +33,6 @@ TfrmVocsInsert::TfrmVocsInsert(TdtmdlDataStoreProto& dm, QWidget* owner)
     bottom->addStretch();
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
@@ -40,6 +40,7 @@ TfrmVocsInsert::TfrmVocsInsert(TdtmdlDataStoreProto& dm, QWidget* owner)
     bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
     qryRecord = new Query(dm.dbMain, this);
+    new TFormKeys(this, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(this, &QDialog::rejected, this, [this] {

@@ -403,6 +403,7 @@ void TfrmVocsTvr::refreshPriceTags()
     if (m_groupsEnabled)
         columns << TGridColumn(QStringLiteral("GNAM"), Qt::AlignLeft, QStringLiteral("Группа"), 150);
     SetGridColumns(dbgrdPriceTag, columns);
+    FitColumnsToTitles(dbgrdPriceTag);
 }
 
 void TfrmVocsTvr::ShowPriceTags()
@@ -451,8 +452,40 @@ int TfrmVocsTvr::PrintPriceTags()
         ShowErrorMessage(this, e);
         return 0;
     }
+    // The scratch document lives only as long as the print step, whatever its outcome.
+    try {
+        PrintPriceTagDocument(document);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
+    try {
+        trade::DeletePriceTagDocument(dataModule(), document);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
+    return document;
+}
+
+namespace {
+std::function<void(int)>& PriceTagPrinter()
+{
+    static std::function<void(int)> printer;
+    return printer;
+}
+} // namespace
+
+void TfrmVocsTvr::SetPriceTagPrinter(std::function<void(int)> printer)
+{
+    PriceTagPrinter() = std::move(printer);
+}
+
+void TfrmVocsTvr::PrintPriceTagDocument(int document)
+{
+    if (PriceTagPrinter()) {
+        PriceTagPrinter()(document);
+        return;
+    }
     // TODO: the printed forms of price tags come with the printing subsystem.
     Messages().information(this, QStringLiteral("Ценники"),
                            QStringLiteral("Печатная форма ценников пока недоступна."));
-    return document;
 }

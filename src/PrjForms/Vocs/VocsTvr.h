@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Vocs/Vocs.h"
 
 #include <QList>
@@ -28,8 +30,13 @@ public:
     void ShowPriceTags();
     void HidePriceTags();
     void MarkPriceTag();
-    // Prepares the price-tag document of the marked goods; returns its key (0 when nothing was prepared).
+    // Prepares the price-tag document of the marked goods, prints it and
+    // deletes it, whatever the printing did; returns its key (0 when nothing
+    // was prepared).
     int PrintPriceTags();
+    // The print step of the prepared document (tests give their own).
+    virtual void PrintPriceTagDocument(int document);
+    static void SetPriceTagPrinter(std::function<void(int)> printer);
     bool onPriceTagPage() const;
     const QList<int>& markedGoods() const { return m_marked; }
     // Key of the prototype while a "Новый подобный" row is open, else 0.

@@ -7,6 +7,7 @@
 #include "Store/SQLExec.h"
 #include "Store/SQLMonitor.h"
 #include "core/UserError.h"
+#include "options/StoreOptions.h"
 #include "widgets/FormRegistry.h"
 
 #include <QAction>
@@ -475,6 +476,38 @@ TEST_F(Pages, ShowPaneReplacesThePageAndIgnoresErrorsWhileClosing)
 
     // Every page gets a request, an empty one when none is given.
     EXPECT_NE(second->paneInfo(), nullptr);
+}
+
+// A page that saves an option when it closes, and one that reads it when it is made.
+class SavingPane : public TfrmPane {
+public:
+    SavingPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), dm(dm) {}
+    QString className() const override { return "TfrmOptionsPane"; }
+    void closePane() override { WriteStoreOption(dm, "Use_Barcodes", "-1"); }
+    TdtmdlDataStoreProto& dm;
+};
+
+class ReadingPane : public TfrmPane {
+public:
+    ReadingPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner)
+    {
+        barcodes = StoreOptions::Snapshot(dm).Use_Barcodes();
+    }
+    QString className() const override { return "TfrmVocsTvr"; }
+    bool barcodes = false;
+};
+
+TEST_F(Pages, APageOpenedAfterAnotherSeesWhatThatOneSavedOnClosing)
+{
+    FormRegistry::RegisterPaneClass<SavingPane>("TfrmOptionsPane");
+    FormRegistry::RegisterPaneClass<ReadingPane>("TfrmVocsTvr");
+    TfrmMain& w = open();
+    w.ShowPane("TfrmOptionsPane");
+    auto* page = dynamic_cast<ReadingPane*>(w.ShowPane("TfrmVocsTvr"));
+    FormRegistry::Unregister("TfrmOptionsPane");
+    FormRegistry::Unregister("TfrmVocsTvr");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->barcodes);
 }
 
 TEST_F(Pages, ShutdownClosesThePageShowsTheEndAndEndsTheSessionOnce)

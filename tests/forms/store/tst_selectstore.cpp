@@ -6,6 +6,7 @@
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "platform/ProgramRoot.h"
+#include "support/Screens.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace startuptest;
@@ -184,6 +186,25 @@ TEST_P(SelectStoreRestoreButtons, AreEnabledOnlyForTheCopiesTheSelectedStoreHas)
     window.selectIndex(-1);
     for (const QString& name : QStringList{"Reserv", "Yesterday", "Week"})
         EXPECT_FALSE(window.restoreButton(name)->isEnabled()) << name.toStdString();
+}
+
+TEST_F(SelectStoreTest, AStoreChosenWithTheMouseEnablesItsRestoreButtons)
+{
+    addStore("Склад А", "Pantrix1.fdb");
+    const QString with = addStore("Склад Б", "Pantrix2.fdb");
+    ASSERT_TRUE(BackupCopies::MakeBackupCopy(*dm, "Reserv", BackupCopies::AgeRule::Always, false, false, with));
+    TfrmSelectStore window(*dm, *module, true);
+    window.resize(1366, 768);
+    window.FillList();
+    window.show();
+    QTreeWidget* list = window.list();
+    const QRect second = list->visualItemRect(list->topLevelItem(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(window.selectedIndex(), 1);
+    EXPECT_TRUE(window.restoreButton("Reserv")->isEnabled());
+    EXPECT_FALSE(window.restoreButton("Week")->isEnabled());
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    SaveScreen(window, "store-selection");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectStoreRestoreButtons,

@@ -112,6 +112,30 @@ TEST_F(StartupTest, TheOnlyStoreOpensAfterEveryStepInOrder)
         EXPECT_TRUE(QFileInfo::exists(root.file("Databases/" + copy + "/Pantrix1.gbk"))) << copy.toStdString();
 }
 
+TEST_F(StartupTest, AStoreShownByAnotherCopyBringsThatCopyToTheFrontAndEndsQuietly)
+{
+    addStore(QStringLiteral("Склад А"));
+    addStore(QStringLiteral("Склад Б"), QStringLiteral("Pantrix2.fdb"));
+    // A copy showing the second store, as the program answers other copies.
+    TRunningCopy other(RunningCopiesFolder());
+    other.storeCaption = QStringLiteral("Склад Б");
+    int raised = 0;
+    other.raise = [&] { ++raised; };
+    ASSERT_TRUE(other.listen());
+
+    EXPECT_FALSE(StartSession({QStringLiteral("B2")}, nullptr));
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(StartupFailed());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(seams.reached(StartupStep::OtherCopyRaised));
+    EXPECT_FALSE(seams.reached(StartupStep::BackupCopy));
+    EXPECT_FALSE(seams.reached(StartupStep::Connected));
+
+    // The first store is shown by nobody: it opens.
+    EXPECT_TRUE(StartSession({QStringLiteral("B1")}, nullptr));
+    EXPECT_EQ(raised, 1);
+}
+
 TEST_F(StartupTest, LaterStartsMakeOnlyTheCopiesThatAreMissing)
 {
     addStore(QStringLiteral("Склад"));

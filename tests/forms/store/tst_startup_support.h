@@ -5,6 +5,7 @@
 // the start-up put back as they were after each test.
 
 #include "Store/ImportDB.h"
+#include "Store/RunningCopies.h"
 #include "Store/SelectStore.h"
 #include "Store/Session.h"
 #include "core/Clock.h"
@@ -24,6 +25,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -172,9 +174,12 @@ public:
         SetProgramUpdateDialog([this](TdtmdlDataStoreProto&, const QString& previous) { updates.append(previous); });
         TfrmSelectStore::hooks() = {};
         TfrmImportDB::SetFilePicker({});
+        // Running copies of the test's own: none but those the test starts.
+        SetRunningCopiesFolder(m_copies.path());
     }
     ~StartupSeams()
     {
+        SetRunningCopiesFolder(QString());
         SetSplashPause(2000);
         SetStartupObserver({});
         SetProgramUpdateDialog({});
@@ -204,13 +209,16 @@ public:
 
     QList<QPair<StartupStep, QString>> steps;
     QStringList updates;
+
+private:
+    QTemporaryDir m_copies;
 };
 
 } // namespace startuptest
 
 inline void PrintTo(StartupStep step, std::ostream* os)
 {
-    static const char* const names[] = {"Settings", "Master", "Mode", "ProgramUpdate", "Selection",
+    static const char* const names[] = {"Settings", "Master", "Mode", "ProgramUpdate", "Selection", "OtherCopyRaised",
                                         "BackupCopy", "Connected", "DatabaseVersion", "Upgrade", "Logon"};
     *os << names[int(step)];
 }

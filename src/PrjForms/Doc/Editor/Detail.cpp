@@ -12,6 +12,7 @@
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/GridLayout.h"
+#include "widgets/KeyQueue.h"
 #include "widgets/SharedDialogs.h"
 #include "widgets/WindowBases.h"
 
@@ -61,7 +62,7 @@ TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent) : QWidget(pare
         if (m_applying || m_writeQueued)
             return;
         m_writeQueued = true;
-        QMetaObject::invokeMethod(
+        TKeyQueue::Post(
             this,
             [this] {
                 m_writeQueued = false;
@@ -71,8 +72,7 @@ TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent) : QWidget(pare
                 } catch (const std::exception& e) {
                     ShowErrorMessage(this, e);
                 }
-            },
-            Qt::QueuedConnection);
+            });
     };
     buildUi();
 }
@@ -505,33 +505,23 @@ bool TfrmDetail::GridKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Enter: {
         if (dbgrdDetail->isEditorOpen()) {
             // The cell editor's delegate commits the text on its own, queued;
-            // moving on waits for it.
-            QMetaObject::invokeMethod(this, [this, key, modifiers] {
-                    try {
-                        GridKey(key, modifiers);
-                    } catch (const std::exception& e) {
-                        ShowErrorMessage(this, e);
-                    }
-                }, Qt::QueuedConnection);
+            // moving on waits for it, and so do the keys typed meanwhile.
+            TKeyQueue::Post(this, [this, key, modifiers] {
+                try {
+                    // The closed editor leaves the focus with the grid.
+                    if (!dbgrdDetail->isEditorOpen())
+                        dbgrdDetail->setFocus();
+                    GridKey(key, modifiers);
+                } catch (const std::exception& e) {
+                    ShowErrorMessage(this, e);
+                }
+            });
             return true;
         }
-        // Enter moves on to the next column, as Tab does, and recounts.
+        // Enter moves on to the next column the user can change, and recounts.
         const QModelIndex current = dbgrdDetail->currentIndex();
-        if (current.isValid()) {
-            const int visual = dbgrdDetail->visualColumn(current.column());
-            int next = -1;
-            for (int v = visual + 1; v < dbgrdDetail->gridColumnCount(); ++v) {
-                const int logical = dbgrdDetail->logicalColumn(v);
-                if (!dbgrdDetail->isColumnHidden(logical)) {
-                    next = logical;
-                    break;
-                }
-            }
-            if (next >= 0)
-                dbgrdDetail->setCurrentIndex(dbgrdDetail->model()->index(current.row(), next));
-            else if (qryDetail->isEditing() && ApplyLineChanges())
-                RecountLines();
-        }
+        if (current.isValid() && !MoveToNextEditableColumn() && qryDetail->isEditing() && ApplyLineChanges())
+            RecountLines();
         if (!qryDetail->isEditing())
             RecountLines();
         return true;
@@ -570,6 +560,22 @@ bool TfrmDetail::GridKey(int key, Qt::KeyboardModifiers modifiers)
     default:
         return false;
     }
+}
+
+bool TfrmDetail::MoveToNextEditableColumn()
+{
+    const QModelIndex current = dbgrdDetail->currentIndex();
+    if (!current.isValid())
+        return false;
+    for (int v = dbgrdDetail->visualColumn(current.column()) + 1; v < dbgrdDetail->gridColumnCount(); ++v) {
+        const int logical = dbgrdDetail->logicalColumn(v);
+        const QModelIndex next = dbgrdDetail->model()->index(current.row(), logical);
+        if (!dbgrdDetail->isColumnHidden(logical) && (next.flags() & Qt::ItemIsEditable)) {
+            dbgrdDetail->setCurrentIndex(next);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfrmDetail::GridEntered()

@@ -124,6 +124,9 @@ protected:
     virtual bool GridKey(int key, Qt::KeyboardModifiers modifiers);
     // The current cell moved to another column of the same line.
     void CellChanged(int row, int column, int previousRow, int previousColumn);
+    // Moves the current cell to the next visible column the user can change
+    // on the same line; false when there is none.
+    bool MoveToNextEditableColumn();
     // Commits an open cell editor into the line.
     void CommitCellEditor();
     // The lines grid got the focus.

@@ -275,6 +275,8 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
             OnAfterGoodsPicked(*this);
         if (RefreshLines())
             RecountLines();
+        // The quantity is typed next.
+        MoveToNextEditableColumn();
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }
@@ -320,6 +322,7 @@ bool TfrmDetail_DETAIL::CreateGoodsFromPicker(TfrmKibitz&, const QString& text)
         }
         if (RefreshLines())
             RecountLines();
+        MoveToNextEditableColumn();
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }

@@ -12,6 +12,7 @@
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/KeyQueue.h"
 #include "widgets/RadioGroupSelect.h"
 #include "widgets/SharedDialogs.h"
 
@@ -20,11 +21,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 TfrmDoc::TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner), m_dm(dm)
 {
@@ -32,6 +36,8 @@ TfrmDoc::TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner
     tractDoc->setDefaultAction(fb::EndAction::Commit);
     qryDoc = new Query(*tractDoc, this);
     qryDoc->setCachedUpdates(true);
+    // Keys typed ahead wait for the editor and its picking panels.
+    new TKeyQueue(this);
     buildUi();
 }
 
@@ -343,14 +349,47 @@ void TfrmDoc::PrintStandard() {}
 
 void TfrmDoc::OpenDocument(std::unique_ptr<TDocInfo> info)
 {
-    if (!m_prepared)
+    if (!m_prepared) {
         PrepareForm();
+        OrderHeaderFocus();
+    }
     m_request = std::move(info);
     if (!m_request)
         m_request = std::make_unique<TDocInfo>();
     InitEditor();
     ApplyMode();
     ShowEditor();
+}
+
+void TfrmDoc::OrderHeaderFocus()
+{
+    // The header's controls in reading order (the order of its layout), then
+    // the page below it: the kinds add their controls after the lines exist.
+    QList<QWidget*> chain;
+    std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget()) {
+                if (w->focusPolicy() & Qt::TabFocus)
+                    chain << w;
+                else if (w->layout())
+                    walk(w->layout());
+            } else if (QLayout* inner = item->layout()) {
+                walk(inner);
+            }
+        }
+    };
+    walk(headerLayout);
+    if (QWidget* page = pgctrlDocPanes->currentWidget()) {
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                chain << w;
+                break;
+            }
+        }
+    }
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 bool TfrmDoc::OpenWithin(std::unique_ptr<TDocInfo> info)

@@ -73,6 +73,9 @@ public:
     // window destroyed (a new document created meanwhile is removed).
     bool OpenWithin(std::unique_ptr<TDocInfo> info);
 
+    // Tab walks the header in reading order, then into the page below it.
+    void OrderHeaderFocus();
+
     // Commands.
     virtual void Correct();
     // Holds the document for this editor while it is changed, so that other

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 TfrmDocOper::TfrmDocOper(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDoc(dm, owner)
@@ -30,6 +31,8 @@ TfrmDocOper::TfrmDocOper(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDoc(dm,
     cmbPartner->setMinimumWidth(250);
     btnPartnerDown = new QToolButton(grpPartner);
     btnPartnerDown->setArrowType(Qt::DownArrow);
+    // A mouse's way to the list; the keyboard has Alt+Down.
+    btnPartnerDown->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(cmbPartner, 1);
     layout->addWidget(btnPartnerDown);
     headerLayout->addWidget(grpPartner, 1);
@@ -120,8 +123,11 @@ void TfrmDocOper::LoadPartners()
 
 void TfrmDocOper::PartnerLeft(const QString& typed)
 {
-    if (!qryDoc->isOpen() || !pnlDocHeader->isEnabled())
+    // The question and the new partner's dialog take the focus from the box,
+    // which reports leaving again: one question, one partner at most.
+    if (m_leavingPartner || !qryDoc->isOpen() || !pnlDocHeader->isEnabled())
         return;
+    const QScopedValueRollback<bool> leaving(m_leavingPartner, true);
     const QString text = typed.trimmed();
     int partner = 0;
     QString name;

@@ -51,6 +51,7 @@ protected:
 
 private:
     bool m_held = false;
+    bool m_leavingPartner = false;
     QString m_holderName;   // null until first read
     int m_kind = 0;
 };

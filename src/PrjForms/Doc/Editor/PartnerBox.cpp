@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 
 TPartnerBox::TPartnerBox(QWidget* parent) : QComboBox(parent)
 {
@@ -13,6 +14,54 @@ TPartnerBox::TPartnerBox(QWidget* parent) : QComboBox(parent)
     setMaxVisibleItems(20);
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { filter(text); });
+
+    // The narrowed list shown under the box while typing: a window that
+    // never takes the focus, so the keys stay with the edit.
+    m_typedList = new QListWidget(this);
+    m_typedList->setObjectName(QStringLiteral("lstTyped"));
+    m_typedList->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    m_typedList->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_typedList->setFocusPolicy(Qt::NoFocus);
+    m_typedList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_typedList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        showText(item->text());
+        hideTypedList();
+    });
+}
+
+bool TPartnerBox::typedListShown() const
+{
+    return m_typedList->isVisible();
+}
+
+QStringList TPartnerBox::typedListNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_typedList->count(); ++i)
+        names << m_typedList->item(i)->text();
+    return names;
+}
+
+void TPartnerBox::showTypedList(const QString& text)
+{
+    if (text.isEmpty() || count() == 0 || !lineEdit()->hasFocus()) {
+        hideTypedList();
+        return;
+    }
+    m_typedList->clear();
+    for (int i = 0; i < count(); ++i)
+        m_typedList->addItem(itemText(i));
+    m_typedList->setCurrentRow(-1);
+    const int rows = qMin(count(), maxVisibleItems());
+    const int rowHeight = qMax(m_typedList->sizeHintForRow(0), fontMetrics().height());
+    m_typedList->setGeometry(QRect(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)),
+                                   QSize(width(), rows * rowHeight + 2 * m_typedList->frameWidth())));
+    m_typedList->show();
+}
+
+void TPartnerBox::hideTypedList()
+{
+    m_typedList->hide();
 }
 
 void TPartnerBox::setPartners(const QList<Partner>& partners)
@@ -73,13 +122,39 @@ void TPartnerBox::filter(const QString& text)
     showText(text);
     lineEdit()->setCursorPosition(caret);
     m_remembered = -1;
+    showTypedList(text);
 }
 
 bool TPartnerBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (typedListShown() && !(key->modifiers() & Qt::AltModifier)) {
+            // Up and Down walk the narrowed list; Esc closes it.
+            const int rows = m_typedList->count();
+            switch (key->key()) {
+            case Qt::Key_Down:
+                m_typedList->setCurrentRow(qMin(m_typedList->currentRow() + 1, rows - 1));
+                return true;
+            case Qt::Key_Up:
+                m_typedList->setCurrentRow(qMax(m_typedList->currentRow() - 1, 0));
+                return true;
+            case Qt::Key_Escape:
+                hideTypedList();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (QListWidgetItem* item = m_typedList->currentItem())
+                    showText(item->text());
+                break;
+            default:
+                break;
+            }
+        }
+        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))
+            hideTypedList();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            hideTypedList();
             hidePopup();
             m_enterPressed = true;
             if (OnLeave)
@@ -104,6 +179,7 @@ void TPartnerBox::focusInEvent(QFocusEvent* event)
 
 void TPartnerBox::focusOutEvent(QFocusEvent* event)
 {
+    hideTypedList();
     QComboBox::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason)
         return;

@@ -10,9 +10,12 @@
 // The type-ahead partner box: an editable list of partner names. Typing
 // narrows the list to the names that contain the typed text (letter case
 // aside) and keeps the text and the caret; Enter and leaving the box report
-// the text through OnLeave. The list is not dropped down by itself when the
-// box is entered: an open list takes the keys, and the typing belongs to the
-// edit (the arrow button and Alt+Down open it).
+// the text through OnLeave. While the user types, the narrowed names are shown
+// under the box in a list that leaves the keys with the edit: Up and Down
+// choose a name, Enter takes it, Esc closes the list. The box's own drop-down
+// list takes the keys and opens only on request (the arrow button, Alt+Down).
+class QListWidget;
+
 class TPartnerBox : public QComboBox {
     Q_OBJECT
 public:
@@ -37,6 +40,10 @@ public:
     bool enterPressed() const { return m_enterPressed; }
     void resetEnterPressed() { m_enterPressed = false; }
 
+    // The narrowed list shown while typing, and its names.
+    bool typedListShown() const;
+    QStringList typedListNames() const;
+
     // The box was left (Enter, or the focus went elsewhere) with the text.
     std::function<void(const QString& text)> OnLeave;
 
@@ -48,8 +55,11 @@ protected:
 private:
     void filter(const QString& text);
     void fill(const QList<Partner>& partners);
+    void showTypedList(const QString& text);
+    void hideTypedList();
 
     QList<Partner> m_partners;
+    QListWidget* m_typedList = nullptr;
     int m_remembered = -1;
     bool m_enterPressed = false;
     bool m_filling = false;

@@ -61,6 +61,19 @@ int ColumnOf(TDBGrid* grid, const QString& field)
     return -1;
 }
 
+// The lines grid's columns; an empty title takes the field's caption.
+QList<TGridColumn> LineColumns(const QString& priceTitle)
+{
+    return {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
+            {QStringLiteral("BARCODE")},
+            {QStringLiteral("KOL"), Qt::AlignRight},
+            {QStringLiteral("UCH"), Qt::AlignRight},
+            {QStringLiteral("SUch"), Qt::AlignRight, QStringLiteral("Сумма")},
+            {QStringLiteral("PERC"), Qt::AlignRight},
+            {QStringLiteral("PROD"), Qt::AlignRight, priceTitle},
+            {QStringLiteral("SProd"), Qt::AlignRight, QStringLiteral("Сумма")}};
+}
+
 } // namespace
 
 TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOperDetail(dm, owner)
@@ -121,15 +134,7 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     connect(mnitGridAddFromGroup, &QAction::triggered, mnitAddFromGroup, &QAction::trigger);
     frmDetailMain->dbgrdDetail->installEventFilter(this);
 
-    SetGridColumns(frmDetailMain->dbgrdDetail,
-                   {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
-                    {QStringLiteral("BARCODE")},
-                    {QStringLiteral("KOL"), Qt::AlignRight},
-                    {QStringLiteral("UCH"), Qt::AlignRight},
-                    {QStringLiteral("SUch"), Qt::AlignRight, QStringLiteral("Сумма")},
-                    {QStringLiteral("PERC"), Qt::AlignRight},
-                    {QStringLiteral("PROD"), Qt::AlignRight},
-                    {QStringLiteral("SProd"), Qt::AlignRight, QStringLiteral("Сумма")}});
+    SetGridColumns(frmDetailMain->dbgrdDetail, LineColumns(QString()));
     frmDetailMain->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По закуп. цене:"), QString(),
                                     QStringLiteral("По продажной цене:"), QString(), QString()});
 }
@@ -154,16 +159,12 @@ void TfrmDocOperDetailIncome::InitEditor()
     for (const char* field : {"PERC", "UCH", "SUch"})
         grid->setColumnHidden(ColumnOf(grid, QString::fromLatin1(field)), purchasePrices);
     if (purchasePrices) {
-        // The one price of a line is shown as the purchase price.
-        QList<TGridColumn> columns = grid->gridColumns();
-        for (TGridColumn& column : columns) {
-            if (column.fieldName.compare(QLatin1String("PROD"), Qt::CaseInsensitive) == 0)
-                column.title = QStringLiteral("Закуп. цена");
-        }
+        // The one price of a line is shown as the purchase price; the other
+        // columns keep the captions of their fields.
         QList<bool> hidden;
-        for (int c = 0; c < columns.size(); ++c)
+        for (int c = 0; c < grid->gridColumnCount(); ++c)
             hidden.append(grid->isColumnHidden(c));
-        SetGridColumns(grid, columns);
+        SetGridColumns(grid, LineColumns(QStringLiteral("Закуп. цена")));
         for (int c = 0; c < hidden.size(); ++c)
             grid->setColumnHidden(c, hidden[c]);
     }

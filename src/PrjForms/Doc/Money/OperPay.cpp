@@ -8,6 +8,7 @@
 #include "core/NumberFormat.h"
 #include "trade/Payments.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/FormKeys.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -53,8 +54,7 @@ TfrmOperPay::TfrmOperPay(QWidget* owner)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+        btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 
@@ -70,8 +70,8 @@ TfrmOperPay::TfrmOperPay(QWidget* owner)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    edtDate->installEventFilter(this);
-    edtSum->installEventFilter(this);
+    // Enter moves on to OK, which confirms; Escape cancels.
+    new TFormKeys(this, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -131,18 +131,6 @@ int TfrmOperPay::Run()
         move(screen->availableGeometry().center() - rect().center());
     }
     return runnerSlot() ? runnerSlot()(*this) : exec();
-}
-
-bool TfrmOperPay::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == edtDate || watched == edtSum) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return TfrmFormUseWndParent::eventFilter(watched, event);
 }
 
 bool TfrmOperPay::AskPaymentSum(QWidget* owner, const QString& caption, QDate& date, Money& amount)

@@ -65,7 +65,6 @@ public:
 protected:
     // Shows the dialog through the runner in force; returns its result.
     int Run();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Offers what is owed on the document, asks, and records the payment.
     static bool Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog,
