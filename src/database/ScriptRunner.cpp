@@ -602,27 +602,46 @@ QString DecodeScriptText(const QByteArray& bytes)
     return text;
 }
 
+namespace {
+
+UserError scriptTooLarge(const QString& shownName)
+{
+    return UserError(QStringLiteral("Файл \"%1\" не прочитан: он больше %2 МБ, сценарий не бывает таким большим. "
+                                    "Укажите файл сценария.")
+                         .arg(shownName)
+                         .arg(kMaxScriptFileSize / (1024 * 1024)));
+}
+
+} // namespace
+
+void CheckScriptFileKind(const QString& path, const QString& shownName)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw UserError(QStringLiteral("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.").arg(shownName));
+    if (info.isFile() && info.size() > kMaxScriptFileSize)
+        throw scriptTooLarge(shownName);
+}
+
+QByteArray ReadScriptBytes(QFile& file, const QString& shownName)
+{
+    // Some files (those of /proc) tell no size: no more than the limit is read all the same.
+    QByteArray bytes = file.read(kMaxScriptFileSize + 1);
+    if (bytes.size() > kMaxScriptFileSize)
+        throw scriptTooLarge(shownName);
+    return bytes;
+}
+
 QString ReadScriptFile(const QString& path, const QString& shownName)
 {
-    const auto tooLarge = [&] {
-        return UserError(QStringLiteral("Файл \"%1\" не прочитан: он больше %2 МБ, сценарий не бывает таким большим. "
-                                        "Укажите файл сценария.")
-                             .arg(shownName)
-                             .arg(kMaxScriptFileSize / (1024 * 1024)));
-    };
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    if (info.isDir())
         throw UserError(QStringLiteral("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.").arg(shownName));
-    if (info.size() > kMaxScriptFileSize)
-        throw tooLarge();
+    CheckScriptFileKind(path, shownName);
     QFile file(path);
     if (!info.exists() || !file.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("Не могу открыть файл \"%1\"").arg(shownName));
-    // Some files (those of /proc) tell no size: no more than the limit is read all the same.
-    const QByteArray bytes = file.read(kMaxScriptFileSize + 1);
-    if (bytes.size() > kMaxScriptFileSize)
-        throw tooLarge();
-    return DecodeScriptText(bytes);
+    return DecodeScriptText(ReadScriptBytes(file, shownName));
 }
 
 static void initScriptResources()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +92,11 @@ QString DecodeScriptText(const QByteArray& bytes);
 // the cause (never its contents).
 inline constexpr qint64 kMaxScriptFileSize = 4 * 1024 * 1024;
 QString ReadScriptFile(const QString& path, const QString& shownName);
+// The refusals of ReadScriptFile for what is there but is no script: not a
+// regular file (a folder excepted, which the caller's open reports), or larger
+// than kMaxScriptFileSize (also when read from an open file that tells no size).
+void CheckScriptFileKind(const QString& path, const QString& shownName);
+QByteArray ReadScriptBytes(QFile& file, const QString& shownName);
 
 // The text of a script carried by the program ("SQL_NEWDB", "UPDATE_TO_204", ...).
 // Throws std::runtime_error when there is no such script.

@@ -1,12 +1,14 @@
 #include "Store/SQLExec.h"
 
 #include "core/Messages.h"
+#include "core/UserError.h"
 #include "database/ScriptRunner.h"
 #include "db/fb/Database.h"
 #include "platform/ProgramRoot.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -289,15 +291,22 @@ void TfrmSQLExec::save()
 
 bool TfrmSQLExec::loadFile(const QString& path)
 {
-    QFile file(path);
     QByteArray bytes;
-    bool ok = file.open(QIODevice::ReadOnly);
-    if (ok) {
-        bytes = file.readAll();
-        ok = file.error() == QFileDevice::NoError;
-    }
-    if (!ok) {
-        Messages().error(this, QString(), file.errorString());
+    try {
+        // Only a script is loaded: no device, pipe or huge file.
+        CheckScriptFileKind(path, QDir::toNativeSeparators(path));
+        QFile file(path);
+        bool ok = file.open(QIODevice::ReadOnly);
+        if (ok) {
+            bytes = ReadScriptBytes(file, QDir::toNativeSeparators(path));
+            ok = file.error() == QFileDevice::NoError;
+        }
+        if (!ok) {
+            Messages().error(this, QString(), file.errorString());
+            return false;
+        }
+    } catch (const UserError& e) {
+        Messages().error(this, QString(), e.message());
         return false;
     }
     m_editor->setPlainText(DecodeScriptText(bytes));

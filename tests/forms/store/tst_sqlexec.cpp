@@ -495,6 +495,37 @@ TEST_F(SqlExecTest, LoadReadsScriptsWrittenInCodePage1251)
     EXPECT_EQ(w->editor()->toPlainText(), "Comment()\nВерсия 4.05\n^\n");
 }
 
+// Only a script is loaded: a device or a file larger than any script is
+// refused with its reason, and the editor keeps its text.
+TEST_F(SqlExecTest, LoadRefusesDevicesAndHugeFiles)
+{
+    QTemporaryDir files;
+    const QString huge = files.filePath("huge.uql");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxScriptFileSize + 1));
+    }
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {"/dev/zero", "Файл \"/dev/zero\" не прочитан: это не обычный файл. Укажите файл сценария."},
+        {huge, "Файл \"" + huge + "\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. Укажите файл сценария."},
+    };
+    ScriptedConsole* w = console();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        messages.shown.clear();
+        w->editor()->setPlainText("текст редактора");
+        w->openAnswers << c.path;
+        w->loadAction()->trigger();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].text, c.message);
+        EXPECT_EQ(w->editor()->toPlainText(), "текст редактора");
+    }
+}
+
 // Files that cannot be read or written, and the file system's message.
 struct FileFailureCase {
     const char* name;

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,6 +331,20 @@ void TfrmDocBrowserOper::FocusPartnerFilter()
     edtPartnerFilter->setFocus(Qt::ShortcutFocusReason);
     // Without an active window the focus event may not come: open the panel here.
     OpenPartnerPanel();
+}
+
+bool TfrmDocBrowserOper::FilterBoxEvent(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            dbgrdBrowse->setFocus();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        Guarded([this] { Refresh(0); });
+    }
+    return false;
 }
 
 bool TfrmDocBrowserOper::eventFilter(QObject* watched, QEvent* event)

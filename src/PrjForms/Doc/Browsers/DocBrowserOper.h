@@ -115,6 +115,10 @@ protected:
     // calculated fields of their own override it and call it.
     virtual void CalcFields(Query& query);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A filter box of the tool bar: Enter goes on to the list, leaving the box
+    // (other than for its own pop-up) applies the filter. True when the event
+    // is taken.
+    bool FilterBoxEvent(QEvent* event);
 
 private:
     QPointer<QWidget> m_partnerPanel;

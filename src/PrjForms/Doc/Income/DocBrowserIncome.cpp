@@ -281,18 +281,8 @@ void TfrmDocBrowserIncome::DropPaymentFilter()
 
 bool TfrmDocBrowserIncome::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cmbxPayFilter) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                dbgrdBrowse->setFocus();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut
-                   && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            Guarded([this] { Refresh(0); });
-        }
-    }
+    if (watched == cmbxPayFilter && FilterBoxEvent(event))
+        return true;
     return TfrmDocBrowserOper::eventFilter(watched, event);
 }
 
