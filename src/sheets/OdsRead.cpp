@@ -573,8 +573,9 @@ private:
             }
             column = std::min(column + n, MaxColumns);
         }
+        // The whole repeat is counted first: a refused file allocates nothing for it.
+        countCells(m_entries.size() * std::size_t(std::min(rows, MaxRows - m_row)));
         for (int r = m_row; !m_entries.empty() && r < m_row + rows && r < MaxRows; ++r) {
-            countCells(m_entries.size());
             for (const Sheet::Entry& e : m_entries)
                 sheet.at(r, e.column) = e.cell;
         }
