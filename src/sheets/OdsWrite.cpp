@@ -3,6 +3,7 @@
 #include "sheets/SheetFiles.h"
 
 #include "sheets/FormatCode.h"
+#include "sheets/OdsFormat.h"
 
 #include <zip.h>
 
@@ -87,106 +88,6 @@ QString Unquote(const QString& code)
     return s;
 }
 
-// The number style of a format code ("#0.00", "#,##0.00 \"руб.\"", "0.####",
-// "0%", "@", "dd.mm.yyyy"), written as an OpenDocument data style named name.
-// Only the first section of the code is used. Returns false for the general format.
-bool DataStyle(QByteArray& out, const QString& name, const QString& fullCode)
-{
-    const QString code = fullCode.section(u';', 0, 0);
-    if (code.isEmpty() || code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
-        return false;
-    const QByteArray n = Attr("style:name", name);
-    if (code == QStringLiteral("@")) {
-        out += "<number:text-style" + n + "><number:text-content/></number:text-style>";
-        return true;
-    }
-
-    if (IsDateFormat(code)) {
-        QByteArray body;
-        bool date = false;
-        const QByteArray longStyle = " number:style=\"long\"";
-        for (const DatePart& p : DateParts(code)) {
-            const QByteArray style = p.length >= 2 ? longStyle : QByteArray();
-            using K = DatePart::Kind;
-            switch (p.kind) {
-            case K::Day: body += "<number:day" + style + "/>"; date = true; break;
-            case K::DayOfWeek: body += "<number:day-of-week" + QByteArray(p.length >= 4 ? longStyle : "") + "/>"; date = true; break;
-            case K::Month: body += "<number:month" + style + "/>"; date = true; break;
-            case K::MonthName:
-                body += "<number:month number:textual=\"true\"" + QByteArray(p.length >= 4 ? longStyle : "") + "/>";
-                date = true;
-                break;
-            case K::Year: body += "<number:year" + QByteArray(p.length >= 3 ? longStyle : "") + "/>"; date = true; break;
-            case K::Hour: body += "<number:hours" + style + "/>"; break;
-            case K::Minute: body += "<number:minutes" + style + "/>"; break;
-            case K::Second: body += "<number:seconds" + style + "/>"; break;
-            case K::Literal:
-                body += "<number:text>";
-                Escape(body, p.literal);
-                body += "</number:text>";
-                break;
-            }
-        }
-        const char* tag = date ? "number:date-style" : "number:time-style";
-        out += QByteArray("<") + tag + n + ">" + body + "</" + tag + ">";
-        return true;
-    }
-
-    // Numbers: literal prefix, the digits part, literal suffix.
-    int first = -1, last = -1;
-    for (int i = 0; i < code.size(); ++i) {
-        if (code[i] == u'"') {
-            const int end = code.indexOf(u'"', i + 1);
-            i = end < 0 ? code.size() : end;
-            continue;
-        }
-        if (code[i] == u'0' || code[i] == u'#' || code[i] == u'.' || (code[i] == u',' && first >= 0)) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0) {   // no digits at all: a text that replaces the number
-        out += "<number:number-style" + n + "><number:text>";
-        Escape(out, Unquote(code));
-        out += "</number:text></number:number-style>";
-        return true;
-    }
-    QString prefix = Unquote(code.left(first));
-    QString suffix = Unquote(code.mid(last + 1));
-    const QString digits = code.mid(first, last - first + 1);
-    const bool percent = suffix.contains(u'%') || prefix.contains(u'%');
-    const int point = digits.indexOf(u'.');
-    const QString whole = point < 0 ? digits : digits.left(point);
-    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-    const int minInteger = int(whole.count(u'0'));
-    const int minDecimals = int(fraction.count(u'0'));
-    const int decimals = int(fraction.count(u'0') + fraction.count(u'#'));
-    const bool grouping = whole.contains(u',');
-
-    const char* tag = percent ? "number:percentage-style" : "number:number-style";
-    out += QByteArray("<") + tag + n + ">";
-    auto text = [&](const QString& t) {
-        if (!t.isEmpty()) {
-            out += "<number:text>";
-            Escape(out, t);
-            out += "</number:text>";
-        }
-    };
-    text(prefix);
-    out += "<number:number number:decimal-places=\"" + QByteArray::number(decimals) + "\"";
-    if (minDecimals != decimals)
-        out += " number:min-decimal-places=\"" + QByteArray::number(minDecimals) + "\" loext:min-decimal-places=\""
-               + QByteArray::number(minDecimals) + "\"";
-    out += " number:min-integer-digits=\"" + QByteArray::number(minInteger) + "\"";
-    if (grouping)
-        out += " number:grouping=\"true\"";
-    out += "/>";
-    text(suffix);
-    out += QByteArray("</") + tag + ">";
-    return true;
-}
-
 const char* AlignValue(CellStyle::Align a)
 {
     switch (a) {
@@ -204,7 +105,9 @@ QByteArray CellStyles(const SheetBook& book)
     for (std::size_t i = 1; i < book.styles.size(); ++i) {
         const CellStyle& st = book.styles[i];
         const QString dataName = QStringLiteral("N%1").arg(i);
-        const bool hasData = DataStyle(out, dataName, st.numberFormat);
+        const QByteArray data = OdsDataStyle(dataName, st.numberFormat);
+        const bool hasData = !data.isEmpty();
+        out += data;
         out += "<style:style style:name=\"ce" + QByteArray::number(qulonglong(i))
                + "\" style:family=\"table-cell\" style:parent-style-name=\"Default\"";
         if (hasData)
@@ -231,15 +134,6 @@ QByteArray CellStyles(const SheetBook& book)
         out += "</style:style>";
     }
     return out;
-}
-
-// Column widths are kept in characters of the standard font; the file holds
-// lengths. One character is taken as 7 pixels plus 5 pixels of margin per column
-// at 96 pixels per inch, as spreadsheets convert it.
-QByteArray WidthInches(double characters)
-{
-    const double pixels = std::floor(characters * 7.0 + 5.0 + 0.5);
-    return QByteArray::number(pixels / 96.0, 'f', 4) + "in";
 }
 
 QByteArray ColumnStyleName(std::size_t sheet, int column)
@@ -357,6 +251,118 @@ void WriteSheet(QByteArray& out, const Sheet& sheet, std::size_t index, const QS
 
 } // namespace
 
+// The number style of a format code ("#0.00", "#,##0.00 \"руб.\"", "0.####",
+// "0%", "@", "dd.mm.yyyy"), written as an OpenDocument data style named name.
+// Only the first section of the code is used. Empty for the general format.
+QByteArray OdsDataStyle(const QString& name, const QString& fullCode)
+{
+    const QString code = fullCode.section(u';', 0, 0);
+    if (code.isEmpty() || code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
+        return {};
+    QByteArray out;
+    const QByteArray n = Attr("style:name", name) + Attr("number:title", fullCode);
+    if (code == QStringLiteral("@")) {
+        out += "<number:text-style" + n + "><number:text-content/></number:text-style>";
+        return out;
+    }
+
+    if (IsDateFormat(code)) {
+        QByteArray body;
+        bool date = false;
+        const QByteArray longStyle = " number:style=\"long\"";
+        for (const DatePart& p : DateParts(code)) {
+            const QByteArray style = p.length >= 2 ? longStyle : QByteArray();
+            using K = DatePart::Kind;
+            switch (p.kind) {
+            case K::Day: body += "<number:day" + style + "/>"; date = true; break;
+            case K::DayOfWeek: body += "<number:day-of-week" + QByteArray(p.length >= 4 ? longStyle : "") + "/>"; date = true; break;
+            case K::Month: body += "<number:month" + style + "/>"; date = true; break;
+            case K::MonthName:
+                body += "<number:month number:textual=\"true\"" + QByteArray(p.length >= 4 ? longStyle : "") + "/>";
+                date = true;
+                break;
+            case K::Year: body += "<number:year" + QByteArray(p.length >= 3 ? longStyle : "") + "/>"; date = true; break;
+            case K::Hour: body += "<number:hours" + style + "/>"; break;
+            case K::Minute: body += "<number:minutes" + style + "/>"; break;
+            case K::Second: body += "<number:seconds" + style + "/>"; break;
+            case K::Literal:
+                body += "<number:text>";
+                Escape(body, p.literal);
+                body += "</number:text>";
+                break;
+            }
+        }
+        const char* tag = date ? "number:date-style" : "number:time-style";
+        out += QByteArray("<") + tag + n + ">" + body + "</" + tag + ">";
+        return out;
+    }
+
+    // Numbers: literal prefix, the digits part, literal suffix.
+    int first = -1, last = -1;
+    for (int i = 0; i < code.size(); ++i) {
+        if (code[i] == u'"') {
+            const int end = code.indexOf(u'"', i + 1);
+            i = end < 0 ? code.size() : end;
+            continue;
+        }
+        if (code[i] == u'0' || code[i] == u'#' || code[i] == u'.' || (code[i] == u',' && first >= 0)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {   // no digits at all: a text that replaces the number
+        out += "<number:number-style" + n + "><number:text>";
+        Escape(out, Unquote(code));
+        out += "</number:text></number:number-style>";
+        return out;
+    }
+    QString prefix = Unquote(code.left(first));
+    QString suffix = Unquote(code.mid(last + 1));
+    const QString digits = code.mid(first, last - first + 1);
+    const bool percent = suffix.contains(u'%') || prefix.contains(u'%');
+    const int point = digits.indexOf(u'.');
+    const QString whole = point < 0 ? digits : digits.left(point);
+    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    const int minInteger = int(whole.count(u'0'));
+    const int minDecimals = int(fraction.count(u'0'));
+    const int decimals = int(fraction.count(u'0') + fraction.count(u'#'));
+    const bool grouping = whole.contains(u',');
+
+    const char* tag = percent ? "number:percentage-style" : "number:number-style";
+    out += QByteArray("<") + tag + n + ">";
+    auto text = [&](const QString& t) {
+        if (!t.isEmpty()) {
+            out += "<number:text>";
+            Escape(out, t);
+            out += "</number:text>";
+        }
+    };
+    text(prefix);
+    out += "<number:number number:decimal-places=\"" + QByteArray::number(decimals) + "\"";
+    if (minDecimals != decimals)
+        out += " number:min-decimal-places=\"" + QByteArray::number(minDecimals) + "\" loext:min-decimal-places=\""
+               + QByteArray::number(minDecimals) + "\"";
+    out += " number:min-integer-digits=\"" + QByteArray::number(minInteger) + "\"";
+    if (grouping)
+        out += " number:grouping=\"true\"";
+    out += "/>";
+    text(suffix);
+    out += QByteArray("</") + tag + ">";
+    return out;
+}
+
+QByteArray OdsColumnWidth(double characters)
+{
+    const double pixels = std::floor(characters * 7.0 + 5.0 + 0.5);
+    return QByteArray::number(pixels / 96.0, 'f', 4) + "in";
+}
+
+double WidthCharactersFromInches(double inches)
+{
+    return std::round(std::max(0.0, inches * 96 - 5) / 7 * 100) / 100;
+}
+
 void WriteOds(const SheetBook& book, const QString& path)
 {
     QByteArray content;
@@ -370,7 +376,7 @@ void WriteOds(const SheetBook& book, const QString& path)
         for (const auto& [column, width] : book.sheets[i].columnWidths)
             content += "<style:style style:name=\"" + ColumnStyleName(i, column)
                        + "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\""
-                       + WidthInches(width) + "\"/></style:style>";
+                       + OdsColumnWidth(width) + "\"/></style:style>";
     content += CellStyles(book);
     content += "</office:automatic-styles><office:body><office:spreadsheet>";
     QStringList used;

@@ -1,12 +1,12 @@
-// Reading .xlsx, .ods and .csv with liborcus into a SheetBook.
+// Reading .xlsx and .csv with liborcus into a SheetBook.
 
+#include "sheets/OdsFormat.h"
 #include "sheets/SheetFiles.h"
 #include "sheets/SheetTexts.h"
 
 #include "core/Cp1251.h"
 
 #include <orcus/csv_parser.hpp>
-#include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/factory.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
@@ -179,7 +179,7 @@ double WidthCharacters(double width, orcus::length_unit_t unit)
     case orcus::length_unit_t::pixel: inches = width / 96; break;
     default: return 0;
     }
-    return std::round(std::max(0.0, inches * 96 - 5) / 7 * 100) / 100;
+    return WidthCharactersFromInches(inches);
 }
 
 void SheetProperties::set_column_width(ss::col_t col, double width, orcus::length_unit_t unit)
@@ -441,8 +441,6 @@ void FormulaSink::commit()
 {
     if (Cell* c = m_reader.cell(m_sheet, m_row, m_col)) {
         QString text = m_text;
-        if (text.startsWith(QStringLiteral("of:")))   // OpenFormula: "of:=SUM([.A1:.A3])"
-            text = text.mid(3).remove(QStringLiteral("[.")).replace(QStringLiteral(":."), QStringLiteral(":")).remove(u']');
         if (!text.startsWith(u'='))
             text.prepend(u'=');
         c->type = Cell::Type::Formula;
@@ -511,8 +509,6 @@ private:
 } // namespace
 
 SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName) { return ReadZip<orcus::orcus_xlsx>(bytes, fileName); }
-
-SheetBook ReadOds(const QByteArray& bytes, const QString& fileName) { return ReadZip<orcus::orcus_ods>(bytes, fileName); }
 
 SheetBook ReadCsv(const QByteArray& raw, const QString& fileName)
 {

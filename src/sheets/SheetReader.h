@@ -6,8 +6,8 @@
 
 namespace sheets {
 
-// Reads a spreadsheet file into cells: .xlsx, .ods and .csv (liborcus), .xls
-// (FreeXL). The kind is told by the file's content (a .csv or .txt by its
+// Reads a spreadsheet file into cells: .xlsx and .csv (liborcus), .ods (our
+// reader), .xls (FreeXL). The kind is told by the file's content (a .csv or .txt by its
 // name). Numbers keep their number formats (.xlsx, .ods), formula cells their
 // text and last result, sheets their names and column widths (.xlsx, .ods).
 // A missing, unreadable, damaged, oversized or foreign file throws SheetError

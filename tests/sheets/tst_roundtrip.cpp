@@ -92,9 +92,6 @@ TEST_P(RoundTrip, ReadBackAsWritten)
     EXPECT_EQ(book.sheets[1].name, QStringLiteral("Второй"));
     EXPECT_EQ(book.sheets[1].cell(0, 0).text, QStringLiteral("ещё"));
     const Sheet& sheet = book.sheets[0];
-    // The .ods reader does not bring back number formats, runs of blanks at the
-    // ends of a text or line breaks inside a cell.
-    const bool ods = GetParam() == SpreadsheetProgram::Calc;
     for (const Written& w : Cells()) {
         const Cell& c = sheet.cell(w.row, w.column);
         SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(w.row).arg(w.column).toStdString());
@@ -103,12 +100,12 @@ TEST_P(RoundTrip, ReadBackAsWritten)
             EXPECT_DOUBLE_EQ(c.number, w.value);
         } else {
             ASSERT_EQ(c.type, Cell::Type::Text);
-            if (!ods || (!w.text.contains(u'\n') && !w.text.contains(QStringLiteral("  ")) && !w.text.startsWith(u' ')))
-                EXPECT_EQ(c.text, w.text);
+            EXPECT_EQ(c.text, w.text);
         }
         const CellStyle& st = book.styleOf(c);
-        if (!ods)
-            EXPECT_EQ(st.numberFormat, w.style.numberFormat);
+        EXPECT_EQ(st.numberFormat, w.style.numberFormat);
+        if (GetParam() == SpreadsheetProgram::Calc)   // the .xlsx reader brings back no wrap
+            EXPECT_EQ(st.wrap, w.style.wrap);
         EXPECT_EQ(st.align, w.style.align);
         EXPECT_EQ(st.borders, w.style.borders);
         EXPECT_EQ(st.bold, w.style.bold);
@@ -118,13 +115,11 @@ TEST_P(RoundTrip, ReadBackAsWritten)
     EXPECT_NEAR(sheet.columnWidth(3), 20, 0.15);
 
     // Shown as the reading route sees it.
-    if (!ods) {
-        EXPECT_EQ(DisplayText(book, sheet.cell(2, 1)),
-                  QStringLiteral("1") + QLocale().groupSeparator() + QStringLiteral("234") + QLocale().groupSeparator()
-                      + QStringLiteral("567,13"));
-        EXPECT_EQ(DisplayText(book, sheet.cell(2, 2)), QStringLiteral("13.12.2026"));
-        EXPECT_EQ(DisplayText(book, sheet.cell(1, 1)), QStringLiteral("12,5"));
-    }
+    EXPECT_EQ(DisplayText(book, sheet.cell(2, 1)),
+              QStringLiteral("1") + QLocale().groupSeparator() + QStringLiteral("234") + QLocale().groupSeparator()
+                  + QStringLiteral("567,13"));
+    EXPECT_EQ(DisplayText(book, sheet.cell(2, 2)), QStringLiteral("13.12.2026"));
+    EXPECT_EQ(DisplayText(book, sheet.cell(1, 1)), QStringLiteral("12,5"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, RoundTrip, ::testing::Values(SpreadsheetProgram::Excel, SpreadsheetProgram::Calc),
