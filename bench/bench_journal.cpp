@@ -132,7 +132,7 @@ int measureMemory(const QString& file, int months)
     settle();
     const qint64 ms = timer.elapsed();
     timer.restart();
-    journal->ComputeTotals();
+    journal->WaitForTotals();
     const qint64 totals = timer.elapsed();
     for (int page = 0; page < 20; ++page) {
         journal->qryBrowse->moveTo(journal->qryBrowse->recNo() + 30);
@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         const int rowsRead = q.rowCount();
 
         timer.restart();
-        journal->ComputeTotals();
+        journal->WaitForTotals();
         const qint64 totals = timer.elapsed();
 
         // The row walk the totals replace: every row read and summed.

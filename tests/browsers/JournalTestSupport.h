@@ -125,6 +125,7 @@ protected:
         journal->setPaneHost(host.get());
         host->current = journal;
         journal->Attach(nullptr);
+        journal->WaitForTotals();
         return *journal;
     }
 

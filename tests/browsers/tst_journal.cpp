@@ -90,6 +90,7 @@ TEST_F(Journal, AColumnTheQueryLacksHasNoTotalAndNullsAddNothing)
     // An empty list: all totals zero.
     store.exec(QStringLiteral("DELETE FROM OPER"));
     journal.RefreshJournal(0);
+    journal.WaitForTotals();
     EXPECT_TRUE(journal.TotalSPROD.isZero());
     EXPECT_TRUE(journal.TotalSUM1.isZero());
 }
@@ -214,4 +215,83 @@ TEST_F(Journal, ADatabaseRefusalIsShownWithTheServersMessage)
     broken->Attach(nullptr);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("NOSUCH"))) << messages.shown[0].text.toStdString();
+}
+
+// The totals come from a connection of their own after the list is shown.
+TEST_F(Journal, TotalsArriveAfterTheListAndEqualTheRowsForEveryFilter)
+{
+    addPartner(101, "Альфа");
+    addPartner(102, "Бета");
+    addPartner(103, "Гамма");
+    store.exec(manyDocuments(3000));
+    TestJournal& journal = open();
+    const struct {
+        int partner;
+        QDateTime from, to;
+    } cases[] = {
+        {TfrmDocBrowserOper::AllPartners, at(2026, 2, 1), at(2026, 3, 25)},
+        {101, at(2026, 2, 1), at(2026, 3, 25)},
+        {103, at(2026, 3, 1), at(2026, 3, 10)},
+        {102, at(2025, 1, 1), at(2025, 2, 1)},   // nothing listed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.partner);
+        host->PeriodStart = c.from;
+        host->PeriodEnd = c.to;
+        journal.shows = 0;
+        journal.SetPartnerFilter(c.partner, QString());
+        // The list is there before the totals.
+        EXPECT_TRUE(journal.qryBrowse->isOpen());
+        EXPECT_EQ(journal.shows, journal.totalsPending() ? 0 : 1);
+        journal.WaitForTotals();
+        EXPECT_EQ(journal.shows, 1);
+        EXPECT_TRUE(journal.totalPanels[1]->isVisibleTo(&journal));
+        EXPECT_EQ(journal.totalPanels[1]->text(), journal.TotalSPROD.toPlainText());
+        Query& q = *journal.qryBrowse;
+        EXPECT_EQ(journal.TotalSPROD, rowWalk(q, QStringLiteral("SPROD")));
+        EXPECT_EQ(journal.TotalSUCH, rowWalk(q, QStringLiteral("SUCH")));
+        EXPECT_EQ(journal.TotalSUM1, rowWalk(q, QStringLiteral("SUM1")));
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(Journal, AnotherFilterWhileTotalsAreComingShowsOnlyTheLatest)
+{
+    addPartner(101, "Альфа");
+    addPartner(102, "Бета");
+    addPartner(103, "Гамма");
+    store.exec(manyDocuments(20000));
+    host->PeriodStart = at(2020, 1, 1);
+    TestJournal& journal = open();
+    journal.shows = 0;
+    int shown = 0;
+    QObject::connect(&journal, &TfrmDocBrowser::totalsShown, &journal, [&] { ++shown; });
+    for (int partner : {101, 102, TfrmDocBrowserOper::AllPartners, 103})
+        journal.SetPartnerFilter(partner, QString());
+    journal.WaitForTotals();
+    // A while for anything of the runs dropped that might still come.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(journal.shows, 1);
+    EXPECT_EQ(journal.TotalSPROD, rowWalk(*journal.qryBrowse, QStringLiteral("SPROD")));
+    EXPECT_EQ(journal.TotalSUM1, rowWalk(*journal.qryBrowse, QStringLiteral("SUM1")));
+}
+
+TEST_F(Journal, ClosingThePageWhileTotalsAreComingEndsTheirConnection)
+{
+    addPartner(101, "Альфа");
+    store.exec(manyDocuments(20000));
+    host->PeriodStart = at(2020, 1, 1);
+    const QString attachments = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG=0");
+    const QString before = store.scalar(attachments);
+    for (int round = 0; round < 3; ++round) {
+        TestJournal& journal = open();
+        journal.RefreshJournal(0);
+        EXPECT_TRUE(journal.totalsPending());
+        delete host->current.data();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(store.scalar(attachments), before);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
 }

@@ -51,6 +51,7 @@ protected:
 
     static QStringList totalsLine(TfrmDocBrowserIncome& page)
     {
+        page.WaitForTotals();
         QStringList texts;
         for (QLabel* panel : page.totalPanels)
             texts << panel->text();

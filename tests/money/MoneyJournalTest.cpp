@@ -68,6 +68,7 @@ protected:
 
     static QStringList totalsLine(TfrmPayBrowser& page)
     {
+        page.WaitForTotals();
         QStringList texts;
         for (QLabel* panel : page.totalPanels)
             texts << panel->text();

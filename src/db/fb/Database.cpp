@@ -93,6 +93,17 @@ void Database::connect(const ConnectParams& params, bool createNew, const Create
     Trace({TraceEvent::Kind::Connect, m_params.database, QString(), timer.nsecsElapsed() / 1000, QString()});
 }
 
+void Database::cancelOperation()
+{
+    IAttachment* att = m_attachment;
+    if (!att)
+        return;
+    CheckStatusWrapper st(Master()->getStatus());
+    att->cancelOperation(&st, fb_cancel_raise);
+    // "Nothing to cancel" is no failure here.
+    st.dispose();
+}
+
 void Database::detach()
 {
     if (!m_attachment)

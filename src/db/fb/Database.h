@@ -56,6 +56,11 @@ public:
 
     Firebird::IAttachment* handle() const;
 
+    // Asks the engine to stop the statement this attachment is running, from
+    // any thread: the statement fails with "operation was cancelled". Nothing
+    // happens when none runs or the attachment is gone.
+    void cancelOperation();
+
     // Transactions register themselves so that detach can end them.
     void registerTransaction(Transaction* t);
     void unregisterTransaction(Transaction* t);

@@ -1,5 +1,8 @@
 #include "db/fb/Trace.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace fb {
 
 namespace {
@@ -22,6 +25,13 @@ bool TraceEnabled()
 
 void Trace(const TraceEvent& event)
 {
+    // The hook belongs to the application's thread: events of connections
+    // working in other threads are handed over to it.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [event] { Trace(event); }, Qt::QueuedConnection);
+        return;
+    }
     if (hook())
         hook()(event);
 }

@@ -4,6 +4,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 
+#include <QCoreApplication>
 #include <QToolButton>
 
 TfrmDocBrowser::TfrmDocBrowser(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDBGridBrowserPeriod(dm, owner)
@@ -24,8 +25,23 @@ void TfrmDocBrowser::Refresh(int key)
 {
     TfrmDBGridBrowserPeriod::Refresh(key);
     tlbtnPeriod->setText(PeriodText(periodStart(), periodEnd()));
+    m_totalsPending = false;
     ComputeTotals();
+    if (!m_totalsPending)
+        TotalsReady();
+}
+
+void TfrmDocBrowser::TotalsReady()
+{
+    m_totalsPending = false;
     ShowTotals();
+    emit totalsShown();
+}
+
+void TfrmDocBrowser::WaitForTotals()
+{
+    while (m_totalsPending)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TfrmDocBrowser::NewDocument()

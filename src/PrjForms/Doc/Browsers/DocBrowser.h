@@ -9,8 +9,9 @@
 // journal when it closes (RefreshJournalOf).
 //
 // After every refresh the period button shows the period, and the totals are
-// computed (ComputeTotals) and shown (ShowTotals). Date columns show
-// "dd.mm.yyyy", nothing for NULL.
+// computed (ComputeTotals) and shown (ShowTotals): at once, or when a journal
+// that computes them in the background has them (totalsShown follows either
+// way). Date columns show "dd.mm.yyyy", nothing for NULL.
 class TfrmDocBrowser : public TfrmDBGridBrowserPeriod, public TDocJournal {
     Q_OBJECT
 public:
@@ -29,12 +30,24 @@ public:
     // The current document in the editor; nothing when the list is empty.
     void OpenDocument() override;
 
-    // Totals of the rows listed; nothing here.
+    // Totals of the rows listed; nothing here. A journal that starts them in
+    // the background marks them pending and calls TotalsReady when they come.
     virtual void ComputeTotals() {}
     // Shows the totals; nothing here.
     virtual void ShowTotals() {}
+    // Totals were started and have not come yet.
+    bool totalsPending() const { return m_totalsPending; }
+    // Handles events until the totals of the latest refresh are shown.
+    void WaitForTotals();
+
+signals:
+    // The totals of the latest refresh are shown.
+    void totalsShown();
 
 protected:
+    void setTotalsPending(bool pending) { m_totalsPending = pending; }
+    // Shows the totals that came, unless they are pending again.
+    void TotalsReady();
     // Set by each journal when it is created.
     void setEditorClassName(const QString& editorClass) { m_editorClass = editorClass; }
     // Hands a request to the editor; a missing editor is reported.
@@ -42,4 +55,5 @@ protected:
 
 private:
     QString m_editorClass;
+    bool m_totalsPending = false;
 };

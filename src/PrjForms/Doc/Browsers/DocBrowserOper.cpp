@@ -3,6 +3,7 @@
 #include "Doc/Browsers/TotalsStatement.h"
 #include "Pick/KibitzList.h"
 #include "core/ValueList.h"
+#include "db/BackgroundSelect.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/Query.h"
@@ -96,6 +97,8 @@ TfrmDocBrowserOper::TfrmDocBrowserOper(TdtmdlDataStoreProto& dm, QWidget* owner)
 
 TfrmDocBrowserOper::~TfrmDocBrowserOper()
 {
+    // A totals run under way is cancelled and its thread ended first.
+    m_totalsRun.reset();
     edtPartnerFilter->removeEventFilter(this);
     // A panel still open must not call back into a page that is gone.
     if (auto* panel = qobject_cast<TfrmKibitz*>(m_partnerPanel.data())) {
@@ -161,52 +164,70 @@ void TfrmDocBrowserOper::ComputeTotals()
         this->*c.total = Money();
         this->*c.present = false;
     }
+    // A run for the list before is not wanted any more.
+    if (m_totalsRun)
+        m_totalsRun->cancel();
     if (!qryBrowse->isOpen())
         return;
 
     // Columns of the journal's statement (calculated ones are the program's).
     QStringList columns;
-    QList<Field*> fields;
-    QList<const TotalColumn*> present;
     for (const TotalColumn& c : TotalColumns) {
         Field* field = qryBrowse->findField(QString::fromLatin1(c.name));
         if (field && !field->isCalculated()) {
             columns << field->fieldName();
-            fields << field;
-            present << &c;
             this->*c.present = true;
         }
     }
     if (columns.isEmpty())
         return;
 
-    // One aggregate statement with the journal's parameters, in the journal's
-    // transaction: the sums cover exactly the rows listed, however few of them
+    // One aggregate statement with the journal's parameters, on a connection
+    // of its own: the sums cover exactly the rows listed, however few of them
     // the grid has read. The direct form first; a statement it cannot take
     // apart is summed as a derived table; what the server refuses to sum is
-    // summed row by row.
-    for (const QStringList& statement :
-         {DirectTotalsStatement(qryBrowse->sql, columns), WrappedTotalsStatement(qryBrowse->sql, columns)}) {
-        if (statement.isEmpty())
-            continue;
-        try {
-            Query totals(*tractBrowse);
-            totals.sql = statement;
-            for (const QString& name : qryBrowse->paramNames())
-                totals.setParam(name, qryBrowse->param(name));
-            totals.open();
-            for (int i = 0; i < present.size(); ++i) {
-                const Field& sum = totals.field(i);
-                if (!sum.isNull())
-                    this->*present[i]->total = sum.asMoney();
-            }
-            totals.close();
-            return;
-        } catch (const fb::Error&) {
-            // The next form.
-        }
+    // summed row by row when the refusal comes.
+    QHash<QString, QVariant> params;
+    for (const QString& name : qryBrowse->paramNames())
+        params.insert(name, qryBrowse->param(name));
+    if (!m_totalsRun) {
+        m_totalsRun = std::make_unique<BackgroundSelect>(dataModule().dbMain.params());
+        connect(m_totalsRun.get(), &BackgroundSelect::finished, this,
+                [this](int, bool ok, const QVariantList& row, const QString&) { TotalsArrived(ok, row); });
     }
-    RowWalkTotals(fields);
+    m_totalColumns = columns;
+    m_totalsRun->start({DirectTotalsStatement(qryBrowse->sql, columns), WrappedTotalsStatement(qryBrowse->sql, columns)},
+                       params);
+    setTotalsPending(true);
+    // The sums shown belong to the list before: hidden until the new ones come.
+    for (QLabel* panel : std::as_const(totalPanels))
+        panel->hide();
+}
+
+void TfrmDocBrowserOper::TotalsArrived(bool ok, const QVariantList& row)
+{
+    if (!totalsPending())
+        return;
+    if (ok) {
+        int i = 0;
+        for (const TotalColumn& c : TotalColumns) {
+            if (!(this->*c.present))
+                continue;
+            const QVariant sum = i < row.size() ? row[i] : QVariant();
+            ++i;
+            if (!sum.isNull())
+                this->*c.total = Money::fromDouble(sum.toDouble());
+        }
+    } else if (qryBrowse->isOpen()) {
+        QList<Field*> fields;
+        for (const QString& name : std::as_const(m_totalColumns))
+            fields << &qryBrowse->field(name);
+        RowWalkTotals(fields);
+    }
+    m_totalColumns.clear();
+    TotalsReady();
+    for (QLabel* panel : std::as_const(totalPanels))
+        panel->show();
 }
 
 void TfrmDocBrowserOper::RowWalkTotals(const QList<Field*>& fields)

@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
+#include <memory>
+
+class BackgroundSelect;
 class Field;
 class QLabel;
 class QLineEdit;
@@ -30,7 +34,10 @@ class TfrmKibitz;
 // Totals: the sums of SPROD, SUCH and SUM1 over every row the journal lists
 // (not only the rows read so far), computed by the server with one aggregate
 // statement made from the journal's own statement (TotalsStatement.h), so
-// journals never repeat their conditions. A column the journal's query lacks
+// journals never repeat their conditions. The statement runs on a connection
+// of its own in the background (BackgroundSelect): the list shows at once, the
+// totals bar keeps its panels hidden until the sums come; a refresh, another
+// filter or period, or closing the page drops a run still under way. A column the journal's query lacks
 // has no total; NULL adds nothing; each value counts with four decimals. The totals bar
 // stbarTotal (hidden unless the journal shows it) holds the panels "Итого",
 // a right-aligned value and a blank one; journals set their own.
@@ -121,5 +128,9 @@ protected:
     bool FilterBoxEvent(QEvent* event);
 
 private:
+    void TotalsArrived(bool ok, const QVariantList& row);
+
     QPointer<QWidget> m_partnerPanel;
+    std::unique_ptr<BackgroundSelect> m_totalsRun;
+    QStringList m_totalColumns;   // journal columns summed by the run under way
 };
