@@ -1,0 +1,44 @@
+#include "trade/DocumentLines.h"
+
+#include "db/Query.h"
+
+#include <QStringList>
+
+namespace trade {
+
+void SetDocumentLineStatements(Query& q)
+{
+    q.sql = QStringList{QStringLiteral("SELECT D.*,T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
+                        QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("  and T.PRKEY=D.TVR"),
+                        QStringLiteral("ORDER BY D.PRKEY")};
+    // One statement per line: the key comes from the generator inside it, and
+    // the stored line (rounded by the triggers) comes back as the read-back
+    // below would read it.
+    q.insertSql = QStringList{
+        QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2)"),
+        QStringLiteral("VALUES(COALESCE(:PRKEY,GEN_ID(DETAIL_PRKEY_GEN,1)),:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD,:INT1,:KOL2)"),
+        QStringLiteral("RETURNING PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2,"),
+        QStringLiteral("  (SELECT T.LNAM FROM TVR T WHERE T.PRKEY=DETAIL.TVR) LNAM,"),
+        QStringLiteral("  (SELECT T.EI FROM TVR T WHERE T.PRKEY=DETAIL.TVR) EI,"),
+        QStringLiteral("  (SELECT T.BARCODE FROM TVR T WHERE T.PRKEY=DETAIL.TVR) BARCODE")};
+    q.modifySql = QStringList{QStringLiteral("UPDATE DETAIL SET"),
+                              QStringLiteral("  PRKEY=:PRKEY,LKOP=:LKOP,TVR=:TVR,KOL=:KOL,UCH=:UCH,PERC=:PERC,"),
+                              QStringLiteral("  PROD=:PROD,INT1=:INT1,KOL2=:KOL2"),
+                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY"),
+                              // Only the line as it was read: a line another
+                              // workstation changed meanwhile is not overwritten.
+                              QStringLiteral("  and TVR IS NOT DISTINCT FROM :OLD_TVR and KOL IS NOT DISTINCT FROM :OLD_KOL"),
+                              QStringLiteral("  and UCH IS NOT DISTINCT FROM :OLD_UCH and PERC IS NOT DISTINCT FROM :OLD_PERC"),
+                              QStringLiteral("  and PROD IS NOT DISTINCT FROM :OLD_PROD and INT1 IS NOT DISTINCT FROM :OLD_INT1"),
+                              QStringLiteral("  and KOL2 IS NOT DISTINCT FROM :OLD_KOL2")};
+    q.staleRowText = QStringLiteral("Эту строку уже изменили на другом рабочем месте.\r"
+                                    "Строка прочитана заново, введенные значения оставлены:\r"
+                                    "запишите их еще раз или отмените (Esc).");
+    q.deleteSql = QStringList{QStringLiteral("DELETE FROM DETAIL WHERE PRKEY=:OLD_PRKEY")};
+    q.refreshSql = QStringList{QStringLiteral("SELECT D.PRKEY,D.LKOP,D.TVR,D.KOL,D.UCH,D.PERC,D.PROD,D.INT1,D.KOL2,"),
+                               QStringLiteral("  T.LNAM,T.EI,T.BARCODE"),
+                               QStringLiteral("FROM DETAIL D, TVR T"),
+                               QStringLiteral("WHERE D.PRKEY=:PRKEY and T.PRKEY=D.TVR")};
+}
+
+} // namespace trade

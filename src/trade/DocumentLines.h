@@ -1,0 +1,15 @@
+#pragma once
+
+class Query;
+
+namespace trade {
+
+// The statements through which a goods document's lines (DETAIL) are read
+// and written line by line: the lines of the document :PRKEY with their
+// goods' name, unit and barcode; one INSERT per line that takes its key from
+// the generator and returns the stored line; an UPDATE that writes only over
+// the line as it was read (a line changed on another workstation is reported
+// with the query's stale-row text); DELETE and the read-back of one line.
+void SetDocumentLineStatements(Query& q);
+
+} // namespace trade
