@@ -25,9 +25,11 @@
 namespace bench {
 
 // Before the application object: the embedded engine is pinned, and windows
-// are drawn off screen unless a platform was asked for.
+// are drawn off screen unless a platform was asked for; figures are written
+// line by line, so a run stopped half-way keeps what it measured.
 inline void PrepareProcess()
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     fb::PrepareEnvironment();
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -106,20 +107,26 @@ int main(int argc, char** argv)
     const QString plainFile = copyOfStore(dir.path(), QStringLiteral("plain.fdb"));
     std::printf("stores on disk in %s\n", qPrintable(dir.path()));
 
+    // Arguments name the sections to run (1, 2, 3); none runs them all.
+    QStringList sections = app.arguments().mid(1);
+    if (sections.isEmpty())
+        sections = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     int round = 0;
     int document = 5000000;
-    pairedRuns("1. 1,000 lines, each committed", "editor path (editor on screen)",
+    if (sections.contains(QStringLiteral("1")))
+        pairedRuns("1. 1,000 lines, each committed", "editor path (editor on screen)",
                [&] { return editorPath(editorFile, ++round); }, "plain INSERT + COMMIT",
                [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
 
     // 2. The same lines for the oldest and for the newest goods (MINUS goods
     // every 50th take the other procedure; both are measured alike).
-    pairedRuns("2. 1,000 lines, each committed, by the age of the goods", "newest goods",
+    if (sections.contains(QStringLiteral("2")))
+        pairedRuns("2. 1,000 lines, each committed, by the age of the goods", "newest goods",
                [&] { return plainPath(plainFile, ++document, [](int i) { return Shape.goods + 1 - i; }); },
                "oldest goods", [&] { return plainPath(plainFile, ++document, [](int i) { return i; }); });
 
     // 3. 100,000 lines in one transaction.
-    {
+    if (sections.contains(QStringLiteral("3"))) {
         fb::Database db;
         db.attach(storeParams(plainFile));
         const int key = ++document;
@@ -131,14 +138,19 @@ int main(int argc, char** argv)
         insert.setParam(QStringLiteral("LKOP"), key);
         QElapsedTimer timer;
         timer.start();
-        const int count = 100000;
+        const std::clock_t cpuStart = std::clock();
+        const int count = qEnvironmentVariableIntValue("BENCH_BULK_LINES") > 0
+                              ? qEnvironmentVariableIntValue("BENCH_BULK_LINES")
+                              : 100000;
         for (int i = 1; i <= count; ++i) {
             insert.setParam(QStringLiteral("TVR"), goodsOf(0, i));
             insert.execute();
         }
         tr.commit();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        std::printf("3. %d lines in one transaction: %.2f s, %.0f lines a second\n", count, seconds, count / seconds);
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        std::printf("3. %d lines in one transaction: %.2f s (%.2f s of processor time), %.0f lines a second\n",
+                    count, seconds, cpu, count / seconds);
         db.detach();
     }
     return 0;

@@ -1,9 +1,11 @@
-// Document journal on a store of 500,000 incoming documents spread over ten
-// years: the time to the first screen of a one-year period (totals included),
-// compared with the bare statement and with totals summed row by row; and the
-// peak memory of a one-month and of a five-year journal (each measured in a
-// process of its own, with a one-year and a ten-year one beside them). Goal:
-// first screen under 100 ms, memory independent of the period.
+// Document journal on the shared realistic store (bench/BenchStore.h; 250,000
+// incoming documents over ten years): for periods of one month, one year,
+// five and ten years, the time to the journal's first screen against the
+// engine's own cost of the same statement's first screen of rows, in
+// alternating pairs; then when the totals line follows and whether it equals
+// the sum of every row; and the peak memory of each period's journal, each
+// measured in a process of its own. Goal: first screen under 100 ms for any
+// period, memory independent of the period.
 #include "Doc/Browsers/DocBrowserOper.h"
 #include "BenchStore.h"
 #include "core/Clock.h"
@@ -11,8 +13,6 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Database.h"
-#include "db/fb/Statement.h"
-#include "db/fb/Transaction.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
@@ -20,47 +20,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
 namespace {
 
-const QDate Today(2026, 3, 15);
-const int Documents = 500000;
-const int Years = 10;
-
 using namespace bench;
 
-void makeStore(const QString& file)
-{
-    fb::Database db;
-    createStore(db, file);
-    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                            "WHILE (I <= 50) DO BEGIN "
-                            "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (100+:I,1,'Поставщик '||:I); "
-                            "I = I + 1; END END"),
-         false);
-    // Newest first: document i lies i × (ten years / count) days before today.
-    exec(db,
-         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
-                        "WHILE (I < %1) DO BEGIN "
-                        "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1,ETC) VALUES "
-                        "(1000+:I,1,:I,CAST('%2' AS DATE)-:I*%3,101+MOD(:I,50),MOD(:I,1000)*1.5,"
-                        "MOD(:I,1000)*2.25,MOD(:I,3),'COMMENT=№'||:I||ASCII_CHAR(1)); "
-                        "I = I + 1; END END")
-             .arg(Documents)
-             .arg(Today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 18:00"))
-             .arg(365.25 * Years / Documents, 0, 'f', 10),
-         false);
-    db.detach();
-}
+const StoreShape Shape = StoreShape::fromEnvironment();
+constexpr int ScreenRows = 40;
 
 // The journal as the program's journals are built: incoming documents of the
-// shared period, newest first, with the partner's name, the comment and the
-// totals line.
+// period, newest first, with the partner's name, the comment and the totals line.
 class BenchJournal : public TfrmDocBrowserOper {
 public:
     explicit BenchJournal(TdtmdlDataStoreProto& dm) : TfrmDocBrowserOper(dm)
@@ -90,11 +61,75 @@ public:
     void ShowTotals() override { totalPanels[1]->setText(TotalSPROD.toPlainText()); }
 };
 
-long peakKiB()
+QDateTime periodStart(int months)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return QDateTime(Shape.today.addMonths(-months), QTime(0, 0));
+}
+
+QDateTime periodEnd()
+{
+    return QDateTime(Shape.today, QTime(23, 59, 59, 999));
+}
+
+BenchJournal* newJournal(TdtmdlDataStoreProto& dm, int months)
+{
+    auto* journal = new BenchJournal(dm);
+    journal->resize(1000, 700);
+    journal->show();
+    journal->setPeriod(periodStart(months), periodEnd());
+    return journal;
+}
+
+// The journal's first screen: from creating the page to its rows on screen
+// (the totals follow in the background and are not waited for).
+double journalFirstScreen(TdtmdlDataStoreProto& dm, int months)
+{
+    QElapsedTimer timer;
+    timer.start();
+    BenchJournal* journal = newJournal(dm, months);
+    journal->Attach(nullptr);
+    journal->repaint();
+    QApplication::processEvents();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    delete journal;   // cancels the totals run under way
+    return elapsed;
+}
+
+// The engine's cost of the same statement: open it and read a screen of rows.
+double bareFirstScreen(TdtmdlDataStoreProto& dm, Query& shape)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Query* q = dm.NewQuery(nullptr);
+    q->sql = shape.sql;
+    for (const QString& name : shape.paramNames())
+        q->setParam(name, shape.param(name));
+    q->open();
+    q->fetchMore(ScreenRows);
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    dm.FreeQuery(q);
+    return elapsed;
+}
+
+// When the totals line follows the first screen, and whether it is exact.
+void totalsOf(TdtmdlDataStoreProto& dm, int months)
+{
+    BenchJournal* journal = newJournal(dm, months);
+    QElapsedTimer timer;
+    timer.start();
+    journal->Attach(nullptr);
+    QApplication::processEvents();
+    journal->WaitForTotals();
+    const qint64 totals = timer.elapsed();
+    Query& q = *journal->qryBrowse;
+    q.fetchAll();
+    Money walk;
+    const int sprod = q.field(QStringLiteral("SPROD")).index();
+    for (int row = 0; row < q.rowCount(); ++row)
+        walk += Money::fromDouble(q.rowValue(row, sprod).toDouble());
+    std::printf("  totals line after %lld ms over %d documents: %s\n", totals, q.rowCount(),
+                walk == journal->TotalSPROD ? "equal to the sum of the rows" : "DIFFERS FROM THE SUM OF THE ROWS");
+    delete journal;
 }
 
 // The peak resident size of this program image (VmHWM): unlike ru_maxrss it
@@ -110,37 +145,24 @@ long imagePeakKiB()
     return -1;
 }
 
-void settle()
-{
-    QApplication::processEvents();
-}
-
-// Opens the journal over a period reaching `months` back and pages through
-// its first screens, in this process; prints the peak memory.
+// Opens the journal over a period reaching `months` back, waits for its
+// totals and pages through its first screens, in this process; prints the
+// peak memory.
 int measureMemory(const QString& file, int months)
 {
     TdtmdlDataStoreProto dm;
     dm.dbMain.attach(storeParams(file));
     const long before = imagePeakKiB();
-    auto* journal = new BenchJournal(dm);
-    journal->resize(1000, 700);
-    journal->show();
-    journal->setPeriod(QDateTime(Today.addMonths(-months), QTime(0, 0)), QDateTime(Today, QTime(23, 59, 59, 999)));
-    QElapsedTimer timer;
-    timer.start();
+    BenchJournal* journal = newJournal(dm, months);
     journal->Refresh(0);
-    settle();
-    const qint64 ms = timer.elapsed();
-    timer.restart();
+    QApplication::processEvents();
     journal->WaitForTotals();
-    const qint64 totals = timer.elapsed();
     for (int page = 0; page < 20; ++page) {
         journal->qryBrowse->moveTo(journal->qryBrowse->recNo() + 30);
-        settle();
+        QApplication::processEvents();
     }
-    std::printf("%3d months: first screen with totals %lld ms (totals alone %lld ms), %d rows read after 20 "
-                "pages; peak memory %ld KiB (VmHWM; %ld KiB before the journal; ru_maxrss %ld KiB)\n",
-                months, ms, totals, journal->qryBrowse->rowCount(), imagePeakKiB(), before, peakKiB());
+    std::printf("%3d months: %d rows read after 20 pages; peak memory %ld KiB (%ld KiB before the journal)\n", months,
+                journal->qryBrowse->rowCount(), imagePeakKiB(), before);
     delete journal;
     dm.dbMain.detach();
     return 0;
@@ -152,89 +174,29 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
-    Clock::setFixed(QDateTime(Today, QTime(12, 0)));
+    Clock::setFixed(QDateTime(Shape.today, QTime(12, 0)));
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QStringLiteral("--memory"))
         return measureMemory(args[2], args[3].toInt());
 
-    // BENCH_JOURNAL_STORE names a store file to keep between runs (made when missing).
-    QTemporaryDir dir;
-    const QString kept = qEnvironmentVariable("BENCH_JOURNAL_STORE");
-    const QString file = kept.isEmpty() ? dir.filePath(QStringLiteral("bench.fdb")) : kept;
-    QElapsedTimer timer;
-    timer.start();
-    if (!QFile::exists(file)) {
-        makeStore(file);
-        std::printf("store with %d documents over %d years made in %lld ms\n", Documents, Years, timer.elapsed());
-    }
-
-    TdtmdlDataStoreProto dm;
-    dm.dbMain.attach(storeParams(file));
-    const QDateTime start(Today.addYears(-1), QTime(0, 0));
-    const QDateTime end(Today.addDays(10), QTime(23, 59, 59, 999));
-
+    const QString file = realisticStore();
+    const QList<int> periods = {1, 12, 60, 120};
     {
-        // The bare statement: what the server needs for the first screen.
-        BenchJournal probe(dm);
-        probe.setPeriod(start, end);
-        probe.BuildQuery();
-        Query* q = dm.NewQuery(nullptr);
-        q->sql = probe.qryBrowse->sql;
-        for (const QString& name : probe.qryBrowse->paramNames())
-            q->setParam(name, probe.qryBrowse->param(name));
-        for (int round = 1; round <= 2; ++round) {
-            timer.restart();
-            q->open();
-            q->fetchMore(40);
-            std::printf("bare statement, first 40 rows: %lld ms\n", timer.elapsed());
-            q->close();
+        TdtmdlDataStoreProto dm;
+        dm.dbMain.attach(storeParams(file));
+        for (int months : periods) {
+            BenchJournal probe(dm);
+            probe.setPeriod(periodStart(months), periodEnd());
+            probe.BuildQuery();
+            const QByteArray title = QStringLiteral("journal of %1 months, first screen").arg(months).toUtf8();
+            pairedRuns(title.constData(), "journal page (rows on screen)", [&] { return journalFirstScreen(dm, months); },
+                       "statement alone, first 40 rows", [&] { return bareFirstScreen(dm, *probe.qryBrowse); });
+            totalsOf(dm, months);
         }
-        dm.FreeQuery(q);
+        dm.dbMain.detach();
     }
-
-    for (int round = 1; round <= 3; ++round) {
-        auto* journal = new BenchJournal(dm);
-        journal->resize(1000, 700);
-        journal->show();
-        journal->setPeriod(start, end);
-        timer.restart();
-        journal->Attach(nullptr);
-        settle();
-        const qint64 firstScreen = timer.elapsed();
-        Query& q = *journal->qryBrowse;
-        const int rowsRead = q.rowCount();
-
-        timer.restart();
-        journal->WaitForTotals();
-        const qint64 totals = timer.elapsed();
-
-        // The row walk the totals replace: every row read and summed.
-        timer.restart();
-        q.fetchAll();
-        Money walk;
-        for (int row = 0; row < q.rowCount(); ++row)
-            walk += Money::fromDouble(q.rowValue(row, q.field(QStringLiteral("SPROD")).index()).toDouble());
-        const qint64 walked = timer.elapsed();
-        const int walkedRows = q.rowCount();
-
-        // Keeping a row far down: read again as far as it was.
-        q.moveTo(5000);
-        const int key = journal->currentKey();
-        timer.restart();
-        journal->Refresh(0);
-        const qint64 refreshFar = timer.elapsed();
-
-        std::printf("round %d: first screen with totals %lld ms (%d rows read); totals statement %lld ms; "
-                    "row walk over %d rows %lld ms (%s); refresh keeping row 5000 %lld ms (%s)\n",
-                    round, firstScreen, rowsRead, totals, walkedRows, walked,
-                    walk == journal->TotalSPROD ? "same sum" : "SUMS DIFFER", refreshFar,
-                    journal->currentKey() == key ? "kept" : "LOST");
-        delete journal;
-    }
-    dm.dbMain.detach();
-
     // Peak memory in processes of their own.
-    for (int months : {1, 12, 60, 120}) {
+    for (int months : periods) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),

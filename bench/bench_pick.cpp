@@ -1,8 +1,9 @@
-// Goods picking panel on a store of 100,000 goods: the time to open the panel
-// (statement, first rows, first screen), the time of each keystroke of a
-// five-letter filter typed into the search edit at once (while the rest of
-// the list is read in idle steps) and again over the whole list, and the
-// statement alone with every row read. Goal: under 100 ms per keystroke.
+// Goods picking panel on the shared realistic store (bench/BenchStore.h;
+// 100,000 goods): opening the panel to its first screen against the engine's
+// own cost of the panel's statement for the same first rows, in alternating
+// pairs (goal: under 50 ms); then the time of each keystroke of a five-letter
+// filter typed into the search edit at once (while the rest of the list is
+// read in idle steps) and again over the whole list (goal: under 100 ms).
 #include "Pick/KibitzDBGrid.h"
 #include "BenchStore.h"
 #include "db/DataStoreProto.h"
@@ -23,25 +24,6 @@
 namespace {
 
 using namespace bench;
-
-// Goods named by a few word stems and a number, so that filters narrow step by step.
-void makeStore(const QString& file, int goods)
-{
-    fb::Database db;
-    createStore(db, file, {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")});
-    exec(db,
-         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                        "WHILE (I <= %1) DO BEGIN "
-                        "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP) VALUES "
-                        "(:I, DECODE(MOD(:I, 4), 0, 'Молоко ', 1, 'Макароны ', 2, 'Масло ', 'Мука ') || :I, "
-                        "'шт', 0, 0, MOD(:I, 2), 0); "
-                        "I = I + 1; END "
-                        "END")
-             .arg(goods),
-         false);
-    exec(db, QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO %1").arg(goods));
-    db.detach();
-}
 
 void typeChar(QWidget* widget, QChar ch)
 {
@@ -64,33 +46,45 @@ int main(int argc, char** argv)
 {
     PrepareProcess();
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bench.fdb"));
-    const int goods = 100000;
-    QElapsedTimer timer;
-    timer.start();
-    makeStore(file, goods);
-    std::printf("store with %d goods made in %lld ms\n", goods, timer.elapsed());
-
     TdtmdlDataStoreProto dm;
-    dm.dbMain.attach(storeParams(file));
+    dm.dbMain.attach(storeParams(realisticStore()));
     QWidget owner;
     owner.resize(800, 600);
     owner.show();
+    QElapsedTimer timer;
 
+    const auto openPanel = [&] {
+        QElapsedTimer took;
+        took.start();
+        QPointer<TfrmKibitzDBGrid> panel = CreateGoodsPicker(QStringLiteral("TfrmKibitzDBGridTvr"), dm, &owner);
+        panel->OpenPanel(400, 22, QString(), 100, 100);
+        panel->repaint();   // the first screen, before any idle step reads on
+        const double elapsed = took.nsecsElapsed() / 1e6;
+        panel->ClosePanel(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return elapsed;
+    };
+    QStringList panelSql;
     {
-        // The panel's statement alone, every row read: the engine's own cost of opening.
-        for (int round = 1; round <= 2; ++round) {
-            Query* q = dm.NewQuery(nullptr);
-            q->sql = QStringList{QStringLiteral("SELECT T.PRKEY,T.LNAM,T.EI,T.MINUS FROM TVR T"),
-                                 QStringLiteral("WHERE (NOT T.LNAM LIKE '?%')"), QStringLiteral("ORDER BY T.LNAM, T.EI")};
-            timer.restart();
-            q->open();
-            q->fetchAll();
-            std::printf("statement alone, %d rows read: %lld ms\n", q->rowCount(), timer.elapsed());
-            dm.FreeQuery(q);
-        }
+        QPointer<TfrmKibitzDBGrid> panel = CreateGoodsPicker(QStringLiteral("TfrmKibitzDBGridTvr"), dm, &owner);
+        panel->OpenPanel(400, 22, QString(), 100, 100);
+        panelSql = panel->qrySelect->sql;
+        panel->ClosePanel(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    const auto bareStatement = [&] {
+        QElapsedTimer took;
+        took.start();
+        Query* q = dm.NewQuery(nullptr);
+        q->sql = panelSql;
+        q->open();
+        q->fetchMore(TfrmKibitzDBGrid::FirstRows);
+        const double elapsed = took.nsecsElapsed() / 1e6;
+        dm.FreeQuery(q);
+        return elapsed;
+    };
+    pairedRuns("goods picking panel, first screen", "panel open (first screen drawn)", openPanel,
+               "statement alone, first 500 rows", bareStatement);
 
     const QString word = QStringLiteral("масло");
     const auto typeWord = [&](TfrmKibitzDBGrid& panel) {
@@ -106,7 +100,7 @@ int main(int argc, char** argv)
         }
         return worst;
     };
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 2; ++round) {
         timer.restart();
         QPointer<TfrmKibitzDBGrid> panel = CreateGoodsPicker(QStringLiteral("TfrmKibitzDBGridTvr"), dm, &owner);
         panel->OpenPanel(400, 22, QString(), 100, 100);

@@ -44,11 +44,83 @@ private:
     std::function<void(QWidget*)> m_created;
 };
 
+// The column titles' header keeps its size hint until the titles, the columns
+// or the font change. The view asks for it whenever it lays itself out, which
+// it does for every row appended; measuring every title each time cost more
+// than writing the row.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::forgetSizeHint);
+        // Hiding a column resizes its section to nothing.
+        connect(this, &QHeaderView::sectionResized, this, &GridHeader::forgetSizeHint);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_sizeHint.isValid())
+            m_sizeHint = QHeaderView::sizeHint();
+        return m_sizeHint;
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        if (QAbstractItemModel* old = this->model())
+            disconnect(old, nullptr, this, nullptr);
+        forgetSizeHint();
+        QHeaderView::setModel(model);
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &GridHeader::forgetSizeHint);
+        connect(model, &QAbstractItemModel::columnsInserted, this, &GridHeader::forgetSizeHint);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, &GridHeader::forgetSizeHint);
+        connect(model, &QAbstractItemModel::columnsMoved, this, &GridHeader::forgetSizeHint);
+        connect(model, &QAbstractItemModel::modelReset, this, &GridHeader::forgetSizeHint);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &GridHeader::forgetSizeHint);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        forgetSizeHintOn(e);
+        return QHeaderView::event(e);
+    }
+
+    // The header measures itself anew when its viewport hears of a new font
+    // or style, which comes after the header's own event.
+    bool viewportEvent(QEvent* e) override
+    {
+        forgetSizeHintOn(e);
+        return QHeaderView::viewportEvent(e);
+    }
+
+private:
+    void forgetSizeHint() { m_sizeHint = QSize(); }
+
+    void forgetSizeHintOn(const QEvent* e)
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LocaleChange:
+        case QEvent::LanguageChange:
+            forgetSizeHint();
+            break;
+        default:
+            break;
+        }
+    }
+
+    mutable QSize m_sizeHint;
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new QueryTableModel(this))
 {
     m_model->setReadOnly(true);
+    setHorizontalHeader(new GridHeader(this));
     setItemDelegate(new GridDelegate(this, [this](QWidget* editor) { m_editor = editor; }));
 
     // Inserting, removing and resetting rows move the view's current index by

@@ -330,6 +330,37 @@ TEST_F(DBGridTest, SetGridColumnsDefinesTitlesAlignmentWidthsAndColours)
     EXPECT_EQ(gridRow(), q->recNo());   // new columns, same row
 }
 
+// The titles' header keeps its measured size while rows come and go, and
+// measures again when the titles or its font change.
+TEST_F(DBGridTest, TitlesHeaderHeightFollowsTitlesAndFontNotRows)
+{
+    openGrid(3);
+    QHeaderView* titles = grid->horizontalHeader();
+    const auto laidOut = [&] {
+        QCoreApplication::processEvents();
+        return titles->height();
+    };
+    const int oneLine = laidOut();
+    EXPECT_EQ(oneLine, titles->sizeHint().height());
+
+    q->close();
+    EXPECT_EQ(laidOut(), oneLine);
+    q->open();
+    EXPECT_EQ(laidOut(), oneLine);
+
+    SetGridColumns(grid.get(), {{"PRKEY", Qt::AlignRight, "Код"}, {"KOL", Qt::AlignRight, "Кол-во\nв упаковке"}});
+    const int twoLines = laidOut();
+    EXPECT_GT(twoLines, oneLine);
+
+    QFont larger = titles->font();
+    if (larger.pointSizeF() > 0)
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    else
+        larger.setPixelSize(larger.pixelSize() * 2);
+    titles->setFont(larger);
+    EXPECT_GT(laidOut(), twoLines);
+}
+
 TEST_F(DBGridTest, GridColumnIndexGivesThePositionAfterTheUserMovedColumns)
 {
     openGrid(10);
