@@ -104,6 +104,15 @@ std::optional<Money> LastSalePercent(TdtmdlDataStoreProto& dm, int partnerKey, i
     return percent;
 }
 
+bool GoodsMayGoNegative(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT T.MINUS FROM TVR T WHERE T.PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), goodsKey}});
+    const bool minus = !q->isEmpty() && q->field(0).asInteger() == 1;
+    q.free();
+    return minus;
+}
+
 std::optional<Money> CostingPrice(TdtmdlDataStoreProto& dm, int goodsKey)
 {
     TPrivateQuery q(dm);
