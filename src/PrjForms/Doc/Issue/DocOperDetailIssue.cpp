@@ -98,6 +98,17 @@ TfrmDocOperDetailIssue::TfrmDocOperDetailIssue(TdtmdlDataStoreProto& dm, QWidget
 
 TfrmDocOperDetailIssue::~TfrmDocOperDetailIssue() = default;
 
+void TfrmDocOperDetailIssue::DiscardUnsaved()
+{
+    TfrmDocOperDetailGoods::DiscardUnsaved();
+    if (m_newDeliveries && m_newDeliveries->isActive()) {
+        if (closingAfterSave())
+            m_newDeliveries->commit();
+        else
+            m_newDeliveries->rollback();
+    }
+}
+
 void TfrmDocOperDetailIssue::InitEditor()
 {
     TfrmDocOperDetailGoods::InitEditor();
@@ -449,8 +460,12 @@ void TfrmDocOperDetailIssue::ShipFromRequests()
             return;
         // In a correction each delivered quantity is written together with
         // its line, so that closing without saving leaves both; a new
-        // document keeps them in its header until it is saved.
+        // document keeps them until it is saved, and drops them with its lines.
         const bool withLine = !isNewDocument();
+        if (!withLine && !m_newDeliveries) {
+            m_newDeliveries = std::make_unique<fb::Transaction>(dataModule().dbMain);
+            m_newDeliveries->setDefaultAction(fb::EndAction::Rollback);
+        }
         Query stockReader(*tractDoc);
         for (const trade::RequestLine& line : trade::OpenRequestLines(dataModule(), buyer)) {
             if (line.delivered >= line.ordered)
@@ -469,7 +484,7 @@ void TfrmDocOperDetailIssue::ShipFromRequests()
             if (!WriteNewLine())
                 break;
             if (!withLine)
-                trade::AddDelivered(*tractDoc, line.key, quantity);
+                trade::AddDelivered(*m_newDeliveries, line.key, quantity);
         }
         frmDetailMain->RecountLines();
     });

@@ -3,6 +3,8 @@
 #include "Doc/Editor/DocOperDetailGoods.h"
 #include "core/Money.h"
 
+#include <memory>
+
 class QGroupBox;
 class QLineEdit;
 
@@ -29,6 +31,9 @@ public:
     // The number after the newest numbered outgoing document ("IssueAutoNum").
     void InitNewHeader() override;
     void Correct() override;
+    // A new document's delivered quantities are kept with "Сохранить" and
+    // taken back when it is closed without it.
+    void DiscardUnsaved() override;
     TfrmVocsInsert* PartnerCatalogClass() override;
     int PartnerKind() const override { return 2; }
     // The buyers, never the cash buyer of receipts (-2).
@@ -80,4 +85,8 @@ private:
     // shown why) and the line was dropped.
     bool WriteNewLine();
     int partner() const;
+
+    // The delivered quantities of a new document's shipped requests, until
+    // the document is saved or discarded.
+    std::unique_ptr<fb::Transaction> m_newDeliveries;
 };
