@@ -26,6 +26,8 @@
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +128,13 @@ void TfrmDocOperDetailIssue::InitEditor()
             grid->setColumnHidden(c, hidden[c]);
         frmDetailMain->setStatusText(2, QStringLiteral("По закуп. цене:"));
     }
+    // The sums' column is at least as wide as its caption.
+    const int sumColumn = GridColumnIndex(grid, QStringLiteral("SUch"));
+    QFont titleFont = grid->horizontalHeader()->font();
+    titleFont.setBold(true);
+    const QString title = grid->model()->headerData(sumColumn, Qt::Horizontal).toString();
+    grid->setColumnWidth(sumColumn,
+                         std::max(grid->columnWidth(sumColumn), QFontMetrics(titleFont).horizontalAdvance(title) + 12));
     frmDetailMain->priceRule = trade::IssuePriceRule(storePrice());
     frmDetailMain->actSetBarcode->setVisible(false);
     frmDetailMain->actSetBarcode->setEnabled(false);
