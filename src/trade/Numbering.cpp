@@ -1,6 +1,7 @@
 #include "trade/Numbering.h"
 
 #include "core/TextHelpers.h"
+#include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "trade/Statements.h"
 
@@ -42,6 +43,36 @@ QString trade::NextDocumentNumber(Query& reader, int kind)
     if (!NewestNumber(reader, kind, number))
         return QStringLiteral("1");
     return Following(number);
+}
+
+QString trade::NextNumberAfterNumbered(Query& reader, int kind, int exceptKey)
+{
+    trade::Select(reader,
+                  {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
+                   QStringLiteral("  and O.PRKEY<>:PRKEY"), QStringLiteral("  and O.NUM is not NULL"),
+                   QStringLiteral("  and O.NUM<>\"\""), QStringLiteral("ORDER BY PRKEY DESCENDING")},
+                  {{QStringLiteral("TYP"), kind}, {QStringLiteral("PRKEY"), exceptKey}});
+    const QString number = reader.isEmpty() ? QString() : reader.field(QStringLiteral("NUM")).asString();
+    reader.close();
+    return Following(DigitsOnly(number));
+}
+
+bool trade::NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const QString& number,
+                               const QDate& date)
+{
+    TPrivateQuery q(dm);
+    trade::Select(*q,
+                  {QStringLiteral("SELECT COUNT(O.PRKEY) FROM OPER O"),
+                   QStringLiteral("WHERE O.TYP=:TYP and O.PRKEY<>:PRKEY and O.NUM=:NUM"),
+                   QStringLiteral("AND O.DAT1 BETWEEN :SDAT AND :EDAT")},
+                  {{QStringLiteral("TYP"), kind},
+                   {QStringLiteral("PRKEY"), exceptKey},
+                   {QStringLiteral("NUM"), number},
+                   {QStringLiteral("SDAT"), QDate(date.year(), 1, 1)},
+                   {QStringLiteral("EDAT"), date}});
+    const bool used = q->field(0).asInteger() > 0;
+    q.free();
+    return used;
 }
 
 QString trade::NextPaymentNumber(Query& reader)

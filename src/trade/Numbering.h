@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class Query;
+class TdtmdlDataStoreProto;
 
 // Numbers of new documents.
 namespace trade {
@@ -17,6 +19,16 @@ QString NextDocumentNumber(Query& reader, int kind);
 // its NUM reduced to its digits ("A17" → "17") read as a whole number plus 1;
 // "1" when there is none or no digits.
 QString NextDigitsNumber(Query& reader, int kind);
+
+// The number proposed for a new document of a kind: the most recently
+// created other document (key exceptKey left out) that has a non-empty
+// number, that number reduced to its digits ("15/А" → "15", "3/12" → "312")
+// plus 1; "1" when there is none or no digits.
+QString NextNumberAfterNumbered(Query& reader, int kind, int exceptKey);
+
+// Whether another document of the kind has exactly this number and is dated
+// from 1 January of the date's year up to the date.
+bool NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const QString& number, const QDate& date);
 
 // The next money-out number (payments to suppliers and other expenses, kind 11).
 QString NextPaymentNumber(Query& reader);

@@ -90,4 +90,39 @@ std::optional<IssueLine> LastIssueLine(TdtmdlDataStoreProto& dm, int goodsKey)
     return line;
 }
 
+std::optional<Money> LastSalePercent(TdtmdlDataStoreProto& dm, int partnerKey, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT FIRST 1 O.DAT1,D.PERC FROM DETAIL D, OPER O"),
+                QStringLiteral("WHERE O.PRKEY=D.LKOP and O.TYP=:ISSUE"), QStringLiteral("and O.LPART=:LPART and D.TVR=:TVR"),
+                QStringLiteral("ORDER BY O.DAT1 DESC, D.PRKEY DESC")},
+           {{QStringLiteral("ISSUE"), 2}, {QStringLiteral("LPART"), partnerKey}, {QStringLiteral("TVR"), goodsKey}});
+    std::optional<Money> percent;
+    if (!q->isEmpty())
+        percent = q->field(QStringLiteral("PERC")).asMoney();
+    q.free();
+    return percent;
+}
+
+bool GoodsMayGoNegative(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT T.MINUS FROM TVR T WHERE T.PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), goodsKey}});
+    const bool minus = !q->isEmpty() && q->field(0).asInteger() == 1;
+    q.free();
+    return minus;
+}
+
+std::optional<Money> CostingPrice(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT T.TYP,T.PROD FROM TVR T"), QStringLiteral("WHERE T.PRKEY=:PRKEY")},
+           {{QStringLiteral("PRKEY"), goodsKey}});
+    std::optional<Money> price;
+    if (!q->isEmpty() && q->field(0).asInteger() == 1)
+        price = q->field(1).asMoney();
+    q.free();
+    return price;
+}
+
 } // namespace trade

@@ -42,4 +42,15 @@ struct IssueLine {
 };
 std::optional<IssueLine> LastIssueLine(TdtmdlDataStoreProto& dm, int goodsKey);
 
+// PERC of the latest outgoing line of the goods to the buyer (the newest
+// date, then the newest line); none when the buyer never got the goods.
+std::optional<Money> LastSalePercent(TdtmdlDataStoreProto& dm, int partnerKey, int goodsKey);
+
+// Whether the goods may go below zero in stock (TVR.MINUS 1).
+bool GoodsMayGoNegative(TdtmdlDataStoreProto& dm, int goodsKey);
+
+// The catalog price (TVR.PROD) of an article with a costing (TVR.TYP 1);
+// none for other goods.
+std::optional<Money> CostingPrice(TdtmdlDataStoreProto& dm, int goodsKey);
+
 } // namespace trade

@@ -117,14 +117,15 @@ void TfrmDetail_DETAIL::priceChanged(Field& field)
         m_calculating = true;
         try {
             Query& q = field.query();
-            const Money hundred = Money::fromInt(100);
             const Money uch = q.field(QStringLiteral("UCH")).asMoney();
-            if (field.fieldName() == QLatin1String("PERC")) {
+            if (priceRule == trade::PriceRule::None) {
+                // The values stay as typed.
+            } else if (field.fieldName() == QLatin1String("PERC")) {
                 const Money perc = q.field(QStringLiteral("PERC")).asMoney();
-                q.field(QStringLiteral("PROD")).setMoney(uch * (hundred + perc) / hundred);
+                q.field(QStringLiteral("PROD")).setMoney(trade::PriceFromPercent(priceRule, uch, perc));
             } else {
                 const Money prod = q.field(QStringLiteral("PROD")).asMoney();
-                q.field(QStringLiteral("PERC")).setMoney(uch.isZero() ? Money() : (prod - uch) * hundred / uch);
+                q.field(QStringLiteral("PERC")).setMoney(trade::PercentFromPrice(priceRule, uch, prod));
             }
         } catch (...) {
             m_calculating = false;
@@ -142,6 +143,7 @@ void TfrmDetail_DETAIL::InitFrame()
     OnAfterGoodsPicked = nullptr;
     OnLinePriceChanged = nullptr;
     pickerClass = QStringLiteral("TfrmKibitzDBGridTvr");
+    priceRule = trade::PriceRule::MarkUp;
     newGoodsDialog = [](TdtmdlDataStoreProto& dm, QWidget* owner) -> TfrmVocsInsert* {
         return new TfrmVocsInsertTvr(dm, owner);
     };

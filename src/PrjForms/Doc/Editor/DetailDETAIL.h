@@ -3,6 +3,7 @@
 #include "Doc/Editor/Detail.h"
 #include "db/ColumnSums.h"
 #include "Pick/Kibitz.h"
+#include "trade/LinePrices.h"
 
 #include <QPointer>
 
@@ -32,6 +33,8 @@ public:
     // "Прописать штрих-код для этого товара".
     void SetGoodsBarcode();
 
+    // How PROD and PERC follow each other (a mark-up unless the owner says otherwise).
+    trade::PriceRule priceRule = trade::PriceRule::MarkUp;
     // The picking panel's class name (see CreateGoodsPicker).
     QString pickerClass;
     // Creates the new-goods dialog; "Добавить новый товар" by default.

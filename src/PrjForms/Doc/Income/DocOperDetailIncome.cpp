@@ -40,18 +40,6 @@
 
 namespace {
 
-QLineEdit* AddHeaderGroup(QHBoxLayout* layout, QWidget* parent, const QString& caption, QGroupBox*& group,
-                          const QString& objectName)
-{
-    group = new QGroupBox(caption, parent);
-    auto* inner = new QHBoxLayout(group);
-    auto* edit = new QLineEdit(group);
-    edit->setObjectName(objectName);
-    inner->addWidget(edit);
-    layout->addWidget(group);
-    return edit;
-}
-
 int ColumnOf(TDBGrid* grid, const QString& field)
 {
     for (int c = 0; c < grid->gridColumnCount(); ++c) {
@@ -76,23 +64,16 @@ QList<TGridColumn> LineColumns(const QString& priceTitle)
 
 } // namespace
 
-TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOperDetail(dm, owner)
+TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidget* owner)
+    : TfrmDocOperDetailGoods(dm, owner)
 {
     lblDocName->setText(QStringLiteral("Приход №"));
     ShowPartnerGroup(QStringLiteral("Поставщик"));
 
-    edtDat2 = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Дата поступления на склад"), grpDat2,
-                             QStringLiteral("edtDat2"));
+    edtDat2 = AddHeaderGroup(QStringLiteral("Дата поступления на склад"), grpDat2, QStringLiteral("edtDat2"));
     edtDat2->setInputMask(QStringLiteral("99.99.9999;_"));
     BindHeaderEdit(edtDat2, QStringLiteral("DAT2"), true);
-    edtDat3 = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Дата оплаты"), grpDat3, QStringLiteral("edtDat3"));
-    BindHeaderEdit(edtDat3, QStringLiteral("DAT3"), true);
-    grpDat3->setEnabled(false);
-    edtSum1 = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Сумма проплаты"), grpSum1, QStringLiteral("edtSum1"));
-    BindHeaderEdit(edtSum1, QStringLiteral("SUM1"));
-    grpSum1->setEnabled(false);
-    edtComment = AddHeaderGroup(headerLayout, pnlDocHeader, QStringLiteral("Комментарий"), grpComment,
-                                QStringLiteral("edtComment"));
+    AddPaymentAndCommentGroups();
 
     actImport = AddCommand(QStringLiteral("Импорт"), QString(), 0);
     ppmnImport = new QMenu(this);
@@ -106,33 +87,11 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     connect(actImport, &QAction::triggered, this,
             [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
 
-    actAdd = AddCommand(QStringLiteral("Добавить"), QStringLiteral("Добавить товар в документ"), 0);
-    ppmnTvrAdd = new QMenu(this);
-    mnitAddByName = ppmnTvrAdd->addAction(QStringLiteral("Добавить товар по фильтру наименования товара"));
-    mnitAddByName->setShortcut(QKeySequence(Qt::Key_Insert));
-    mnitAddByCode = ppmnTvrAdd->addAction(QStringLiteral("Добавить товар по фильтру кода товара"));
-    mnitAddByCode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    mnitAddFromGroup = ppmnTvrAdd->addAction(QStringLiteral("Добавить товар с группы"));
-    mnitAddFromGroup->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    for (QAction* item : ppmnTvrAdd->actions()) {
-        item->setShortcutContext(Qt::WidgetShortcut);
-        item->setEnabled(false);
-    }
-    actAdd->setVisible(false);
-    connect(actAdd, &QAction::triggered, this, [this] { PopupUnder(ppmnTvrAdd, tlbarCommands->widgetForAction(actAdd)); });
+    AddGoodsMenu();
     connect(mnitAddByName, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByName); });
     connect(mnitAddByCode, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByCode); });
     connect(mnitAddFromGroup, &QAction::triggered, this,
             [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsFromGroup); });
-
-    frmDetailMain->ppmnDetail->addSeparator();
-    mnitGridAddByCode = frmDetailMain->ppmnDetail->addAction(mnitAddByCode->text());
-    mnitGridAddByCode->setVisible(false);
-    mnitGridAddFromGroup = frmDetailMain->ppmnDetail->addAction(mnitAddFromGroup->text());
-    mnitGridAddFromGroup->setVisible(false);
-    connect(mnitGridAddByCode, &QAction::triggered, mnitAddByCode, &QAction::trigger);
-    connect(mnitGridAddFromGroup, &QAction::triggered, mnitAddFromGroup, &QAction::trigger);
-    frmDetailMain->dbgrdDetail->installEventFilter(this);
 
     SetGridColumns(frmDetailMain->dbgrdDetail, LineColumns(QString()));
     frmDetailMain->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По закуп. цене:"), QString(),
@@ -143,7 +102,7 @@ TfrmDocOperDetailIncome::~TfrmDocOperDetailIncome() = default;
 
 void TfrmDocOperDetailIncome::InitEditor()
 {
-    TfrmDocOperDetail::InitEditor();
+    TfrmDocOperDetailGoods::InitEditor();
     frmDetailMain->OnLinesCounted = [this](TfrmDetail& frame) { ShowDocumentTotals(frame); };
     setDocumentKind(1);
     setHelpContext(4);
@@ -153,9 +112,8 @@ void TfrmDocOperDetailIncome::InitEditor()
     mnitImportFtp->setVisible(!options.DisableFTPBuffer());
     mnitImportFlash->setVisible(!options.DisableFlashBuffer());
 
-    m_storePrice = options.Store_Price();
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
-    const bool purchasePrices = m_storePrice == 1;
+    const bool purchasePrices = storePrice() == 1;
     for (const char* field : {"PERC", "UCH", "SUch"})
         grid->setColumnHidden(ColumnOf(grid, QString::fromLatin1(field)), purchasePrices);
     if (purchasePrices) {
@@ -178,57 +136,17 @@ void TfrmDocOperDetailIncome::InitEditor()
         EnableAddCommands();
 }
 
-void TfrmDocOperDetailIncome::EnableAddCommands()
-{
-    const StoreOptions options = StoreOptions::Snapshot(dataModule());
-    mnitAddByName->setEnabled(true);
-    mnitAddByCode->setEnabled(options.Use_Barcodes());
-    mnitAddFromGroup->setEnabled(options.GroupsEnabled());
-    actAdd->setEnabled(true);
-    actAdd->setVisible(true);
-}
-
-void TfrmDocOperDetailIncome::Correct()
-{
-    TfrmDocOperDetail::Correct();
-    EnableAddCommands();
-}
-
 void TfrmDocOperDetailIncome::PriceChanged(Field& field)
 {
     // In a purchase-price store the one price is both prices.
-    if (m_storePrice == 1 && field.fieldName() == QLatin1String("PROD"))
+    if (storePrice() == 1 && field.fieldName() == QLatin1String("PROD"))
         field.query().field(QStringLiteral("UCH")).setValue(field.value());
 }
 
 void TfrmDocOperDetailIncome::InitNewHeader()
 {
-    TfrmDocOperDetail::InitNewHeader();
+    TfrmDocOperDetailGoods::InitNewHeader();
     qryDoc->field(QStringLiteral("DAT2")).setValue(Clock::today());
-}
-
-void TfrmDocOperDetailIncome::ShowHeader()
-{
-    TfrmDocOperDetail::ShowHeader();
-    const QString etc = qryDoc->isEmpty() ? QString() : qryDoc->field(QStringLiteral("ETC")).asString();
-    edtComment->setText(ReadListValue(etc, QStringLiteral("COMMENT")));
-}
-
-void TfrmDocOperDetailIncome::EnsureEditing()
-{
-    TfrmDocOperDetail::EnsureEditing();
-    Field& etcField = qryDoc->field(QStringLiteral("ETC"));
-    QString etc = etcField.asString();
-    WriteListValue(etc, QStringLiteral("COMMENT"), edtComment->text());
-    if (etc != etcField.asString())
-        etcField.setValue(etc);
-}
-
-void TfrmDocOperDetailIncome::BeforeSave()
-{
-    TfrmDocOperDetail::BeforeSave();
-    if (qryDoc->field(QStringLiteral("LPART")).asInteger() == 0)
-        throw UserError(QStringLiteral("Не указана фирма!"));
 }
 
 void TfrmDocOperDetailIncome::ShowDocumentTotals(TfrmDetail& frame)
@@ -237,7 +155,7 @@ void TfrmDocOperDetailIncome::ShowDocumentTotals(TfrmDetail& frame)
     const Money purchase = frmDetailMain->lineSums().total(0);
     const Money sale = frmDetailMain->lineSums().total(1);
     const QString format = QStringLiteral("#0.00");
-    if (m_storePrice == 0) {
+    if (storePrice() == 0) {
         frame.setStatusText(3, FormatFloat(format, purchase.toDouble()));
         frame.setStatusText(5, FormatFloat(format, sale.toDouble()));
     } else {
@@ -333,14 +251,8 @@ void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(Q
             q.field(QStringLiteral("KOL")).setMoney(PlainTextToCurrency(ReadListValue(values, QStringLiteral("KOL"))));
             if (StoreOptions(dataModule()).Store_IssueAutoProd()) {
                 // An article with a costing starts with its catalog price.
-                TPrivateQuery tvr(dataModule());
-                tvr->sql = QStringList{QStringLiteral("SELECT T.* FROM TVR T"), QStringLiteral("WHERE T.PRKEY=:PRKEY")};
-                tvr->setParam(QStringLiteral("PRKEY"), goods);
-                tvr->transaction().startIfNeeded();
-                tvr->open();
-                if (!tvr->isEmpty() && tvr->field(QStringLiteral("TYP")).asInteger() == 1)
-                    q.field(QStringLiteral("PROD")).setMoney(tvr->field(QStringLiteral("PROD")).asMoney());
-                tvr.free();
+                if (const std::optional<Money> price = trade::CostingPrice(dataModule(), goods))
+                    q.field(QStringLiteral("PROD")).setMoney(*price);
             }
             if (frmDetailMain->RefreshLines())
                 frmDetailMain->RecountLines();
@@ -353,51 +265,17 @@ void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(Q
     frmDetailMain->dbgrdDetail->setFocus();
 }
 
-void TfrmDocOperDetailIncome::DeleteDocument()
-{
-    // A document with payments cannot go: the database says so when it is
-    // deleted, which is tried and rolled back first.
-    try {
-        trade::ProbeDocumentDeletion(*tractDoc, documentKey());
-    } catch (const trade::TradeError& e) {
-        ShowErrorMessage(this, e);
-        throw TDocAbort();
-    }
-    TfrmDocOperDetail::DeleteDocument();
-}
-
 bool TfrmDocOperDetailIncome::DeleteAllLines()
 {
-    return TfrmDocOperDetail::DeleteAllLines();
+    return TfrmDocOperDetailGoods::DeleteAllLines();
 }
 
 void TfrmDocOperDetailIncome::GoodsPicked(TfrmDetail_DETAIL& frame)
 {
-    TfrmDocOperDetail::GoodsPicked(frame);
-}
-
-void TfrmDocOperDetailIncome::PrintStandard()
-{
-    // The print-mode dialog and the income forms come with the printed forms.
-    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+    TfrmDocOperDetailGoods::GoodsPicked(frame);
 }
 
 TfrmVocsInsert* TfrmDocOperDetailIncome::PartnerCatalogClass()
 {
     return new TfrmVocsInsertIncome(dataModule(), this);
-}
-
-bool TfrmDocOperDetailIncome::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == frmDetailMain->dbgrdDetail && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
-            // The hidden grid items run the "Добавить" items; a disabled item does nothing.
-            QAction* item = (key->modifiers() & Qt::ControlModifier) ? mnitAddByCode : mnitAddFromGroup;
-            if (item->isEnabled())
-                item->trigger();
-            return true;
-        }
-    }
-    return TfrmDocOperDetail::eventFilter(watched, event);
 }
