@@ -2,6 +2,7 @@
 #include "core/ValueList.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "reportgrid/view/DingerDraw.h"
+#include "reportgrid/view/DingerPrint.h"
 #include "support/Screens.h"
 
 #include <QApplication>
@@ -199,7 +200,7 @@ TEST_F(DingerView, DiagnosticKeyShowsTheParametersAndWidthsAreKeptPerUser)
     EXPECT_EQ(other.data().ColWidth(0), 100);
 }
 
-TEST(DingerScreens, GridAt1366x768)
+TEST(DingerScreens, GridAndPrintSettingsAt1366x768)
 {
     TfrmDingerF3_Intermediate frame;
     TDingerDataIntermediate& d = frame.data();
@@ -221,4 +222,9 @@ TEST(DingerScreens, GridAt1366x768)
     const QString gridPicture = SaveScreen(frame, "reportgrid");
     EXPECT_TRUE(QFileInfo::exists(gridPicture));
 
+    TfrmDingerReportSettings dialog;
+    const QString dialogPicture = SaveScreen(dialog, "reportgrid-print-settings");
+    EXPECT_TRUE(QFileInfo::exists(dialogPicture));
+    for (QPushButton* b : {dialog.previewButton(), dialog.printButton(), dialog.pdfButton(), dialog.cancelButton(), dialog.fontButton()})
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
 }
