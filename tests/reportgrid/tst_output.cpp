@@ -1,6 +1,8 @@
 #include "options/StoreOptions.h"
+#include "reportgrid/view/DingerExport.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "reportgrid/view/DingerPrint.h"
+#include "sheets/SheetReader.h"
 #include "support/StoreTest.h"
 
 #include <QImage>
@@ -175,4 +177,56 @@ TEST_F(DingerPrintSettingsTest, FontAndOrientationAreRememberedPerReportForm)
     EXPECT_EQ(ReadStoreOption(*dm, "TfrmGoodsReport.DingerFontPageOrientation"), "0");
     TfrmDingerReportSettings::SetRunner({});
     SetPdfFileNameAsker({});
+}
+
+TEST(DingerExport, CellsGoOutWithBordersFormatsWrapAndWidths)
+{
+    using sheets::CellStyle;
+    TDingerData g;
+    g.SetGridSize(0, 0, 3, 2);
+    g.SetColWidth(0, 100);
+    g.SetCellText(0, 0, "Итого");
+    g.SetCellBorders(0, 0, 1, 1, 0, 0);
+    g.SetCellNumber(1, 0, Money::fromUnits(12345000));
+    g.SetCellNumberFormat(1, 0, "#0.00");
+    g.SetCellAlignment(1, 0, 1);
+    g.SetCellBorders(1, 0, 0, 5, 2, 4);
+    g.SetCellText(2, 1, "длинный текст");
+    g.SetCellWordWrap(2, 1, true);
+    g.SetCellAlignment(2, 1, 2);
+
+    const struct {
+        sheets::SpreadsheetProgram program;
+        std::uint8_t medium;   // sides of cell (0, 0) with a medium line
+    } cases[] = {{sheets::SpreadsheetProgram::Excel, CellStyle::Right}, {sheets::SpreadsheetProgram::Calc, CellStyle::None}};
+    for (const auto& c : cases) {
+        const sheets::Spreadsheet doc = DingerToSpreadsheet(g, 0, 0, 2, 1, "Отчет", c.program);
+        const sheets::SheetBook& book = doc.book();
+        const sheets::Sheet& sheet = book.sheets[0];
+        EXPECT_EQ(sheet.name, "Отчет");
+        const CellStyle& total = book.styleOf(sheet.cell(0, 0));
+        EXPECT_EQ(total.borders, CellStyle::Left | CellStyle::Right);
+        EXPECT_EQ(total.medium, c.medium);
+        EXPECT_EQ(total.thick, CellStyle::None);
+        const CellStyle& sum = book.styleOf(sheet.cell(0, 1));
+        EXPECT_EQ(sum.borders, CellStyle::Top | CellStyle::Bottom);
+        EXPECT_EQ(sum.thick, CellStyle::Top | CellStyle::Bottom);
+        EXPECT_EQ(sum.align, CellStyle::Align::Right);
+        EXPECT_EQ(sum.numberFormat, "#0.00");
+        EXPECT_TRUE(book.styleOf(sheet.cell(1, 2)).wrap);
+        EXPECT_EQ(book.styleOf(sheet.cell(1, 2)).align, CellStyle::Align::Center);
+        EXPECT_DOUBLE_EQ(sheet.columnWidth(0), 15.0);
+
+        const QString file = WriteDingerSpreadsheet(g, 0, 0, 2, 1, "Отчет", c.program);
+        const sheets::SheetBook back = sheets::ReadSpreadsheetFile(file);
+        QFile::remove(file);
+        ASSERT_EQ(back.sheets.size(), 1u);
+        const sheets::Sheet& s = back.sheets[0];
+        EXPECT_EQ(s.cell(0, 0).text, "Итого");
+        EXPECT_DOUBLE_EQ(s.cell(0, 1).number, 1234.5);
+        EXPECT_EQ(back.styleOf(s.cell(0, 1)).numberFormat, "#0.00");
+        EXPECT_EQ(back.styleOf(s.cell(0, 0)).borders, CellStyle::Left | CellStyle::Right);
+        EXPECT_EQ(s.cell(1, 2).text, "длинный текст");
+        EXPECT_NEAR(s.columnWidth(0), 15.0, 0.6);
+    }
 }

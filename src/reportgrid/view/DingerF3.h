@@ -5,7 +5,7 @@
 #include <functional>
 
 // The report grid frame, second layer: event properties, in-place editing
-// with the changed-cells list.
+// with the changed-cells list, and export (DingerExport.cpp).
 class TfrmDingerF3 : public TfrmDinger {
     Q_OBJECT
 public:
@@ -45,7 +45,12 @@ public:
     void KeyUp(int& key, Qt::KeyboardModifiers shift) override;
     void SelectCell(int col, int row, bool& canSelect) override;
 
-    // Cell by cell into a new
+    // Cell by cell into a new spreadsheet of the program the user picks
+    // (.xlsx for "Microsoft Excel", .ods for "OpenOffice.org Calc"), opened
+    // with the desktop's program.
+    virtual void ExportToExcel(int col1, int row1, int col2, int row2, const QString& sheetName);
+    virtual void ExportToSpreadsheet(int col1, int row1, int col2, int row2, const QString& sheetName);
 
-dget* parent, std::unique_ptr<TDingerDataF3> data);
+protected:
+    TfrmDingerF3(QWidget* parent, std::unique_ptr<TDingerDataF3> data);
 };
