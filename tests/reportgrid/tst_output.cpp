@@ -130,6 +130,20 @@ TEST(DingerPrinting, ColumnsKeepTheirProportionsAndLeftTextsRunOn)
     EXPECT_EQ(Dark(right, QRect(80, 0, 1, 40)), 0);
 }
 
+TEST(DingerPrinting, AnyGridSavesItselfAsPdf)
+{
+    TfrmDingerF3_Intermediate frame;
+    frame.data().SetCellText(0, 0, "Остатки");
+    frame.data().PutCellNumber(1, 1, 1, "#0.00", Money::fromUnits(15000));
+    QTemporaryDir dir;
+    SetPdfFileNameAsker([&](QWidget*) { return dir.filePath("grid"); });
+    frame.SaveAsPdf();
+    SetPdfFileNameAsker({});
+    const QString text = Poppler("pdftotext", {dir.filePath("grid.pdf"), "-"});
+    EXPECT_TRUE(text.contains("Остатки")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1,50")) << text.toStdString();
+}
+
 class DingerPrintSettingsTest : public StoreTest {};
 
 TEST_F(DingerPrintSettingsTest, FontAndOrientationAreRememberedPerReportForm)

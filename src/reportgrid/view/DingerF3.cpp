@@ -2,6 +2,10 @@
 
 #include "core/NumberFormat.h"
 #include "core/ValueList.h"
+#include "reportgrid/view/DingerPrint.h"
+#include "widgets/ErrorMessage.h"
+
+#include <QMenu>
 
 #include <QScrollBar>
 
@@ -103,4 +107,22 @@ void TfrmDingerF3::SelectCell(int col, int row, bool& canSelect)
         OnSelectCell(col, row, canSelect);
     if (canSelect)
         drgrdDinger()->setEditingAllowed(CanEditCell(col, row));
+}
+
+void TfrmDingerF3::ContextPopup(QPoint mousePos, bool& handled)
+{
+    QMenu menu(this);
+    QAction* pdf = menu.addAction(QStringLiteral("Сохранить в PDF"));
+    if (menu.exec(drgrdDinger()->viewport()->mapToGlobal(mousePos)) == pdf)
+        SaveAsPdf();
+    handled = true;
+}
+
+void TfrmDingerF3::SaveAsPdf()
+{
+    try {
+        SaveGridAsPdf(this, data(), 0, 0, data().DataColCount() - 1, data().DataRowCount() - 1, TDingerPrintSettings());
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
 }

@@ -44,6 +44,11 @@ public:
     void KeyPress(QChar& key) override;
     void KeyUp(int& key, Qt::KeyboardModifiers shift) override;
     void SelectCell(int col, int row, bool& canSelect) override;
+    // The grid's pop-up menu: "Сохранить в PDF".
+    void ContextPopup(QPoint mousePos, bool& handled) override;
+
+    // Asks for a file name and writes the whole grid as PDF.
+    void SaveAsPdf();
 
     // Cell by cell into a new spreadsheet of the program the user picks
     // (.xlsx for "Microsoft Excel", .ods for "OpenOffice.org Calc"), opened
