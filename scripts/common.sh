@@ -13,7 +13,7 @@ PANTRIX_PACKAGES=(
   libsodium-dev libzip-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev libfreexl-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core iproute2 procps
+  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils iproute2 procps
 )
 
 pantrix_install_packages() {

@@ -113,15 +113,17 @@ QByteArray CellStyles(const SheetBook& book)
         if (hasData)
             out += Attr("style:data-style-name", dataName);
         out += "><style:table-cell-properties";
-        const char* line = "0.74pt solid #000000";
+        const auto line = [&st](std::uint8_t side) -> const char* {
+            return (st.thick & side) ? "2.49pt solid #000000" : (st.medium & side) ? "1.76pt solid #000000" : "0.74pt solid #000000";
+        };
         if (st.borders & CellStyle::Left)
-            out += QByteArray(" fo:border-left=\"") + line + "\"";
+            out += QByteArray(" fo:border-left=\"") + line(CellStyle::Left) + "\"";
         if (st.borders & CellStyle::Top)
-            out += QByteArray(" fo:border-top=\"") + line + "\"";
+            out += QByteArray(" fo:border-top=\"") + line(CellStyle::Top) + "\"";
         if (st.borders & CellStyle::Right)
-            out += QByteArray(" fo:border-right=\"") + line + "\"";
+            out += QByteArray(" fo:border-right=\"") + line(CellStyle::Right) + "\"";
         if (st.borders & CellStyle::Bottom)
-            out += QByteArray(" fo:border-bottom=\"") + line + "\"";
+            out += QByteArray(" fo:border-bottom=\"") + line(CellStyle::Bottom) + "\"";
         if (st.wrap)
             out += " fo:wrap-option=\"wrap\"";
         if (AlignValue(st.align))

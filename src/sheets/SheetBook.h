@@ -16,8 +16,11 @@ struct CellStyle {
     QString numberFormat;          // "" = general; e.g. "#0.00", "#,##0.00", "0.####", "@"
     Align align = Align::General;
     bool wrap = false;
-    std::uint8_t borders = None;   // thin lines on the sides named
+    std::uint8_t borders = None;   // lines on the sides named, thin unless below
     bool bold = false;
+    // Last, so that styles written as {format, align, wrap, borders, bold} keep their meaning.
+    std::uint8_t medium = None;    // sides of borders drawn with a medium line
+    std::uint8_t thick = None;     // sides of borders drawn with a thick line
 
     bool operator==(const CellStyle&) const = default;
 };

@@ -29,14 +29,17 @@ lxw_format* MakeFormat(lxw_workbook* wb, const CellStyle& st)
     }
     if (st.wrap)
         format_set_text_wrap(f);
+    const auto weight = [&st](std::uint8_t side) -> std::uint8_t {
+        return (st.thick & side) ? LXW_BORDER_THICK : (st.medium & side) ? LXW_BORDER_MEDIUM : LXW_BORDER_THIN;
+    };
     if (st.borders & CellStyle::Left)
-        format_set_left(f, LXW_BORDER_THIN);
+        format_set_left(f, weight(CellStyle::Left));
     if (st.borders & CellStyle::Top)
-        format_set_top(f, LXW_BORDER_THIN);
+        format_set_top(f, weight(CellStyle::Top));
     if (st.borders & CellStyle::Right)
-        format_set_right(f, LXW_BORDER_THIN);
+        format_set_right(f, weight(CellStyle::Right));
     if (st.borders & CellStyle::Bottom)
-        format_set_bottom(f, LXW_BORDER_THIN);
+        format_set_bottom(f, weight(CellStyle::Bottom));
     if (st.bold)
         format_set_bold(f);
     return f;
