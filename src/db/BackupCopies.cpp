@@ -125,18 +125,19 @@ void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool
     }
 }
 
-void CopyBackupFolder(const QString& name, const QString& archiveFolder)
+void CopyBackupFolder(const QString& name, const QString& archiveFolder, const QString& databasePath)
 {
     const QString folder = archiveFolder.trimmed();
     if (folder.isEmpty())
         return;
-    const QString source = RootPath(QStringLiteral("Databases/") + name + QLatin1Char('/'));
+    const QString source = CopyPath(fb::DatabaseFilePath(databasePath), name);
     const QString target = QDir(folder).filePath(name) + QLatin1Char('/');
     if (!QDir(target).exists() && !QDir().mkpath(target)) {
         Messages().warning(nullptr, QStringLiteral("Не удается создать каталог: ") + target);
         return;
     }
-    CopyFolder(source, target);
+    if (QFileInfo::exists(source))
+        CopyFileOver(source, target + QFileInfo(source).fileName());
 }
 
 } // namespace BackupCopies

@@ -38,9 +38,12 @@ bool RestoreBackupCopy(TdtmdlDataStoreProto& dm, const QString& databasePath, co
 // set ("Reserv" every time, "Yesterday" and "Week" by their age rules).
 void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week);
 
-// Copies the folder <root>/Databases/<name>/ into <archive folder>/<name>/.
-// Nothing when the archive folder is empty; a target that cannot be created
-// gives the warning "Не удается создать каталог: " + target and is skipped.
-void CopyBackupFolder(const QString& name, const QString& archiveFolder);
+// Copies the store's own copy <database folder>/<name>/<file name>.gbk into
+// <archive folder>/<name>/, wherever the store lives; copies of other stores
+// in the same folders are left alone. Nothing when the archive folder is empty
+// or the store has no such copy; a target that cannot be created gives the
+// warning "Не удается создать каталог: " + target and is skipped; a copy that
+// cannot be written throws UserError with its text.
+void CopyBackupFolder(const QString& name, const QString& archiveFolder, const QString& databasePath);
 
 } // namespace BackupCopies

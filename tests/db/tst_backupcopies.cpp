@@ -2,6 +2,7 @@
 // failure leaves, and restoring from them.
 #include "core/Clock.h"
 #include "core/ScriptedMessages.h"
+#include "core/UserError.h"
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "platform/SettingsFile.h"
@@ -155,22 +156,28 @@ TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
 
 TEST_F(BackupTest, ArchiveFolderGetsACopyOfTheCopies)
 {
-    QDir().mkpath(root.file("Databases/Reserv"));
-    QFile f(root.file("Databases/Reserv/Pantrix1.gbk"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("gbk");
-    f.close();
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false));
+    // Another store's copy in the same folder stays where it is.
+    QFile other(store.folder() + "/Reserv/other.gbk");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("gbk");
+    other.close();
     const QString archive = root.file("archive");
-    CopyBackupFolder("Reserv", archive);
-    EXPECT_TRUE(QFileInfo::exists(archive + "/Reserv/Pantrix1.gbk"));
-    CopyBackupFolder("Reserv", "   ");   // no archive folder: nothing
+    CopyBackupFolder("Reserv", archive, store.path());
+    EXPECT_EQ(QDir(archive + "/Reserv").entryList(QDir::Files), QStringList{"store.gbk"});
+    CopyBackupFolder("Week", archive, store.path());   // no such copy: an empty folder
+    EXPECT_TRUE(QDir(archive + "/Week").entryList(QDir::Files).isEmpty());
+    CopyBackupFolder("Reserv", "   ", store.path());   // no archive folder: nothing
     // A target occupied by a file cannot be created.
     QFile blocker(root.file("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    CopyBackupFolder("Reserv", root.file("blocked"));
+    CopyBackupFolder("Reserv", root.file("blocked"), store.path());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, "Не удается создать каталог: " + root.file("blocked") + "/Reserv/");
+    // A copy that cannot be written (a folder holds its name) says so.
+    QDir().mkpath(root.file("held/Reserv/store.gbk/inside"));
+    EXPECT_THROW(CopyBackupFolder("Reserv", root.file("held"), store.path()), UserError);
 }
 
 } // namespace

@@ -313,6 +313,8 @@ void EndSession(Session& session)
         return;
     TdtmdlDataStoreProto& dm = *session.store;
     QString archiveFolder;
+    // The archive receives the copies made beside this store's own file.
+    const QString storePath = fb::DatabaseFilePath(dm.dbMain.databaseName());
     try {
         bool reserv = true;
         bool yesterday = true;
@@ -337,7 +339,7 @@ void EndSession(Session& session)
         return;
     for (const QString& name : {ReservCopy, YesterdayCopy, WeekCopy}) {
         try {
-            BackupCopies::CopyBackupFolder(name, archiveFolder);
+            BackupCopies::CopyBackupFolder(name, archiveFolder, storePath);
         } catch (const std::exception& e) {
             Messages().error(nullptr, QString(), ErrorText(e));
         }
