@@ -94,6 +94,87 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousCopyAndSaysSo)
     EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files).size(), 2);   // no temporary left
 }
 
+// Overwrites every index page of the table (relation id) with garbage past the
+// page headers: damage that a backup never reads. Returns how many pages.
+int DamageIndexPages(const QString& path, int relation)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return 0;
+    const QByteArray data = f.readAll();
+    const int pageSize = 8192;
+    const char indexPage = 7;
+    int damaged = 0;
+    for (qint64 page = 1; page < data.size() / pageSize; ++page) {
+        const char* p = data.constData() + page * pageSize;
+        const int owner = uchar(p[28]) | (uchar(p[29]) << 8);   // the b-tree page's relation
+        if (p[0] != indexPage || owner != relation)
+            continue;
+        f.seek(page * pageSize + 40);
+        f.write(QByteArray(pageSize - 40, char(0xAB)));
+        ++damaged;
+    }
+    return damaged;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(BackupTest, ACopyOfADamagedDatabaseFailsVerificationAndThePreviousCopyStays)
+{
+    // Enough goods for their key's index to have pages of its own at the end of the file.
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, NAM) VALUES (:I, 'товар ' || :I); I = I + 1; END END"});
+    const QString target = CopyPath(store.path(), "Reserv");
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, QString(), Verify::Yes));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    const QByteArray good = Contents(target);
+    dm->dbMain.detach();
+    const int tvr = store.scalar("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TVR'").toInt();
+    ASSERT_GT(DamageIndexPages(store.path(), tvr), 0);
+
+    EXPECT_FALSE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path(), Verify::Yes));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "Ошибка архивации");
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        "Не удалось создать архив базы данных! (Reserv)\r\rПроверка базы данных нашла ошибки:\r"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(Contents(target) == good);
+    EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files), QStringList{"store.gbk"});
+    // Unchecked, the engine's backup takes the damaged database without a word.
+    EXPECT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path(), Verify::No));
+}
+
+TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
+{
+    dm->dbMain.detach();
+    store.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'остается')"});
+    QDir().mkpath(store.folder() + "/Week");
+    QFile bad(CopyPath(store.path(), "Week"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(50000, 'x'));
+    bad.close();
+    EXPECT_ANY_THROW(RestoreBackupCopy(*dm, store.path(), "Week", false));
+    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY=1"), QStringLiteral("остается"));
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
+
+    // A store that a connection uses is not replaced under it.
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    dm->dbMain.attach(store.params());
+    try {
+        RestoreBackupCopy(*dm, store.path(), "Reserv", false);
+        ADD_FAILURE() << "restored under an open connection";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message(), "База данных сейчас открыта: \"" + store.path() + "\". Закройте ее и повторите.");
+    }
+    dm->dbMain.detach();
+    EXPECT_TRUE(RestoreBackupCopy(*dm, store.path(), "Reserv", false));
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
+}
+
 TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
 {
     EXPECT_FALSE(MakeBackupCopy(*dm, "Week", AgeRule::Weekly, false, false, store.folder() + "/missing.fdb"));
