@@ -94,29 +94,6 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousCopyAndSaysSo)
     EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files).size(), 2);   // no temporary left
 }
 
-// Overwrites every index page of the table (relation id) with garbage past the
-// page headers: damage that a backup never reads. Returns how many pages.
-int DamageIndexPages(const QString& path, int relation)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return 0;
-    const QByteArray data = f.readAll();
-    const int pageSize = 8192;
-    const char indexPage = 7;
-    int damaged = 0;
-    for (qint64 page = 1; page < data.size() / pageSize; ++page) {
-        const char* p = data.constData() + page * pageSize;
-        const int owner = uchar(p[28]) | (uchar(p[29]) << 8);   // the b-tree page's relation
-        if (p[0] != indexPage || owner != relation)
-            continue;
-        f.seek(page * pageSize + 40);
-        f.write(QByteArray(pageSize - 40, char(0xAB)));
-        ++damaged;
-    }
-    return damaged;
-}
-
 QByteArray Contents(const QString& path)
 {
     QFile f(path);
