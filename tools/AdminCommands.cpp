@@ -8,6 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "database/Upgrade.h"
 #include "database/StoreCreation.h"
+#include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
@@ -18,6 +19,7 @@
 #include "platform/FileOps.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
+#include "trade/StoreCheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -354,6 +356,102 @@ int UpgradeStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream
         err << failure << Qt::endl;
         return 1;
     }
+    return 0;
+}
+
+namespace {
+
+// The store data module of the program folder: its settings decide the mode,
+// the server and the database login, as in the program.
+std::unique_ptr<TdtmdlDataStoreProto> rootModule(const QString& rootOption)
+{
+    if (!rootOption.isEmpty())
+        SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+    return std::make_unique<TdtmdlDataStoreProto>(QDir(ProgramRoot()).filePath(SettingsFileName()));
+}
+
+bool takeFlag(QStringList& args, const QString& name)
+{
+    return args.removeAll(name) > 0;
+}
+
+} // namespace
+
+int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString user = takeOption(args, QStringLiteral("--user"));
+    const QString password = takePassword(args);
+    if (args.size() != 1) {
+        err << "usage: pantrix-admin check [--user U] [--password P] DBFILE" << Qt::endl;
+        return 2;
+    }
+    fb::ConnectParams p;
+    p.database = args[0];
+    if (!user.isEmpty())
+        p.user = user;
+    p.password = password;
+    p.dialect = 1;
+    fb::Database db;
+    db.attach(p);
+    const trade::StoreCheckResult result = trade::CheckStore(db);
+    db.detach();
+    for (const trade::StoreDifference& d : result.differences)
+        out << d.text << '\n';
+    out << QStringLiteral("Проверено: товаров %1, документов %2, строк производства %3; расхождений: %4")
+               .arg(result.goods)
+               .arg(result.documents)
+               .arg(result.productionLines)
+               .arg(result.differences.size())
+        << Qt::endl;
+    return result.differences.isEmpty() ? 0 : 1;
+}
+
+int BackupCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    const QString to = takeOption(args, QStringLiteral("--to"));
+    const bool verify = takeFlag(args, QStringLiteral("--verify"));
+    if (args.size() != 1) {
+        err << "usage: pantrix-admin backup [--root DIR] DBFILE [--to FILE] [--verify]" << Qt::endl;
+        return 2;
+    }
+    const auto dm = rootModule(rootOption);
+    const QString path = QFileInfo(args[0]).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+        err << QStringLiteral("Нет файла базы данных: \"%1\"").arg(path) << Qt::endl;
+        return 1;
+    }
+    const QString target = to.isEmpty() ? BackupCopies::CopyPath(path, QStringLiteral("Reserv"))
+                                        : QFileInfo(to).absoluteFilePath();
+    // Failures are told through the message service, on standard error here.
+    const bool made = BackupCopies::MakeBackupCopy(*dm, to.isEmpty() ? QStringLiteral("Reserv") : target,
+                                                   BackupCopies::AgeRule::Always, !to.isEmpty(), false, path,
+                                                   verify ? BackupCopies::Verify::Yes : BackupCopies::Verify::No);
+    if (!made)
+        return 1;
+    out << target << Qt::endl;
+    return 0;
+}
+
+int RestoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    if (args.size() != 2) {
+        err << "usage: pantrix-admin restore [--root DIR] BACKUP DBFILE" << Qt::endl;
+        return 2;
+    }
+    const auto dm = rootModule(rootOption);
+    const QString backup = QFileInfo(args[0]).absoluteFilePath();
+    const QString path = QFileInfo(args[1]).absoluteFilePath();
+    if (!QFileInfo::exists(backup)) {
+        err << QStringLiteral("Нет файла архива: \"%1\"").arg(backup) << Qt::endl;
+        return 1;
+    }
+    BackupCopies::RestoreOver(BackupCopies::LocalService(*dm), backup, path);
+    out << path << Qt::endl;
     return 0;
 }
 

@@ -44,6 +44,23 @@ int CreateStoreCommand(const QStringList& args, QTextStream& out, QTextStream& e
 // there.
 int UpgradeStoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// check [--user U] [--password P] DBFILE: recomputes the stock cards, the
+// paid sums and payment dates and the production write-offs of a store and
+// prints each difference in Russian, one a line. Writes nothing. Returns 1
+// when there is a difference, 0 when there is none.
+int CheckStoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// backup [--root DIR] DBFILE [--to FILE] [--verify]: a backup copy as the
+// program makes it, into "Reserv" beside the store unless --to names the
+// file; with --verify the copy must restore and pass validation, and the
+// store must pass it, before it replaces the previous copy.
+int BackupCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// restore [--root DIR] BACKUP DBFILE: restores into a new file beside the
+// store, validates it and only then puts it in the store's place; a failed
+// restore leaves the store as it was.
+int RestoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // Splits a script into statements ended by ";" outside string literals and comments.
 QStringList SplitStatements(const QString& script);
 

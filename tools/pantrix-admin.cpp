@@ -21,7 +21,11 @@ void usage(QTextStream& err)
            "  create-store --caption TEXT --kind sale|purchase|production [--folder DIR] [--root DIR]\n"
            "                              create, fill and register a new store; prints its path\n"
            "  upgrade [--from VERSION] DBFILE\n"
-           "                              bring a store to the program's schema version\n";
+           "                              bring a store to the program's schema version\n"
+           "  check DBFILE                recompute stock cards, payments and write-offs; list the differences\n"
+           "  backup DBFILE [--to FILE] [--verify]\n"
+           "                              a backup copy as the program makes it\n"
+           "  restore BACKUP DBFILE       restore a store from a backup copy\n";
     err.flush();
 }
 }
@@ -50,6 +54,12 @@ int main(int argc, char** argv)
             return admin::CreateStoreCommand(args, out, err);
         if (command == QLatin1String("upgrade"))
             return admin::UpgradeStoreCommand(args, out, err);
+        if (command == QLatin1String("check"))
+            return admin::CheckStoreCommand(args, out, err);
+        if (command == QLatin1String("backup"))
+            return admin::BackupCommand(args, out, err);
+        if (command == QLatin1String("restore"))
+            return admin::RestoreCommand(args, out, err);
     } catch (const admin::UsageError& e) {
         err << QString::fromUtf8(e.what()) << Qt::endl;
         usage(err);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/fb/Services.h"
+
 #include <QString>
 
 class TdtmdlDataStoreProto;
@@ -10,6 +12,9 @@ class TdtmdlDataStoreProto;
 namespace BackupCopies {
 
 enum class AgeRule { Always = 0, Daily = 1, Weekly = 2 };
+
+// Whether a copy is checked before it replaces the previous one (VerifyBackup).
+enum class Verify { No, Yes };
 
 // Where the copy of a database lives: <database folder>/<copy name>/<file name>.gbk.
 QString CopyPath(const QString& databasePath, const QString& copyName);
@@ -22,25 +27,45 @@ bool CopyIsDue(const QString& target, AgeRule rule);
 // databasePath empty: the store connection's database. With explicitTarget the
 // copy name is the target file itself. The copy is written to a temporary file
 // and put in place only when the backup succeeded, so a failed backup keeps
-// the previous copy. The copy gets the mode and group of the database file,
+// the previous copy; with verify, so does a copy that fails VerifyBackup. The
+// copy gets the mode and group of the database file,
 // its folder those of the database's folder. Unless silent, a failure is shown with the caption
 // "Ошибка архивации". Returns whether a copy was made.
 bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule rule, bool explicitTarget,
-                    bool silent, const QString& databasePath = QString());
+                    bool silent, const QString& databasePath = QString(), Verify verify = Verify::No);
 
-// Restores a database from a copy (or from the given file with explicitFile),
-// replacing the database file. Nothing happens when the copy does not exist.
-// Throws fb::Error on failure. Returns whether a restore ran.
+// Checks a backup file before it takes a copy's place: the database it was
+// made from passes the engine's validation, and the file restores into a
+// scratch database beside it that passes too (the scratch file is removed).
+// Throws UserError saying what failed, with the engine's first error lines.
+void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath, const QString& backupFile);
+
+// Restores the backup file into a new database beside the target, validates
+// it, and only then renames it over the target (which keeps its mode and
+// group), so a failed restore leaves the target as it was. A target that a
+// connection uses is refused. Throws UserError or fb::Error.
+void RestoreOver(const fb::ServiceConnection& conn, const QString& backupFile, const QString& databasePath);
+
+// Restores a database from a copy (or from the given file with explicitFile)
+// through RestoreOver. Nothing happens when the copy does not exist.
+// Throws on failure. Returns whether a restore ran.
 bool RestoreBackupCopy(TdtmdlDataStoreProto& dm, const QString& databasePath, const QString& copyOrFile,
                        bool explicitFile);
 
+// The service manager that reaches the databases of this computer: the
+// embedded one in single-user mode, this computer's server otherwise.
+fb::ServiceConnection LocalService(const TdtmdlDataStoreProto& dm);
+
 // At exit: closes the store connection and refreshes the copies whose flags are
 // set ("Reserv" every time, "Yesterday" and "Week" by their age rules).
-void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week);
+void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week, Verify verify = Verify::No);
 
-// Copies the folder <root>/Databases/<name>/ into <archive folder>/<name>/.
-// Nothing when the archive folder is empty; a target that cannot be created
-// gives the warning "Не удается создать каталог: " + target and is skipped.
-void CopyBackupFolder(const QString& name, const QString& archiveFolder);
+// Copies the store's own copy <database folder>/<name>/<file name>.gbk into
+// <archive folder>/<name>/, wherever the store lives; copies of other stores
+// in the same folders are left alone. Nothing when the archive folder is empty
+// or the store has no such copy; a target that cannot be created gives the
+// warning "Не удается создать каталог: " + target and is skipped; a copy that
+// cannot be written throws UserError with its text.
+void CopyBackupFolder(const QString& name, const QString& archiveFolder, const QString& databasePath);
 
 } // namespace BackupCopies

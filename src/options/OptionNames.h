@@ -13,6 +13,7 @@ inline const QString KibitzDelay = QStringLiteral("KibitzDelay");
 inline const QString ReservBackupFlag = QStringLiteral("ReservBackupFlag");
 inline const QString YesterdayBackupFlag = QStringLiteral("YesterdayBackupFlag");
 inline const QString WeekBackupFlag = QStringLiteral("WeekBackupFlag");
+inline const QString VerifyBackupFlag = QStringLiteral("VerifyBackupFlag");
 inline const QString RezFolder = QStringLiteral("RezFolder");
 inline const QString StorePrice = QStringLiteral("Store_Price");
 inline const QString ProductionStorehouse = QStringLiteral("Production_Storehouse");

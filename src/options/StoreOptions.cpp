@@ -286,6 +286,7 @@ int StoreOptions::KibitzDelay() const { return integer(OptionName::KibitzDelay, 
 bool StoreOptions::ReservBackupFlag() const { return flag(OptionName::ReservBackupFlag, true); }
 bool StoreOptions::YesterdayBackupFlag() const { return flag(OptionName::YesterdayBackupFlag, true); }
 bool StoreOptions::WeekBackupFlag() const { return flag(OptionName::WeekBackupFlag, true); }
+bool StoreOptions::VerifyBackupFlag() const { return flag(OptionName::VerifyBackupFlag, true); }
 QString StoreOptions::RezFolder() const { return text(OptionName::RezFolder); }
 int StoreOptions::Store_Price() const { return integer(OptionName::StorePrice, 0); }
 bool StoreOptions::Production_Storehouse() const { return flag(OptionName::ProductionStorehouse, false); }

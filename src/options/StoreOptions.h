@@ -114,6 +114,7 @@ public:
     bool ReservBackupFlag() const;                          // true
     bool YesterdayBackupFlag() const;                       // true
     bool WeekBackupFlag() const;                            // true
+    bool VerifyBackupFlag() const;                          // true: copies are checked before they replace
     QString RezFolder() const;                              // empty
     int Store_Price() const;                                // 0 sale prices, 1 purchase prices
     bool Production_Storehouse() const;                     // false

@@ -87,6 +87,11 @@ void copyFolder(const QString& source, const QString& target, CopyState& state)
 
 } // namespace
 
+void CopyFileOver(const QString& source, const QString& target)
+{
+    copyFile(source, target);
+}
+
 void CopyFolder(const QString& source, const QString& target)
 {
     CopyState state;

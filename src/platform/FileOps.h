@@ -13,6 +13,11 @@
 // Paths in the texts are the given folders joined with the entries' names.
 void CopyFolder(const QString& source, const QString& target);
 
+// Copies one file over target the same way: beside it first, then renamed over
+// it, keeping the source's modification time. Throws UserError with the text
+//   Не удается скопировать файл: "<source file>" -> "<target file>"\rЗакройте все программы, ...
+void CopyFileOver(const QString& source, const QString& target);
+
 // Runs the program with the arguments (no shell) in the current folder, with the
 // standard output and error of this process, and waits for it to end. Returns
 // its exit code; -1 when it cannot be started or crashed.

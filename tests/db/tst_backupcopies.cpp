@@ -2,6 +2,7 @@
 // failure leaves, and restoring from them.
 #include "core/Clock.h"
 #include "core/ScriptedMessages.h"
+#include "core/UserError.h"
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "platform/SettingsFile.h"
@@ -93,6 +94,64 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousCopyAndSaysSo)
     EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files).size(), 2);   // no temporary left
 }
 
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(BackupTest, ACopyOfADamagedDatabaseFailsVerificationAndThePreviousCopyStays)
+{
+    // Enough goods for their key's index to have pages of its own at the end of the file.
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, NAM) VALUES (:I, 'товар ' || :I); I = I + 1; END END"});
+    const QString target = CopyPath(store.path(), "Reserv");
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, QString(), Verify::Yes));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    const QByteArray good = Contents(target);
+    dm->dbMain.detach();
+    const int tvr = store.scalar("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TVR'").toInt();
+    ASSERT_GT(DamageIndexPages(store.path(), tvr), 0);
+
+    EXPECT_FALSE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path(), Verify::Yes));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, "Ошибка архивации");
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        "Не удалось создать архив базы данных! (Reserv)\r\rПроверка базы данных нашла ошибки:\r"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(Contents(target) == good);
+    EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files), QStringList{"store.gbk"});
+    // Unchecked, the engine's backup takes the damaged database without a word.
+    EXPECT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path(), Verify::No));
+}
+
+TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
+{
+    dm->dbMain.detach();
+    store.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'остается')"});
+    QDir().mkpath(store.folder() + "/Week");
+    QFile bad(CopyPath(store.path(), "Week"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(50000, 'x'));
+    bad.close();
+    EXPECT_ANY_THROW(RestoreBackupCopy(*dm, store.path(), "Week", false));
+    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY=1"), QStringLiteral("остается"));
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
+
+    // A store that a connection uses is not replaced under it.
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    dm->dbMain.attach(store.params());
+    try {
+        RestoreBackupCopy(*dm, store.path(), "Reserv", false);
+        ADD_FAILURE() << "restored under an open connection";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message(), "База данных сейчас открыта: \"" + store.path() + "\". Закройте ее и повторите.");
+    }
+    dm->dbMain.detach();
+    EXPECT_TRUE(RestoreBackupCopy(*dm, store.path(), "Reserv", false));
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
+}
+
 TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
 {
     EXPECT_FALSE(MakeBackupCopy(*dm, "Week", AgeRule::Weekly, false, false, store.folder() + "/missing.fdb"));
@@ -155,22 +214,28 @@ TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
 
 TEST_F(BackupTest, ArchiveFolderGetsACopyOfTheCopies)
 {
-    QDir().mkpath(root.file("Databases/Reserv"));
-    QFile f(root.file("Databases/Reserv/Pantrix1.gbk"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("gbk");
-    f.close();
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false));
+    // Another store's copy in the same folder stays where it is.
+    QFile other(store.folder() + "/Reserv/other.gbk");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("gbk");
+    other.close();
     const QString archive = root.file("archive");
-    CopyBackupFolder("Reserv", archive);
-    EXPECT_TRUE(QFileInfo::exists(archive + "/Reserv/Pantrix1.gbk"));
-    CopyBackupFolder("Reserv", "   ");   // no archive folder: nothing
+    CopyBackupFolder("Reserv", archive, store.path());
+    EXPECT_EQ(QDir(archive + "/Reserv").entryList(QDir::Files), QStringList{"store.gbk"});
+    CopyBackupFolder("Week", archive, store.path());   // no such copy: an empty folder
+    EXPECT_TRUE(QDir(archive + "/Week").entryList(QDir::Files).isEmpty());
+    CopyBackupFolder("Reserv", "   ", store.path());   // no archive folder: nothing
     // A target occupied by a file cannot be created.
     QFile blocker(root.file("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    CopyBackupFolder("Reserv", root.file("blocked"));
+    CopyBackupFolder("Reserv", root.file("blocked"), store.path());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, "Не удается создать каталог: " + root.file("blocked") + "/Reserv/");
+    // A copy that cannot be written (a folder holds its name) says so.
+    QDir().mkpath(root.file("held/Reserv/store.gbk/inside"));
+    EXPECT_THROW(CopyBackupFolder("Reserv", root.file("held"), store.path()), UserError);
 }
 
 } // namespace

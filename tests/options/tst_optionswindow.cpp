@@ -207,6 +207,7 @@ TEST_F(OptionsWindowTest, CheckBoxesShowTheirOptionsDefaults)
         {c().chkReservBackup, "Автоматическoe создание текущей копии", true},
         {c().chkYesterdayBackup, "Автоматическoe создание вчерашней копии", true},
         {c().chkWeekBackup, "Автоматическое создание еженедельной копии", true},
+        {c().chkVerifyBackup, "Проверять копию восстановлением, прежде чем заменить предыдущую", true},
         {c().chkIssueAutoProd, "Автоматическая подстановка наценки/скидки в расходных накладных", true},
         {c().chkInputIssueNum, "Корректировать номер налоговой накладной для печати", false},
         {c().chkUseCashier, "Окно кассира", false},

@@ -68,6 +68,7 @@ QList<GetterCase> defaultCases()
         {"ReservBackupFlag", [](const O& o) { return yesNo(o.ReservBackupFlag()); }, "true"},
         {"YesterdayBackupFlag", [](const O& o) { return yesNo(o.YesterdayBackupFlag()); }, "true"},
         {"WeekBackupFlag", [](const O& o) { return yesNo(o.WeekBackupFlag()); }, "true"},
+        {"VerifyBackupFlag", [](const O& o) { return yesNo(o.VerifyBackupFlag()); }, "true"},
         {"RezFolder", [](const O& o) { return o.RezFolder(); }, ""},
         {"Store_Price", [](const O& o) { return num(o.Store_Price()); }, "0"},
         {"Production_Storehouse", [](const O& o) { return yesNo(o.Production_Storehouse()); }, "false"},

@@ -4,6 +4,8 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 QStringList TestStore::schema()
@@ -72,4 +74,25 @@ QString TestStore::scalar(const QString& sql) const
     tr.commit();
     db.detach();
     return result;
+}
+
+int DamageIndexPages(const QString& databasePath, int relation)
+{
+    QFile f(databasePath);
+    if (!f.open(QIODevice::ReadWrite))
+        return 0;
+    const QByteArray data = f.readAll();
+    const int pageSize = 8192;
+    const char indexPage = 7;
+    int damaged = 0;
+    for (qint64 page = 1; page < data.size() / pageSize; ++page) {
+        const char* p = data.constData() + page * pageSize;
+        const int owner = uchar(p[28]) | (uchar(p[29]) << 8);   // the b-tree page's relation
+        if (p[0] != indexPage || owner != relation)
+            continue;
+        f.seek(page * pageSize + 40);
+        f.write(QByteArray(pageSize - 40, char(0xAB)));
+        ++damaged;
+    }
+    return damaged;
 }

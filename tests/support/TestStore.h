@@ -32,3 +32,8 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// Overwrites every index page of the table (its relation id) in the database
+// file with garbage past the page headers: damage that a backup never reads
+// and the engine's validation finds. Returns how many pages were damaged.
+int DamageIndexPages(const QString& databasePath, int relation);

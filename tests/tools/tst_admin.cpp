@@ -5,6 +5,9 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
+#include "db/BackupCopies.h"
+#include "db/fb/Services.h"
+#include "support/NewStore.h"
 #include "support/TestStore.h"
 #include "../../tools/AdminCommands.h"
 
@@ -481,6 +484,59 @@ TEST(AdminCreateStoreUnprepared, SaysTheInstallationIsMissingAndHowToPrepareIt)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, message.arg(root.path(), "fb_util.ssm"));
     EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
+}
+
+TEST(AdminCheck, ListsTheDifferencesInRussianAndSaysWhetherThereAreAny)
+{
+    NewStore store;
+    store.exec({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (11,'Мука','кг',0,0,0,0)",
+                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (1,1,'2024-03-01',2,'7')",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1,11,4,10,12)"});
+    const AdminRun clean = admin({"check", store.path()});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();
+    EXPECT_EQ(clean.out, "Проверено: товаров 1, документов 1, строк производства 0; расхождений: 0\n");
+
+    store.exec({"UPDATE KARTS SET KOL=5 WHERE TVR=11", "UPDATE OPER SET SUM1=3 WHERE PRKEY=1"});
+    const AdminRun found = admin({"check", store.path()});
+    EXPECT_EQ(found.exitCode, 1);
+    EXPECT_EQ(found.out, "Товар \"Мука\" (код 11): на карточке 5, по строкам документов 4\n"
+                         "Приход № 7 от 01.03.2024 (код 1): оплачено 3, по документам оплаты 0\n"
+                         "Проверено: товаров 1, документов 1, строк производства 0; расхождений: 2\n");
+    EXPECT_EQ(admin({"check"}).exitCode, 2);
+}
+
+TEST(AdminBackup, AVerifiedCopyOfADamagedStoreFailsAndThePreviousCopyStays)
+{
+    TestStore store;
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, NAM) VALUES (:I, 'товар ' || :I); I = I + 1; END END"});
+    const QString copy = BackupCopies::CopyPath(store.path(), "Reserv");
+    const AdminRun made = admin({"backup", store.path(), "--verify"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(made.out, copy + "\n");
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+
+    const QString relation = store.scalar("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TVR'");
+    ASSERT_GT(DamageIndexPages(store.path(), relation.toInt()), 0);
+    const AdminRun refused = admin({"backup", store.path(), "--verify"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("Проверка базы данных нашла ошибки")) << refused.err.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == good);
+    file.close();
+    // Another file by name; unchecked, the engine's backup takes the damaged store.
+    QTemporaryDir other;
+    EXPECT_EQ(admin({"backup", store.path(), "--to", other.filePath("x.gbk")}).exitCode, 0);
+
+    // The good copy brings the store back, sound.
+    const AdminRun restored = admin({"restore", copy, store.path()});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_TRUE(fb::Validate({}, store.path()).isEmpty());
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "3000");
+    EXPECT_EQ(admin({"restore", other.filePath("none.gbk"), store.path()}).exitCode, 1);
 }
 
 } // namespace

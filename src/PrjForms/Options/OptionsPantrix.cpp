@@ -206,7 +206,9 @@ QWidget* TfrmOptionsPantrix::buildGeneralPage()
     m_c.chkWeekBackup = newCheck(QStringLiteral("Автоматическое создание еженедельной копии"), page);
     layout->addWidget(m_c.chkReservBackup);
     layout->addWidget(m_c.chkYesterdayBackup);
+    m_c.chkVerifyBackup = newCheck(QStringLiteral("Проверять копию восстановлением, прежде чем заменить предыдущую"), page);
     layout->addWidget(m_c.chkWeekBackup);
+    layout->addWidget(m_c.chkVerifyBackup);
 
     m_c.gbRezFolder = new QGroupBox(QStringLiteral("Дополнительное резервное копирование архивов в выбранную папку"), page);
     auto* rez = new QGridLayout(m_c.gbRezFolder);
@@ -724,6 +726,7 @@ void TfrmOptionsPantrix::load()
     m_c.chkReservBackup->setChecked(o.ReservBackupFlag());
     m_c.chkYesterdayBackup->setChecked(o.YesterdayBackupFlag());
     m_c.chkWeekBackup->setChecked(o.WeekBackupFlag());
+    m_c.chkVerifyBackup->setChecked(o.VerifyBackupFlag());
     m_c.edtRezFolder->setText(o.RezFolder());
     QString masterFolder;
     const bool master = ws.isMaster() && m_dm.Settings;
@@ -860,6 +863,7 @@ void TfrmOptionsPantrix::save()
     putFlag(OptionName::ReservBackupFlag, m_c.chkReservBackup);
     putFlag(OptionName::YesterdayBackupFlag, m_c.chkYesterdayBackup);
     putFlag(OptionName::WeekBackupFlag, m_c.chkWeekBackup);
+    putFlag(OptionName::VerifyBackupFlag, m_c.chkVerifyBackup);
     const QString rezFolder = m_c.edtRezFolder->text();
     put(OptionName::RezFolder, rezFolder);
 

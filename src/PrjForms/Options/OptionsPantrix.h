@@ -64,6 +64,7 @@ public:
         QCheckBox* chkReservBackup;
         QCheckBox* chkYesterdayBackup;
         QCheckBox* chkWeekBackup;
+        QCheckBox* chkVerifyBackup;
         QGroupBox* gbRezFolder;
         QLineEdit* edtRezFolder;
         QPushButton* btnRezFolder;

@@ -2,6 +2,7 @@
 #include "Store/UserSettings.h"
 
 #include "Store/SQLExec.h"
+#include "Store/StoreCheckWindow.h"
 #include "Store/SQLMonitor.h"
 #include "Store/StoreCreationUi.h"
 #include "core/ValueList.h"
@@ -237,6 +238,8 @@ void TfrmMain::buildCommands()
                 addItem(mnService, c.item, c.caption);
         }
     }
+    mnitStoreCheck = addItem(mnService, "mnitStoreCheck", "Проверка склада...");
+    connect(mnitStoreCheck, &QAction::triggered, this, &TfrmMain::openStoreCheck);
     mnitSettingsSeparator = mnService->addSeparator();
     mnitSettingsSeparator->setObjectName("mnitSettingsSeparator");
     mnSettings = new QMenu(QStringLiteral("Настройка"), this);
@@ -361,6 +364,7 @@ void TfrmMain::ApplyUserRights()
     m_administrator = ReadListValue(rights, AdministratorRight) != OffValue;
     mnitSQLMonitor->setEnabled(m_administrator);
     mnitSQLExec->setEnabled(m_administrator);
+    mnitStoreCheck->setEnabled(m_administrator);
 }
 
 void TfrmMain::incomeClicked()
@@ -459,6 +463,13 @@ void TfrmMain::openSqlConsole()
     if (!m_administrator)
         return;
     runCommand([this] { TfrmSQLExec::RunScript(dm().dbMain, QString(), false, this); });
+}
+
+void TfrmMain::openStoreCheck()
+{
+    if (!m_administrator)
+        return;
+    runCommand([this] { TfrmStoreCheck::Execute(dm().dbMain, this); });
 }
 
 void TfrmMain::loadUserSettings()

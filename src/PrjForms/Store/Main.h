@@ -87,6 +87,7 @@ public:
     QMenu* mnService = nullptr;
     QMenu* mnSettings = nullptr;
     QAction* mnitOptions = nullptr;             // "Настройка" (the sub-menu)
+    QAction* mnitStoreCheck = nullptr;          // "Проверка склада...", administrators only
     QAction* mnitSettingsSeparator = nullptr;
     // Hidden items.
     QAction* mnitStoreRestKey = nullptr;        // F5
@@ -105,6 +106,7 @@ private:
     void createStore(const QString& caption, int kind);
     void openSqlMonitor();
     void openSqlConsole();
+    void openStoreCheck();
 
     bool m_useCashier = false;
     bool m_administrator = true;

@@ -120,7 +120,8 @@ void runProgramUpdate(TdtmdlDataStoreProto& dm, const QString& previousVersion)
     TfrmUpdate::Execute(dm);
 }
 
-// The copies that are missing are made before the store is opened (silently).
+// The copies that are missing are made before the store is opened (silently),
+// and checked: the store's option cannot be read before it is open.
 void makeMissingCopies(TdtmdlDataStoreProto& dm, const QString& connectionString)
 {
     const QString path = fb::DatabaseFilePath(connectionString);
@@ -135,7 +136,8 @@ void makeMissingCopies(TdtmdlDataStoreProto& dm, const QString& connectionString
     for (const auto& copy : copies) {
         if (QFileInfo::exists(BackupCopies::CopyPath(path, copy.name)))
             continue;
-        if (BackupCopies::MakeBackupCopy(dm, copy.name, copy.rule, false, true, connectionString))
+        if (BackupCopies::MakeBackupCopy(dm, copy.name, copy.rule, false, true, connectionString,
+                                         BackupCopies::Verify::Yes))
             observe(StartupStep::BackupCopy, copy.name);
     }
 }
@@ -313,18 +315,22 @@ void EndSession(Session& session)
         return;
     TdtmdlDataStoreProto& dm = *session.store;
     QString archiveFolder;
+    // The archive receives the copies made beside this store's own file.
+    const QString storePath = fb::DatabaseFilePath(dm.dbMain.databaseName());
     try {
         bool reserv = true;
         bool yesterday = true;
         bool week = true;
+        BackupCopies::Verify verify = BackupCopies::Verify::Yes;
         if (dm.dbMain.isConnected()) {
             const StoreOptions options = StoreOptions::Snapshot(dm);
             reserv = options.ReservBackupFlag();
             yesterday = options.YesterdayBackupFlag();
             week = options.WeekBackupFlag();
+            verify = options.VerifyBackupFlag() ? BackupCopies::Verify::Yes : BackupCopies::Verify::No;
             archiveFolder = options.RezFolder().trimmed();
         }
-        BackupCopies::MakeExitBackups(dm, reserv, yesterday, week);
+        BackupCopies::MakeExitBackups(dm, reserv, yesterday, week, verify);
     } catch (const std::exception& e) {
         try {
             dm.closeStore();
@@ -337,7 +343,7 @@ void EndSession(Session& session)
         return;
     for (const QString& name : {ReservCopy, YesterdayCopy, WeekCopy}) {
         try {
-            BackupCopies::CopyBackupFolder(name, archiveFolder);
+            BackupCopies::CopyBackupFolder(name, archiveFolder, storePath);
         } catch (const std::exception& e) {
             Messages().error(nullptr, QString(), ErrorText(e));
         }

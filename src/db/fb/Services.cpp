@@ -38,7 +38,6 @@ void runService(const ServiceConnection& conn, const std::function<void(ThrowSta
 
         Xpb start(st, IXpbBuilder::SPB_START);
         fill(st, start.b);
-        start.b->insertTag(&st, isc_spb_verbose);
         svc->start(&st, start.b->getBufferLength(&st), start.b->getBuffer(&st));
 
         const unsigned char request[] = {isc_info_svc_line};
@@ -90,6 +89,7 @@ void Backup(const ServiceConnection& conn, const QString& databasePath, const QS
         b->insertTag(&st, isc_action_svc_backup);
         b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
         b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+        b->insertTag(&st, isc_spb_verbose);
     }, output);
 }
 
@@ -103,7 +103,26 @@ void Restore(const ServiceConnection& conn, const QString& backupFile, const QSt
         b->insertInt(&st, isc_spb_options, isc_spb_res_replace);
         if (pageSize > 0)
             b->insertInt(&st, isc_spb_res_page_size, pageSize);
+        b->insertTag(&st, isc_spb_verbose);
     }, output);
+}
+
+QStringList Validate(const ServiceConnection& conn, const QString& databasePath, const ServiceOutput& output)
+{
+    QStringList errors;
+    runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
+        b->insertTag(&st, isc_action_svc_validate);
+        b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
+    }, [&](const QString& line) {
+        // Lines start with the time: "12:00:00.00 Error: Index 1 is corrupt ...",
+        // "12:00:00.00 Relation 128 (T) : 16 ERRORS found".
+        const QString text = line.trimmed();
+        if (text.contains(QLatin1String(" Error: ")) || text.contains(QLatin1String("ERRORS found")))
+            errors.append(text);
+        if (output)
+            output(line);
+    });
+    return errors;
 }
 
 } // namespace fb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,5 +23,10 @@ void Backup(const ServiceConnection& conn, const QString& databasePath, const QS
 // Restores with "replace": an existing database file is overwritten, a missing one created.
 void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath,
              int pageSize = 0, const ServiceOutput& output = {});
+
+// Validates a database with the engine's online validation (other
+// attachments may stay). Returns the lines the engine reported as errors;
+// none when the database passed. Throws fb::Error when it cannot be read at all.
+QStringList Validate(const ServiceConnection& conn, const QString& databasePath, const ServiceOutput& output = {});
 
 } // namespace fb

@@ -6,6 +6,7 @@
 
 #include "Store/SQLExec.h"
 #include "Store/SQLMonitor.h"
+#include "Store/StoreCheckWindow.h"
 #include "core/UserError.h"
 #include "options/StoreOptions.h"
 #include "widgets/FormRegistry.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -354,6 +357,38 @@ TEST_F(Rights, SqlConsoleAndMonitorOnlyForAdministrators)
         }
         window.reset();
     }
+}
+
+TEST_F(Rights, StoreCheckOnlyForAdministratorsListsTheDifferences)
+{
+    store.exec({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (11,'Мука','кг',0,0,0,0)",
+                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (1,1,'2024-03-01',2,'7')",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1,11,4,10,12)",
+                "UPDATE KARTS SET KOL=5 WHERE TVR=11"});
+    QStringList rows;
+    QString summary;
+    int progress = -1;
+    TfrmStoreCheck::SetRunner([&](TfrmStoreCheck& check) {
+        for (int r = 0; r < check.grdDifferences->rowCount(); ++r)
+            rows.append(check.grdDifferences->item(r, 0)->text() + "|" + check.grdDifferences->item(r, 1)->text());
+        summary = check.lblSummary->text();
+        progress = check.pbProgress->value();
+        EXPECT_EQ(check.grdDifferences->editTriggers(), QAbstractItemView::NoEditTriggers);
+    });
+    logOnAs(401, {"  Пользователи"});
+    EXPECT_FALSE(open().mnitStoreCheck->isEnabled());
+    window.reset();
+    logOnAs(402, {});
+    TfrmMain& w = open();
+    ASSERT_TRUE(w.mnitStoreCheck->isEnabled());
+    EXPECT_EQ(w.mnitStoreCheck->text(), "Проверка склада...");
+    w.mnitStoreCheck->trigger();
+    TfrmStoreCheck::SetRunner(nullptr);
+    EXPECT_EQ(rows, QStringList{"Остаток|Товар \"Мука\" (код 11): на карточке 5, по строкам документов 4"});
+    EXPECT_EQ(summary, "Проверено товаров: 1, документов: 1, строк производства: 0. Расхождений: 1.");
+    EXPECT_EQ(progress, 4);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    window.reset();
 }
 
 // --- pages

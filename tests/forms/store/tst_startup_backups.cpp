@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace startuptest;
 
@@ -169,6 +172,57 @@ TEST_F(ExitBackupTest, TheCopiesGoToTheArchiveFolder)
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         ASSERT_TRUE(archived.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_EQ(archived.readAll(), original.readAll()) << name.toStdString();
+    }
+}
+
+// A store kept outside the program folder: the archive receives its own
+// copies, made beside its file, and nothing of a store in the program folder.
+TEST(ExitBackupElsewhere, TheArchiveGetsTheOpenStoresOwnCopies)
+{
+    TempRoot root;
+    ScriptedMessages messages;
+    ScriptedMessages::Install install{messages};
+    StartupSeams seams;
+    Clock::setFixed(Now);
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("Магазин/Pantrix7.fdb");
+    placeStore(path);
+    registerStore(masterParams(root.masterPath()), path, QStringLiteral("Магазин"));
+    const QString archive = root.file("archive");
+    setStoreOption(storeParams(path), "RezFolder", archive);
+    // Another store's copies in the program folder, where the copies used to be taken from.
+    for (const QString& name : QStringList{"Reserv", "Yesterday", "Week"}) {
+        QDir().mkpath(root.file("Databases/" + name));
+        QFile other(root.file("Databases/" + name + "/Pantrix1.gbk"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another store");
+    }
+
+    std::unique_ptr<Session> session = StartSession({}, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->store->dbMain.databaseName(), path);
+    EndSession(*session);
+    Clock::reset();
+
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    const QString gbak = QStandardPaths::findExecutable("gbak");
+    for (const QString& name : QStringList{"Reserv", "Yesterday", "Week"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QDir(archive + "/" + name).entryList(QDir::Files), QStringList{"Pantrix7.gbk"});
+        QFile original(BackupCopies::CopyPath(path, name));
+        QFile archived(archive + "/" + name + "/Pantrix7.gbk");
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(archived.open(QIODevice::ReadOnly));
+        EXPECT_EQ(archived.readAll(), original.readAll());
+        if (gbak.isEmpty())
+            continue;
+        // The engine's own tool restores the archived copy.
+        const QString restored = elsewhere.filePath(name + ".fdb");
+        QProcess tool;
+        tool.start(gbak, {"-rep", "-user", "SYSDBA", archived.fileName(), restored});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        EXPECT_EQ(storeOption(storeParams(restored), "RezFolder"), archive);
     }
 }
 

@@ -1,0 +1,105 @@
+#include "Store/StoreCheckWindow.h"
+
+#include "widgets/WidgetHelpers.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmStoreCheck::Runner& runner()
+{
+    static TfrmStoreCheck::Runner r;
+    return r;
+}
+
+QString kindText(trade::StoreDifference::Kind kind)
+{
+    switch (kind) {
+    case trade::StoreDifference::Kind::Card: return QStringLiteral("Остаток");
+    case trade::StoreDifference::Kind::Payment: return QStringLiteral("Оплата");
+    case trade::StoreDifference::Kind::WriteOff: return QStringLiteral("Списание");
+    }
+    return QString();
+}
+
+} // namespace
+
+TfrmStoreCheck::TfrmStoreCheck(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmStoreCheck"));
+    setWindowTitle(QStringLiteral("Проверка склада"));
+    resize(800, 450);
+    auto* layout = new QVBoxLayout(this);
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->setWordWrap(true);
+    grdDifferences = new QTableWidget(0, 2, this);
+    grdDifferences->setObjectName(QStringLiteral("grdDifferences"));
+    grdDifferences->setHorizontalHeaderLabels({QStringLiteral("Что"), QStringLiteral("Расхождение")});
+    grdDifferences->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdDifferences->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdDifferences->verticalHeader()->hide();
+    grdDifferences->horizontalHeader()->setStretchLastSection(true);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(pbProgress);
+    layout->addWidget(lblSummary);
+    layout->addWidget(grdDifferences, 1);
+    layout->addWidget(btnClose, 0, Qt::AlignRight);
+}
+
+void TfrmStoreCheck::run(fb::Database& db)
+{
+    lblSummary->setText(QStringLiteral("Идет проверка..."));
+    grdDifferences->setRowCount(0);
+    TCursorGuard busy;
+    show(trade::CheckStore(db, [this](int done, int total) {
+        pbProgress->setRange(0, total);
+        pbProgress->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }));
+}
+
+void TfrmStoreCheck::show(const trade::StoreCheckResult& result)
+{
+    m_result = result;
+    grdDifferences->setRowCount(int(result.differences.size()));
+    for (int row = 0; row < result.differences.size(); ++row) {
+        const trade::StoreDifference& d = result.differences[row];
+        grdDifferences->setItem(row, 0, new QTableWidgetItem(kindText(d.kind)));
+        grdDifferences->setItem(row, 1, new QTableWidgetItem(d.text));
+    }
+    grdDifferences->resizeColumnToContents(0);
+    lblSummary->setText(QStringLiteral("Проверено товаров: %1, документов: %2, строк производства: %3. %4")
+                            .arg(result.goods)
+                            .arg(result.documents)
+                            .arg(result.productionLines)
+                            .arg(result.differences.isEmpty() ? QStringLiteral("Расхождений нет.")
+                                                              : QStringLiteral("Расхождений: %1.")
+                                                                    .arg(result.differences.size())));
+}
+
+void TfrmStoreCheck::Execute(fb::Database& db, QWidget* owner)
+{
+    TfrmStoreCheck window(owner);
+    window.QDialog::show();
+    window.run(db);
+    if (runner())
+        runner()(window);
+    else
+        window.exec();
+}
+
+void TfrmStoreCheck::SetRunner(Runner r)
+{
+    runner() = std::move(r);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "trade/StoreCheck.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+namespace fb {
+class Database;
+}
+
+// "Проверка склада": runs the store check on the open store with a progress
+// bar and lists the differences, read-only, one a row.
+class TfrmStoreCheck : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmStoreCheck(QWidget* parent = nullptr);
+
+    // Runs the check and shows its result in the window.
+    void run(fb::Database& db);
+    const trade::StoreCheckResult& result() const { return m_result; }
+
+    // Opens the window over the owner, runs the check and waits until it is
+    // closed; a runner set for tests is called with the window instead of exec().
+    static void Execute(fb::Database& db, QWidget* owner);
+    using Runner = std::function<void(TfrmStoreCheck&)>;
+    static void SetRunner(Runner runner);
+
+    QProgressBar* pbProgress = nullptr;
+    QLabel* lblSummary = nullptr;
+    QTableWidget* grdDifferences = nullptr;
+    QPushButton* btnClose = nullptr;
+
+private:
+    void show(const trade::StoreCheckResult& result);
+
+    trade::StoreCheckResult m_result;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace fb {
+class Database;
+}
+
+namespace trade {
+
+// One place where the stored state of a store disagrees with what its rows
+// make of it.
+struct StoreDifference {
+    enum class Kind { Card, Payment, WriteOff };
+    Kind kind;
+    int key = 0;      // the goods, the paid document or the write-off line
+    QString text;     // Russian, for the administrator
+};
+
+struct StoreCheckResult {
+    QList<StoreDifference> differences;
+    int goods = 0;             // goods and cards looked at
+    int documents = 0;         // goods documents whose payments were summed
+    int productionLines = 0;   // production lines whose write-off was recomputed
+};
+
+// Called as the check goes on: done of total steps.
+using StoreCheckProgress = std::function<void(int done, int total)>;
+
+// Recomputes, in one read-only snapshot of the store, what the database's
+// rules keep: every stock card from the document lines (income and production
+// add, issue and write-off take away; services keep 0), every paid sum and
+// payment date of a goods document from its payment rows, and every
+// production write-off from the production lines and the costing cards.
+// Writes nothing. Throws fb::Error when the store cannot be read.
+StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {});
+
+} // namespace trade

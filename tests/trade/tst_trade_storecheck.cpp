@@ -1,0 +1,111 @@
+// The store check: nothing to report on a store written through the program's
+// own paths; each kind of difference planted behind the rules is found and
+// told in Russian.
+#include "TradeStore.h"
+
+#include "trade/Payments.h"
+#include "trade/StoreCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const trade::PaymentKinds kSupplier{11, 11, 1};
+
+class StoreCheckTest : public TradeStoreTest {
+protected:
+    void SetUp() override
+    {
+        TradeStoreTest::SetUp();
+        // Goods 11 and 12, a service 13, an article 20 made in batches of 5
+        // from 3 of goods 11 per batch.
+        store.exec({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (11,'Мука','кг',0,0,0,0)",
+                    "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (12,'Сахар','кг',0,0,0,0)",
+                    "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (13,'Доставка','шт',0,0,1,0)",
+                    "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS,KOL) VALUES (20,'Хлеб','шт',1,0,0,0,5)",
+                    "INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (1,20,11,3)"});
+        // Receipts, a sale, a production and its write-off, each line as the editor writes it.
+        addIncome(1, "7", "300");
+        addIncome(2, "8", "40");
+        store.exec({"INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (3,2,'2024-03-04',102,'1')",
+                    "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM) VALUES (5,8,'2024-03-05','1')",
+                    "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,INT1) VALUES (4,7,'2024-03-05','1',5)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (101,1,11,4,10,12)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (102,2,11,10,11,13)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (103,1,12,2.5,8,9)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (104,1,13,1,50,60)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (105,3,12,1,8,9)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (106,4,20,10,0,30)",
+                    "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105",
+                    "SET GENERATOR DETAIL_PRKEY_GEN TO 1000"});
+        // Payments through the payment operations: two, the last cancelled; a sale paid.
+        const trade::PaymentRule supplier = trade::SupplierPaymentRule(*dm);
+        trade::RecordPayment(*dm, 1, supplier, QDate(2024, 3, 5), Money::fromInt(100));
+        trade::RecordPayment(*dm, 1, supplier, QDate(2024, 3, 6), Money::fromInt(50));
+        const auto last = trade::FindLastPayment(*dm, kSupplier, 1, 101);
+        ASSERT_TRUE(last.has_value());
+        trade::DeletePayment(*dm, *last, {});
+        trade::PaymentRule sale = trade::SalePaymentRule();
+        sale.documentKind = 2;
+        store.exec("UPDATE OPER SET SPROD=18 WHERE PRKEY=3");
+        trade::RecordPayment(*dm, 3, sale, QDate(2024, 3, 7), Money::fromInt(18));
+    }
+
+    QStringList differences()
+    {
+        QStringList texts;
+        for (const trade::StoreDifference& d : trade::CheckStore(dm->dbMain).differences)
+            texts.append(d.text);
+        return texts;
+    }
+};
+
+TEST_F(StoreCheckTest, AStoreWrittenThroughTheProgramHasNoDifferences)
+{
+    QList<int> steps;
+    const trade::StoreCheckResult result = trade::CheckStore(dm->dbMain, [&](int done, int) { steps.append(done); });
+    EXPECT_TRUE(result.differences.isEmpty()) << differences().join('\n').toStdString();
+    EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(result.goods, 4);             // 11, 12, 13 and the article 20
+    EXPECT_EQ(result.documents, 3);
+    EXPECT_EQ(result.productionLines, 1);
+    // The write-off took the 6 of flour from the two receipts.
+    EXPECT_EQ(store.scalar("SELECT SUM(KOL) FROM DETAIL WHERE LKOP=5"), "6");
+}
+
+TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
+{
+    struct Case {
+        const char* name;
+        QString plant;
+        QString undo;
+        QStringList found;
+    };
+    const QString lastWriteOff = "PRKEY=(SELECT MAX(PRKEY) FROM DETAIL WHERE LKOP=5)";
+    const Case cases[] = {
+        {"card", "UPDATE KARTS SET KOL=KOL+1 WHERE TVR=12", "UPDATE KARTS SET KOL=KOL-1 WHERE TVR=12",
+         {"Товар \"Сахар\" (код 12): на карточке 1.5, по строкам документов 0.5"}},
+        {"service card", "UPDATE KARTS SET KOL=2 WHERE TVR=13", "UPDATE KARTS SET KOL=0 WHERE TVR=13",
+         {"Товар \"Доставка\" (код 13): на карточке 2, по строкам документов 0"}},
+        {"no card", "DELETE FROM KARTS WHERE TVR=20", "INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (999,20,10,30)",
+         {"Товар \"Хлеб\" (код 20): нет карточки, по строкам документов остаток 10"}},
+        {"paid sum", "UPDATE OPER SET SUM1=120 WHERE PRKEY=1", "UPDATE OPER SET SUM1=100 WHERE PRKEY=1",
+         {"Приход № 7 от 01.03.2024 (код 1): оплачено 120, по документам оплаты 100"}},
+        {"payment date", "UPDATE OPER SET DAT3='2024-03-09' WHERE PRKEY=3", "UPDATE OPER SET DAT3='2024-03-07' WHERE PRKEY=3",
+         {"Расход № 1 от 04.03.2024 (код 3): дата оплаты 09.03.2024, по документам оплаты 07.03.2024"}},
+        {"write-off", "UPDATE DETAIL SET KOL=KOL+1 WHERE " + lastWriteOff, "UPDATE DETAIL SET KOL=KOL-1 WHERE " + lastWriteOff,
+         {"Производство № 1 от 05.03.2024, строка 106 (\"Хлеб\"): списано материала \"Мука\" 7, по калькуляции 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.exec(c.plant);
+        const QList<QStringList> planted = store.snapshot();
+        EXPECT_EQ(differences(), c.found);
+        // The check itself writes nothing.
+        EXPECT_EQ(store.snapshot(), planted);
+        store.exec(c.undo);
+        EXPECT_EQ(differences(), QStringList());
+    }
+}
+
+} // namespace
