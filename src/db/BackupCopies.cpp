@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
+#include "db/Installation.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Services.h"
@@ -73,7 +74,7 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         const QString folder = QFileInfo(target).path();
         QDir().mkdir(folder);
         // The copies are as private as the store itself: the folder like the store's folder.
-        TakeAccessOf(folder, QFileInfo(path).path());
+        GiveStoreAccess(dm, folder, QFileInfo(path).path());
     }
     if (!CopyIsDue(target, rule))
         return false;
@@ -81,7 +82,7 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
     try {
         fb::Backup(serviceFor(dm), path, temp);
         // The copy holds the whole store: it gets the store file's mode and group.
-        TakeAccessOf(temp, path);
+        GiveStoreAccess(dm, temp, path);
         if (!ReplaceFileAtomically(temp, target))
             throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(target));
     } catch (const std::exception& e) {
