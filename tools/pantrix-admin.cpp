@@ -14,13 +14,19 @@ namespace {
 void usage(QTextStream& err)
 {
     err << "usage: pantrix-admin COMMAND [ARGS]\n"
-           "  install [--root DIR]        prepare the program's root folder\n"
-           "  sql [--dialect N] DBFILE    run SQL statements from standard input\n"
-           "  run-script DBFILE SCRIPTFILE\n"
+           "  install [--root DIR]        prepare the program's root folder (single-user)\n"
+           "  install --master [--server HOST[/PORT]] [--user U] [--password P] [--root DIR]\n"
+           "                              prepare a master whose server holds the stores\n"
+           "  install --client --master HOST[/PORT]:FOLDER [--user U] [--password P] [--root DIR]\n"
+           "                              prepare a client of that master\n"
+           "  doctor [--root DIR]         check the installation; prints each problem with its fix\n"
+           "  sql [--dialect N] [--user U] [--password P] DBFILE\n"
+           "                              run SQL statements from standard input\n"
+           "  run-script [--root DIR] [--user U] [--password P] DBFILE SCRIPTFILE\n"
            "                              run a script of the program's command language on a store\n"
            "  create-store --caption TEXT --kind sale|purchase|production [--folder DIR] [--root DIR]\n"
            "                              create, fill and register a new store; prints its path\n"
-           "  upgrade [--from VERSION] DBFILE\n"
+           "  upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE\n"
            "                              bring a store to the program's schema version\n";
     err.flush();
 }
@@ -42,6 +48,8 @@ int main(int argc, char** argv)
     try {
         if (command == QLatin1String("install"))
             return admin::Install(args, out, err);
+        if (command == QLatin1String("doctor"))
+            return admin::Doctor(args, out, err);
         if (command == QLatin1String("sql"))
             return admin::Sql(args, in, out, err);
         if (command == QLatin1String("run-script"))
