@@ -2,6 +2,7 @@
 #include "AdminCommands.h"
 
 #include "core/UserError.h"
+#include "db/InstallCheck.h"
 #include "db/fb/FbEnvironment.h"
 #include "db/fb/FbError.h"
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
         return 2;
     } catch (const fb::Error& e) {
         err << e.text() << Qt::endl;
+        if (const QString hint = ConnectFailureHint(e); !hint.isEmpty())
+            err << hint << Qt::endl;
         return 1;
     } catch (const UserError& e) {
         err << e.message() << Qt::endl;

@@ -86,9 +86,10 @@ Finding accountAccess(const QString& path, const QString& what, bool write, bool
     if (blocked != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
         return problem(QStringLiteral("Сервер (пользователь %1) не может войти в папку %2, а в ней %3.")
                            .arg(user, native(blocked), what),
-                       QStringLiteral("Откройте папку группе %1: chgrp %1 %2 && chmod g+x %2, "
-                                      "или поставьте программу в папку, открытую серверу (например /srv/pantrix).")
-                           .arg(user, native(blocked)));
+                       QStringLiteral("Поставьте программу в папку, открытую серверу, например /srv/pantrix "
+                                      "(pantrix-admin install --master --root /srv/pantrix и PANTRIX_HOME=/srv/pantrix "
+                                      "для программы), или разрешите вход в папку: chmod o+x %1.")
+                           .arg(native(blocked)));
     const bool folder = QFileInfo(path).isDir();
     return problem(QStringLiteral("Сервер (пользователь %1) не может %2 %3 (%4).")
                        .arg(user, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what,
@@ -289,6 +290,23 @@ ConnectFailure ClassifyConnectFailure(const fb::Error& error)
     if (error.hasCode(BadDbFormat))
         return ConnectFailure::NotADatabase;
     return ConnectFailure::Other;
+}
+
+QString ConnectFailureHint(const fb::Error& error)
+{
+    switch (ClassifyConnectFailure(error)) {
+    case ConnectFailure::LoginRefused:
+        return QStringLiteral("Сервер не принял имя пользователя и пароль: проверьте ключи User и Password в разделе "
+                              "[DB] файла Pantrix.ini (или --user и --password). Проверка: pantrix-admin doctor.");
+    case ConnectFailure::ServerUnreachable:
+        return QStringLiteral("Сервер баз данных не отвечает: проверьте, что он запущен, его адрес и порт и "
+                              "брандмауэр. Проверка: pantrix-admin doctor.");
+    case ConnectFailure::AccessDenied:
+        return QStringLiteral("Серверу нет доступа к файлу: файлы и папки складов Мастера должны принадлежать "
+                              "группе firebird. Проверка: pantrix-admin doctor.");
+    default:
+        return QString();
+    }
 }
 
 QList<Finding> CheckInstallation(const QString& root)

@@ -18,6 +18,11 @@ enum class ConnectFailure {
 };
 ConnectFailure ClassifyConnectFailure(const fb::Error& error);
 
+// What to check after a failed connection, in Russian, for a refused login, a
+// server that does not answer and a file the server may not open; empty for
+// other failures.
+QString ConnectFailureHint(const fb::Error& error);
+
 // One thing the check looked at: what it found and, for a problem, what to do.
 struct Finding {
     bool ok = true;
