@@ -65,8 +65,9 @@ Finding connectionProblem(const fb::Error& e, const QString& what, const QString
                        notFoundFix);
     case ConnectFailure::AccessDenied:
         return problem(QStringLiteral("Сервер %1 не может открыть %2: нет доступа.").arg(server, what) + cause,
-                       QStringLiteral("На Мастере выполните pantrix-admin doctor и pantrix-admin install --master: "
-                                      "файлы складов должны принадлежать группе firebird (chgrp firebird, chmod 660)."));
+                       QStringLiteral("Файлы складов Мастера должны принадлежать группе firebird: на Мастере "
+                                      "выполните chgrp firebird %1 && chmod 660 %1, затем pantrix-admin doctor.")
+                           .arg(fb::DatabaseFilePath(name)));
     case ConnectFailure::NotADatabase:
     case ConnectFailure::Other:
         break;

@@ -128,6 +128,10 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         GTEST_SKIP() << "giving files to the group " << DatabaseServerAccount.toStdString()
                      << " needs root or membership in it";
     FbTestServer server;
+    // As root the server runs as an installed one does, so that what its
+    // account may not reach fails for real.
+    if (::geteuid() == 0)
+        server.runAs(DatabaseServerAccount);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
@@ -188,8 +192,9 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
          {"Pantrix.ini, раздел [DB], ключи User и Password"}},
         {"unreadable store", false, true,
          [](const QString&, const QString&, const QString& s) {
+             // As a file copied back by hand: this user's own, for nobody else.
              ::chmod(QFile::encodeName(s).constData(), 0600);
-             ::chown(QFile::encodeName(s).constData(), uid_t(-1), ::getgid());
+             ASSERT_EQ(::chown(QFile::encodeName(s).constData(), ::getuid(), ::getgid()), 0);
          },
          {"не может читать и менять склад \"Магазин\""},
          {"chgrp " + DatabaseServerAccount + " " + store + " && chmod 660 " + store}},
