@@ -10,6 +10,7 @@
 #include "database/StoreCreation.h"
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
+#include "db/InstallCheck.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
 #include "db/fb/NamedParams.h"
@@ -97,22 +98,93 @@ QString missingInstallationFile(const QString& root)
 
 } // namespace
 
+namespace {
+
+// Prints each finding: "[ok] text", or "[!!] text" with its fix below.
+void printFindings(const QList<Finding>& findings, QTextStream& out)
+{
+    for (const Finding& f : findings) {
+        out << (f.ok ? "[ok] " : "[!!] ") << f.text << '\n';
+        if (!f.ok)
+            out << "     -> " << f.fix << '\n';
+    }
+    out.flush();
+}
+
+// Checks the installation and prints what was found; 1 when anything is wrong.
+int checkAndReport(const QString& root, QTextStream& out)
+{
+    const QList<Finding> findings = CheckInstallation(root);
+    printFindings(findings, out);
+    if (AllFine(findings))
+        return 0;
+    out << "Problems found; fix them and run: pantrix-admin doctor --root " << root << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
 int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
 {
     QStringList args = argsIn;
     const QString rootOption = takeOption(args, QStringLiteral("--root"));
-    if (!args.isEmpty()) {
+    const bool client = args.removeAll(QStringLiteral("--client")) > 0;
+    const QString masterFolder = client ? takeOption(args, QStringLiteral("--master")) : QString();
+    const bool master = !client && args.removeAll(QStringLiteral("--master")) > 0;
+    const QString server = master ? takeOption(args, QStringLiteral("--server")) : QString();
+    ServerLoginChange login;
+    login.user = takeOption(args, QStringLiteral("--user"));
+    login.password = takePassword(args);
+    if (!args.isEmpty() || (client && masterFolder.isEmpty())) {
         err << "install: unknown arguments: " << args.join(QLatin1Char(' ')) << Qt::endl;
+        err << "usage: pantrix-admin install [--root DIR]\n"
+               "       pantrix-admin install --master [--server HOST[/PORT]] [--user U] [--password P] [--root DIR]\n"
+               "       pantrix-admin install --client --master HOST[/PORT]:FOLDER [--user U] [--password P] [--root DIR]"
+            << Qt::endl;
         return 2;
     }
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
     const QString root = ProgramRoot();
-    const QString master = InstallProgramRoot(root);
-    if (!master.isEmpty())
-        out << "Created " << master << Qt::endl;
+    if (client) {
+        InstallClientRoot(root, masterFolder, login);
+        out << "Installed a client into " << root << Qt::endl;
+        return checkAndReport(root, out);
+    }
+    if (master) {
+        const QString created = InstallMasterRoot(root, server, login);
+        if (!created.isEmpty())
+            out << "Created " << created << Qt::endl;
+        out << "Installed a master into " << root << Qt::endl;
+        const int status = checkAndReport(root, out);
+        const QString folder = ClientMasterFolder(root);
+        if (status == 0 && !folder.isEmpty())
+            out << "Clients: pantrix-admin install --client --master " << folder << Qt::endl;
+        return status;
+    }
+    if (!login.user.isEmpty() || !login.password.isEmpty()) {
+        err << "install: --user and --password go with --master or --client" << Qt::endl;
+        return 2;
+    }
+    const QString created = InstallProgramRoot(root);
+    if (!created.isEmpty())
+        out << "Created " << created << Qt::endl;
     out << "Installed into " << root << Qt::endl;
     return 0;
+}
+
+int Doctor(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    QStringList args = argsIn;
+    const QString rootOption = takeOption(args, QStringLiteral("--root"));
+    if (!args.isEmpty()) {
+        err << "usage: pantrix-admin doctor [--root DIR]" << Qt::endl;
+        return 2;
+    }
+    if (!rootOption.isEmpty())
+        SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
+    out << "Checking " << ProgramRoot() << Qt::endl;
+    return checkAndReport(ProgramRoot(), out);
 }
 
 QStringList SplitStatements(const QString& script)

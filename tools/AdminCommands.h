@@ -17,7 +17,18 @@ public:
 
 // install [--root DIR]: writes the settings file, creates the empty master
 // database and copies the read-only files into the root.
+// install --master [--server HOST[/PORT]]: prepares a master (mode keys, the
+// master database and "Databases" given to the server's group), checks it as
+// doctor does and prints the line a client's installation takes.
+// install --client --master HOST[/PORT]:FOLDER: prepares a client (mode keys,
+// the master's folder, no master database) and checks it as doctor does.
+// Both take --user and --password (or PANTRIX_DB_PASSWORD) for the settings
+// file; 1 when a check failed (the settings are written all the same).
 int Install(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// doctor [--root DIR]: checks the installation (CheckInstallation) and prints
+// each finding, a problem with its fix; 1 when anything is wrong.
+int Doctor(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // sql DBFILE: runs the statements read from input (each ended by ";") on a
 // store in dialect 1 and prints result rows tab-separated.

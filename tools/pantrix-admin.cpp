@@ -2,6 +2,7 @@
 #include "AdminCommands.h"
 
 #include "core/UserError.h"
+#include "db/InstallCheck.h"
 #include "db/fb/FbEnvironment.h"
 #include "db/fb/FbError.h"
 
@@ -14,13 +15,19 @@ namespace {
 void usage(QTextStream& err)
 {
     err << "usage: pantrix-admin COMMAND [ARGS]\n"
-           "  install [--root DIR]        prepare the program's root folder\n"
-           "  sql [--dialect N] DBFILE    run SQL statements from standard input\n"
-           "  run-script DBFILE SCRIPTFILE\n"
+           "  install [--root DIR]        prepare the program's root folder (single-user)\n"
+           "  install --master [--server HOST[/PORT]] [--user U] [--password P] [--root DIR]\n"
+           "                              prepare a master whose server holds the stores\n"
+           "  install --client --master HOST[/PORT]:FOLDER [--user U] [--password P] [--root DIR]\n"
+           "                              prepare a client of that master\n"
+           "  doctor [--root DIR]         check the installation; prints each problem with its fix\n"
+           "  sql [--dialect N] [--user U] [--password P] DBFILE\n"
+           "                              run SQL statements from standard input\n"
+           "  run-script [--root DIR] [--user U] [--password P] DBFILE SCRIPTFILE\n"
            "                              run a script of the program's command language on a store\n"
            "  create-store --caption TEXT --kind sale|purchase|production [--folder DIR] [--root DIR]\n"
            "                              create, fill and register a new store; prints its path\n"
-           "  upgrade [--from VERSION] DBFILE\n"
+           "  upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE\n"
            "                              bring a store to the program's schema version\n"
            "  check DBFILE                recompute stock cards, payments and write-offs; list the differences\n"
            "  backup DBFILE [--to FILE] [--verify]\n"
@@ -46,6 +53,8 @@ int main(int argc, char** argv)
     try {
         if (command == QLatin1String("install"))
             return admin::Install(args, out, err);
+        if (command == QLatin1String("doctor"))
+            return admin::Doctor(args, out, err);
         if (command == QLatin1String("sql"))
             return admin::Sql(args, in, out, err);
         if (command == QLatin1String("run-script"))
@@ -66,6 +75,8 @@ int main(int argc, char** argv)
         return 2;
     } catch (const fb::Error& e) {
         err << e.text() << Qt::endl;
+        if (const QString hint = ConnectFailureHint(e); !hint.isEmpty())
+            err << hint << Qt::endl;
         return 1;
     } catch (const UserError& e) {
         err << e.message() << Qt::endl;

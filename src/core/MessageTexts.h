@@ -17,4 +17,19 @@ inline const QString LineSumTooLarge = QStringLiteral(
 inline const QString DocumentSumTooLarge = QStringLiteral(
     "Сумма документа %1 слишком большая.\rСклад хранит суммы не больше 2 147 483 647: разделите документ на несколько.");
 
+// A client reaches the master's server, which refuses the login of the
+// settings file. %1: the settings file.
+inline const QString MasterLoginRefused = QStringLiteral(
+    "Сервер баз данных Мастера не принял имя пользователя и пароль.\r\r"
+    "Проверьте в файле настроек %1, в разделе [DB], ключи User и Password: они должны совпадать "
+    "с пользователем и паролем сервера баз данных на Мастере (SYSDBA и его пароль).");
+// No server answers at the address of the master's network folder.
+// %1: the address (and port).
+inline const QString MasterServerUnreachable = QStringLiteral(
+    "Сервер баз данных Мастера %1 не отвечает.\r\r"
+    "Проверьте:\r"
+    "- включен ли компьютер-Мастер и запущен ли на нем сервер Firebird;\r"
+    "- верны ли адрес и порт в сетевом каталоге Мастера;\r"
+    "- открыт ли этот порт в брандмауэре Мастера.");
+
 } // namespace Msg

@@ -327,13 +327,26 @@ void CheckStoreCaption(const QString& caption)
     }
 }
 
+namespace {
+
+// A master keeps its stores to the server's group alone.
+void giveToServer(const StoreCreationRequest& request, const QString& path)
+{
+    if (request.singleUser)
+        GrantGroupAccess(path, DatabaseServerGroup);
+    else
+        ShareWithGroup(path, DatabaseServerGroup);
+}
+
+} // namespace
+
 QString CreateStore(const StoreCreationRequest& request)
 {
     CheckStoreCaption(request.caption);
     const QString folder = QDir::cleanPath(QDir(request.folder).absolutePath());
     const QStringList madeFolders = makeFolder(folder);
     // In master mode the server writes the new file into the folder.
-    GrantGroupAccess(folder, DatabaseServerGroup);
+    giveToServer(request, folder);
 
     fb::ConnectParams params;
     params.user = request.user;
@@ -364,7 +377,7 @@ QString CreateStore(const StoreCreationRequest& request)
 
     if (request.makeBackupCopies)
         request.makeBackupCopies(params.database);
-    GrantGroupAccess(path, DatabaseServerGroup);
+    giveToServer(request, path);
     return path;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/fb/Database.h"
+#include "platform/FileOps.h"
 
 #include <QList>
 #include <QSet>
@@ -93,7 +94,8 @@ void CheckStoreCaption(const QString& caption);
 
 // Creates the database file, fills it (InitializeNewStore), registers it in the
 // master list, asks for its backup copies and gives the server's group access
-// to the folder and the file. Returns the new database's file path.
+// to the folder and the file (GrantGroupAccess; for a master ShareWithGroup,
+// which also shuts others out). Returns the new database's file path.
 // A caption that is too long is refused before anything is made. The next
 // free name is taken by the engine's exclusive create, under a lock of the
 // folder that other creators share; a name whose file appeared meanwhile
@@ -115,4 +117,4 @@ void MakeNewStoreBackupCopies(TdtmdlDataStoreProto& dm, const QString& dbPath);
 void GrantGroupAccess(const QString& path, const QString& groupName);
 
 // The group the Firebird server runs in.
-inline const QString DatabaseServerGroup = QStringLiteral("firebird");
+inline const QString& DatabaseServerGroup = DatabaseServerAccount;

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
+#include "db/Installation.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Services.h"
@@ -160,7 +161,7 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         const QString folder = QFileInfo(target).path();
         QDir().mkdir(folder);
         // The copies are as private as the store itself: the folder like the store's folder.
-        TakeAccessOf(folder, QFileInfo(path).path());
+        GiveStoreAccess(dm, folder, QFileInfo(path).path());
     }
     if (!CopyIsDue(target, rule))
         return false;
@@ -170,7 +171,7 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         if (verify == Verify::Yes)
             VerifyBackup(LocalService(dm), path, temp);
         // The copy holds the whole store: it gets the store file's mode and group.
-        TakeAccessOf(temp, path);
+        GiveStoreAccess(dm, temp, path);
         if (!ReplaceFileAtomically(temp, target))
             throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(target));
     } catch (const std::exception& e) {

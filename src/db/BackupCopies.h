@@ -28,8 +28,9 @@ bool CopyIsDue(const QString& target, AgeRule rule);
 // copy name is the target file itself. The copy is written to a temporary file
 // and put in place only when the backup succeeded, so a failed backup keeps
 // the previous copy; with verify, so does a copy that fails VerifyBackup. The
-// copy gets the mode and group of the database file,
-// its folder those of the database's folder. Unless silent, a failure is shown with the caption
+// copy gets the mode and group of the database file, its folder those of the
+// database's folder (on a master: the server's group and modes,
+// GiveStoreAccess). Unless silent, a failure is shown with the caption
 // "Ошибка архивации". Returns whether a copy was made.
 bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule rule, bool explicitTarget,
                     bool silent, const QString& databasePath = QString(), Verify verify = Verify::No);

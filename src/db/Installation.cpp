@@ -1,6 +1,7 @@
 #include "db/Installation.h"
 
 #include "core/Version.h"
+#include "db/DataStoreProto.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/Database.h"
 #include "platform/FileOps.h"
@@ -8,9 +9,21 @@
 #include "platform/SettingsFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
-QString InstallProgramRoot(const QString& root)
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString StatusSection = QStringLiteral("Status");
+const QString DbSection = QStringLiteral("DB");
+
+// The folders, the read-only files and the settings file with the program's
+// version; the file is left to its owner (it may hold the server password).
+void prepareRoot(const QString& root, const std::function<void(SettingsFile&)>& writeKeys)
 {
     QDir().mkpath(root);
     QDir().mkpath(QDir(root).filePath(QStringLiteral("Databases")));
@@ -23,16 +36,94 @@ QString InstallProgramRoot(const QString& root)
     const QString settingsPath = QDir(root).filePath(SettingsFileName());
     SettingsFile settings(settingsPath);
     settings.writeString(QStringLiteral("Version"), QStringLiteral("CurrVersion"), ProgramVersion);
-    if (!settings.hasKey(QStringLiteral("Status"), QStringLiteral("bStandalone")))
-        settings.writeInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1);
+    writeKeys(settings);
     settings.sync();
-    // The file may hold the server password; one written by an older version
-    // may still be open to others. The server never reads it.
+    // One written by an older version may still be open to others. The
+    // server never reads it.
     KeepToOwner(settingsPath);
+}
 
+void writeLogin(SettingsFile& settings, const ServerLoginChange& login)
+{
+    if (!login.user.isEmpty())
+        settings.writeString(DbSection, QStringLiteral("User"), login.user);
+    if (!login.password.isEmpty())
+        settings.writeString(DbSection, QStringLiteral("Password"), login.password);
+}
+
+// Creates the empty master database with the embedded engine when missing.
+QString createMasterDatabase(const QString& root)
+{
     const QString master = QDir(root).filePath(MasterDatabaseFileName());
     if (QFileInfo::exists(master))
         return QString();
+    const SettingsFile settings(QDir(root).filePath(SettingsFileName()));
     MasterDatabase::Create(MasterDatabase::ConnectParamsFor(settings, master));
     return master;
+}
+
+// Lets the group enter and list the folder, without writing into it; others
+// keep what they had.
+void letGroupIn(const QString& folder, const QString& group)
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(folder);
+    if (::stat(name.constData(), &info) != 0)
+        return;
+    if (ShareWithGroup(folder, group))
+        ::chmod(name.constData(), S_IRWXU | S_IRGRP | S_IXGRP | (info.st_mode & S_IRWXO));
+}
+
+} // namespace
+
+QString InstallProgramRoot(const QString& root)
+{
+    prepareRoot(root, [](SettingsFile& settings) {
+        if (!settings.hasKey(StatusSection, QStringLiteral("bStandalone")))
+            settings.writeInteger(StatusSection, QStringLiteral("bStandalone"), 1);
+    });
+    return createMasterDatabase(root);
+}
+
+QString InstallMasterRoot(const QString& root, const QString& server, const ServerLoginChange& login)
+{
+    prepareRoot(root, [&](SettingsFile& settings) {
+        settings.writeInteger(StatusSection, QStringLiteral("bStandalone"), 0);
+        settings.writeInteger(StatusSection, QStringLiteral("bIsMaster"), 1);
+        if (!server.trimmed().isEmpty())
+            settings.writeString(DbSection, QStringLiteral("MasterIP"), server.trimmed());
+        writeLogin(settings, login);
+    });
+    const QString created = createMasterDatabase(root);
+    // The server opens the master database and writes stores and their
+    // copies into "Databases".
+    letGroupIn(root, DatabaseServerAccount);
+    ShareWithGroup(QDir(root).filePath(MasterDatabaseFileName()), DatabaseServerAccount);
+    ShareWithGroup(QDir(root).filePath(QStringLiteral("Databases")), DatabaseServerAccount);
+    return created;
+}
+
+void InstallClientRoot(const QString& root, const QString& masterFolder, const ServerLoginChange& login)
+{
+    prepareRoot(root, [&](SettingsFile& settings) {
+        settings.writeInteger(StatusSection, QStringLiteral("bStandalone"), 0);
+        settings.writeInteger(StatusSection, QStringLiteral("bIsMaster"), 0);
+        settings.writeString(DbSection, QStringLiteral("MasterDBPath"), masterFolder.trimmed());
+        writeLogin(settings, login);
+    });
+}
+
+void GiveStoreAccess(const TdtmdlDataStoreProto& dm, const QString& path, const QString& model)
+{
+    if (dm.IsStandalone() || !dm.IsLocalServer()) {
+        TakeAccessOf(path, model);
+        return;
+    }
+    ShareWithGroup(path, DatabaseServerAccount);
+    if (!QFileInfo(path).isDir())
+        return;
+    QDirIterator below(path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (below.hasNext())
+        ShareWithGroup(below.next(), DatabaseServerAccount);
 }

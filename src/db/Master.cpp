@@ -1,8 +1,10 @@
 #include "db/Master.h"
 
+#include "core/MessageTexts.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
+#include "db/InstallCheck.h"
 #include "db/MasterDatabase.h"
 #include "db/Query.h"
 #include "db/fb/FbError.h"
@@ -26,6 +28,13 @@ QString withoutTrailingSeparators(QString folder)
 QString masterFileIn(const QString& folder)
 {
     return withoutTrailingSeparators(folder) + QLatin1Char('/') + MasterDatabaseFileName();
+}
+
+// The master's address in a connection name: what stands before the first ":".
+QString serverPart(const QString& name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.left(colon);
 }
 
 QString errorText(const std::exception& e)
@@ -63,7 +72,18 @@ TdtmdlMaster::TdtmdlMaster(TdtmdlDataStoreProto& dm, QObject* parent)
         m_error = errorText(e);
         if (m_dm.IsLocalServer())
             return;
-        Messages().warning(nullptr, MasterMsg::FolderWrong);
+        // A refused login or a silent server is told apart from a wrong folder.
+        const auto* fbError = dynamic_cast<const fb::Error*>(&e);
+        const ConnectFailure failure = fbError ? ClassifyConnectFailure(*fbError) : ConnectFailure::Other;
+        if (failure == ConnectFailure::LoginRefused) {
+            Messages().warning(nullptr, Msg::MasterLoginRefused.arg(m_dm.Settings ? m_dm.Settings->path() : QString()));
+            m_failureShown = true;
+            return;
+        }
+        if (failure == ConnectFailure::ServerUnreachable)
+            Messages().warning(nullptr, Msg::MasterServerUnreachable.arg(serverPart(m_name)));
+        else
+            Messages().warning(nullptr, MasterMsg::FolderWrong);
         QString folder = m_dm.Settings ? m_dm.Settings->readString(FolderSection, FolderKey) : QString();
         if (!askMasterFolder(folder))
             return;
@@ -265,6 +285,5 @@ QString TdtmdlMaster::StoreConnectionString(const QString& path) const
         return path;
     if (m_dm.IsLocalServer())
         return LocalServerAddress() + QLatin1Char(':') + path;
-    const qsizetype colon = m_name.indexOf(QLatin1Char(':'));
-    return (colon < 0 ? m_name : m_name.left(colon)) + QLatin1Char(':') + path;
+    return serverPart(m_name) + QLatin1Char(':') + path;
 }

@@ -54,8 +54,11 @@ class TdtmdlMaster : public QObject {
 public:
     // Connects to the master database (MasterDatabaseName). Where this
     // computer holds the databases a failure only leaves the module without
-    // a master database; a client is shown what is wrong, asked for the
-    // master's network folder and tries once more with the folder entered.
+    // a master database. A client whose login the server refuses is told so
+    // (Msg::MasterLoginRefused) and asked nothing; otherwise it is shown what
+    // is wrong (a server that does not answer, Msg::MasterServerUnreachable,
+    // else a wrong folder), asked for the master's network folder and tries
+    // once more with the folder entered.
     explicit TdtmdlMaster(TdtmdlDataStoreProto& dm, QObject* parent = nullptr);
     ~TdtmdlMaster() override;
 
@@ -68,6 +71,8 @@ public:
     bool Connected() const { return m_reached; }
     // Why it was not reached.
     QString connectError() const { return m_error; }
+    // A client was told why (the server refused its login) and asked nothing.
+    bool failureShown() const { return m_failureShown; }
     // Set in single-user mode: the engine runs inside the program.
     bool embeddedServer() const { return m_embedded; }
 
@@ -132,5 +137,6 @@ private:
     QString m_error;
     bool m_embedded = false;
     bool m_reached = false;
+    bool m_failureShown = false;
     int m_holds = 0;
 };

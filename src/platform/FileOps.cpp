@@ -11,7 +11,11 @@
 #include <QSet>
 
 #include <cstdio>
+#include <vector>
+
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,4 +170,104 @@ bool KeepToOwner(const QString& path)
     if ((info.st_mode & 077) == 0)
         return true;
     return ::chmod(name.constData(), info.st_mode & 0700) == 0;
+}
+
+namespace {
+
+struct Account {
+    bool found = false;
+    uid_t uid = 0;
+    QList<gid_t> groups;
+};
+
+Account lookUpAccount(const QString& name)
+{
+    Account account;
+    const QByteArray user = name.toLocal8Bit();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwnam_r(user.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return account;
+    account.found = true;
+    account.uid = found->pw_uid;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(user.constData(), found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(count));
+        ::getgrouplist(user.constData(), found->pw_gid, groups.data(), &count);
+    }
+    for (int i = 0; i < count; ++i)
+        account.groups.append(groups[size_t(i)]);
+    if (!account.groups.contains(found->pw_gid))
+        account.groups.append(found->pw_gid);
+    return account;
+}
+
+bool groupId(const QString& name, gid_t& gid)
+{
+    const QByteArray group = name.toLocal8Bit();
+    struct group entry {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrnam_r(group.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    gid = found->gr_gid;
+    return true;
+}
+
+// The permission bits (read 4, write 2, entry 1) the account has on the file.
+int accountBits(const Account& account, const struct stat& info)
+{
+    if (info.st_uid == account.uid)
+        return (info.st_mode >> 6) & 7;
+    if (account.groups.contains(info.st_gid))
+        return (info.st_mode >> 3) & 7;
+    return info.st_mode & 7;
+}
+
+} // namespace
+
+bool ShareWithGroup(const QString& path, const QString& group)
+{
+    gid_t gid = 0;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (!groupId(group, gid) || ::stat(name.constData(), &info) != 0)
+        return false;
+    bool shared = info.st_gid == gid || ::chown(name.constData(), uid_t(-1), gid) == 0;
+    const mode_t mode = S_ISDIR(info.st_mode) ? (S_ISGID | S_IRWXU | S_IRWXG) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP);
+    if ((info.st_mode & 07777) != mode && ::chmod(name.constData(), mode) != 0)
+        shared = false;
+    return shared;
+}
+
+bool AccountExists(const QString& account)
+{
+    return lookUpAccount(account).found;
+}
+
+QString AccountBlockedAt(const QString& path, const QString& accountName, bool write)
+{
+    const Account account = lookUpAccount(accountName);
+    if (!account.found || account.uid == 0)
+        return QString();
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Every folder above the path must let the account in.
+    QStringList above;
+    for (QString folder = QFileInfo(target).path(); ; folder = QFileInfo(folder).path()) {
+        above.prepend(folder);
+        if (QFileInfo(folder).isRoot() || folder == QFileInfo(folder).path())
+            break;
+    }
+    for (const QString& folder : above) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !(accountBits(account, info) & 1))
+            return folder;
+    }
+    struct stat info {};
+    if (::stat(QFile::encodeName(target).constData(), &info) != 0)
+        return target;
+    int needed = 4 | (write ? 2 : 0) | (S_ISDIR(info.st_mode) ? 1 : 0);
+    return (accountBits(account, info) & needed) == needed ? QString() : target;
 }

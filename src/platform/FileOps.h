@@ -40,3 +40,24 @@ bool TakeAccessOf(const QString& path, const QString& model);
 // Takes every access of the group and of others away from the file.
 // Returns whether the file is now open to its owner only.
 bool KeepToOwner(const QString& path);
+
+// The account and group the database server runs as (Debian's Firebird server).
+inline const QString DatabaseServerAccount = QStringLiteral("firebird");
+
+// Gives a file or folder to the group the way a master keeps its stores for
+// the server: group ownership, read and write for owner and group (a folder
+// also entry, and set-group-id so that what is made inside keeps the group),
+// nothing for others. Returns false, changing nothing, when the group does not
+// exist or the path is missing; false also when the group or the modes could
+// not be given (somebody else's file).
+bool ShareWithGroup(const QString& path, const QString& group);
+
+// Whether the account exists on this computer.
+bool AccountExists(const QString& account);
+
+// Where the account is stopped on its way to the path, judged by the owners
+// and modes of the path and of every folder above it: the first folder above
+// that it cannot enter, or the path itself when it cannot read it (or write it
+// when asked; a folder needs entry too). Empty when the account gets through,
+// when it is root, or when it does not exist.
+QString AccountBlockedAt(const QString& path, const QString& account, bool write);

@@ -63,3 +63,61 @@ TEST(Installation, SettingsFileIsTheOwnersOnly)
         }
     }
 }
+
+// A master and a client get their mode keys, the server's address or the
+// master's folder and the login; only the master has a master database.
+struct ModeCase {
+    const char* name;
+    bool master;
+    QString where;   // the server (master) or the master's folder (client)
+    QStringList keys;   // section/key=value
+    bool hasMasterDatabase;
+};
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallationModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(InstallationModes, WriteTheirKeys)
+{
+    const ModeCase& c = GetParam();
+    QTemporaryDir dir;
+    // A folder that was single-user before: the mode changes, the login is added.
+    InstallProgramRoot(dir.path());
+    const ServerLoginChange login{QString(), QStringLiteral("secret")};
+    if (c.master)
+        EXPECT_TRUE(InstallMasterRoot(dir.path(), c.where, login).isEmpty());
+    else
+        InstallClientRoot(dir.path(), c.where, login);
+    const SettingsFile ini(dir.filePath(SettingsFileName()));
+    for (const QString& key : c.keys) {
+        SCOPED_TRACE(key.toStdString());
+        const QString sectionKey = key.section('=', 0, 0);
+        EXPECT_EQ(ini.readString(sectionKey.section('/', 0, 0), sectionKey.section('/', 1)), key.section('=', 1));
+    }
+    EXPECT_EQ(ini.readString("DB", "User", "<none>"), "<none>");
+    EXPECT_EQ(ini.readString("Version", "CurrVersion"), "4.45");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(SettingsFileName())).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+
+    // A client made from scratch has no master database.
+    QTemporaryDir fresh;
+    if (c.master)
+        EXPECT_EQ(InstallMasterRoot(fresh.path(), c.where, login), fresh.filePath(MasterDatabaseFileName()));
+    else
+        InstallClientRoot(fresh.path(), c.where, login);
+    EXPECT_EQ(QFileInfo::exists(fresh.filePath(MasterDatabaseFileName())), c.hasMasterDatabase);
+    EXPECT_TRUE(QFileInfo(fresh.filePath("Databases")).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallationModes,
+    ::testing::Values(ModeCase{"Master", true, "10.0.0.5/3050",
+                               {"Status/bStandalone=0", "Status/bIsMaster=1", "DB/MasterIP=10.0.0.5/3050",
+                                "DB/Password=secret"},
+                               true},
+                      ModeCase{"Client", false, "10.0.0.5/3050:/srv/pantrix",
+                               {"Status/bStandalone=0", "Status/bIsMaster=0",
+                                "DB/MasterDBPath=10.0.0.5/3050:/srv/pantrix", "DB/Password=secret"},
+                               false}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });

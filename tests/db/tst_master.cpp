@@ -428,4 +428,64 @@ INSTANTIATE_TEST_SUITE_P(
                                       false, 2}),
     [](const ::testing::TestParamInfo<WrongFolderCase>& info) { return std::string(info.param.name); });
 
+// A client tells a refused login and a server that does not answer apart
+// from a wrong folder; only a refused login asks nothing.
+struct ClientFailureCase {
+    const char* name;
+    const char* password;   // "<good>": the server's
+    const char* folder;     // "<good>": the master's folder; "<closed>": a port where nothing listens
+    QString firstText;
+    bool asked;
+    bool shownWithoutAsking;
+};
+void PrintTo(const ClientFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class MasterClientFailure : public MasterOnServer, public ::testing::WithParamInterface<ClientFailureCase> {};
+
+TEST_P(MasterClientFailure, SaysWhatToCheck)
+{
+    const ClientFailureCase& c = GetParam();
+    const QString folder = QString(c.folder) == "<good>"     ? goodFolder()
+                           : QString(c.folder) == "<closed>" ? "127.0.0.1/1:" + root.path()
+                                                             : server->host() + ":" + root.path() + "/nowhere";
+    asClient(folder);
+    if (QString(c.password) != "<good>")
+        writeSettings(root.settingsPath(), {{"DB", "Password", c.password}});
+    messages.answerInput(false, QString());
+
+    TdtmdlDataStoreProto dm(root.settingsPath());
+    TdtmdlMaster module(dm);
+
+    EXPECT_FALSE(module.Connected());
+    EXPECT_EQ(module.failureShown(), c.shownWithoutAsking);
+    ASSERT_EQ(messages.shown.size(), c.asked ? 2 : 1);
+    EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Warning);
+    EXPECT_EQ(messages.shown[0].text, QString(c.firstText).replace("<ini>", root.settingsPath()));
+    if (c.asked)
+        EXPECT_EQ(messages.shown[1].kind, MessageService::Kind::Input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MasterClientFailure,
+    ::testing::Values(
+        ClientFailureCase{"WrongPassword", "wrong", "<good>",
+                          "Сервер баз данных Мастера не принял имя пользователя и пароль.\r\r"
+                          "Проверьте в файле настроек <ini>, в разделе [DB], ключи User и Password: они должны "
+                          "совпадать с пользователем и паролем сервера баз данных на Мастере (SYSDBA и его пароль).",
+                          false, true},
+        ClientFailureCase{"WrongPasswordAndFolder", "wrong", "<wrong>",
+                          "Сервер баз данных Мастера не принял имя пользователя и пароль.\r\r"
+                          "Проверьте в файле настроек <ini>, в разделе [DB], ключи User и Password: они должны "
+                          "совпадать с пользователем и паролем сервера баз данных на Мастере (SYSDBA и его пароль).",
+                          false, true},
+        ClientFailureCase{"ServerDoesNotAnswer", "<good>", "<closed>",
+                          "Сервер баз данных Мастера 127.0.0.1/1 не отвечает.\r\r"
+                          "Проверьте:\r"
+                          "- включен ли компьютер-Мастер и запущен ли на нем сервер Firebird;\r"
+                          "- верны ли адрес и порт в сетевом каталоге Мастера;\r"
+                          "- открыт ли этот порт в брандмауэре Мастера.",
+                          true, false},
+        ClientFailureCase{"WrongFolder", "<good>", "<wrong>", FolderWrong, true, false}),
+    [](const ::testing::TestParamInfo<ClientFailureCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,6 +196,95 @@ TEST_F(FileOpsTest, ReplaceFileAtomically)
     EXPECT_FALSE(ReplaceFileAtomically(temporary, target + "/busy"));
     EXPECT_EQ(readFile(temporary), "another copy");
     EXPECT_EQ(readFile(target + "/busy/inside.txt"), "x");
+}
+
+} // namespace
+
+// ------------------------------------------------ the database server's access
+
+namespace {
+
+// A folder the server's account may enter, with a file and a subfolder whose
+// modes each case sets; the account is the server's when this computer has it.
+struct AccessCase {
+    const char* name;
+    mode_t folderMode;       // of "inner"
+    mode_t fileMode;         // of "inner/store.fdb"
+    bool fileToGroup;        // the file belongs to the server's group
+    bool write;
+    const char* blockedAt;   // "", "inner" or "inner/store.fdb"
+};
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
+
+class AccountAccess : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(AccountAccess, IsJudgedByTheModesOfThePathAndTheFoldersAbove)
+{
+    if (!AccountExists(DatabaseServerAccount) || ::geteuid() != 0)
+        GTEST_SKIP() << "needs the server's account and root";
+    const AccessCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString inner = dir.filePath("inner");
+    const QString file = dir.filePath("inner/store.fdb");
+    writeFile(file, "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
+    if (c.fileToGroup)
+        ASSERT_TRUE(ShareWithGroup(file, DatabaseServerAccount)
+                    && ::chmod(QFile::encodeName(file).constData(), c.fileMode) == 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), c.folderMode), 0);
+
+    const QString expected = QString(c.blockedAt).isEmpty() ? QString() : dir.filePath(c.blockedAt);
+    EXPECT_EQ(AccountBlockedAt(file, DatabaseServerAccount, c.write), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccountAccess,
+    ::testing::Values(AccessCase{"OwnersOnlyFile", 0755, 0600, false, false, "inner/store.fdb"},
+                      AccessCase{"ReadableByAll", 0755, 0644, false, false, ""},
+                      AccessCase{"ReadableByAllButNotWritable", 0755, 0644, false, true, "inner/store.fdb"},
+                      AccessCase{"TheServersGroupMayWrite", 0755, 0660, true, true, ""},
+                      AccessCase{"TheServersGroupMayOnlyRead", 0755, 0640, true, true, "inner/store.fdb"},
+                      AccessCase{"AFolderAboveIsClosed", 0700, 0666, false, true, "inner"}),
+    [](const ::testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
+
+TEST(AccountAccessOther, NoAccountAndAMissingPath)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(AccountBlockedAt(dir.filePath("x"), "no-such-account-here", true), QString());
+    if (!AccountExists(DatabaseServerAccount) || ::geteuid() != 0)
+        return;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    EXPECT_EQ(AccountBlockedAt(dir.filePath("missing.fdb"), DatabaseServerAccount, false), dir.filePath("missing.fdb"));
+}
+
+TEST(ShareWithGroup, GivesFilesAndFoldersToTheGroupAndShutsOthersOut)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.fdb");
+    const QString folder = dir.filePath("Reserv");
+    writeFile(file, "x");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+    // An unknown group changes nothing.
+    EXPECT_FALSE(ShareWithGroup(file, "no-such-group-here"));
+    EXPECT_FALSE(ShareWithGroup(dir.filePath("missing"), DatabaseServerAccount));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0644));
+
+    if (!AccountExists(DatabaseServerAccount) || ::geteuid() != 0)
+        return;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    for (const auto& [path, mode] : {std::pair{file, mode_t(0660)}, std::pair{folder, mode_t(02770)}}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(ShareWithGroup(path, DatabaseServerAccount));
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(AccountBlockedAt(path, DatabaseServerAccount, true), QString());
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -113,6 +115,17 @@ QString readTail(const QString& path)
         return QString();
     const QByteArray bytes = file.readAll();
     return QString::fromUtf8(bytes.right(2000));
+}
+
+// The server's own files belong to the account it runs as.
+void giveTree(const QString& path, int uid, int gid)
+{
+    if (::lchown(QFile::encodeName(path).constData(), uid_t(uid), gid_t(gid)) != 0)
+        return;
+    if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
+        return;
+    for (const QString& name : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        giveTree(QDir(path).filePath(name), uid, gid);
 }
 
 } // namespace
@@ -272,6 +285,9 @@ bool FbTestServer::launch(QString* error, bool* portTaken)
     if (!QFileInfo::exists(folder(QStringLiteral("security3.fdb"))) && !createSecurityDatabase(error))
         return false;
 
+    if (uid_ >= 0)
+        giveTree(dir_->path(), uid_, gid_);
+
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QString::fromLatin1(serverProgram));
     process_->setProcessEnvironment(environment_);
@@ -280,10 +296,17 @@ bool FbTestServer::launch(QString* error, bool* portTaken)
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setStandardOutputFile(folder(QStringLiteral("server.out")), QIODevice::Append);
     const pid_t parent = ::getpid();
-    process_->setChildProcessModifier([parent] {
+    const int uid = uid_;
+    const int gid = gid_;
+    process_->setChildProcessModifier([parent, uid, gid] {
         // A session of its own (no signals from the test's terminal), and no server
         // left behind when the test process dies without stopping it.
         ::setsid();
+        if (uid >= 0) {
+            const gid_t group = gid_t(gid);
+            if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(uid_t(uid)) != 0)
+                ::_exit(1);
+        }
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(1);
@@ -318,6 +341,16 @@ bool FbTestServer::launch(QString* error, bool* portTaken)
                                            "(see /var/log/firebird)")
                                 .arg(port_));
     return false;
+}
+
+bool FbTestServer::runAs(const QString& account)
+{
+    const struct passwd* entry = ::getpwnam(account.toLocal8Bit().constData());
+    if (!entry || ::geteuid() != 0)
+        return false;
+    uid_ = int(entry->pw_uid);
+    gid_ = int(entry->pw_gid);
+    return true;
 }
 
 bool FbTestServer::start(QString* error)

@@ -23,6 +23,11 @@ public:
     // Whether the server and isql-fb are installed.
     static bool available();
 
+    // Runs the server as this account (and its group), as an installed
+    // server runs; only root may. Call before start(). Returns whether the
+    // account exists and this process may switch to it.
+    bool runAs(const QString& account);
+
     // Starts the server and waits until it accepts connections. A server stopped
     // before starts again with the same folder, password and databases.
     bool start(QString* error = nullptr);
@@ -53,4 +58,6 @@ private:
     QProcessEnvironment environment_;
     QString password_;
     int port_ = 0;
+    int uid_ = -1;   // the account to run as; -1: this process's
+    int gid_ = -1;
 };

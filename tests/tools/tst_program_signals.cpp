@@ -1,5 +1,7 @@
 // The program as a process: a request to end from the system (SIGTERM,
 // SIGINT, SIGHUP) ends it as "Выход" does, with the exit backups made.
+#include "support/BuiltPrograms.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,22 +18,10 @@
 
 namespace {
 
-// A program of the build: named by the environment, else found beside the tests.
-QString Tool(const char* variable)
-{
-    const QString named = qEnvironmentVariable(variable);
-    if (!named.isEmpty())
-        return named;
-    const QString relative = qstrcmp(variable, "PANTRIX_TEST_ADMIN") == 0 ? QStringLiteral("/../tools/pantrix-admin")
-                                                                         : QStringLiteral("/../app/Pantrix");
-    const QString path = QCoreApplication::applicationDirPath() + relative;
-    return QFileInfo(path).isExecutable() ? path : QString();
-}
-
 bool RunAdmin(const QStringList& arguments)
 {
     QProcess p;
-    p.start(Tool("PANTRIX_TEST_ADMIN"), arguments);
+    p.start(BuiltProgram("PANTRIX_TEST_ADMIN"), arguments);
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -52,7 +42,7 @@ class ProgramSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProgramSignal, EndsTheRunAsExitDoes)
 {
-    if (Tool("PANTRIX_TEST_PROGRAM").isEmpty() || Tool("PANTRIX_TEST_ADMIN").isEmpty())
+    if (BuiltProgram("PANTRIX_TEST_PROGRAM").isEmpty() || BuiltProgram("PANTRIX_TEST_ADMIN").isEmpty())
         GTEST_SKIP() << "the program is not built";
     QTemporaryDir root;
     QTemporaryDir runtime;
@@ -66,7 +56,7 @@ TEST_P(ProgramSignal, EndsTheRunAsExitDoes)
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(Tool("PANTRIX_TEST_PROGRAM"), {});
+    program.start(BuiltProgram("PANTRIX_TEST_PROGRAM"), {});
     ASSERT_TRUE(program.waitForStarted(20000));
 
     // The main window is up once the program answers other copies.
@@ -96,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGI
 // the first comes to the front, the second ends at once without a message.
 TEST(ProgramCopies, ASecondCopyOnTheSameStoreRaisesTheFirstAndEnds)
 {
-    if (Tool("PANTRIX_TEST_PROGRAM").isEmpty() || Tool("PANTRIX_TEST_ADMIN").isEmpty())
+    if (BuiltProgram("PANTRIX_TEST_PROGRAM").isEmpty() || BuiltProgram("PANTRIX_TEST_ADMIN").isEmpty())
         GTEST_SKIP() << "the program is not built";
     QTemporaryDir root;
     QTemporaryDir runtime;
@@ -110,7 +100,7 @@ TEST(ProgramCopies, ASecondCopyOnTheSameStoreRaisesTheFirstAndEnds)
     QProcess first;
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(Tool("PANTRIX_TEST_PROGRAM"), {});
+    first.start(BuiltProgram("PANTRIX_TEST_PROGRAM"), {});
     ASSERT_TRUE(first.waitForStarted(20000));
     const QDir sockets(QDir(runtime.path()).filePath("Pantrix"));
     for (int i = 0; i < 600 && sockets.entryList(QDir::System).isEmpty(); ++i)
@@ -123,7 +113,7 @@ TEST(ProgramCopies, ASecondCopyOnTheSameStoreRaisesTheFirstAndEnds)
         QProcess second;
         second.setProcessEnvironment(env);
         second.setProcessChannelMode(QProcess::ForwardedChannels);
-        second.start(Tool("PANTRIX_TEST_PROGRAM"), {"B1"});
+        second.start(BuiltProgram("PANTRIX_TEST_PROGRAM"), {"B1"});
         ASSERT_TRUE(second.waitForStarted(20000));
         const bool ended = second.waitForFinished(60000);
         if (!ended)

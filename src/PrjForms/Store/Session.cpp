@@ -14,6 +14,7 @@
 #include "database/Upgrade.h"
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
+#include "db/Installation.h"
 #include "db/Master.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
@@ -208,10 +209,11 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
 
     if (!master.Connected()) {
         skin.off();
-        // In client mode the master's folder was asked for already; the user
-        // cancelled it. Where the databases are, nothing was said yet.
+        // In client mode the master's folder was asked for already and the
+        // user cancelled it, or a refused login was shown. Where the
+        // databases are, nothing was said yet.
         if (!dm.IsLocalServer())
-            return nullptr;
+            return master.failureShown() ? failed() : nullptr;
         Messages().error(nullptr, QString(), MasterMsg::Unreadable.arg(master.databaseName(), master.connectError()));
         return failed();
     }
@@ -344,6 +346,9 @@ void EndSession(Session& session)
     for (const QString& name : {ReservCopy, YesterdayCopy, WeekCopy}) {
         try {
             BackupCopies::CopyBackupFolder(name, archiveFolder, storePath);
+            // A master keeps the archive copies like the copies beside the stores.
+            if (!dm.IsStandalone())
+                GiveStoreAccess(dm, QDir(archiveFolder).filePath(name), QDir(archiveFolder).path());
         } catch (const std::exception& e) {
             Messages().error(nullptr, QString(), ErrorText(e));
         }

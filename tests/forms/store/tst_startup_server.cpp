@@ -210,4 +210,46 @@ TEST_F(ServerStartupTest, AClientThatDeclinesTheFolderEndsSilently)
     EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
 }
 
+// A client whose login the server refuses is told so, asked nothing, and the
+// start-up ends as on an error it has shown; one that declines the folder
+// after a wrong one ends as by its own choice.
+struct ClientEndCase {
+    const char* name;
+    const char* password;      // "<good>": the server's
+    bool folderRight;
+    bool failed;
+    int shown;
+    const char* firstStart;
+};
+void PrintTo(const ClientEndCase& c, std::ostream* os) { *os << c.name; }
+
+class ClientStartupEnd : public ServerStartupTest, public ::testing::WithParamInterface<ClientEndCase> {};
+
+TEST_P(ClientStartupEnd, TellsARefusedLoginApartFromAWrongFolder)
+{
+    const ClientEndCase& c = GetParam();
+    addStore(QStringLiteral("Склад"), QStringLiteral("Pantrix1.fdb"));
+    asClient();
+    if (QString(c.password) != "<good>")
+        writeSettings(root.settingsPath(), {{"DB", "Password", c.password}});
+    if (!c.folderRight)
+        writeSettings(root.settingsPath(), {{"DB", "MasterDBPath", server->host() + ":" + root.file("nowhere")}});
+    messages.answerInput(false);
+
+    EXPECT_FALSE(StartSession({}, nullptr));
+
+    EXPECT_EQ(StartupFailed(), c.failed);
+    ASSERT_EQ(messages.shown.size(), c.shown);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QString::fromUtf8(c.firstStart))) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClientStartupEnd,
+    ::testing::Values(ClientEndCase{"WrongPassword", "wrong", true, true, 1,
+                                    "Сервер баз данных Мастера не принял имя пользователя и пароль.\r\r"},
+                      ClientEndCase{"WrongFolderDeclined", "<good>", false, false, 2,
+                                    "Неверный сетевой каталог Мастера.\r"}),
+    [](const ::testing::TestParamInfo<ClientEndCase>& info) { return std::string(info.param.name); });
+
 } // namespace
