@@ -58,6 +58,19 @@ QString takePassword(QStringList& args)
     return password.isEmpty() ? qEnvironmentVariable("PANTRIX_DB_PASSWORD") : password;
 }
 
+// The connection to a store file with the login given by --user/--password
+// (the settings' login when they are missing).
+fb::ConnectParams storeParams(const QString& file, const QString& user, const QString& password, int dialect = 1)
+{
+    fb::ConnectParams p;
+    p.database = file;
+    if (!user.isEmpty())
+        p.user = user;
+    p.password = password;
+    p.dialect = dialect;
+    return p;
+}
+
 QString cellText(const QVariant& v)
 {
     if (v.isNull())
@@ -239,12 +252,7 @@ int Sql(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStrea
         err << "usage: pantrix-admin sql [--dialect 1|3] [--user U] [--password P] DBFILE < statements.sql" << Qt::endl;
         return 2;
     }
-    fb::ConnectParams p;
-    p.database = args[0];
-    if (!user.isEmpty())
-        p.user = user;
-    p.password = password;
-    p.dialect = dialectText.isEmpty() ? 1 : dialectText.toInt();
+    const fb::ConnectParams p = storeParams(args[0], user, password, dialectText.isEmpty() ? 1 : dialectText.toInt());
 
     const QStringList statements = SplitStatements(in.readAll());
     try {
@@ -295,12 +303,7 @@ int RunScriptFile(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         return 1;
     }
 
-    fb::ConnectParams p;
-    p.database = args[0];
-    if (!user.isEmpty())
-        p.user = user;
-    p.password = password;
-    p.dialect = 1;
+    const fb::ConnectParams p = storeParams(args[0], user, password);
     try {
         fb::Database db;
         db.attach(p);
@@ -389,12 +392,7 @@ int UpgradeStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream
     if (!rootOption.isEmpty())
         SetProgramRoot(QFileInfo(rootOption).absoluteFilePath());
 
-    fb::ConnectParams p;
-    p.database = args[0];
-    if (!user.isEmpty())
-        p.user = user;
-    p.password = password;
-    p.dialect = 1;
+    const fb::ConnectParams p = storeParams(args[0], user, password);
     fb::Database db;
     db.attach(p);
     const QString stored = ReadStoreVersion(db);
@@ -458,12 +456,7 @@ int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& 
         err << "usage: pantrix-admin check [--user U] [--password P] DBFILE" << Qt::endl;
         return 2;
     }
-    fb::ConnectParams p;
-    p.database = args[0];
-    if (!user.isEmpty())
-        p.user = user;
-    p.password = password;
-    p.dialect = 1;
+    const fb::ConnectParams p = storeParams(args[0], user, password);
     fb::Database db;
     db.attach(p);
     const trade::StoreCheckResult result = trade::CheckStore(db);

@@ -38,16 +38,7 @@ protected:
         return page;
     }
 
-    static QList<int> listedKeys(TfrmDocBrowserIncome& page)
-    {
-        Query& q = *page.qryBrowse;
-        q.fetchAll();
-        QList<int> keys;
-        for (int row = 0; row < q.rowCount(); ++row)
-            keys << q.rowValue(row, q.field("PRKEY").index()).toInt();
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
+    static QList<int> listedKeys(TfrmDocBrowserIncome& page) { return sortedKeys(*page.qryBrowse); }
 
     static QStringList totalsLine(TfrmDocBrowserIncome& page)
     {

@@ -63,27 +63,9 @@ protected:
         return page;
     }
 
-    static QList<int> listedKeys(TfrmDocBrowserIssue& page)
-    {
-        Query& q = *page.qryBrowse;
-        q.fetchAll();
-        QList<int> keys;
-        for (int row = 0; row < q.rowCount(); ++row)
-            keys << q.rowValue(row, q.field("PRKEY").index()).toInt();
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
+    static QList<int> listedKeys(TfrmDocBrowserIssue& page) { return sortedKeys(*page.qryBrowse); }
 
-    static int rowOf(TfrmDocBrowserIssue& page, int key)
-    {
-        Query& q = *page.qryBrowse;
-        q.fetchAll();
-        for (int row = 0; row < q.rowCount(); ++row) {
-            if (q.rowValue(row, q.field("PRKEY").index()).toInt() == key)
-                return row;
-        }
-        return -1;
-    }
+    static int rowOf(TfrmDocBrowserIssue& page, int key) { return rowOfKey(*page.qryBrowse, key); }
 
     static void select(TfrmDocBrowserIssue& page, int key)
     {

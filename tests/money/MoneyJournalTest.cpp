@@ -48,14 +48,7 @@ protected:
         return page;
     }
 
-    static QList<int> listedKeys(TfrmPayBrowser& page)
-    {
-        QList<int> keys;
-        for (const QString& key : columnTexts(*page.qryBrowse, "PRKEY"))
-            keys << key.toInt();
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
+    static QList<int> listedKeys(TfrmPayBrowser& page) { return sortedKeys(*page.qryBrowse); }
 
     // The sum of SUM1 over the rows listed, as the total line shows it.
     static QString rowSum(TfrmPayBrowser& page)

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 bool TestMessages::inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value)
 {
     prefills.append(value);
@@ -84,4 +86,19 @@ QStringList StoreTest::columnTexts(Query& query, const QString& field)
     for (int row = 0; row < query.rowCount(); ++row)
         texts << query.rowValue(row, index).toString();
     return texts;
+}
+
+QList<int> StoreTest::sortedKeys(Query& query)
+{
+    QList<int> keys;
+    for (const QString& key : columnTexts(query, QStringLiteral("PRKEY")))
+        keys << key.toInt();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+int StoreTest::rowOfKey(Query& query, int key)
+{
+    const QStringList keys = columnTexts(query, QStringLiteral("PRKEY"));
+    return int(keys.indexOf(QString::number(key)));
 }

@@ -64,6 +64,10 @@ protected:
 
     // The values of a field in every row of the query (all rows read), as text.
     static QStringList columnTexts(Query& query, const QString& field);
+    // The PRKEY values of every row, in ascending order.
+    static QList<int> sortedKeys(Query& query);
+    // The row holding the key (all rows read), or -1.
+    static int rowOfKey(Query& query, int key);
 
     TempRoot root;
     NewStore store;

@@ -52,6 +52,14 @@ void TfrmDocOperDetailGoods::AddPaymentAndCommentGroups()
     edtComment = AddHeaderGroup(QStringLiteral("Комментарий"), grpComment, QStringLiteral("edtComment"));
 }
 
+void TfrmDocOperDetailGoods::GoToLastLine()
+{
+    Query& q = *frmDetailMain->qryDetail;
+    if (q.isOpen() && !q.isEditing() && !q.isEmpty())
+        RunCommand([&q] { q.last(); });
+    frmDetailMain->dbgrdDetail->setFocus();
+}
+
 void TfrmDocOperDetailGoods::AddGoodsMenu()
 {
     actAdd = AddCommand(QStringLiteral("Добавить"), QStringLiteral("Добавить товар в документ"), 0);

@@ -60,6 +60,8 @@ protected:
     // The "Добавить" button with its menu (hidden, items disabled) and the
     // hidden grid items; the kind connects the items.
     void AddGoodsMenu();
+    // After lines were added: the lines grid on the last line, with the focus.
+    void GoToLastLine();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -259,10 +259,7 @@ void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(Q
         }
     });
     // The grid gets the focus on its last line, whatever was chosen.
-    Query& q = *frmDetailMain->qryDetail;
-    if (q.isOpen() && !q.isEditing() && !q.isEmpty())
-        RunCommand([&q] { q.last(); });
-    frmDetailMain->dbgrdDetail->setFocus();
+    GoToLastLine();
 }
 
 bool TfrmDocOperDetailIncome::DeleteAllLines()

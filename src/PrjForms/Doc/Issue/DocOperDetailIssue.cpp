@@ -395,10 +395,7 @@ void TfrmDocOperDetailIssue::AddGoods(bool (TfrmDocOperDetailIssue::*choose)(QSt
         }
         frmDetailMain->RecountLines();
     });
-    Query& q = *frmDetailMain->qryDetail;
-    if (q.isOpen() && !q.isEditing() && !q.isEmpty())
-        RunCommand([&q] { q.last(); });
-    frmDetailMain->dbgrdDetail->setFocus();
+    GoToLastLine();
 }
 
 void TfrmDocOperDetailIssue::AddService()
@@ -413,10 +410,7 @@ void TfrmDocOperDetailIssue::AddService()
         WriteNewLine();
         frmDetailMain->RecountLines();
     });
-    Query& q = *frmDetailMain->qryDetail;
-    if (q.isOpen() && !q.isEditing() && !q.isEmpty())
-        RunCommand([&q] { q.last(); });
-    frmDetailMain->dbgrdDetail->setFocus();
+    GoToLastLine();
 }
 
 void TfrmDocOperDetailIssue::GoodsPicked(TfrmDetail_DETAIL& frame)
