@@ -137,8 +137,8 @@ struct Report::Pass {
             if (!f.visible)
                 continue;
             QRectF rect(x + f.rect.left(), top + f.rect.top(), fieldWidth(f, bandWidth), f.rect.height());
-            // Fields reaching the band's bottom follow it when the band grows.
-            if (f.rect.height() > 0 && std::abs(f.rect.bottom() - b.height) < 0.01)
+            // Stretching fields and fields reaching the band's bottom follow it when the band grows.
+            if (f.stretch || (f.rect.height() > 0 && std::abs(f.rect.bottom() - b.height) < 0.01))
                 rect.setBottom(top + height);
             const QRectF device(px(rect.left()), px(rect.top()), px(rect.width()), px(rect.height()));
             const QString text = textOf(f);
@@ -274,13 +274,24 @@ struct Report::Pass {
         }
         if (painter && r.progress)
             r.progress(100);
+        // The closing bands stay together on the last page.
+        std::vector<const Band*> closing;
         for (const Kind kind : {Kind::GroupFooter, Kind::Summary})
             for (const Band& b : r.m_bands)
                 if (b.kind() == kind && wanted(b)) {
-                    placeWide(b);
+                    closing.push_back(&b);
                     if (b.child && wanted(*b.child))
-                        placeWide(*b.child);
+                        closing.push_back(b.child);
                 }
+        qreal closingHeight = 0;
+        for (const Band* b : closing)
+            closingHeight += heightOf(*b, r.pageWidth());
+        if (!closing.empty() && lowest + closingHeight > bottom() + 0.01 && lowest > columnTop + 0.01) {
+            endPage();
+            beginPage();
+        }
+        for (const Band* b : closing)
+            placeWide(*b);
         endPage();
     }
 };

@@ -65,9 +65,9 @@ void TqrepIncome::Build()
             t += l.*field;
         return t;
     };
-    AddTotals(m_report, m_columnLeft[3], QStringLiteral("Итого"),
-              {{m_columnLeft[3], m_columnWidth[3], [=, this] { return uch(total(&TOperLine::SUch)); }},
-               {m_columnLeft[6], m_columnWidth[6], [=, this] { return prod(total(&TOperLine::SProd)); }}});
+    AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"),
+              {{m_columnLeft[4], m_columnWidth[4], [=, this] { return uch(total(&TOperLine::SUch)); }},
+               {m_columnLeft[7], m_columnWidth[7], [=, this] { return prod(total(&TOperLine::SProd)); }}});
     AddPageNumbers();
 }
 
