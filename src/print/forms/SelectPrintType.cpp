@@ -114,6 +114,8 @@ void TfrmSelectPrintType::ArrangeList(int index)
         m_grid->removeWidget(m_buttons[i]);
         m_grid->addWidget(m_buttons[i], i % perColumn, i / perColumn);
     }
+    for (int r = 0; r <= perColumn; ++r)
+        m_grid->setRowStretch(r, r == perColumn ? 1 : 0);
     if (perColumn < n) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
