@@ -2,8 +2,12 @@
 
 #include "PrjForms/Pick/GoodsSel.h"
 #include "PrjForms/Vocs/VocsTvr.h"
+#include "print/forms/Forms.h"
+#include "print/forms/SelectPrintType.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -86,13 +90,29 @@ TEST_F(IncomeHeaderTest, DeletingAPaidDocumentIsRefused)
     closeEditor(viewer);
 }
 
-TEST_F(IncomeHeaderTest, PrintingStandardFormsSaysTheyAreNotAvailable)
+TEST_F(IncomeHeaderTest, PrintingStandardFormsPrintsTheChosenFormOfTheDocument)
 {
     auto* viewer = open<TfrmDocOperDetailIncome>(500);
     WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
+    QStringList printed;
+    TqrepReport::SetOutput([&](TqrepReport& report, bool direct) {
+        printed << report.className() + (direct ? " direct" : " preview") + " "
+                       + QString::number(static_cast<TqrepOper&>(report).lines().size());
+    });
+    TfrmSelectPrintType::SetRunner([](TfrmSelectPrintType& d) {
+        EXPECT_EQ(d.count(), 2);
+        d.printButton()->click();
+        d.entry(1)->setChecked(true);
+        d.noPreviewBox()->setChecked(false);
+        d.printButton()->click();
+        return 0;
+    });
     viewer->actPrint->trigger();
     settle();
-    EXPECT_EQ(messages.texts(), (QStringList{"Стандартные печатные формы пока недоступны."}));
+    TqrepReport::SetOutput({});
+    TfrmSelectPrintType::SetRunner({});
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(printed, (QStringList{"TqrepIncome direct 2", "TqrepIncome2 preview 2"}));
 }
 
 // Totals in the status bar and the header, for both store price kinds.

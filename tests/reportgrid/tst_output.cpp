@@ -3,6 +3,7 @@
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "reportgrid/view/DingerPrint.h"
 #include "sheets/SheetReader.h"
+#include "support/PdfText.h"
 #include "support/StoreTest.h"
 
 #include <QImage>
@@ -16,15 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Poppler(const QString& tool, const QStringList& arguments)
-{
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 int Dark(const QImage& img, const QRect& rect)
 {

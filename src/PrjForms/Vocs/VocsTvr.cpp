@@ -6,6 +6,8 @@
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
 #include "trade/Documents.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorMessage.h"
@@ -485,7 +487,8 @@ void TfrmVocsTvr::PrintPriceTagDocument(int document)
         PriceTagPrinter()(document);
         return;
     }
-    // TODO: the printed forms of price tags come with the printing subsystem.
-    Messages().information(this, QStringLiteral("Ценники"),
-                           QStringLiteral("Печатная форма ценников пока недоступна."));
+    if (!StoreOptions(dataModule()).Print_UseQReports())
+        return;
+    PrintStandardForms(dataModule(), this, QStringLiteral("TfrmVocsTvr"), TDocInfoOper{document, {}},
+                       {QStringLiteral("TqrepIncome2")});
 }

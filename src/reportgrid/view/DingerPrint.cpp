@@ -237,16 +237,22 @@ void SetPdfFileNameAsker(std::function<QString(QWidget*)> asker)
     PdfAsker() = std::move(asker);
 }
 
-bool SaveGridAsPdf(QWidget* owner, const TDingerData& grid, int col1, int row1, int col2, int row2,
-                   const TDingerPrintSettings& settings)
+QString AskPdfFileName(QWidget* owner)
 {
     QString fileName = PdfAsker() ? PdfAsker()(owner)
                                   : QFileDialog::getSaveFileName(owner, QStringLiteral("Сохранить в PDF"), QString(),
                                                                  QStringLiteral("PDF (*.pdf)"));
+    if (!fileName.isEmpty() && !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        fileName += QLatin1String(".pdf");
+    return fileName;
+}
+
+bool SaveGridAsPdf(QWidget* owner, const TDingerData& grid, int col1, int row1, int col2, int row2,
+                   const TDingerPrintSettings& settings)
+{
+    const QString fileName = AskPdfFileName(owner);
     if (fileName.isEmpty())
         return false;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QLatin1String(".pdf");
     SaveDingerPdf(grid, col1, row1, col2, row2, settings, fileName);
     return true;
 }

@@ -107,3 +107,6 @@ void PrintGrid(TdtmdlDataStoreProto& dm, const QString& formClassName, QWidget* 
 bool SaveGridAsPdf(QWidget* owner, const TDingerData& grid, int col1, int row1, int col2, int row2,
                    const TDingerPrintSettings& settings);
 void SetPdfFileNameAsker(std::function<QString(QWidget* owner)> asker);
+// Asks for the name of a PDF file to write (".pdf" added when missing);
+// empty when cancelled. Every "Сохранить в PDF" asks through here.
+QString AskPdfFileName(QWidget* owner);

@@ -7,6 +7,8 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
 #include "options/StoreOptions.h"
 #include "trade/Documents.h"
 #include "trade/TradeError.h"
@@ -153,7 +155,11 @@ void TfrmDocOperDetailGoods::DeleteDocument()
 
 void TfrmDocOperDetailGoods::PrintStandard()
 {
-    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+    // The forms this kind prints; the legal forms of other countries are not built.
+    const bool income = className() == u"TfrmDocOperDetailIncome";
+    const QStringList printed = income ? QStringList{QStringLiteral("TqrepIncome"), QStringLiteral("TqrepIncome2")}
+                                       : QStringList{QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS")};
+    PrintStandardForms(dataModule(), this, className(), TDocInfoOper{documentKey(), {}}, printed);
 }
 
 bool TfrmDocOperDetailGoods::eventFilter(QObject* watched, QEvent* event)

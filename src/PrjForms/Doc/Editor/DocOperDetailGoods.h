@@ -26,7 +26,7 @@ public:
     void BeforeSave() override;
     // The payment probe ("За документ уже внесены деньги!…"), then the deletion.
     void DeleteDocument() override;
-    // The print-mode dialog and the forms come with the printed forms.
+    // The print-mode dialog with the kind's switched-on forms.
     void PrintStandard() override;
     void Correct() override;
 

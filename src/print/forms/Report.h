@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/Money.h"
+#include "print/engine/BandReport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class StoreOptions;
+class TdtmdlDataStoreProto;
+
+// A request to print one document: its key and the print parameters (a value
+// list; only the receipt-printer form reads it).
+struct TDocInfoOper {
+    int key = 0;
+    QString params;
+};
+
+// The base of every printed form: A4 portrait, margins 10 mm, a page number
+// at the bottom right. Run(true) prints on the default printer, Run(false)
+// opens the preview, from which the form can also be saved as PDF.
+class TqrepReport {
+public:
+    explicit TqrepReport(TdtmdlDataStoreProto& dm);
+    virtual ~TqrepReport();
+    TqrepReport(const TqrepReport&) = delete;
+    TqrepReport& operator=(const TqrepReport&) = delete;
+
+    virtual QString className() const = 0;
+    // The caption of the preview window.
+    virtual QString caption() const = 0;
+
+    band::Report& report() { return m_report; }
+    TdtmdlDataStoreProto& dataModule() const { return m_dm; }
+
+    void Run(bool direct);
+    void SavePdf(const QString& fileName);
+
+    // Tests take the output here in place of the printer and the preview.
+    using Output = std::function<void(TqrepReport& report, bool direct)>;
+    static void SetOutput(Output output);
+
+protected:
+    // Lays out the bands; called once, before the first output.
+    virtual void Build() = 0;
+    void ensureBuilt();
+    // "Страница n из m" at the bottom right of every page.
+    void AddPageNumbers();
+
+    TdtmdlDataStoreProto& m_dm;
+    band::Report m_report;
+
+private:
+    bool m_built = false;
+};
+
+// One line of a document with the goods' name and unit and its two sums.
+struct TOperLine {
+    QString LNAM, EI;
+    Money KOL, KOL2, UCH, PROD, PERC;
+    Money SProd, SUch;   // round4(KOL × PROD), round4(KOL × UCH)
+};
+
+// The base of the document forms: the document's header, its lines in goods
+// name order, the owner card and the partner card, read through a
+// transaction of its own before anything is printed.
+class TqrepOper : public TqrepReport {
+public:
+    explicit TqrepOper(TdtmdlDataStoreProto& dm);
+    ~TqrepOper() override;
+
+    virtual void PrepareLayout() {}
+    virtual void ApplyFormats();
+    virtual void LoadData(int key);
+    void PrintDocument(const TDocInfoOper& request, bool direct);
+
+    const std::vector<TOperLine>& lines() const { return m_lines; }
+    // The line the detail band prints.
+    const TOperLine& line() const;
+
+    QString oper(const QString& name) const;    // a column of the header, trimmed
+    QString owner(const QString& name) const;   // of PARTS row 0
+    QString part(const QString& name) const;    // of the partner
+    // A date column of the header as "dd.mm.yyyy", empty when NULL.
+    QString operDate(const QString& name) const;
+    QString comment() const;                    // the "COMMENT" entry of ETC
+
+    QString kol(Money v) const;
+    QString uch(Money v) const;
+    QString prod(Money v) const;
+    QString perc(Money v) const;
+    static QString sum(Money v);   // "#0.00"
+
+    double ndsRate() const { return m_nds; }
+    QString currency() const { return m_currency; }
+
+protected:
+    // The statement of the lines; forms may order them otherwise.
+    virtual QString LinesStatement() const;
+    // Reads the lines of the statement with SProd and SUch.
+    void ReadLines(const QString& statement, int key);
+    // A line table: a running number first, then the given columns across
+    // the width; each cell boxed. Adds the column header and the detail band.
+    struct Column {
+        QString caption;
+        qreal width;   // mm; 0 takes the rest of the width
+        std::function<QString()> value;
+        Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
+    };
+    band::Band& AddLineTable(const std::vector<Column>& columns, qreal width = 0);
+    // Left edges of the columns of the last line table (after the number).
+    std::vector<qreal> m_columnLeft;
+    std::vector<qreal> m_columnWidth;
+
+    TDocInfoOper m_request;
+    QVariantMap m_oper, m_owner, m_part;
+    std::vector<TOperLine> m_lines;
+    int m_row = 0;
+    QString m_fmtKol, m_fmtUch, m_fmtProd, m_fmtPerc;
+    double m_nds = 0.2;
+    QString m_currency;
+};
+
+// A report without a data source: its rows are records of an in-memory
+// stream, each a 4-byte little-endian length and that many bytes of a value
+// list. The detail band reads the next record in its before-print hook.
+class TqrepMemoryStreamReport : public TqrepReport {
+public:
+    explicit TqrepMemoryStreamReport(TdtmdlDataStoreProto& dm);
+
+    void AddRecord(const QStringList& entries);   // "name=value" each
+    void Rewind() { m_position = 0; }
+    bool ReadRecord(QString& record);
+    static QString RecordValue(const QString& record, const QString& name);
+    int RecordCount();
+    bool FindRecord(const QString& name, const QString& value, QString& record);
+
+    const QByteArray& stream() const { return m_stream; }
+
+protected:
+    QByteArray m_stream;
+    int m_position = 0;
+    int m_index = -1;
+    int m_count = 0;
+    QString m_record;   // the record read last
+};
+
+// VAT arithmetic of the forms, rate r a fraction: net(x) = round4(x ÷ (1 + r)).
+Money NetOfVat(Money gross, double rate);
+// The VAT in a total: round4(T − T ÷ (1 + r)).
+Money VatOf(Money total, double rate);
+// r × 100 in the shortest plain form: "20", "18", "12,5".
+QString VatRateText(double rate);
+// The day in double quotes, the month in the genitive and the year:
+// "\"5\" марта 2024 г." or, Ukrainian, "\"5\" березня 2024 р.".
+QString ReceiptDateText(const QDate& date, bool ukrainian);
+// Amounts in words of a total rounded to kopecks first, so that 0.9999 is
+// "Один руб. 00 коп." and never "100 коп.".
+QString TotalInWords(Money total, const QString& currency, bool ukrainian);
