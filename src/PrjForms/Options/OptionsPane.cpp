@@ -1,7 +1,9 @@
 #include "Options/OptionsPane.h"
 
 #include "Options/OptionsPantrix.h"
+#include "Options/PrintFormsDialog.h"
 #include "core/Messages.h"
+#include "print/forms/SelectPrintType.h"
 #include "widgets/FormRegistry.h"
 
 #include <QVBoxLayout>
@@ -41,4 +43,9 @@ void TfrmOptionsPane::closePane()
 void RegisterOptionsPage()
 {
     FormRegistry::RegisterPaneClass<TfrmOptionsPane>(QStringLiteral("TfrmOptionsPantrix"));
+    // "Изменить перечень" of the print-mode dialog opens the form choice of the options.
+    TfrmSelectPrintType::SetFormChoice([](QWidget* owner, TdtmdlDataStoreProto& dm) {
+        TfrmPrintFormsDialog choice(dm, owner);
+        return choice.exec() == QDialog::Accepted;
+    });
 }
