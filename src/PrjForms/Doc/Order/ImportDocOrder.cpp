@@ -142,7 +142,7 @@ TfrmImportDocOrder::TfrmImportDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner)
     memInfo = new QPlainTextEdit(this);
     memInfo->setObjectName(QStringLiteral("memInfo"));
     memInfo->setReadOnly(true);
-    memInfo->setMaximumHeight(60);
+    memInfo->setFixedHeight(48);
     memInfo->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(memInfo);
 
@@ -151,6 +151,8 @@ TfrmImportDocOrder::TfrmImportDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner)
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setToolTip(QStringLiteral("Номер колонки (число или буква)"));
+        // A column or a few joined: no need for the window's whole width.
+        edit->setMaximumWidth(220);
         form->addRow(caption, edit);
         return edit;
     };
@@ -196,7 +198,9 @@ TfrmImportDocOrder::TfrmImportDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner)
         }
     });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumWidth(420);
+    // A small window beside the spreadsheet, as large as its fields need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    memInfo->setFixedWidth(400);
 }
 
 TfrmImportDocOrder::~TfrmImportDocOrder() = default;
