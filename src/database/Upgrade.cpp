@@ -1,5 +1,6 @@
 #include "database/Upgrade.h"
 
+#include "core/Cp1251.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
@@ -370,11 +371,59 @@ void LoadStoreTemplates(fb::Database& db, const QString& templatesFolder)
     tr.commit();
 }
 
+namespace {
+
+std::function<void(QString&)>& RequestEditorLayout()
+{
+    static std::function<void(QString&)> write;
+    return write;
+}
+
+} // namespace
+
+void SetRequestEditorLayout(std::function<void(QString& settings)> writeLayout)
+{
+    RequestEditorLayout() = std::move(writeLayout);
+}
+
 void ResetRequestEditorLayouts(fb::Database& db)
 {
-    // Resets the line grid layout of the customer-request editor in every
-    // user's personal settings; done here once that editor exists.
-    Q_UNUSED(db);
+    const std::function<void(QString&)> write = RequestEditorLayout();
+    if (!write)
+        return;
+    // Any error ends the step quietly: the users keep what they had.
+    try {
+        fb::Transaction tr(db);
+        QList<int> users;
+        {
+            fb::Statement st(tr);
+            st.prepare(QStringLiteral("SELECT PRKEY FROM USERS ORDER BY PRKEY"));
+            st.execute();
+            while (st.fetch())
+                users << st.value(0).toInt();
+            st.closeCursor();
+        }
+        for (const int user : std::as_const(users)) {
+            QString settings;
+            {
+                fb::Statement st(tr);
+                st.prepare(QStringLiteral("SELECT DATA1 FROM USERS WHERE PRKEY=:PRKEY"));
+                st.setParam(QStringLiteral("PRKEY"), user);
+                st.execute();
+                if (st.fetch() && !st.value(0).isNull())
+                    settings = FromCp1251(st.value(0).toByteArray());
+                st.closeCursor();
+            }
+            write(settings);
+            fb::Statement st(tr);
+            st.prepare(QStringLiteral("UPDATE USERS SET DATA1=:DATA1 WHERE PRKEY=:PRKEY"));
+            st.setParam(QStringLiteral("DATA1"), settings);
+            st.setParam(QStringLiteral("PRKEY"), user);
+            st.execute();
+        }
+        tr.commit();
+    } catch (const std::exception&) {
+    }
 }
 
 // ---------------------------------------------------------------- stamps

@@ -105,9 +105,13 @@ void CopyRoundingOptions(fb::Database& db);
 // its templates at 4.37. Throws UserError naming a file that cannot be read.
 void LoadStoreTemplates(fb::Database& db, const QString& templatesFolder);
 
-// Step 4.25, after its script: the grid layouts of the customer-request
-// editor are reset for every user.
+// Step 4.25, after its script: the line grid layout of the customer-request
+// editor is reset for every user: the layout as designed is written into each
+// user's personal settings (USERS.DATA1). Any error ends the step quietly.
 void ResetRequestEditorLayouts(fb::Database& db);
+// What the step writes into one user's settings text, given by the windows
+// that hold that editor; without it the step writes nothing.
+void SetRequestEditorLayout(std::function<void(QString& settings)> writeLayout);
 
 // ---------------------------------------------------------------- stamps
 

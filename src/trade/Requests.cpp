@@ -5,6 +5,10 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "trade/Statements.h"
+#include "core/ValueList.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace trade {
 
@@ -36,6 +40,78 @@ void AddDelivered(fb::Transaction& tr, int requestLineKey, Money quantity)
     st.setParam(QStringLiteral("KOL"), quantity.toDouble());
     st.setParam(QStringLiteral("PRKEY"), requestLineKey);
     st.execute();
+}
+
+std::optional<ListPrice> PriceListEntry(TdtmdlDataStoreProto& dm, int goods)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT PROD,UCH,PERC FROM PRICES"), QStringLiteral("WHERE LTVR=:ILTVR")},
+           {{QStringLiteral("ILTVR"), goods}});
+    std::optional<ListPrice> entry;
+    if (!q->isEmpty())
+        entry = ListPrice{q->field(QStringLiteral("UCH")).asMoney(), q->field(QStringLiteral("PROD")).asMoney(),
+                          q->field(QStringLiteral("PERC")).asMoney()};
+    q.free();
+    return entry;
+}
+
+namespace {
+
+const QString kName = QStringLiteral("DO_TVRNAME");
+const QString kUnit = QStringLiteral("DO_EI");
+const QString kQuantity = QStringLiteral("DO_KOL");
+const QString kPrice = QStringLiteral("DO_PRODPRICE");
+const QString kImportPrice = QStringLiteral("DO_ImportProdPrice");
+
+} // namespace
+
+RequestImportSettings ReadRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer)
+{
+    const QString list = dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("ETC"), buyer);
+    return {ReadListValue(list, kName), ReadListValue(list, kUnit), ReadListValue(list, kQuantity),
+            ReadListValue(list, kPrice), ReadListValue(list, kImportPrice) == QLatin1String("Y")};
+}
+
+void WriteRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer, const RequestImportSettings& settings)
+{
+    TPrivateQuery q(dm);
+    // Read and written under the row's lock, so that another writer's entries stay.
+    Select(*q, {QStringLiteral("SELECT ETC FROM PARTS WHERE PRKEY=:PRKEY WITH LOCK")}, {{QStringLiteral("PRKEY"), buyer}});
+    QString list = q->isEmpty() ? QString() : q->field(0).asString();
+    WriteListValue(list, kName, settings.name);
+    WriteListValue(list, kUnit, settings.unit);
+    WriteListValue(list, kQuantity, settings.quantity);
+    WriteListValue(list, kPrice, settings.price);
+    WriteListValue(list, kImportPrice, settings.importPrice ? QStringLiteral("Y") : QStringLiteral("N"));
+    Execute(*q, {QStringLiteral("UPDATE PARTS SET ETC=:IETC"), QStringLiteral("WHERE PRKEY=:IPRKEY")},
+            {{QStringLiteral("IETC"), list}, {QStringLiteral("IPRKEY"), buyer}});
+    q.free();
+}
+
+QList<int> GoodsByNames(TdtmdlDataStoreProto& dm, const QStringList& names)
+{
+    QHash<QString, int> wanted;
+    for (const QString& name : names)
+        wanted.insert(name.trimmed().toUpper(), -1);
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT PRKEY,LNAM FROM TVR")});
+    QSet<QString> twice;
+    for (q->first(); !q->eof(); q->next()) {
+        const QString name = q->field(1).asString().trimmed().toUpper();
+        auto found = wanted.find(name);
+        if (found == wanted.end())
+            continue;
+        if (found.value() != -1)
+            twice.insert(name);
+        found.value() = int(q->field(0).asInteger());
+    }
+    q.free();
+    QList<int> keys;
+    for (const QString& name : names) {
+        const QString key = name.trimmed().toUpper();
+        keys.append(key.isEmpty() || twice.contains(key) ? -1 : wanted.value(key, -1));
+    }
+    return keys;
 }
 
 } // namespace trade

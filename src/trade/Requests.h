@@ -3,6 +3,10 @@
 #include "core/Money.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class TdtmdlDataStoreProto;
 
@@ -30,5 +34,32 @@ QList<RequestLine> OpenRequestLines(TdtmdlDataStoreProto& dm, int partnerKey);
 // transaction, so that it is kept or taken back together with the rest of
 // that transaction's work.
 void AddDelivered(fb::Transaction& tr, int requestLineKey, Money quantity);
+
+// The combined price list's row of the goods (PRICES): base price, release
+// price and percent; none when the goods are not listed.
+struct ListPrice {
+    Money uch;
+    Money prod;
+    Money perc;
+};
+std::optional<ListPrice> PriceListEntry(TdtmdlDataStoreProto& dm, int goods);
+
+// The spreadsheet column settings of a buyer's requests, kept in the buyer's
+// value list (PARTS.ETC): "DO_TVRNAME", "DO_EI", "DO_KOL", "DO_PRODPRICE" and
+// "DO_ImportProdPrice" ("Y" or "N").
+struct RequestImportSettings {
+    QString name;
+    QString unit;
+    QString quantity;
+    QString price;
+    bool importPrice = false;
+};
+RequestImportSettings ReadRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer);
+// Writes them into the buyer's value list, keeping its other entries.
+void WriteRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer, const RequestImportSettings& settings);
+
+// For each name the goods of that name (blanks around it and the case aside);
+// -1 when no goods or several have it.
+QList<int> GoodsByNames(TdtmdlDataStoreProto& dm, const QStringList& names);
 
 } // namespace trade

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -38,6 +39,27 @@ public:
             line->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
         m_created(editor);
         return editor;
+    }
+
+    // A row with colours of its own is painted in them, selected or not.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        auto* grid = qobject_cast<const TDBGrid*>(parent());
+        if (!grid || !grid->rowColors) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const TDBGrid::RowColors colors = grid->rowColors(index.row(), option.state & QStyle::State_Selected);
+        QStyleOptionViewItem own(option);
+        if (colors.background.isValid()) {
+            painter->fillRect(option.rect, colors.background);
+            own.state &= ~QStyle::State_Selected;
+        }
+        if (colors.text.isValid()) {
+            own.palette.setColor(QPalette::Text, colors.text);
+            own.palette.setColor(QPalette::HighlightedText, colors.text);
+        }
+        QStyledItemDelegate::paint(painter, own, index);
     }
 
 private:

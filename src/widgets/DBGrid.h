@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTableView>
 
+#include <functional>
+
 #include <utility>
 
 class Field;
@@ -74,6 +76,15 @@ public:
     void addColumns(const QList<TGridColumn>& columns);
     int visualColumn(int logical) const;
     int logicalColumn(int visual) const;
+
+    // Colours of a row's cells (the titles and fixed cells are never painted):
+    // its background and text, as it is selected or not; an invalid colour
+    // keeps the grid's own.
+    struct RowColors {
+        QColor background;
+        QColor text;
+    };
+    std::function<RowColors(int row, bool selected)> rowColors;
 
 signals:
     // Enter or a double click on a row.

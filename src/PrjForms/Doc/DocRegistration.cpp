@@ -5,6 +5,8 @@
 #include "Doc/Issue/DocBrowserIssue.h"
 #include "Doc/Issue/DocOperDetailIssue.h"
 #include "Doc/Money/OperProto.h"
+#include "Doc/Order/DocBrowserOrder.h"
+#include "Doc/Order/DocOrder.h"
 #include "Doc/Money/PayBrowser.h"
 #include "widgets/FormRegistry.h"
 
@@ -16,4 +18,7 @@ void RegisterDocPages()
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIssue"), OpenDocEditorWindow<TfrmDocOperDetailIssue>);
     FormRegistry::RegisterPaneClass<TfrmPayIssueBrowser>(QStringLiteral("TfrmPayIssueBrowser"));
     RegisterDocEditor(QStringLiteral("TfrmPaymentIssue"), OpenDocEditorWindow<TfrmPaymentIssue>);
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserOrder>(QStringLiteral("TfrmDocBrowserOrder"));
+    RegisterDocEditor(QStringLiteral("TfrmDocOrder"), OpenDocEditorWindow<TfrmDocOrder>);
+    RegisterRequestLayoutReset();
 }
