@@ -1,4 +1,4 @@
-#include "RestsTestStore.h"
+#include "support/StockCardsStore.h"
 
 #include "Reports/KartBrowser.h"
 #include "db/Query.h"
