@@ -62,7 +62,9 @@ QStringList RestsStatement(const RestsFilter& filter)
         sql << (filter.byCode ? QStringLiteral("and ((T.LNAM COLLATE PXW_CYRL) CONTAINING :MASK or T.BARCODE CONTAINING :MASK)")
                               : QStringLiteral("and (T.LNAM COLLATE PXW_CYRL) CONTAINING :MASK"));
     }
-    sql << QStringLiteral("ORDER BY T.LNAM");
+    // The goods in name order through their index, each with its card: the
+    // first screen is read without sorting every card.
+    sql << QStringLiteral("PLAN JOIN (T ORDER TVR_LNAM_EI, K INDEX (KARTS_TVRIDX))") << QStringLiteral("ORDER BY T.LNAM");
     return sql;
 }
 
@@ -136,7 +138,7 @@ QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
 {
     TPrivateQuery q(dm);
     Select(*q,
-           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.*,D.KOL,D.PROD,D.UCH,"),
+           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
             QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
             QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
             QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
@@ -197,7 +199,7 @@ QList<CardLine> GoodsCardLines(TdtmdlDataStoreProto& dm, int goodsKey)
     q->transaction().start();
     const Money current = StockQuantity(*q, goodsKey);
     Select(*q,
-           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.*,D.KOL,D.KOL2,D.TVR,"),
+           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
             QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"), QStringLiteral("CASE O.TYP"),
             QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"), QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"),
             QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),

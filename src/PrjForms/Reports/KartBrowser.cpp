@@ -376,7 +376,7 @@ void TfrmKartBrowser::ShowCard()
         qryHistory->close();
         if (qryHistory->transaction().isActive())
             qryHistory->transaction().commit();
-        qryHistory->sql = {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.*,D.KOL,D.PROD,D.UCH,"),
+        qryHistory->sql = {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
                            QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
                            QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
                            QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
