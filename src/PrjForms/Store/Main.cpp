@@ -334,6 +334,9 @@ bool TfrmMain::commandAllowed(const QString& className) const
     for (const Command& c : Commands()) {
         if (c.className != className)
             continue;
+        // Without its drop-down the income button runs the journal whatever the item says.
+        if (c.item == QLatin1String("mnitIncome") && !btnIncome->menu())
+            return btnIncome->isEnabled();
         return enabled(c.item) && (!buttons.contains(c.item) || enabled(buttons.value(c.item)));
     }
     return true;
