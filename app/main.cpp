@@ -2,6 +2,7 @@
 // creation starts the session on a store), the message loop.
 #include "Doc/DocRegistration.h"
 #include "Options/OptionsPane.h"
+#include "Reports/ReportsRegistration.h"
 #include "Store/Main.h"
 #include "Store/Session.h"
 #include "Store/Users.h"
@@ -25,6 +26,7 @@ static void RegisterProgramForms()
     RegisterOptionsPage();
     RegisterUserPages();
     RegisterDocPages();
+    RegisterReportPages();
 }
 
 int main(int argc, char** argv)

@@ -52,6 +52,9 @@ public:
     virtual class TfrmPane* currentPane() const { return nullptr; }
     // Opens the help at a context number (0: contents) for a window.
     virtual void showHelpFor(QWidget* owner, int context) { (void)owner; (void)context; }
+    // Whether the user may run the command that opens the page or window of
+    // the class (rights switch commands off); classes without a command are allowed.
+    virtual bool commandAllowed(const QString& className) const { (void)className; return true; }
 
     // The main window, once it has registered itself; null before.
     static TPaneHost* main();

@@ -145,7 +145,8 @@ TEST(NewDbSchema, SecondaryIndexes)
 {
     const QList<QStringList> expected = {
         {"CALC_DETAIL_IDX_LKOP", "CALC_DETAIL", "LKOP"}, {"DETAIL_IDX_INT1", "DETAIL", "INT1"},
-        {"DETAIL_LKOPTVR", "DETAIL", "LKOP,TVR"},        {"KARTS_TVRIDX", "KARTS", "TVR"},
+        {"DETAIL_LKOPTVR", "DETAIL", "LKOP,TVR"},        {"DETAIL_TVR", "DETAIL", "TVR"},
+        {"KARTS_TVRIDX", "KARTS", "TVR"},
         {"OPER_DAT1_DESC", "OPER", "DAT1"},              {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
         {"PRICES_LTVRIDX", "PRICES", "LTVR"},
         {"TVR_IDX_LGROUP", "TVR", "LGROUP"},             {"TVR_LNAM_EI", "TVR", "LNAM,EI"},

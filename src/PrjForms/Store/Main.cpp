@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -310,6 +311,35 @@ QString TfrmMain::paneCaptionFor(const QString& className) const
             return c.pageCaption;
     }
     return className;
+}
+
+bool TfrmMain::commandAllowed(const QString& className) const
+{
+    // Menu items reached only through a tool button's drop-down.
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("mnitIncome"), QStringLiteral("btnIncome")},
+        {QStringLiteral("mnitProduced"), QStringLiteral("btnIncome")},
+        {QStringLiteral("miPriceListUslug"), QStringLiteral("btnIncome")},
+        {QStringLiteral("mnitIssue"), QStringLiteral("btnIssue")},
+        {QStringLiteral("mnitDocBrowserCashier"), QStringLiteral("btnIssue")},
+    };
+    const auto enabled = [this](const QString& name) {
+        const QObject* target = control(name);
+        if (const auto* action = qobject_cast<const QAction*>(target))
+            return action->isEnabled();
+        if (const auto* widget = qobject_cast<const QWidget*>(target))
+            return widget->isEnabled();
+        return true;
+    };
+    for (const Command& c : Commands()) {
+        if (c.className != className)
+            continue;
+        // Without its drop-down the income button runs the journal whatever the item says.
+        if (c.item == QLatin1String("mnitIncome") && !btnIncome->menu())
+            return btnIncome->isEnabled();
+        return enabled(c.item) && (!buttons.contains(c.item) || enabled(buttons.value(c.item)));
+    }
+    return true;
 }
 
 void TfrmMain::BuildStoreKindToolbar()

@@ -41,6 +41,8 @@ public:
     void loadUserSettings() override;
     void saveUserSettings() override;
     QString paneCaptionFor(const QString& className) const override;
+    // The command of the class and the tool button that leads to it must both be enabled.
+    bool commandAllowed(const QString& className) const override;
 
     // Whether the current user is an administrator (the right "  Пользователи").
     bool isAdministrator() const { return m_administrator; }

@@ -1,5 +1,6 @@
 #include "Vocs/VocsTvr.h"
 
+#include "Vocs/ImportTvr.h"
 #include "Vocs/VocsGroups.h"
 
 #include "core/Messages.h"
@@ -84,7 +85,7 @@ TfrmVocsTvr::TfrmVocsTvr(TdtmdlDataStoreProto& dm, QWidget* owner)
     connect(actAddLike, &QAction::triggered, this, [this] { AddLike(); });
     connect(actPriceTags, &QAction::triggered, this, [this] { ShowPriceTags(); });
     connect(actImport, &QAction::triggered, this, [this] {
-        // TODO: the import of goods lists runs here once it exists.
+        TfrmImportTvr::Run(dataModule(), this);
         if (qrySelect->transaction().isActive() && !qrySelect->isEditing())
             qrySelect->transaction().commitRetaining();
         RefreshList();

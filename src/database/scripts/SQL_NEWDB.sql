@@ -365,7 +365,8 @@ TransactionCommit()
 Comment()
 Secondary indexes. TVR_LNAM_EI gives the goods in the catalog's order (by
 name) and the picking panels' (by name and unit), so a first screen is read
-in index order without sorting every goods.
+in index order without sorting every goods. DETAIL_TVR finds the lines of one
+goods for its card and its purchase lots.
 ^
 
 ExecSQL()
@@ -374,6 +375,10 @@ CREATE INDEX DETAIL_LKOPTVR ON DETAIL (LKOP, TVR)
 
 ExecSQL()
 CREATE INDEX DETAIL_IDX_INT1 ON DETAIL (INT1)
+^
+
+ExecSQL()
+CREATE INDEX DETAIL_TVR ON DETAIL (TVR)
 ^
 
 ExecSQL()

@@ -9,7 +9,9 @@ one, so stock and prices stay exactly as they were; leaving the rule out
 instead would keep such a store open to the same fault.
 
 Goods names get an index in the catalog's and the picking panels' order, so
-their first screen is read in index order instead of sorting every goods. The
+their first screen is read in index order instead of sorting every goods.
+Document lines get an index on their goods, so a goods' card and its lots
+read that goods' lines instead of every line. The
 stock procedures read a goods' cards in the order "TVR, PRKEY" (the key order,
 the goods being fixed), so the engine finds them through the index on TVR
 instead of walking the cards' primary key from the first card: a line for a
@@ -54,6 +56,8 @@ EXECUTE BLOCK AS
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TVR_LNAM_EI')) THEN
     EXECUTE STATEMENT 'CREATE INDEX TVR_LNAM_EI ON TVR (LNAM, EI)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'DETAIL_TVR')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX DETAIL_TVR ON DETAIL (TVR)';
 END
 ^
 

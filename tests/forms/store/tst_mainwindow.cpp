@@ -319,6 +319,33 @@ TEST_F(Rights, F5OpensStockRestsOnlyWhileTheirItemIsEnabled)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(Rights, DocumentKindsFollowTheCommandsOfTheirJournals)
+{
+    struct Case {
+        const char* name;
+        QStringList off;
+        const char* services;
+        bool income, issue;
+    };
+    const Case cases[] = {
+        {"all allowed", {}, "0", true, true},
+        {"income button off", {"Приход"}, "0", false, true},
+        {"plain income, menu item off", {"  Приход"}, "0", true, true},
+        {"drop-down income, menu item off", {"  Приход"}, "-1", false, true},
+        {"issue item off", {"  Расход"}, "0", true, false},
+        {"issue button off", {"Расход"}, "0", true, false},
+    };
+    int key = 400;
+    for (const Case& c : cases) {
+        setOptions({{"Use_Usluga", c.services}});
+        logOnAs(++key, c.off);
+        TfrmMain& w = open();
+        EXPECT_EQ(w.commandAllowed("TfrmDocBrowserIncome"), c.income) << c.name;
+        EXPECT_EQ(w.commandAllowed("TfrmDocBrowserIssue"), c.issue) << c.name;
+        EXPECT_TRUE(w.commandAllowed("TfrmNoSuchPage")) << c.name;
+    }
+}
+
 TEST_F(Rights, SqlConsoleAndMonitorOnlyForAdministrators)
 {
     struct Case {

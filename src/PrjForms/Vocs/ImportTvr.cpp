@@ -1,0 +1,165 @@
+#include "Vocs/ImportTvr.h"
+
+#include "Vocs/Vocs.h"
+#include "core/Messages.h"
+#include "options/StoreOptions.h"
+#include "sheets/ReadRoutes.h"
+#include "sheets/SheetReader.h"
+#include "sheets/SheetShow.h"
+#include "trade/GoodsImport.h"
+#include "widgets/ErrorMessage.h"
+#include "widgets/RadioGroupSelect.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+ImportTvrModal::Chooser& chooserSlot()
+{
+    static ImportTvrModal::Chooser chooser;
+    return chooser;
+}
+
+bool AskProgramAndFile(QWidget* owner, const QString& folder, sheets::SpreadsheetProgram& program, QString& file)
+{
+    int index = 0;
+    if (!TfrmRadioGroupSelect::Select(owner, QStringLiteral("Выберите программу для импортирования"),
+                                      {QStringLiteral("Microsoft Excel"), QStringLiteral("OpenOffice Calc")}, index))
+        return false;
+    program = index == 1 ? sheets::SpreadsheetProgram::Calc : sheets::SpreadsheetProgram::Excel;
+    const QString filter = program == sheets::SpreadsheetProgram::Excel
+                               ? QStringLiteral("Microsoft Excel файлы (*.xls *.xlsx);;Все файлы (*)")
+                               : QStringLiteral("OpenOffice Calc файлы (*.xls *.xlsx *.ods);;Все файлы (*)");
+    file = QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите Excel файл"), folder, filter);
+    if (file.isEmpty())
+        return false;
+    // The user looks at the sheet while naming the columns.
+    try {
+        sheets::ShowSpreadsheetFile(file);
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+} // namespace
+
+void ImportTvrModal::SetChooser(Chooser chooser)
+{
+    chooserSlot() = std::move(chooser);
+}
+
+TfrmImportTvr::TfrmImportTvr(TdtmdlDataStoreProto& dm, sheets::SpreadsheetProgram route, sheets::SheetBook book,
+                             QWidget* owner)
+    : TfrmFormUseWndParent(owner, Qt::WindowStaysOnTopHint), m_dm(dm), m_route(route), m_book(std::move(book))
+{
+    setObjectName(QStringLiteral("frmImportTvr"));
+    setWindowTitle(QStringLiteral("Импорт товара"));
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    layout->addLayout(fields);
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtUnit = new QLineEdit(this);
+    edtUnit->setObjectName(QStringLiteral("edtUnit"));
+    fields->addRow(QStringLiteral("Наименование товара"), edtName);
+    fields->addRow(QStringLiteral("Ед. изм"), edtUnit);
+    connect(edtName, &QLineEdit::returnPressed, edtUnit, [this] { edtUnit->setFocus(); });
+    connect(edtUnit, &QLineEdit::returnPressed, this, [this] { btnProcess->setFocus(); });
+
+    pnlProgress = new QWidget(this);
+    pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
+    auto* progressLayout = new QHBoxLayout(pnlProgress);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->addWidget(new QLabel(QStringLiteral("Записей:"), pnlProgress));
+    lblCount = new QLabel(QStringLiteral("0"), pnlProgress);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setMinimumWidth(50);
+    progressLayout->addWidget(lblCount);
+    progress = new QProgressBar(pnlProgress);
+    progressLayout->addWidget(progress, 1);
+    pnlProgress->hide();
+    layout->addWidget(pnlProgress);
+    layout->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    buttons->addStretch(1);
+    btnProcess = new QPushButton(QStringLiteral("Обработать"), this);
+    btnProcess->setObjectName(QStringLiteral("btnProcess"));
+    btnProcess->setAutoDefault(false);
+    btnExit = new QPushButton(QStringLiteral("Выход"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setAutoDefault(false);
+    buttons->addWidget(btnProcess);
+    buttons->addWidget(btnExit);
+    lblStatus = new QLabel(QStringLiteral("Настройка"), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setFrameShape(QFrame::StyledPanel);
+    lblStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(lblStatus);
+    connect(btnProcess, &QPushButton::clicked, this, &TfrmImportTvr::Process);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    resize(420, sizeHint().height());
+}
+
+TfrmImportTvr::~TfrmImportTvr() = default;
+
+bool TfrmImportTvr::Run(TdtmdlDataStoreProto& dm, QWidget* owner)
+{
+    const QString folder = StoreOptions(dm).Import_ImportDir();
+    sheets::SpreadsheetProgram program = sheets::SpreadsheetProgram::Excel;
+    QString file;
+    const auto& chooser = chooserSlot();
+    if (!(chooser ? chooser(owner, folder, program, file) : AskProgramAndFile(owner, folder, program, file)))
+        return false;
+    sheets::SheetBook book;
+    try {
+        book = sheets::ReadSpreadsheetFile(file);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(owner, e);
+        return false;
+    }
+    TfrmImportTvr window(dm, program, std::move(book), owner);
+    VocsModal::Run(window);
+    return true;
+}
+
+void TfrmImportTvr::Process()
+{
+    const auto columns = trade::ImportColumnsOf(edtName->text(), edtUnit->text());
+    if (!columns) {
+        Messages().information(this, QStringLiteral("Ошибка!"), QStringLiteral("Неправильно указаны необходимые колонки!"));
+        return;
+    }
+    const auto shown = [this](int done, int maximum) {
+        progress->setMaximum(maximum);
+        progress->setValue(std::min(done, maximum));
+        lblCount->setText(QString::number(done));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    pnlProgress->show();
+    if (m_book.sheets.empty()) {
+        pnlProgress->hide();
+        close();
+        return;
+    }
+    if (m_route == sheets::SpreadsheetProgram::Excel) {
+        trade::ImportGoodsLines(m_dm, sheets::TabSeparatedLines(m_book), *columns, shown);
+    } else {
+        try {
+            trade::ImportGoodsCells(m_dm, m_book.sheets.front(), *columns, shown);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
+        }
+    }
+    pnlProgress->hide();
+    close();
+}

@@ -1,0 +1,96 @@
+#include "trade/GoodsImport.h"
+
+#include "core/TextHelpers.h"
+#include "db/DataStoreProto.h"
+#include "db/fb/FbError.h"
+#include "sheets/ReadRoutes.h"
+#include "trade/Statements.h"
+
+namespace trade {
+
+namespace {
+
+const QStringList kInsert{QStringLiteral("INSERT INTO TVR (PRKEY, LNAM, EI)"),
+                          QStringLiteral("VALUES (GEN_ID(TVR_PRKEY_GEN,1), :LNAM, :EI)")};
+
+int ColumnOf(const QString& designation)
+{
+    try {
+        bool ok = false;
+        const int column = ColumnToNumber(designation).toInt(&ok);
+        return ok && column > 0 ? column : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// False when the database refused the item.
+bool InsertGoods(Query& q, const QString& name, const QString& unit)
+{
+    try {
+        Execute(q, kInsert, {{QStringLiteral("LNAM"), name.left(255)}, {QStringLiteral("EI"), unit.left(8)}});
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<ImportColumns> ImportColumnsOf(const QString& name, const QString& unit)
+{
+    ImportColumns columns{ColumnOf(name), 0};
+    if (columns.name == 0)
+        return std::nullopt;
+    if (!unit.trimmed().isEmpty()) {
+        columns.unit = ColumnOf(unit);
+        if (columns.unit == 0)
+            return std::nullopt;
+    }
+    return columns;
+}
+
+int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns,
+                     const ImportProgress& progress)
+{
+    int made = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString name = sheets::UnquoteField(sheets::TabLineField(lines[i], columns.name));
+        const QString unit = columns.unit > 0 ? sheets::UnquoteField(sheets::TabLineField(lines[i], columns.unit)) : QString();
+        TPrivateQuery q(dm);
+        q->transaction().start();
+        if (InsertGoods(*q, name, unit)) {
+            q.free();
+            ++made;
+        }
+        if (progress)
+            progress(i + 1, int(lines.size()));
+    }
+    return made;
+}
+
+int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns,
+                     const ImportProgress& progress)
+{
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    int made = 0;
+    sheets::ReadRowsUntilGap(
+        [&](int row) {
+            const QString name = sheets::CellText(sheet, row, columns.name - 1).trimmed();
+            const QString unit = columns.unit > 0 ? sheets::CellText(sheet, row, columns.unit - 1).trimmed() : QString();
+            bool taken = false;
+            if (!name.isEmpty() && !unit.isEmpty() && InsertGoods(*q, name, unit)) {
+                ++made;
+                taken = true;
+            }
+            if (progress)
+                progress(row + 1, 50);
+            return taken;
+        },
+        sheets::GapRule::RowsSinceLine, 50);
+    q.free();
+    return made;
+}
+
+} // namespace trade

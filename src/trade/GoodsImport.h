@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class TdtmdlDataStoreProto;
+
+namespace sheets {
+struct Sheet;
+}
+
+// Goods created in bulk from a spreadsheet's rows: a name and a unit from two
+// columns the user names. Nothing looks for goods of the same name: running
+// an import twice makes every item twice.
+namespace trade {
+
+// The columns as numbers from 1; unit 0: no unit column.
+struct ImportColumns {
+    int name = 0;
+    int unit = 0;
+};
+// From the user's designations (a number, or one or two Latin letters in any
+// case); none when the name's is unusable or the unit's is given and unusable.
+std::optional<ImportColumns> ImportColumnsOf(const QString& name, const QString& unit);
+
+// Told the rows read so far and how many there are (the Calc route: 50).
+using ImportProgress = std::function<void(int done, int maximum)>;
+
+// The "Excel" route over the sheet's tab-separated lines: every line makes an
+// item (headings and empty names too), the name unquoted, the name cut to
+// 255 characters and the unit to 8; each item committed on its own, a line
+// the database refuses skipped. Returns the items made.
+int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns,
+                     const ImportProgress& progress = {});
+
+// The "Calc" route over the cells: a row whose name and unit are both not
+// empty (trimmed) makes an item; the reading stops 49 rows after the last
+// item (50 when none was made). One transaction, committed at the end; a row
+// the database refuses is skipped.
+int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns,
+                     const ImportProgress& progress = {});
+
+} // namespace trade

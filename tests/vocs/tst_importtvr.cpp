@@ -1,0 +1,164 @@
+#include "sheets/ReadRoutes.h"
+#include "sheets/SheetReader.h"
+#include "sheets/Spreadsheet.h"
+#include "support/Screens.h"
+#include "support/StoreTest.h"
+
+#include "Vocs/ImportTvr.h"
+#include "Vocs/Vocs.h"
+#include "Vocs/VocsTvr.h"
+#include "trade/GoodsImport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+using sheets::SpreadsheetProgram;
+
+namespace {
+
+QString DataFile(const char* name)
+{
+    return QStringLiteral(PANTRIX_TESTS_DIR "/sheets/data/") + QString::fromUtf8(name);
+}
+
+const QString LongName = QString(300, QChar(u'Я'));
+
+} // namespace
+
+// Writes goods.xlsx and goods.ods beside the spreadsheet fixtures (run by hand
+// with --gtest_also_run_disabled_tests after a change of the list; goods.xls
+// comes from make_xls.py with the same rows).
+TEST(GoodsImportFixtures, DISABLED_MakeFixtures)
+{
+    for (SpreadsheetProgram p : {SpreadsheetProgram::Excel, SpreadsheetProgram::Calc}) {
+        sheets::Spreadsheet s(p);
+        s.NewDocument();
+        s.SetSheetName(QStringLiteral("Товары"));
+        s.SetText(0, 0, QStringLiteral("Товар"));
+        s.SetText(0, 1, QStringLiteral("Ед. изм"));
+        s.SetText(0, 2, QStringLiteral("Цена"));
+        s.SetText(1, 0, QStringLiteral("Ручка \"Шариковая\""));
+        s.SetText(1, 1, QStringLiteral("упаковка большая"));
+        s.SetNumber(1, 2, 12.5);
+        s.SetText(2, 0, LongName);
+        s.SetText(2, 1, QStringLiteral("шт"));
+        s.SetNumber(2, 2, 1);
+        s.SetText(3, 0, QStringLiteral("Тетрадь"));
+        s.SetNumber(3, 2, 3);
+        s.SetText(54, 0, QStringLiteral("Ластик"));
+        s.SetText(54, 1, QStringLiteral("шт"));
+        s.SetNumber(54, 2, 2);
+        s.SaveAs(DataFile("goods") + s.fileExtension());
+    }
+}
+
+TEST(GoodsImportColumns, DesignationsAsTheUserTypesThem)
+{
+    struct Case {
+        const char* name;
+        const char* unit;
+        int nameColumn, unitColumn;
+    };
+    for (const Case& c : {Case{"b", "", 2, 0}, Case{"27", "AA", 27, 27}, Case{" A ", "az", 1, 52}, Case{"BA", "3", 53, 3}}) {
+        SCOPED_TRACE(c.name);
+        const auto columns = trade::ImportColumnsOf(QString::fromUtf8(c.name), QString::fromUtf8(c.unit));
+        ASSERT_TRUE(columns);
+        EXPECT_EQ(columns->name, c.nameColumn);
+        EXPECT_EQ(columns->unit, c.unitColumn);
+    }
+    for (const auto& [name, unit] : {std::pair{"", ""}, std::pair{"Ж", ""}, std::pair{"A", "1B"}, std::pair{"ABC", ""}})
+        EXPECT_FALSE(trade::ImportColumnsOf(QString::fromUtf8(name), QString::fromUtf8(unit))) << name << unit;
+}
+
+class GoodsImportTest : public StoreTest {
+protected:
+    void TearDown() override
+    {
+        ImportTvrModal::SetChooser({});
+        VocsModal::SetRunner({});
+        StoreTest::TearDown();
+    }
+
+    // Runs the import from the goods catalog's "Импорт" with the file, the
+    // route and the designations typed.
+    void importFromCatalog(const char* file, SpreadsheetProgram route, const QString& name, const QString& unit)
+    {
+        ImportTvrModal::SetChooser([=](QWidget*, const QString&, SpreadsheetProgram& program, QString& chosen) {
+            program = route;
+            chosen = DataFile(file);
+            return true;
+        });
+        VocsModal::SetRunner([&](QWidget& window) {
+            auto& import = dynamic_cast<TfrmImportTvr&>(window);
+            EXPECT_EQ(import.windowTitle(), "Импорт товара");
+            import.edtName->setText(name);
+            import.edtUnit->setText(unit);
+            import.btnProcess->click();
+        });
+        TfrmVocsTvr page(*dm);
+        page.actImport->trigger();
+    }
+
+    QList<QStringList> goods() const { return store.rows(QStringLiteral("SELECT LNAM, EI FROM TVR ORDER BY PRKEY")); }
+};
+
+class GoodsImportFiles : public GoodsImportTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GoodsImportFiles, CalcRouteTakesRowsWithNameAndUnitUntilTheGap)
+{
+    importFromCatalog(GetParam(), SpreadsheetProgram::Calc, QStringLiteral("a"), QStringLiteral("B"));
+    // The heading is a row with both texts; the row without a unit and the row
+    // after 50 empty rows are not taken; the unit is cut to 8 characters, the name to 255.
+    EXPECT_EQ(goods(), (QList<QStringList>{{"Товар", "Ед. изм"},
+                                           {"Ручка \"Шариковая\"", "упаковка"},
+                                           {LongName.left(255), "шт"}}));
+}
+
+TEST_P(GoodsImportFiles, ExcelRouteTakesEveryLine)
+{
+    importFromCatalog(GetParam(), SpreadsheetProgram::Excel, QStringLiteral("1"), QStringLiteral("b"));
+    const QList<QStringList> made = goods();
+    ASSERT_EQ(made.size(), 55);
+    EXPECT_EQ(made[0], (QStringList{"Товар", "Ед. изм"}));
+    // Quoted in the text, with its inner quotes doubled: taken back as it was.
+    EXPECT_EQ(made[1], (QStringList{"Ручка \"Шариковая\"", "упаковка"}));
+    EXPECT_EQ(made[2], (QStringList{LongName.left(255), "шт"}));
+    EXPECT_EQ(made[3], (QStringList{"Тетрадь", ""}));
+    EXPECT_EQ(made[10], (QStringList{"", ""}));
+    EXPECT_EQ(made[54], (QStringList{"Ластик", "шт"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GoodsImportFiles, ::testing::Values("goods.xlsx", "goods.ods", "goods.xls"),
+                         [](const auto& info) { return QString::fromUtf8(info.param).replace('.', '_').toStdString(); });
+
+TEST_F(GoodsImportTest, WrongDesignationKeepsTheWindowOpen)
+{
+    ImportTvrModal::SetChooser([](QWidget*, const QString&, SpreadsheetProgram& program, QString& chosen) {
+        program = SpreadsheetProgram::Excel;
+        chosen = DataFile("goods.xlsx");
+        return true;
+    });
+    VocsModal::SetRunner([&](QWidget& window) {
+        auto& import = dynamic_cast<TfrmImportTvr&>(window);
+        import.edtName->setText(QStringLiteral("1"));
+        import.edtUnit->setText(QStringLiteral("Ё"));
+        import.btnProcess->click();
+        EXPECT_TRUE(import.isVisible());
+        EXPECT_EQ(messages.texts(), QStringList{"Неправильно указаны необходимые колонки!"});
+        EXPECT_FALSE(import.pnlProgress->isVisible());
+        SaveScreen(import, QStringLiteral("goods-import"));
+        import.btnExit->click();
+    });
+    EXPECT_TRUE(TfrmImportTvr::Run(*dm, nullptr));
+    EXPECT_TRUE(goods().isEmpty());
+}
+
+TEST_F(GoodsImportTest, WaybillSheetByBothRoutes)
+{
+    const sheets::SheetBook book = sheets::ReadSpreadsheetFile(DataFile("waybill.ods"));
+    const trade::ImportColumns columns{1, 2};
+    EXPECT_EQ(trade::ImportGoodsCells(*dm, book.sheets.front(), columns), 4);   // the heading and three lines
+    EXPECT_EQ(trade::ImportGoodsLines(*dm, sheets::TabSeparatedLines(book), columns), 55);
+    EXPECT_EQ(goods()[6], (QStringList{"Сахар \"Белый\"", "кг"}));
+}
