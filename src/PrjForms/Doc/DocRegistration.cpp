@@ -2,6 +2,8 @@
 
 #include "Doc/Income/DocBrowserIncome.h"
 #include "Doc/Income/DocOperDetailIncome.h"
+#include "Doc/Inventory/DocBrowserInventory.h"
+#include "Doc/Inventory/DocInventory.h"
 #include "Doc/Issue/DocBrowserIssue.h"
 #include "Doc/Issue/DocOperDetailIssue.h"
 #include "Doc/Money/OperProto.h"
@@ -16,4 +18,6 @@ void RegisterDocPages()
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIssue"), OpenDocEditorWindow<TfrmDocOperDetailIssue>);
     FormRegistry::RegisterPaneClass<TfrmPayIssueBrowser>(QStringLiteral("TfrmPayIssueBrowser"));
     RegisterDocEditor(QStringLiteral("TfrmPaymentIssue"), OpenDocEditorWindow<TfrmPaymentIssue>);
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserInventory>(QStringLiteral("TfrmDocBrowserInventory"));
+    RegisterDocEditor(QStringLiteral("TfrmDocInventory"), OpenDocEditorWindow<TfrmDocInventory>);
 }
