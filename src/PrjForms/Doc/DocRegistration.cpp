@@ -8,6 +8,8 @@
 #include "Doc/Issue/DocOperDetailIssue.h"
 #include "Doc/Money/OperProto.h"
 #include "Doc/Money/PayBrowser.h"
+#include "Doc/Usluga/DocBrowserUsluga.h"
+#include "Doc/Usluga/DocOperDetailUsluga.h"
 #include "widgets/FormRegistry.h"
 
 void RegisterDocPages()
@@ -20,4 +22,6 @@ void RegisterDocPages()
     RegisterDocEditor(QStringLiteral("TfrmPaymentIssue"), OpenDocEditorWindow<TfrmPaymentIssue>);
     FormRegistry::RegisterPaneClass<TfrmDocBrowserInventory>(QStringLiteral("TfrmDocBrowserInventory"));
     RegisterDocEditor(QStringLiteral("TfrmDocInventory"), OpenDocEditorWindow<TfrmDocInventory>);
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserUsluga>(QStringLiteral("TfrmDocBrowserUsluga"));
+    RegisterDocEditor(QStringLiteral("TfrmDocOperDetailUsluga"), OpenDocEditorWindow<TfrmDocOperDetailUsluga>);
 }
