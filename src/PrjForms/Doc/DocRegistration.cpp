@@ -2,12 +2,16 @@
 
 #include "Doc/Income/DocBrowserIncome.h"
 #include "Doc/Income/DocOperDetailIncome.h"
+#include "Doc/Inventory/DocBrowserInventory.h"
+#include "Doc/Inventory/DocInventory.h"
 #include "Doc/Issue/DocBrowserIssue.h"
 #include "Doc/Issue/DocOperDetailIssue.h"
 #include "Doc/Money/OperProto.h"
 #include "Doc/Order/DocBrowserOrder.h"
 #include "Doc/Order/DocOrder.h"
 #include "Doc/Money/PayBrowser.h"
+#include "Doc/Usluga/DocBrowserUsluga.h"
+#include "Doc/Usluga/DocOperDetailUsluga.h"
 #include "widgets/FormRegistry.h"
 
 void RegisterDocPages()
@@ -21,4 +25,8 @@ void RegisterDocPages()
     FormRegistry::RegisterPaneClass<TfrmDocBrowserOrder>(QStringLiteral("TfrmDocBrowserOrder"));
     RegisterDocEditor(QStringLiteral("TfrmDocOrder"), OpenDocEditorWindow<TfrmDocOrder>);
     RegisterRequestLayoutReset();
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserInventory>(QStringLiteral("TfrmDocBrowserInventory"));
+    RegisterDocEditor(QStringLiteral("TfrmDocInventory"), OpenDocEditorWindow<TfrmDocInventory>);
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserUsluga>(QStringLiteral("TfrmDocBrowserUsluga"));
+    RegisterDocEditor(QStringLiteral("TfrmDocOperDetailUsluga"), OpenDocEditorWindow<TfrmDocOperDetailUsluga>);
 }

@@ -1,13 +1,9 @@
 #include "Doc/Issue/IssueSheet.h"
 
-#include "core/DateFormat.h"
-#include "core/UserError.h"
-#include "sheets/SheetShow.h"
-#include "sheets/Spreadsheet.h"
-#include "widgets/RadioGroupSelect.h"
+#include "Doc/DocSheet.h"
 
-#include <QDir>
-#include <QTemporaryFile>
+#include "core/DateFormat.h"
+#include "sheets/Spreadsheet.h"
 
 namespace {
 
@@ -100,21 +96,6 @@ void FillIssueSheet(sheets::Spreadsheet& book, const IssueSheetData& data)
 
 bool ExportIssueSheet(QWidget* owner, const IssueSheetData& data)
 {
-    int choice = 0;
-    if (!TfrmRadioGroupSelect::Select(owner, QStringLiteral("Выберите программу для экспортирования"),
-                                      {QStringLiteral("Microsoft Excel"), QStringLiteral("OpenOffice Calc")}, choice))
-        return false;
-    sheets::Spreadsheet book(choice == 1 ? sheets::SpreadsheetProgram::Calc : sheets::SpreadsheetProgram::Excel);
-    book.NewDocument();
-    FillIssueSheet(book, data);
-    // A file of its own in the temporary folder, kept for the program that shows it.
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("Расходная накладная XXXXXX") + book.fileExtension()));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw UserError(QStringLiteral("Не могу создать документ. :("));
-    const QString fileName = file.fileName();
-    file.close();
-    book.SaveAs(fileName);
-    sheets::ShowSpreadsheetFile(fileName);
-    return true;
+    return ExportDocumentSheet(owner, QStringLiteral("Расходная накладная"),
+                               [&data](sheets::Spreadsheet& book) { FillIssueSheet(book, data); });
 }

@@ -1,0 +1,37 @@
+#include "Doc/Usluga/DocBrowserUsluga.h"
+
+#include "db/Query.h"
+#include "widgets/DBGrid.h"
+
+#include <QLabel>
+
+TfrmDocBrowserUsluga::TfrmDocBrowserUsluga(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocBrowserOper(dm, owner)
+{
+    setObjectName(QStringLiteral("frmDocBrowserUsluga"));
+    setWindowTitle(caption());
+    setEditorClassName(QStringLiteral("TfrmDocOperDetailUsluga"));
+    AddCommentField();
+    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignHCenter, QStringLiteral("Дата докум."), 103},
+                                 {QStringLiteral("NUM"), Qt::AlignHCenter, QStringLiteral("№ докум."), 174},
+                                 {QStringLiteral("Comment"), Qt::AlignHCenter, QStringLiteral("Комментарий"), 367}});
+}
+
+TfrmDocBrowserUsluga::~TfrmDocBrowserUsluga() = default;
+
+void TfrmDocBrowserUsluga::BuildQuery()
+{
+    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O")
+                   << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
+                   << QStringLiteral("and O.LPART=:IDLPARTUSLUGA") << QStringLiteral("ORDER BY DAT1 DESC");
+    qryBrowse->setParam(QStringLiteral("ITYP"), 1);
+    qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
+    qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
+    qryBrowse->setParam(QStringLiteral("IDLPARTUSLUGA"), ServicesPartner);
+}
+
+void TfrmDocBrowserUsluga::ShowTotals()
+{
+    // A price list has no sums worth adding up.
+    for (QLabel* panel : totalPanels)
+        panel->clear();
+}
