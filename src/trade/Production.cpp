@@ -6,6 +6,7 @@
 #include "db/Field.h"
 #include "options/StoreOptions.h"
 #include "trade/Statements.h"
+#include "trade/Stock.h"
 
 namespace trade {
 
@@ -72,6 +73,20 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
     }
     q.free();
     return result;
+}
+
+Money ProducedLinePrice(TdtmdlDataStoreProto& dm, int articleKey, int typeProducedUchPrice)
+{
+    TPrivateQuery q(dm);
+    Money price = StockPrice(*q, articleKey);
+    if (typeProducedUchPrice == 0 || typeProducedUchPrice == 1) {
+        Select(*q, {QStringLiteral("SELECT UCH, PROD FROM TVR WHERE PRKEY=:PRKEY")},
+               {{QStringLiteral("PRKEY"), articleKey}});
+        if (!q->isEmpty())
+            price = q->field(typeProducedUchPrice).asMoney();
+    }
+    q.free();
+    return price;
 }
 
 QString ShortageText(const QList<Shortage>& shortages, const QString& quantityFormat)

@@ -46,6 +46,11 @@ struct Shortage {
 };
 QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Money units);
 
+// The price a new production line of the article starts with, by the option
+// "Option.TypeProducedUchPrice": 0 the article's calculated unit cost
+// (TVR.UCH), 1 its sale price (TVR.PROD), any other value the stock price.
+Money ProducedLinePrice(TdtmdlDataStoreProto& dm, int articleKey, int typeProducedUchPrice);
+
 // The warning for a refused production line: each short material on a line
 // of its own, the quantities in the display format given.
 QString ShortageText(const QList<Shortage>& shortages, const QString& quantityFormat);

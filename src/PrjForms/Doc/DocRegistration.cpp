@@ -6,6 +6,8 @@
 #include "Doc/Issue/DocOperDetailIssue.h"
 #include "Doc/Money/OperProto.h"
 #include "Doc/Money/PayBrowser.h"
+#include "Doc/Produced/DocBrowserProduced.h"
+#include "Doc/Produced/DocProduced.h"
 #include "widgets/FormRegistry.h"
 
 void RegisterDocPages()
@@ -16,4 +18,6 @@ void RegisterDocPages()
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIssue"), OpenDocEditorWindow<TfrmDocOperDetailIssue>);
     FormRegistry::RegisterPaneClass<TfrmPayIssueBrowser>(QStringLiteral("TfrmPayIssueBrowser"));
     RegisterDocEditor(QStringLiteral("TfrmPaymentIssue"), OpenDocEditorWindow<TfrmPaymentIssue>);
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserProduced>(QStringLiteral("TfrmDocBrowserProduced"));
+    RegisterDocEditor(QStringLiteral("TfrmDocProduced"), OpenDocEditorWindow<TfrmDocProduced>);
 }
