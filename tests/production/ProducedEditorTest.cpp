@@ -83,16 +83,19 @@ TEST_F(ProducedEditorTest, LinesWriteMaterialsOffLayerByLayer)
               QString::number(editor->writeOffKey()));
     EXPECT_EQ(writeOff(*editor), (QStringList{"1 3@1.5", "2 0.5@0.4"}));
     EXPECT_EQ(cards(), (QStringList{"11", "1.5", "5"}));
+    // The write-off page reads its lines when it is shown, and follows each line then.
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
     EXPECT_EQ(editor->frmDetailSpis->lineCount(), 2);
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtDetail);
 
     // Changed to 10: the older layer is used up, the rest comes from the newer.
     typeQuantity(*editor, QStringLiteral("10"));
     EXPECT_EQ(writeOff(*editor), (QStringList{"1 4@1.5", "1 2@2.5", "2 1@0.4"}));
     EXPECT_EQ(cards(), (QStringList{"8", "1", "10"}));
-    EXPECT_EQ(editor->frmDetailSpis->statusText(3), "11,40");
     SaveScreen(*editor, QStringLiteral("produced-editor"));
     editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
     EXPECT_EQ(editor->frmDetailSpis->lineCount(), 3);
+    EXPECT_EQ(editor->frmDetailSpis->statusText(3), "11,40");
     SaveScreen(*editor, QStringLiteral("produced-editor-writeoff"));
     editor->pgctrlProduced->setCurrentWidget(editor->tbshtDetail);
 

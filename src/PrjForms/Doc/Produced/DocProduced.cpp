@@ -114,7 +114,11 @@ TfrmDocProduced::TfrmDocProduced(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
             if (m_quantityQueued || m_writingQuantity || field.asMoney() == Money())
                 return;
             m_quantityQueued = true;
-            QTimer::singleShot(0, this, [this] { WriteQuantity(); });
+            QTimer::singleShot(0, this, [this] {
+                // Nothing left when the quantity was written meanwhile.
+                if (m_quantityQueued)
+                    WriteQuantity();
+            });
         };
     });
 }
@@ -438,8 +442,11 @@ void TfrmDocProduced::WriteQuantity()
 void TfrmDocProduced::ShowLinesWritten()
 {
     frmDetailMain->RecountLines();
-    frmDetailSpis->ReopenLines();
-    frmDetailSpis->RecountLines();
+    // The write-off lines are read again when their page is shown (and at saving).
+    if (pgctrlProduced->currentWidget() == tbshtSpis) {
+        frmDetailSpis->ReopenLines();
+        frmDetailSpis->RecountLines();
+    }
 }
 
 void TfrmDocProduced::ExplainShortage()
