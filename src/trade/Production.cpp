@@ -89,6 +89,33 @@ Money ProducedLinePrice(TdtmdlDataStoreProto& dm, int articleKey, int typeProduc
     return price;
 }
 
+RecipeMatrix ReadRecipeMatrix(TdtmdlDataStoreProto& dm)
+{
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    RecipeMatrix m;
+    auto entries = [&q](const QStringList& sql, int keyColumn, QList<RecipeMatrix::Entry>& out) {
+        Select(*q, sql);
+        for (q->first(); !q->eof(); q->next())
+            out.append({int(q->field(keyColumn).asInteger()),
+                        q->field(QStringLiteral("LNAM")).asString() + QLatin1Char(',') + q->field(QStringLiteral("EI")).asString()});
+    };
+    entries({QStringLiteral("select t.prkey,t.lnam,t.ei"), QStringLiteral("from TVR T"),
+             QStringLiteral("where t.typ=1 AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("order by t.lnam")},
+            0, m.articles);
+    entries({QStringLiteral("SELECT distinct n.lnam, n.ei, n.prkey"), QStringLiteral("FROM TVR T,CALC_DETAIL D, tvr n"),
+             QStringLiteral("WHERE t.typ=1 AND (NOT T.LNAM LIKE '?%')"),
+             QStringLiteral("and D.LKOP=t.prkey and n.prkey=d.tvr"), QStringLiteral("ORDER BY n.lnam")},
+            2, m.materials);
+    Select(*q, {QStringLiteral("SELECT t.prkey,d.tvr,d.kol"), QStringLiteral("FROM TVR T,CALC_DETAIL D"),
+                QStringLiteral("WHERE t.typ=1 AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("and D.LKOP=t.prkey"),
+                QStringLiteral("ORDER BY t.prkey,d.tvr")});
+    for (q->first(); !q->eof(); q->next())
+        m.quantities.append({int(q->field(0).asInteger()), int(q->field(1).asInteger()), q->field(2).asMoney()});
+    q.free();
+    return m;
+}
+
 QString ShortageText(const QList<Shortage>& shortages, const QString& quantityFormat)
 {
     QString lines;

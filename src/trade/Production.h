@@ -51,6 +51,25 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
 // (TVR.UCH), 1 its sale price (TVR.PROD), any other value the stock price.
 Money ProducedLinePrice(TdtmdlDataStoreProto& dm, int articleKey, int typeProducedUchPrice);
 
+// Every recipe at once: the articles (not hidden) by name, the materials of
+// their recipes by name, each as name + "," + unit, and the quantity of each
+// material in each article (a material twice in a recipe: the later line).
+struct RecipeMatrix {
+    struct Entry {
+        int key = 0;
+        QString text;
+    };
+    struct Quantity {
+        int article = 0;
+        int material = 0;
+        Money quantity;
+    };
+    QList<Entry> articles;
+    QList<Entry> materials;
+    QList<Quantity> quantities;
+};
+RecipeMatrix ReadRecipeMatrix(TdtmdlDataStoreProto& dm);
+
 // The warning for a refused production line: each short material on a line
 // of its own, the quantities in the display format given.
 QString ShortageText(const QList<Shortage>& shortages, const QString& quantityFormat);

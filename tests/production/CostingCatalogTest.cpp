@@ -1,6 +1,8 @@
 // The costing catalog on real stores: articles and their recipes, the last
 // prices of the materials, recalculation and the edit page's OK and Cancel.
 #include "PrjForms/Vocs/VocsTvrCalc.h"
+#include "PrjForms/Vocs/VocsTvrCalcDecode.h"
+#include "reportgrid/view/DingerF3Intermediate.h"
 #include "core/Clock.h"
 #include "db/Query.h"
 #include "support/KeyInput.h"
@@ -199,6 +201,34 @@ TEST_F(CostingCatalogTest, NewLikeCopiesTheRecipeAndCancelRemovesIt)
     page->btnEditCancel->click();
     EXPECT_TRUE(recipe(copy).isEmpty());
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM TVR WHERE PRKEY=%1").arg(copy)), "0");
+}
+
+TEST_F(CostingCatalogTest, DecodeReportCrossesArticlesAndMaterials)
+{
+    // Salt twice in the loaf's recipe: the later line counts.
+    store.exec(QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL,UCH) VALUES (3,10,2,1.5,0.5)"));
+    bool shown = false;
+    VocsModal::SetRunner([&shown](QWidget& window) {
+        auto& report = dynamic_cast<TfrmVocsTvrCalc_DecodeReport&>(window);
+        shown = true;
+        EXPECT_EQ(report.windowTitle(), "Расшифровка калькуляций товара");
+        const TDingerDataIntermediate& grid = report.dinScreen->data();
+        EXPECT_EQ(grid.GetCellText(0, 0), "Расшифровка калькуляций по изделиям и комплектующим на 15.03.2026");
+        // Rows 4 and 5: the articles; columns 1 and 2: the materials, joined without a blank.
+        EXPECT_EQ((QStringList{grid.GetCellText(0, 4), grid.GetCellText(0, 5)}), (QStringList{"Батон,шт", "Пустой,шт"}));
+        EXPECT_EQ((QStringList{grid.GetCellText(1, 3), grid.GetCellText(2, 3)}), (QStringList{"Мука,кг", "Соль,кг"}));
+        EXPECT_EQ(grid.GetCellNumber(1, 4).toPlainText(), "3");
+        EXPECT_EQ(grid.GetCellNumber(2, 4).toPlainText(), "1.5");
+        EXPECT_EQ(grid.GetCellText(1, 5), "");
+        EXPECT_EQ(grid.FixedCols(), 1);
+        EXPECT_EQ(grid.FixedRows(), 4);
+        SaveScreen(report, QStringLiteral("costing-decode"));
+        report.btnExit->click();
+    });
+    ASSERT_TRUE(page->actDecode->isVisible());
+    page->actDecode->trigger();
+    EXPECT_TRUE(shown);
+    VocsModal::SetRunner({});
 }
 
 } // namespace

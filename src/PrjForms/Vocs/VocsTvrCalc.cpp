@@ -1,6 +1,7 @@
 #include "Vocs/VocsTvrCalc.h"
 
 #include "Vocs/VocsInsertTvr.h"
+#include "Vocs/VocsTvrCalcDecode.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "core/NumberFormat.h"
@@ -74,8 +75,13 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     actDecode = new QAction(QStringLiteral("Расшифровка"), this);
     actDecode->setObjectName(QStringLiteral("btnDecode"));
     addBrowserButton(actDecode);
-    // The matrix of all recipes comes with the report grid's windows.
-    actDecode->setVisible(false);
+    connect(actDecode, &QAction::triggered, this, [this] {
+        try {
+            TfrmVocsTvrCalc_DecodeReport::ShowReport(dataModule(), this);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
+        }
+    });
 
     // The goods card's code, service and negative-stock fields do not concern articles.
     for (QWidget* w : {static_cast<QWidget*>(lblBarcode), static_cast<QWidget*>(edtBarcode),
@@ -254,7 +260,7 @@ void TfrmVocsTvrCalc::SetMode(bool browse, bool view, bool edit)
     TfrmVocsTvr::SetMode(browse, view, edit);
     actImport->setVisible(false);
     actPriceTags->setVisible(false);
-    actDecode->setVisible(false);
+    actDecode->setVisible(browse && !showHidden());
     for (QWidget* w : {static_cast<QWidget*>(lblBarcode), static_cast<QWidget*>(edtBarcode),
                        static_cast<QWidget*>(chkUslug), static_cast<QWidget*>(chkMinus)})
         w->setVisible(false);
