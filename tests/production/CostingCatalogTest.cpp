@@ -3,6 +3,7 @@
 #include "PrjForms/Vocs/VocsTvrCalc.h"
 #include "PrjForms/Vocs/VocsTvrCalcDecode.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
+#include "sheets/Spreadsheet.h"
 #include "core/Clock.h"
 #include "db/Query.h"
 #include "support/KeyInput.h"
@@ -201,6 +202,32 @@ TEST_F(CostingCatalogTest, NewLikeCopiesTheRecipeAndCancelRemovesIt)
     page->btnEditCancel->click();
     EXPECT_TRUE(recipe(copy).isEmpty());
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM TVR WHERE PRKEY=%1").arg(copy)), "0");
+}
+
+TEST_F(CostingCatalogTest, CostingCardLaysOutTheRecipe)
+{
+    correct(QStringLiteral("Батон"));
+    page->actRecalc->trigger();
+    const CostingSheetData card = page->CostingCard();
+    for (const auto program : {sheets::SpreadsheetProgram::Excel, sheets::SpreadsheetProgram::Calc}) {
+        sheets::Spreadsheet book(program);
+        book.NewDocument();
+        FillCostingSheet(book, card);
+        const sheets::Sheet& sheet = book.book().sheets[0];
+        EXPECT_EQ(sheet.name, program == sheets::SpreadsheetProgram::Excel ? "Калькуляция" : "Лист1");
+        EXPECT_EQ(sheet.cell(2, 1).text, "Батон, шт");
+        EXPECT_EQ(sheet.cell(6, 1).text, "5");
+        EXPECT_EQ(sheet.cell(9, 4).text, "Последняя цена");
+        EXPECT_EQ(sheet.cell(10, 0).text, "Мука, кг");
+        EXPECT_EQ((QList<double>{sheet.cell(10, 1).number, sheet.cell(10, 2).number, sheet.cell(10, 3).number,
+                                 sheet.cell(10, 4).number}),
+                  (QList<double>{3, 3, 9, 3}));
+        EXPECT_EQ(sheet.cell(11, 0).text, "Соль, кг");
+        EXPECT_EQ(sheet.cell(13, 0).text, "Расчетная себестоимость партии изделий:");
+        EXPECT_EQ((QList<double>{sheet.cell(13, 3).number, sheet.cell(14, 3).number, sheet.cell(15, 3).number}),
+                  (QList<double>{9.5, 1.9, 10}));
+    }
+    page->btnEditCancel->click();
 }
 
 TEST_F(CostingCatalogTest, DecodeReportCrossesArticlesAndMaterials)

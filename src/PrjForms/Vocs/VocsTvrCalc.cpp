@@ -1,5 +1,6 @@
 #include "Vocs/VocsTvrCalc.h"
 
+#include "Vocs/CostingSheet.h"
 #include "Vocs/VocsInsertTvr.h"
 #include "Vocs/VocsTvrCalcDecode.h"
 #include "core/Clock.h"
@@ -118,8 +119,6 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     actRecalc = tlbarRecipe->addAction(QStringLiteral("Пересчитать"));
     actExport = tlbarRecipe->addAction(QStringLiteral("Экспорт"));
     actExport->setToolTip(QStringLiteral("Отправить в Excel-документ"));
-    // The costing card's spreadsheet comes with the spreadsheet forms.
-    actExport->setVisible(false);
     recipeLayout->addWidget(tlbarRecipe);
     dbgrdCalc = new TDBGrid(grpRecipe);
     dbgrdCalc->setObjectName(QStringLiteral("dbgrdCalc"));
@@ -145,6 +144,13 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     connect(actRecipeAdd, &QAction::triggered, this, [this] { AddRecipeLine(); });
     connect(actRecipeDelete, &QAction::triggered, this, [this] { DeleteRecipeLine(); });
     connect(actRecalc, &QAction::triggered, this, [this] { Recalculate(); });
+    connect(actExport, &QAction::triggered, this, [this] {
+        try {
+            ExportCostingSheet(this, CostingCard());
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
+        }
+    });
 
     cbbxTvrSelector = new QComboBox(dbgrdCalc->viewport());
     cbbxTvrSelector->setObjectName(QStringLiteral("cbbxTvrSelector"));
@@ -477,6 +483,29 @@ void TfrmVocsTvrCalc::CopyRecipe(int prototype)
         insert.execSql();
         CacheLastPrice(material);
     }
+}
+
+CostingSheetData TfrmVocsTvrCalc::CostingCard()
+{
+    if (qryCalc->isEditing())
+        qryCalc->post();
+    CostingSheetData card;
+    card.article = MaterialText(edtName->text(), edtEI->text());
+    card.code = qrySelect->field(QStringLiteral("BARCODE")).asString();
+    card.group = edtGroup->text();
+    card.batchSize = edtKol->text();
+    const int kept = qryCalc->recNo();
+    for (qryCalc->first(); qryCalc->isOpen() && !qryCalc->eof(); qryCalc->next())
+        card.lines.append({qryCalc->field(QStringLiteral("FullName")).asString(),
+                           qryCalc->field(QStringLiteral("KOL")).asMoney(), qryCalc->field(QStringLiteral("UCH")).asMoney(),
+                           qryCalc->field(QStringLiteral("Summa")).asMoney(),
+                           qryCalc->field(QStringLiteral("LastPrice")).asMoney()});
+    if (kept >= 0)
+        qryCalc->moveTo(kept);
+    card.batchCost = EditedMoney(edtBatchCost);
+    card.unitCost = qrySelect->field(QStringLiteral("UCH")).asMoney();
+    card.salePrice = EditedMoney(edtProd);
+    return card;
 }
 
 void TfrmVocsTvrCalc::AddRecipeLine()

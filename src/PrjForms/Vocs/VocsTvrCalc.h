@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vocs/CostingSheet.h"
 #include "Vocs/VocsTvr.h"
 #include "core/Money.h"
 
@@ -47,6 +48,9 @@ public:
     // The selector was left: the chosen material goes into the current line,
     // or the line goes.
     void EndChoice();
+
+    // The article shown as the spreadsheet export writes it.
+    CostingSheetData CostingCard();
 
     // The cached last price of a material (0 when it is not cached).
     Money CachedPrice(int material) const;
