@@ -12,6 +12,8 @@
 #include "Doc/Money/PayBrowser.h"
 #include "Doc/Usluga/DocBrowserUsluga.h"
 #include "Doc/Usluga/DocOperDetailUsluga.h"
+#include "Doc/Produced/DocBrowserProduced.h"
+#include "Doc/Produced/DocProduced.h"
 #include "widgets/FormRegistry.h"
 
 void RegisterDocPages()
@@ -29,4 +31,6 @@ void RegisterDocPages()
     RegisterDocEditor(QStringLiteral("TfrmDocInventory"), OpenDocEditorWindow<TfrmDocInventory>);
     FormRegistry::RegisterPaneClass<TfrmDocBrowserUsluga>(QStringLiteral("TfrmDocBrowserUsluga"));
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailUsluga"), OpenDocEditorWindow<TfrmDocOperDetailUsluga>);
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserProduced>(QStringLiteral("TfrmDocBrowserProduced"));
+    RegisterDocEditor(QStringLiteral("TfrmDocProduced"), OpenDocEditorWindow<TfrmDocProduced>);
 }

@@ -5,12 +5,14 @@
 #include "Vocs/VocsPartners.h"
 #include "Vocs/VocsReasons.h"
 #include "Vocs/VocsTvr.h"
+#include "Vocs/VocsTvrCalc.h"
 
 #include "widgets/FormRegistry.h"
 
 void RegisterVocsPages()
 {
     FormRegistry::RegisterPaneClass<TfrmVocsTvr>(QStringLiteral("TfrmVocsTvr"));
+    FormRegistry::RegisterPaneClass<TfrmVocsTvrCalc>(QStringLiteral("TfrmVocsTvrCalc"));
     FormRegistry::RegisterPaneClass<TfrmVocsGroups>(QStringLiteral("TfrmVocsGroups"));
     FormRegistry::RegisterPaneClass<TfrmVocsIncome>(QStringLiteral("TfrmVocsIncome"));
     FormRegistry::RegisterPaneClass<TfrmVocsIssue>(QStringLiteral("TfrmVocsIssue"));

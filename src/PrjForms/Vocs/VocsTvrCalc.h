@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Vocs/CostingSheet.h"
+#include "Vocs/VocsTvr.h"
+#include "core/Money.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+class QComboBox;
+class QGroupBox;
+class QToolBar;
+
+// The costing catalog ("Калькуляция"): the articles (TVR.TYP 1) with their
+// batch size, sale price and recipe (CALC_DETAIL: materials and their
+// quantities for one batch, each with the price it was costed at), the cost
+// of one unit recalculated from the materials' last prices.
+//
+// An article and its recipe lines are written in the list's transaction:
+// recipe lines are written at once and kept only by the edit page's OK; its
+// Cancel rolls both back.
+class TfrmVocsTvrCalc : public TfrmVocsTvr {
+    Q_OBJECT
+public:
+    TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+    ~TfrmVocsTvrCalc() override;
+
+    QString className() const override { return QStringLiteral("TfrmVocsTvrCalc"); }
+    QString caption() const override { return QStringLiteral("Калькуляция"); }
+
+    // The materials offered (every goods item not hidden), with a filter on
+    // the upper-cased name; the selector is filled again.
+    virtual void LoadMaterials(const QString& filter = QString());
+    // The selector filled from the materials whose "name, unit" contains the filter.
+    virtual void FilterMaterials(const QString& filter = QString());
+    // The last prices of the recipe's materials, the date of the last
+    // calculation, the recipe lines and the batch cost of the article shown.
+    virtual void ShowCosting();
+
+    // "Добавить": a new recipe line, its material chosen with the selector.
+    void AddRecipeLine();
+    // "Удалить": the current recipe line, after the question.
+    void DeleteRecipeLine();
+    // "Пересчитать": calc prices := last prices, the batch and unit cost
+    // from the last prices, the calculation date today. Nothing is committed.
+    void Recalculate();
+    // The selector was left: the chosen material goes into the current line,
+    // or the line goes.
+    void EndChoice();
+
+    // The article shown as the spreadsheet export writes it.
+    CostingSheetData CostingCard();
+
+    // The cached last price of a material (0 when it is not cached).
+    Money CachedPrice(int material) const;
+    // The texts of the selector's entries.
+    QStringList selectorTexts() const;
+    bool warningVisible() const;
+
+    QLineEdit* edtKol = nullptr;
+    QLineEdit* edtProd = nullptr;
+    QLineEdit* edtUch = nullptr;
+    QLineEdit* edtBatchCost = nullptr;
+    QLabel* lblCalcDate = nullptr;
+    QGroupBox* grpRecipe = nullptr;
+    QToolBar* tlbarRecipe = nullptr;
+    QAction* actRecipeAdd = nullptr;
+    QAction* actRecipeDelete = nullptr;
+    QAction* actRecalc = nullptr;
+    QAction* actExport = nullptr;
+    QAction* actDecode = nullptr;
+    QWidget* pnlWarning = nullptr;
+    TDBGrid* dbgrdCalc = nullptr;
+    QComboBox* cbbxTvrSelector = nullptr;
+    Query* qryCalc = nullptr;
+
+protected:
+    void BuildSelectSQL() override;
+    void SetMode(bool browse, bool view, bool edit) override;
+    void PrepareRecord() override;
+    void NewRecord() override;
+    bool BeforePost() override;
+    void AfterEditDone() override;
+    QList<TGridColumn> GridColumns() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Material {
+        QString text;   // name + ", " + unit
+        int key;
+    };
+    int articleKey() const;
+    void CacheLastPrice(int material);
+    void CopyRecipe(int prototype);
+    void OpenSelector();
+    void ShowBatchCost(Money cost);
+    void ShowNumbers();
+    Money EditedMoney(QLineEdit* edit) const;
+
+    QList<Material> m_materials;
+    QHash<int, QString> m_names;   // every goods item: "name, unit"
+    QList<QPair<int, Money>> m_lastPrices;
+    QString m_typed;
+    int m_chosen = -1;
+    bool m_enterPressed = false;
+    bool m_recalculated = false;
+    bool m_choosing = false;
+    int m_copiedFrom = 0;
+};

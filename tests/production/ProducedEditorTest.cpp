@@ -1,0 +1,236 @@
+// The production editor on real stores: each production line raises the
+// article's stock and writes its materials off, receipt layer by receipt
+// layer, into the companion write-off document; a refused line is explained
+// by its recipe and removed.
+#include "doceditor/DocEditorTestSupport.h"
+
+#include "Doc/Produced/DocBrowserProduced.h"
+#include "Doc/Produced/DocProduced.h"
+#include "support/Screens.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+
+const QString kPicker = QStringLiteral("TfrmKibitzDBGridTvrCalc");
+
+// Flour: 4 at 1.5 (older receipt), 10 at 2.5 (newer); salt: 2 at 0.4. The
+// loaf is made in batches of 5 from 3 of flour and 0.5 of salt.
+class ProducedEditorTest : public DocEditorTest {
+protected:
+    explicit ProducedEditorTest(int priceKind = -1) : DocEditorTest(priceKind) {}
+
+    void SetUp() override
+    {
+        DocEditorTest::SetUp();
+        store.exec({QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 1000"),
+                    QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO 1000"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP) VALUES (1,'Мука','кг',0,0)"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP) VALUES (2,'Соль','кг',0,0)"),
+                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,KOL,UCH,PROD,LGROUP) VALUES (3,'Батон','шт',1,5,2,10,0)"),
+                    QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL,UCH) VALUES (1,3,1,3,1.5)"),
+                    QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL,UCH) VALUES (2,3,2,0.5,0.4)"),
+                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (10,1,'1','2026-03-01',201)"),
+                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (11,1,'2','2026-03-02',201)"),
+                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (10,10,1,4,1.5,1.5)"),
+                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (11,11,1,10,2.5,2.5)"),
+                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (12,11,2,2,0.4,0.4)")});
+    }
+
+    // A new production document with a line of the loaf of that many units.
+    TfrmDocProduced* produce(const QString& units)
+    {
+        auto* editor = open<TfrmDocProduced>();
+        TypeText(editor->edtNum, QStringLiteral("П-1"));
+        enterLinesAndPick(*editor, kPicker, QStringLiteral("Бат"));
+        typeQuantity(*editor, units);
+        return editor;
+    }
+
+    // Types the quantity into the current line; the editor writes it once the
+    // keys are handled.
+    static void typeQuantity(TfrmDocProduced& editor, const QString& units)
+    {
+        typeIntoCell(*editor.frmDetailMain, QStringLiteral("KOL"), units);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        settle();
+    }
+
+    // The write-off lines of the editor's document: "material quantity@price" by key.
+    QStringList writeOff(TfrmDocProduced& editor) const
+    {
+        QStringList out;
+        for (const QStringList& r : store.rows(QStringLiteral("SELECT TVR, KOL, UCH, PROD FROM DETAIL WHERE LKOP=%1"
+                                                              " ORDER BY PRKEY").arg(editor.writeOffKey()))) {
+            EXPECT_EQ(r[2], r[3]);
+            out << r[0] + ' ' + r[1] + '@' + r[2];
+        }
+        return out;
+    }
+
+    // Stock of flour, salt and the loaf.
+    QStringList cards() const { return {stock(1), stock(2), stock(3)}; }
+};
+
+TEST_F(ProducedEditorTest, LinesWriteMaterialsOffLayerByLayer)
+{
+    auto* editor = produce(QStringLiteral("5"));
+    ASSERT_NE(editor->writeOffKey(), 0);
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT INT1 FROM OPER WHERE PRKEY=%1").arg(editor->documentKey())),
+              QString::number(editor->writeOffKey()));
+    EXPECT_EQ(writeOff(*editor), (QStringList{"1 3@1.5", "2 0.5@0.4"}));
+    EXPECT_EQ(cards(), (QStringList{"11", "1.5", "5"}));
+    // The write-off page reads its lines when it is shown, and follows each line then.
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
+    EXPECT_EQ(editor->frmDetailSpis->lineCount(), 2);
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtDetail);
+
+    // Changed to 10: the older layer is used up, the rest comes from the newer.
+    typeQuantity(*editor, QStringLiteral("10"));
+    EXPECT_EQ(writeOff(*editor), (QStringList{"1 4@1.5", "1 2@2.5", "2 1@0.4"}));
+    EXPECT_EQ(cards(), (QStringList{"8", "1", "10"}));
+    SaveScreen(*editor, QStringLiteral("produced-editor"));
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
+    EXPECT_EQ(editor->frmDetailSpis->lineCount(), 3);
+    EXPECT_EQ(editor->frmDetailSpis->statusText(3), "11,40");
+    SaveScreen(*editor, QStringLiteral("produced-editor-writeoff"));
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtDetail);
+
+    // Deleted: the materials come back, the loaf leaves the stock.
+    doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
+    messages.answer(MessageService::Yes);
+    PressKey(editor->frmDetailMain->dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(writeOff(*editor).isEmpty());
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+    closeEditor(editor);
+}
+
+TEST_F(ProducedEditorTest, SavingWritesBothHeaders)
+{
+    auto* editor = produce(QStringLiteral("10"));
+    editor->edtComment->setText(QStringLiteral("shift 1"));
+    const int key = editor->documentKey();
+    const int spis = editor->writeOffKey();
+    editor->actSave->trigger();
+    settle();
+    EXPECT_EQ(messages.texts(), QStringList());
+    // The line's price is the loaf's sale price ("Option.TypeProducedUchPrice" 1 by default).
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP,NUM,DAT1,LPART,SUCH,SPROD,INT1 FROM OPER WHERE PRKEY=%1").arg(key)),
+              (QList<QStringList>{{"7", "П-1", "2026-03-15T00:00:00", "0", "11.4", "100", QString::number(spis)}}));
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP,NUM,DAT1,LPART,SUCH,SPROD FROM OPER WHERE PRKEY=%1").arg(spis)),
+              (QList<QStringList>{{"8", "П-1", "2026-03-15T00:00:00", "0", "11.4", "11.4"}}));
+    EXPECT_TRUE(store.scalar(QStringLiteral("SELECT ETC FROM OPER WHERE PRKEY=%1").arg(key)).contains("shift 1"));
+    EXPECT_EQ(cards(), (QStringList{"8", "1", "10"}));
+
+    // Deleting the document takes the write-off header with it.
+    auto* again = open<TfrmDocProduced>(key);
+    EXPECT_EQ(again->edtComment->text(), "shift 1");
+    EXPECT_EQ(again->frmDetailSpis->lineCount(), 3);
+    messages.answer(MessageService::Yes);
+    again->actDelete->trigger();
+    settle();
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY IN (%1,%2)").arg(key).arg(spis)), "0");
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP IN (%1,%2)").arg(key).arg(spis)), "0");
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+}
+
+TEST_F(ProducedEditorTest, ShortageIsExplainedAndTheLineRemoved)
+{
+    // 22 loaves need 13.2 of flour (14 there) and 2.2 of salt (2 there).
+    auto* editor = produce(QStringLiteral("22"));
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Не хватает составляющих для товара \r   Соль,кг: есть 2,00, надо 2,20\rВводите строку заново!"});
+    EXPECT_EQ(editor->frmDetailMain->lineCount(), 0);
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(editor->documentKey())), "0");
+    EXPECT_TRUE(writeOff(*editor).isEmpty());
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+    closeEditor(editor);
+}
+
+TEST_F(ProducedEditorTest, ClosingANewDocumentRemovesBothHeaders)
+{
+    auto* editor = produce(QStringLiteral("5"));
+    const int key = editor->documentKey();
+    const int spis = editor->writeOffKey();
+    closeEditor(editor);
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY IN (%1,%2)").arg(key).arg(spis)), "0");
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+}
+
+TEST_F(ProducedEditorTest, DocumentWithoutItsWriteOffHeaderIsRefused)
+{
+    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,INT1) VALUES (50,7,'5','2026-03-10',0,999)"));
+    auto info = std::make_unique<TDocInfo>();
+    info->mode = TDocInfo::Existing;
+    info->key = 50;
+    auto* editor = new TfrmDocProduced(*dm, nullptr);
+    EXPECT_FALSE(editor->OpenWithin(std::move(info)));
+    settle();
+    EXPECT_EQ(messages.texts(), QStringList{"Не найден заголовок списания!"});
+}
+
+// Captions by the store's price kind.
+struct PriceKindCase {
+    int priceKind;
+    const char* priceTitle;
+    const char* totalCaption;
+    bool saleColumnsHidden;
+    const char* journalSaleTitle;
+    bool journalPurchaseHidden;
+};
+
+class ProducedCaptionsTest : public ProducedEditorTest, public ::testing::WithParamInterface<PriceKindCase> {
+protected:
+    ProducedCaptionsTest() : ProducedEditorTest(GetParam().priceKind) {}
+};
+
+TEST_P(ProducedCaptionsTest, FollowTheStorePriceKind)
+{
+    const PriceKindCase& c = GetParam();
+    auto* editor = open<TfrmDocProduced>();
+    TDBGrid* main = editor->frmDetailMain->dbgrdDetail;
+    EXPECT_EQ(main->model()->headerData(doctest::GridColumn(main, "PROD"), Qt::Horizontal).toString(),
+              QString::fromUtf8(c.priceTitle));
+    EXPECT_EQ(editor->frmDetailMain->statusText(2), QString::fromUtf8(c.totalCaption));
+    TDBGrid* spis = editor->frmDetailSpis->dbgrdDetail;
+    EXPECT_EQ(spis->isColumnHidden(doctest::GridColumn(spis, "PROD")), c.saleColumnsHidden);
+    EXPECT_EQ(spis->isColumnHidden(doctest::GridColumn(spis, "SProd")), c.saleColumnsHidden);
+    EXPECT_FALSE(editor->grpPartner->isVisible());
+    EXPECT_EQ(editor->pgctrlProduced->tabText(0), "Изделия");
+    EXPECT_EQ(editor->pgctrlProduced->tabText(1), "Списываемый товар");
+    closeEditor(editor);
+
+    store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,ETC) VALUES (60,7,'7','2026-03-10',0,3,"
+                               "12.5,'COMMENT=first'||ASCII_CHAR(1))"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (61,7,'8','2026-03-11',0,1,2)"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (62,7,'9','2025-03-11',0,1,2)")});
+    auto journal = std::make_unique<TfrmDocBrowserProduced>(*dm);
+    journal->setPeriod(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    journal->resize(1100, 600);
+    journal->Attach(nullptr);
+    journal->WaitForTotals();
+    EXPECT_EQ(journal->qryBrowse->rowCount(), 2);
+    EXPECT_EQ(journal->qryBrowse->field("NUM").asString(), "8");
+    journal->qryBrowse->last();
+    EXPECT_EQ(journal->qryBrowse->field("Comment").asString(), "first");
+    QStringList totals;
+    for (QLabel* panel : journal->totalPanels)
+        totals << panel->text();
+    EXPECT_EQ(totals, (QStringList{"По себестоим.", "14,50", "", ""}));
+    if (c.priceKind == 0)
+        SaveScreen(*journal, QStringLiteral("produced-journal"));
+    TDBGrid* grid = journal->dbgrdBrowse;
+    EXPECT_EQ(grid->model()->headerData(doctest::GridColumn(grid, "SPROD"), Qt::Horizontal).toString(),
+              QString::fromUtf8(c.journalSaleTitle));
+    EXPECT_EQ(grid->isColumnHidden(doctest::GridColumn(grid, "SUCH")), c.journalPurchaseHidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ProducedCaptionsTest,
+                         ::testing::Values(PriceKindCase{-1, "Закуп. цена", "По закупочной цене:", true, "Себестоимость", true},
+                                           PriceKindCase{0, "Прод. цена", "По продажной цене:", false, "Сумма прод.", false}));
+
+} // namespace
