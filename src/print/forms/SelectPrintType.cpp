@@ -218,15 +218,28 @@ bool TfrmSelectPrintType::eventFilter(QObject* watched, QEvent* event)
 void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const TDocInfoOper& request,
                         const QStringList& accepted)
 {
+    PrintedForms printed;
+    for (const QString& reportClass : accepted)
+        printed.append({reportClass, request});
+    PrintStandardForms(dm, owner, key, printed);
+}
+
+void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const PrintedForms& printed)
+{
     try {
         TfrmSelectPrintType dialog(dm, owner);
         dialog.setKey(key);
-        dialog.ExecuteFirst([&dm, request, accepted](QWidget*, TfrmSelectPrintType& d) {
+        dialog.ExecuteFirst([&dm, printed](QWidget*, TfrmSelectPrintType& d) {
             const QString reportClass = d.chosenClass();
-            std::unique_ptr<TqrepOper> form = accepted.contains(reportClass) ? CreateDocumentForm(reportClass, dm) : nullptr;
-            if (!form)
-                throw UserError(QStringLiteral("Печатная форма не найдена"));
-            form->PrintDocument(request, d.withoutPreview());
+            for (const auto& [accepted, request] : printed) {
+                if (accepted != reportClass)
+                    continue;
+                if (std::unique_ptr<TqrepOper> form = CreateDocumentForm(reportClass, dm)) {
+                    form->PrintDocument(request, d.withoutPreview());
+                    return;
+                }
+            }
+            throw UserError(QStringLiteral("Печатная форма не найдена"));
         }, owner);
     } catch (const std::exception& e) {
         ShowErrorMessage(owner, e);

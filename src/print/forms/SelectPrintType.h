@@ -87,3 +87,7 @@ private:
 // "Печатная форма не найдена". Errors are shown to the user.
 void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const TDocInfoOper& request,
                         const QStringList& accepted);
+// The same where each accepted form prints a document of its own (production
+// prints its write-off document with one form and itself with the other).
+using PrintedForms = QList<QPair<QString, TDocInfoOper>>;
+void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const PrintedForms& printed);

@@ -18,6 +18,7 @@
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,10 +156,13 @@ void TfrmDocOperDetailGoods::DeleteDocument()
 
 void TfrmDocOperDetailGoods::PrintStandard()
 {
-    // The forms this kind prints; the legal forms of other countries are not built.
-    const bool income = className() == u"TfrmDocOperDetailIncome";
-    const QStringList printed = income ? QStringList{QStringLiteral("TqrepIncome"), QStringLiteral("TqrepIncome2")}
-                                       : QStringList{QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS")};
+    // The forms each kind prints; the legal forms of other countries are not built.
+    static const QHash<QString, QStringList> forms = {
+        {QStringLiteral("TfrmDocOperDetailIncome"), {QStringLiteral("TqrepIncome"), QStringLiteral("TqrepIncome2")}},
+        {QStringLiteral("TfrmDocOperDetailIssue"), {QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS")}},
+        {QStringLiteral("TfrmDocOrder"), {QStringLiteral("TqrepOrder")}},
+    };
+    const QStringList printed = forms.value(className());
     PrintStandardForms(dataModule(), this, className(), TDocInfoOper{documentKey(), {}}, printed);
 }
 

@@ -15,6 +15,8 @@
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
 #include "trade/Stocktaking.h"
 #include "widgets/DBGrid.h"
 #include "widgets/SharedDialogs.h"
@@ -267,8 +269,8 @@ void TfrmDocInventory::Correct()
 
 void TfrmDocInventory::PrintStandard()
 {
-    // The counting list comes with the printed forms.
-    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+    PrintStandardForms(dataModule(), this, className(), TDocInfoOper{documentKey(), {}},
+                       {QStringLiteral("TqrepInventoryList")});
 }
 
 TfrmVocsInsert* TfrmDocInventory::PartnerCatalogClass()

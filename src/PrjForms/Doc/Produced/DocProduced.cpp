@@ -12,6 +12,8 @@
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
 #include "trade/Documents.h"
 #include "trade/Production.h"
 #include "widgets/DBGrid.h"
@@ -326,8 +328,10 @@ void TfrmDocProduced::BeforeSave()
 
 void TfrmDocProduced::PrintStandard()
 {
-    // The print-mode dialog and the two production forms come with the printed forms.
-    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+    // The write-off form prints the companion write-off document, the other one this document.
+    PrintStandardForms(dataModule(), this, className(),
+                       PrintedForms{{QStringLiteral("TqrepProduction_WriteOffOfGoods"), TDocInfoOper{writeOffKey(), {}}},
+                                    {QStringLiteral("TqrepProduction_AdmissionAfter"), TDocInfoOper{documentKey(), {}}}});
 }
 
 TfrmVocsInsert* TfrmDocProduced::PartnerCatalogClass()
