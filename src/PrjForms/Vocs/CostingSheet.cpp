@@ -1,12 +1,7 @@
 #include "Vocs/CostingSheet.h"
 
-#include "core/UserError.h"
-#include "sheets/SheetShow.h"
 #include "sheets/Spreadsheet.h"
-#include "widgets/RadioGroupSelect.h"
-
-#include <QDir>
-#include <QTemporaryFile>
+#include "widgets/SheetExport.h"
 
 using sheets::CellStyle;
 
@@ -81,21 +76,6 @@ void FillCostingSheet(sheets::Spreadsheet& book, const CostingSheetData& data)
 
 bool ExportCostingSheet(QWidget* owner, const CostingSheetData& data)
 {
-    int choice = 0;
-    if (!TfrmRadioGroupSelect::Select(owner, QStringLiteral("Выберите программу для экспортирования"),
-                                      {QStringLiteral("Microsoft Excel"), QStringLiteral("OpenOffice Calc")}, choice))
-        return false;
-    sheets::Spreadsheet book(choice == 1 ? sheets::SpreadsheetProgram::Calc : sheets::SpreadsheetProgram::Excel);
-    book.NewDocument();
-    FillCostingSheet(book, data);
-    // A file of its own in the temporary folder, kept for the program that shows it.
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("Калькуляция XXXXXX") + book.fileExtension()));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw UserError(QStringLiteral("Не могу создать документ. :("));
-    const QString fileName = file.fileName();
-    file.close();
-    book.SaveAs(fileName);
-    sheets::ShowSpreadsheetFile(fileName);
-    return true;
+    return ExportDocumentSheet(owner, QStringLiteral("Калькуляция"),
+                               [&data](sheets::Spreadsheet& book) { FillCostingSheet(book, data); });
 }

@@ -1,6 +1,6 @@
 #include "Doc/Inventory/DocInventory.h"
 
-#include "Doc/DocSheet.h"
+#include "widgets/SheetExport.h"
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Inventory/InventorySheet.h"
 #include "Vocs/VocsGroups.h"

@@ -1,6 +1,6 @@
 #include "Doc/Issue/IssueSheet.h"
 
-#include "Doc/DocSheet.h"
+#include "widgets/SheetExport.h"
 
 #include "core/DateFormat.h"
 #include "sheets/Spreadsheet.h"

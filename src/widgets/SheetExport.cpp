@@ -1,4 +1,4 @@
-#include "Doc/DocSheet.h"
+#include "widgets/SheetExport.h"
 
 #include "core/UserError.h"
 #include "sheets/SheetShow.h"

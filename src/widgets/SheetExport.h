@@ -10,7 +10,7 @@ namespace sheets {
 class Spreadsheet;
 }
 
-// A document's export to a spreadsheet: asks for the program ("Microsoft
+// A document's or a card's export to a spreadsheet: asks for the program ("Microsoft
 // Excel" preselected, or "OpenOffice Calc"), fills a new document of that
 // program's kind, writes it into a new temporary file named after the title
 // and opens it with the desktop's program. False when the user cancelled;
