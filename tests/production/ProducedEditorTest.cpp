@@ -6,7 +6,14 @@
 
 #include "Doc/Produced/DocBrowserProduced.h"
 #include "Doc/Produced/DocProduced.h"
+#include "options/StoreOptions.h"
+#include "print/forms/Forms.h"
+#include "print/forms/SelectPrintType.h"
 #include "support/Screens.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -182,6 +189,36 @@ struct PriceKindCase {
     const char* journalSaleTitle;
     bool journalPurchaseHidden;
 };
+
+// "Печать": the write-off form prints the companion write-off document (its
+// three layers grouped by goods and price), "Произведено" the document itself.
+TEST_F(ProducedEditorTest, PrintingPrintsEachFormFromItsOwnDocument)
+{
+    auto* editor = produce(QStringLiteral("10"));
+    const int key = editor->documentKey();
+    editor->actSave->trigger();
+    settle();
+    auto* viewer = open<TfrmDocProduced>(key);
+    WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
+    QStringList printed;
+    TqrepReport::SetOutput([&](TqrepReport& report, bool) {
+        printed << report.className() + " " + QString::number(static_cast<TqrepOper&>(report).lines().size());
+    });
+    TfrmSelectPrintType::SetRunner([](TfrmSelectPrintType& d) {
+        EXPECT_EQ(d.count(), 2);
+        for (int entry = 0; entry < d.count(); ++entry) {
+            d.entry(entry)->setChecked(true);
+            d.printButton()->click();
+        }
+        return 0;
+    });
+    viewer->actPrint->trigger();
+    settle();
+    TqrepReport::SetOutput({});
+    TfrmSelectPrintType::SetRunner({});
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(printed, (QStringList{"TqrepProduction_WriteOffOfGoods 3", "TqrepProduction_AdmissionAfter 1"}));
+}
 
 class ProducedCaptionsTest : public ProducedEditorTest, public ::testing::WithParamInterface<PriceKindCase> {
 protected:
