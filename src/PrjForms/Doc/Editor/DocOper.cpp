@@ -10,6 +10,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
+#include "trade/DocumentHeaders.h"
 #include "trade/Documents.h"
 #include "widgets/DBGrid.h"
 
@@ -61,18 +62,7 @@ void TfrmDocOper::InitEditor()
 
 void TfrmDocOper::ConfigureQueries()
 {
-    Query& q = *qryDoc;
-    q.sql = QStringList{QStringLiteral("SELECT * FROM OPER O"), QStringLiteral("WHERE PRKEY=:PRKEY"),
-                        QStringLiteral("and TYP=:TYP")};
-    q.insertSql = QStringList{QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1)"),
-                              QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:DAT1,:DAT2,:DAT3,:LPART,:SUCH,:SPROD,:ETC,:SUM1)")};
-    q.modifySql = QStringList{QStringLiteral("UPDATE OPER SET"),
-                              QStringLiteral("  PRKEY=:PRKEY,TYP=:TYP,NUM=:NUM,DAT1=:DAT1,DAT2=:DAT2,DAT3=:DAT3,"),
-                              QStringLiteral("  LPART=:LPART,SUCH=:SUCH,SPROD=:SPROD,ETC=:ETC,SUM1=:SUM1"),
-                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
-    q.deleteSql = QStringList{QStringLiteral("DELETE FROM OPER WHERE PRKEY=:OLD_PRKEY")};
-    q.refreshSql = QStringList{QStringLiteral("SELECT PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1"),
-                               QStringLiteral("FROM OPER WHERE PRKEY=:PRKEY")};
+    trade::SetDocumentHeaderStatements(*qryDoc);
 }
 
 void TfrmDocOper::OpenHeader()

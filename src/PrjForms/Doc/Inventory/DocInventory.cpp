@@ -1,6 +1,5 @@
 #include "Doc/Inventory/DocInventory.h"
 
-#include "widgets/SheetExport.h"
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Inventory/InventorySheet.h"
 #include "Vocs/VocsGroups.h"
@@ -17,9 +16,11 @@
 #include "options/StoreOptions.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "trade/DocumentHeaders.h"
 #include "trade/Stocktaking.h"
 #include "widgets/DBGrid.h"
 #include "widgets/SharedDialogs.h"
+#include "widgets/SheetExport.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
@@ -159,8 +160,9 @@ void TfrmDocInventory::ConfigureQueries()
 {
     TfrmDocOperDetail::ConfigureQueries();
     // A new stocktaking is written "in work".
-    qryDoc->insertSql = QStringList{QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,ETC,INT1)"),
-                                    QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:DAT1,:LPART,:SUCH,:SPROD,:ETC,:INT1)")};
+    qryDoc->insertSql = trade::InsertHeaderSql({QStringLiteral("PRKEY"), QStringLiteral("TYP"), QStringLiteral("NUM"),
+                                                QStringLiteral("DAT1"), QStringLiteral("LPART"), QStringLiteral("SUCH"),
+                                                QStringLiteral("SPROD"), QStringLiteral("ETC"), QStringLiteral("INT1")});
 }
 
 void TfrmDocInventory::InitEditor()

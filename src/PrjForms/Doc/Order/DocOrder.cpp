@@ -6,13 +6,14 @@
 #include "Pick/Karts.h"
 #include "Vocs/VocsInsertPartners.h"
 #include "core/Messages.h"
-#include "database/Upgrade.h"
 #include "core/NumberFormat.h"
+#include "database/Upgrade.h"
 #include "db/DataStoreProto.h"
 #include "db/Dataset.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "trade/DocumentHeaders.h"
 #include "trade/LinePrices.h"
 #include "trade/Requests.h"
 #include "trade/Stock.h"
@@ -133,16 +134,8 @@ void TfrmDocOrder::InitEditor()
 void TfrmDocOrder::ConfigureQueries()
 {
     TfrmDocOperDetailGoods::ConfigureQueries();
-    Query& q = *qryDoc;
-    q.insertSql = QStringList{
-        QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1,INT1,INT2)"),
-        QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:DAT1,:DAT2,:DAT3,:LPART,:SUCH,:SPROD,:ETC,:SUM1,:INT1,:INT2)")};
-    q.modifySql = QStringList{QStringLiteral("UPDATE OPER SET"),
-                              QStringLiteral("  PRKEY=:PRKEY,TYP=:TYP,NUM=:NUM,DAT1=:DAT1,DAT2=:DAT2,DAT3=:DAT3,"),
-                              QStringLiteral("  LPART=:LPART,SUCH=:SUCH,SPROD=:SPROD,ETC=:ETC,SUM1=:SUM1,INT1=:INT1,INT2=:INT2"),
-                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
-    q.refreshSql = QStringList{QStringLiteral("SELECT PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1,INT1,INT2"),
-                               QStringLiteral("FROM OPER WHERE PRKEY=:PRKEY")};
+    // A request also keeps its in-work (INT1) and archive (INT2) flags.
+    trade::SetDocumentHeaderStatements(*qryDoc, trade::HeaderColumns() << QStringLiteral("INT1") << QStringLiteral("INT2"));
 }
 
 void TfrmDocOrder::InitNewHeader()

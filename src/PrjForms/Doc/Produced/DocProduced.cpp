@@ -14,6 +14,7 @@
 #include "options/StoreOptions.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "trade/DocumentHeaders.h"
 #include "trade/Documents.h"
 #include "trade/Production.h"
 #include "widgets/DBGrid.h"
@@ -201,24 +202,16 @@ void TfrmDocProduced::ConfigureQueries()
 {
     TfrmDocOperDetail::ConfigureQueries();
     // The production header keeps the key of its write-off header in INT1.
-    qryDoc->insertSql = QStringList{
-        QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1,INT1)"),
-        QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:DAT1,:DAT2,:DAT3,:LPART,:SUCH,:SPROD,:ETC,:SUM1,:INT1)")};
-    qryDoc->modifySql = QStringList{QStringLiteral("UPDATE OPER SET"),
-                                    QStringLiteral("  PRKEY=:PRKEY,TYP=:TYP,NUM=:NUM,DAT1=:DAT1,DAT2=:DAT2,DAT3=:DAT3,"),
-                                    QStringLiteral("  LPART=:LPART,SUCH=:SUCH,SPROD=:SPROD,ETC=:ETC,SUM1=:SUM1,INT1=:INT1"),
-                                    QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
-    qryDoc->refreshSql = QStringList{QStringLiteral("SELECT PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,SUCH,SPROD,ETC,SUM1,INT1"),
-                                     QStringLiteral("FROM OPER WHERE PRKEY=:PRKEY")};
+    trade::SetDocumentHeaderStatements(*qryDoc, trade::HeaderColumns() << QStringLiteral("INT1"));
     // The write-off header is written at once, in the header's transaction.
     Query& s = *qrySpis;
     s.sql = QStringList{QStringLiteral("SELECT * FROM OPER O"), QStringLiteral("WHERE PRKEY=:PRKEY"),
                         QStringLiteral("and TYP=:TYP")};
-    s.insertSql = QStringList{QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD)"),
-                              QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:DAT1,:LPART,:SUCH,:SPROD)")};
-    s.modifySql = QStringList{QStringLiteral("UPDATE OPER SET"),
-                              QStringLiteral("  NUM=:NUM,DAT1=:DAT1,LPART=:LPART,SUCH=:SUCH,SPROD=:SPROD"),
-                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    s.insertSql = trade::InsertHeaderSql({QStringLiteral("PRKEY"), QStringLiteral("TYP"), QStringLiteral("NUM"),
+                                          QStringLiteral("DAT1"), QStringLiteral("LPART"), QStringLiteral("SUCH"),
+                                          QStringLiteral("SPROD")});
+    s.modifySql = trade::ModifyHeaderSql({QStringLiteral("NUM"), QStringLiteral("DAT1"), QStringLiteral("LPART"),
+                                          QStringLiteral("SUCH"), QStringLiteral("SPROD")});
     s.deleteSql = QStringList{QStringLiteral("DELETE FROM OPER WHERE PRKEY=:OLD_PRKEY")};
     s.refreshSql = QStringList{QStringLiteral("SELECT * FROM OPER WHERE PRKEY=:PRKEY")};
 }
