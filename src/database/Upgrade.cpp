@@ -65,6 +65,7 @@ struct ProgramStep {
     qint64 number;
     const char* script;     // nullptr: program code only
     ProgramPart part;
+    const char* applied = nullptr;  // a count of 1 when the step's objects are all there
 };
 
 // The upgrade steps of the program, in their order.
@@ -103,7 +104,10 @@ constexpr ProgramStep ProgramSteps[] = {
     {"4.33", 43300, "UPDATE_TO_433", ProgramPart::None},
     {"4.37", 43700, "UPDATE_TO_437", ProgramPart::Templates},
     {"4.40", 44000, "UPDATE_TO_440", ProgramPart::None},
-    {"4.45", 44500, "UPDATE_TO_445", ProgramPart::None},
+    {"4.45", 44500, "UPDATE_TO_445", ProgramPart::None,
+     "SELECT IIF((SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('TVR_LNAM_EI', 'DETAIL_TVR')) = 2"
+     " AND EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'KARTS_TVR_UNQ'), 1, 0)"
+     " FROM RDB$DATABASE"},
 };
 
 void runProgramPart(ProgramPart part, UpgradeContext& context)
@@ -214,9 +218,25 @@ StoreUpgradeReport upgradeOpenStore(fb::Database& db, const QString& path, const
 
 // ---------------------------------------------------------------- chain
 
-void UpgradeChain::RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action)
+void UpgradeChain::RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action,
+                                       std::function<bool(fb::Database& db)> applied)
 {
-    m_steps.append({version.left(MaxVersionTextLength), number, std::move(action)});
+    m_steps.append({version.left(MaxVersionTextLength), number, std::move(action), std::move(applied)});
+}
+
+bool UpgradeChain::CompleteLastStep(UpgradeContext& context) const
+{
+    if (m_steps.isEmpty())
+        return false;
+    const UpgradeStep& last = m_steps.last();
+    if (!last.applied || !last.action || last.applied(context.db))
+        return false;
+    if (stepStarted)
+        stepStarted(last.version);
+    last.action(context);
+    if (stepDone)
+        stepDone(last.version);
+    return true;
 }
 
 QStringList UpgradeChain::RunUpgradeSteps(UpgradeContext& context, qint64 fromNumber) const
@@ -248,11 +268,28 @@ void RegisterProgramUpgradeSteps(UpgradeChain& chain)
     for (const ProgramStep& step : ProgramSteps) {
         const QString script = step.script ? QString::fromLatin1(step.script) : QString();
         const ProgramPart part = step.part;
-        chain.RegisterUpgradeStep(QString::fromLatin1(step.version), step.number, [script, part](UpgradeContext& context) {
-            if (!script.isEmpty())
-                RunUpdateResource(context.db, script);
-            runProgramPart(part, context);
-        });
+        std::function<bool(fb::Database&)> applied;
+        if (step.applied) {
+            const QString probe = QString::fromLatin1(step.applied);
+            applied = [probe](fb::Database& db) {
+                fb::Transaction tr(db);
+                fb::Statement st(tr);
+                st.prepare(probe);
+                st.execute();
+                const bool all = st.fetch() && st.value(0).toInt() == 1;
+                st.closeCursor();
+                tr.commit();
+                return all;
+            };
+        }
+        chain.RegisterUpgradeStep(
+            QString::fromLatin1(step.version), step.number,
+            [script, part](UpgradeContext& context) {
+                if (!script.isEmpty())
+                    RunUpdateResource(context.db, script);
+                runProgramPart(part, context);
+            },
+            std::move(applied));
     }
     chain.setTargetVersion(DatabaseVersion);
 }
@@ -467,6 +504,14 @@ QStringList UpgradeStore(fb::Database& db, const QString& templatesFolder, qint6
     const qint64 own = VersionNumber(ReadStoreVersion(db));
     UpgradeContext context{db, templatesFolder};
     return chain.RunUpgradeSteps(context, own > 0 ? own : fallbackNumber);
+}
+
+bool CompleteCurrentSchema(fb::Database& db, const QString& templatesFolder, const UpgradeChain& chain)
+{
+    if (chain.targetVersion().isEmpty() || VersionNumber(ReadStoreVersion(db)) != VersionNumber(chain.targetVersion()))
+        return false;
+    UpgradeContext context{db, templatesFolder};
+    return chain.CompleteLastStep(context);
 }
 
 int MigrateOlderStoreList(const SettingsFile& settings, const QString& programRoot)

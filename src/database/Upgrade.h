@@ -43,13 +43,16 @@ struct UpgradeStep {
     QString version;    // "2.04"
     qint64 number = 0;  // the version's number (VersionNumber): 20400
     UpgradeAction action;
+    // Whether the store holds everything the step makes; empty: not known.
+    std::function<bool(fb::Database& db)> applied;
 };
 
 // An ordered list of upgrade steps.
 class UpgradeChain {
 public:
     // Appends a step (the version text is cut to 255 characters).
-    void RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action);
+    void RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action,
+                             std::function<bool(fb::Database& db)> applied = {});
     const QList<UpgradeStep>& steps() const { return m_steps; }
 
     // The version a store is stamped with once every step ran (the program's
@@ -66,6 +69,12 @@ public:
     // keeps the stamp of the last step that succeeded.
     // Returns the versions of the steps that ran.
     QStringList RunUpgradeSteps(UpgradeContext& context, qint64 fromNumber) const;
+
+    // The last step grew after stores had been stamped with its version (its
+    // indexes came later than its stamp): a store stamped with the target
+    // version that lacks what the last step makes runs that step once more
+    // (every step is written to run again). Returns whether it ran.
+    bool CompleteLastStep(UpgradeContext& context) const;
 
     // Told the version of each step before it runs, and after it succeeded.
     std::function<void(const QString& version)> stepStarted;
@@ -125,6 +134,10 @@ QString ReadStoreVersion(fb::Database& db);
 void WriteStoreVersion(fb::Database& db, const QString& version);
 
 // ---------------------------------------------------------------- stores
+
+// CompleteLastStep of the chain on the open store stamped with its target.
+bool CompleteCurrentSchema(fb::Database& db, const QString& templatesFolder,
+                           const UpgradeChain& chain = ProgramUpgradeChain());
 
 // Upgrades the open store from its own stamp, or from fallbackNumber when it
 // has none (a number of 0 runs every step). Returns the versions that ran.

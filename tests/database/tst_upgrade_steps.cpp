@@ -319,3 +319,25 @@ TEST(UpgradeGoodsIndexes, TheNamesAreIndexedAndTheCardsMoveAsBefore)
     EXPECT_EQ(rows(store.params(), "SELECT TVR, KOL, PROD FROM KARTS"), (QList<QStringList>{{"1", "2", "4"}}));
     EXPECT_THROW(exec(store.params(), {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (4, 2, 1, 3)"}), fb::Error);
 }
+
+TEST(UpgradeGoodsIndexes, AStoreStampedWithTheCurrentVersionWithoutThemGetsThemOnce)
+{
+    // A store stamped 4.45 before the step made the goods' indexes and the
+    // one card per goods.
+    OldStore store("4.40");
+    setStoreOption(store.params(), "DBVersion", "4.45");
+    fb::Database db;
+    db.attach(store.params());
+    EXPECT_TRUE(CompleteCurrentSchema(db, templatesFolder()));
+    EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    db.detach();
+    expectSameSchema(readSchema(store.params()), newStoreSchema());
+    EXPECT_EQ(storeVersion(store.params()), "4.45");
+
+    // A store below the current version is left to the upgrade proper.
+    OldStore older("4.40");
+    db.attach(older.params());
+    EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    db.detach();
+    EXPECT_EQ(scalar(older.params(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'DETAIL_TVR'"), "0");
+}

@@ -297,6 +297,16 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
             }
         }
         return nullptr;
+    } else {
+        // A store stamped with the current version before the last step had
+        // all its indexes gets them now, once.
+        try {
+            if (CompleteCurrentSchema(dm.dbMain, QString()))
+                observe(StartupStep::Upgrade, version);
+        } catch (const std::exception& e) {
+            Messages().error(nullptr, QString(), ErrorText(e));
+            return failed();
+        }
     }
 
     dm.CurrentUserKey = 0;

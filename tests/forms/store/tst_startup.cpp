@@ -371,6 +371,21 @@ TEST_F(StartupTest, ANewerDatabaseIsAcceptedWhereTheDatabasesAre)
     EXPECT_EQ(storeOption(storeParams(path), "DBVersion"), "4.50");
 }
 
+TEST_F(StartupTest, AStoreOfTheCurrentVersionMissingTheGoodsIndexesGetsThemAndStarts)
+{
+    const QString path = addStore(QStringLiteral("Склад"));
+    execStore(storeParams(path), {"DROP INDEX DETAIL_TVR", "DROP INDEX TVR_LNAM_EI"});
+    {
+        std::unique_ptr<Session> session = StartSession({}, nullptr);
+        ASSERT_TRUE(session);
+        EXPECT_TRUE(seams.reached(StartupStep::Upgrade));
+        EXPECT_TRUE(seams.reached(StartupStep::Logon));
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(storeScalar(storeParams(path), "SELECT COUNT(*) FROM RDB$INDICES"
+                                          " WHERE RDB$INDEX_NAME IN ('DETAIL_TVR', 'TVR_LNAM_EI')"), "2");
+}
+
 struct UpgradeCase {
     const char* name;
     int answer;
