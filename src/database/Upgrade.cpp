@@ -211,6 +211,8 @@ StoreUpgradeReport upgradeOpenStore(fb::Database& db, const QString& path, const
     report.path = path;
     report.fromVersion = ReadStoreVersion(db);
     report.steps = UpgradeStore(db, templatesFolder, fallbackNumber, chain);
+    if (CompleteCurrentSchema(db, templatesFolder, chain))
+        report.steps.append(chain.steps().last().version);
     return report;
 }
 
