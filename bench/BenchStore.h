@@ -10,6 +10,7 @@
 #include "core/Version.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,7 +187,9 @@ inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironm
                                            .arg(shape.documents));
     if (QFile::exists(file))
         return file;
-    const QString partial = file + QStringLiteral(".part");
+    // Each maker writes a file of its own and the first to finish names it;
+    // two programs started together never write into one file.
+    const QString partial = file + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
     QFile::remove(partial);
     QElapsedTimer timer;
     timer.start();
@@ -198,7 +201,8 @@ inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironm
         fillStore(db, shape);
         db.detach();
     }
-    QFile::rename(partial, file);
+    if (!QFile::rename(partial, file))
+        QFile::remove(partial);
     std::printf("made in %lld s\n", timer.elapsed() / 1000);
     return file;
 }
