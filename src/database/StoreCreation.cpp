@@ -43,6 +43,7 @@ QString newStoreOptions(const QString& caption, StoreKind kind)
     QString list;
     WriteListValue(list, QStringLiteral("StoreCapt"), caption);
     WriteListValue(list, QStringLiteral("DBVersion"), DatabaseVersion);
+    WriteListValue(list, QStringLiteral("DBRevision"), QString::number(DatabaseRevision));
     if (kind == StoreKind::Production) {
         WriteListValue(list, QStringLiteral("Store_Price"), QStringLiteral("1"));
         WriteListValue(list, QStringLiteral("Production_Storehouse"), QStringLiteral("-1"));

@@ -28,6 +28,7 @@
 namespace {
 
 const QString VersionOption = QStringLiteral("DBVersion");
+const QString RevisionOption = QStringLiteral("DBRevision");
 // The old list of stores, a database of the same shape as the master database.
 const QString OlderStoreListFileName = QStringLiteral("fb_util.dll");
 const QString TemplatesFolderName = QStringLiteral("PrintTemplates");
@@ -65,7 +66,6 @@ struct ProgramStep {
     qint64 number;
     const char* script;     // nullptr: program code only
     ProgramPart part;
-    const char* applied = nullptr;  // a count of 1 when the step's objects are all there
 };
 
 // The upgrade steps of the program, in their order.
@@ -104,10 +104,8 @@ constexpr ProgramStep ProgramSteps[] = {
     {"4.33", 43300, "UPDATE_TO_433", ProgramPart::None},
     {"4.37", 43700, "UPDATE_TO_437", ProgramPart::Templates},
     {"4.40", 44000, "UPDATE_TO_440", ProgramPart::None},
-    {"4.45", 44500, "UPDATE_TO_445", ProgramPart::None,
-     "SELECT IIF((SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('TVR_LNAM_EI', 'DETAIL_TVR')) = 2"
-     " AND EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'KARTS_TVR_UNQ'), 1, 0)"
-     " FROM RDB$DATABASE"},
+    // A change of this script raises DatabaseRevision (core/Version.h).
+    {"4.45", 44500, "UPDATE_TO_445", ProgramPart::None},
 };
 
 void runProgramPart(ProgramPart part, UpgradeContext& context)
@@ -220,22 +218,21 @@ StoreUpgradeReport upgradeOpenStore(fb::Database& db, const QString& path, const
 
 // ---------------------------------------------------------------- chain
 
-void UpgradeChain::RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action,
-                                       std::function<bool(fb::Database& db)> applied)
+void UpgradeChain::RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action)
 {
-    m_steps.append({version.left(MaxVersionTextLength), number, std::move(action), std::move(applied)});
+    m_steps.append({version.left(MaxVersionTextLength), number, std::move(action)});
 }
 
 bool UpgradeChain::CompleteLastStep(UpgradeContext& context) const
 {
-    if (m_steps.isEmpty())
+    if (m_steps.isEmpty() || m_revision <= 0 || ReadStoreRevision(context.db) >= m_revision)
         return false;
     const UpgradeStep& last = m_steps.last();
-    if (!last.applied || !last.action || last.applied(context.db))
-        return false;
     if (stepStarted)
         stepStarted(last.version);
-    last.action(context);
+    if (last.action)
+        last.action(context);
+    WriteStoreRevision(context.db, m_revision);
     if (stepDone)
         stepDone(last.version);
     return true;
@@ -262,6 +259,9 @@ QStringList UpgradeChain::RunUpgradeSteps(UpgradeContext& context, qint64 fromNu
     // A store newer than the target keeps its stamp.
     if (!m_target.isEmpty() && current <= VersionNumber(m_target))
         WriteStoreVersion(context.db, m_target);
+    // The last step ran as the program carries it now.
+    if (m_revision > 0 && !m_steps.isEmpty() && !done.isEmpty() && done.last() == m_steps.last().version)
+        WriteStoreRevision(context.db, m_revision);
     return done;
 }
 
@@ -270,30 +270,14 @@ void RegisterProgramUpgradeSteps(UpgradeChain& chain)
     for (const ProgramStep& step : ProgramSteps) {
         const QString script = step.script ? QString::fromLatin1(step.script) : QString();
         const ProgramPart part = step.part;
-        std::function<bool(fb::Database&)> applied;
-        if (step.applied) {
-            const QString probe = QString::fromLatin1(step.applied);
-            applied = [probe](fb::Database& db) {
-                fb::Transaction tr(db);
-                fb::Statement st(tr);
-                st.prepare(probe);
-                st.execute();
-                const bool all = st.fetch() && st.value(0).toInt() == 1;
-                st.closeCursor();
-                tr.commit();
-                return all;
-            };
-        }
-        chain.RegisterUpgradeStep(
-            QString::fromLatin1(step.version), step.number,
-            [script, part](UpgradeContext& context) {
-                if (!script.isEmpty())
-                    RunUpdateResource(context.db, script);
-                runProgramPart(part, context);
-            },
-            std::move(applied));
+        chain.RegisterUpgradeStep(QString::fromLatin1(step.version), step.number, [script, part](UpgradeContext& context) {
+            if (!script.isEmpty())
+                RunUpdateResource(context.db, script);
+            runProgramPart(part, context);
+        });
     }
     chain.setTargetVersion(DatabaseVersion);
+    chain.setTargetRevision(DatabaseRevision);
 }
 
 const UpgradeChain& ProgramUpgradeChain()
@@ -496,6 +480,16 @@ QString ReadStoreVersion(fb::Database& db)
 void WriteStoreVersion(fb::Database& db, const QString& version)
 {
     WriteStoreOption(db, VersionOption, version);
+}
+
+int ReadStoreRevision(fb::Database& db)
+{
+    return ReadStoreOption(db, RevisionOption).trimmed().toInt();
+}
+
+void WriteStoreRevision(fb::Database& db, int revision)
+{
+    WriteStoreOption(db, RevisionOption, QString::number(revision));
 }
 
 // ---------------------------------------------------------------- stores

@@ -43,16 +43,13 @@ struct UpgradeStep {
     QString version;    // "2.04"
     qint64 number = 0;  // the version's number (VersionNumber): 20400
     UpgradeAction action;
-    // Whether the store holds everything the step makes; empty: not known.
-    std::function<bool(fb::Database& db)> applied;
 };
 
 // An ordered list of upgrade steps.
 class UpgradeChain {
 public:
     // Appends a step (the version text is cut to 255 characters).
-    void RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action,
-                             std::function<bool(fb::Database& db)> applied = {});
+    void RegisterUpgradeStep(const QString& version, qint64 number, UpgradeAction action);
     const QList<UpgradeStep>& steps() const { return m_steps; }
 
     // The version a store is stamped with once every step ran (the program's
@@ -60,6 +57,9 @@ public:
     // stamp of the last step.
     void setTargetVersion(const QString& version) { m_target = version; }
     const QString& targetVersion() const { return m_target; }
+    // The revision of the last step's script (see CompleteLastStep); 0: none.
+    void setTargetRevision(int revision) { m_revision = revision; }
+    int targetRevision() const { return m_revision; }
 
     // Runs, in list order, the action of every step whose number is above the
     // current number (at first fromNumber), stamps the store with the step's
@@ -70,10 +70,11 @@ public:
     // Returns the versions of the steps that ran.
     QStringList RunUpgradeSteps(UpgradeContext& context, qint64 fromNumber) const;
 
-    // The last step grew after stores had been stamped with its version (its
-    // indexes came later than its stamp): a store stamped with the target
-    // version that lacks what the last step makes runs that step once more
-    // (every step is written to run again). Returns whether it ran.
+    // The last step's script may grow after stores were stamped with its
+    // version. A store stamped with the target version whose revision
+    // ("DBRevision") is below the target revision runs the last step once
+    // more (every step is written to run again) and is stamped with the
+    // revision. Returns whether it ran.
     bool CompleteLastStep(UpgradeContext& context) const;
 
     // Told the version of each step before it runs, and after it succeeded.
@@ -83,6 +84,7 @@ public:
 private:
     QList<UpgradeStep> m_steps;
     QString m_target;
+    int m_revision = 0;
 };
 
 // Registers the program's steps, "2.04" to "4.45", in their order, and sets
@@ -132,6 +134,9 @@ void WriteStoreOption(fb::Database& db, const QString& name, const QString& valu
 // The store's schema version ("DBVersion").
 QString ReadStoreVersion(fb::Database& db);
 void WriteStoreVersion(fb::Database& db, const QString& version);
+// The revision of the last step's script the store ran ("DBRevision"; 0 when none).
+int ReadStoreRevision(fb::Database& db);
+void WriteStoreRevision(fb::Database& db, int revision);
 
 // ---------------------------------------------------------------- stores
 

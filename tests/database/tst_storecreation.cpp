@@ -2,6 +2,7 @@
 #include "core/ScriptedMessages.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
+#include "core/Version.h"
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
 #include "db/BackupCopies.h"
@@ -209,7 +210,7 @@ TEST_P(InitializeNewStoreOptions, WritesTheNamedOptionsAsOneValueList)
     InitializeNewStore(db, c.caption, c.kind, templatesFolder());
     const QList<QStringList> etc = query("SELECT ETC FROM PARTS WHERE PRKEY=0");
     ASSERT_EQ(etc.size(), 1);
-    EXPECT_EQ(etc[0][0], c.options);
+    EXPECT_EQ(etc[0][0], c.options.arg(DatabaseRevision));
     EXPECT_EQ(ReadListValue(etc[0][0], "StoreCapt"), c.caption);
 }
 
@@ -217,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, InitializeNewStoreOptions,
     ::testing::Values(
         OptionsCase{"SalePrices", StoreKind::SalePrices, "Новый склад в продажных ценах",
-                    "StoreCapt=Новый склад в продажных ценах\x01" "DBVersion=4.45\x01" "Store_Price=0\x01"},
+                    "StoreCapt=Новый склад в продажных ценах\x01" "DBVersion=4.45\x01" "DBRevision=%1\x01" "Store_Price=0\x01"},
         OptionsCase{"PurchasePrices", StoreKind::PurchasePrices, "Новый склад в закупочных ценах",
-                    "StoreCapt=Новый склад в закупочных ценах\x01" "DBVersion=4.45\x01" "Store_Price=1\x01"},
+                    "StoreCapt=Новый склад в закупочных ценах\x01" "DBVersion=4.45\x01" "DBRevision=%1\x01" "Store_Price=1\x01"},
         OptionsCase{"Production", StoreKind::Production, "Новый производственный склад ",
-                    "StoreCapt=Новый производственный склад \x01" "DBVersion=4.45\x01" "Store_Price=1\x01"
+                    "StoreCapt=Новый производственный склад \x01" "DBVersion=4.45\x01" "DBRevision=%1\x01" "Store_Price=1\x01"
                     "Production_Storehouse=-1\x01"}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 

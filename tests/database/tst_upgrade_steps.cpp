@@ -320,24 +320,39 @@ TEST(UpgradeGoodsIndexes, TheNamesAreIndexedAndTheCardsMoveAsBefore)
     EXPECT_THROW(exec(store.params(), {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (4, 2, 1, 3)"}), fb::Error);
 }
 
-TEST(UpgradeGoodsIndexes, AStoreStampedWithTheCurrentVersionWithoutThemGetsThemOnce)
+TEST(UpgradeLastStep, AStoreOfTheCurrentVersionFromAnEarlierLastStepRunsItOnce)
 {
     // A store stamped 4.45 before the step made the goods' indexes and the
-    // one card per goods.
+    // one card per goods: no revision.
     OldStore store("4.40");
     setStoreOption(store.params(), "DBVersion", "4.45");
     fb::Database db;
     db.attach(store.params());
     EXPECT_TRUE(CompleteCurrentSchema(db, templatesFolder()));
+    EXPECT_EQ(ReadStoreRevision(db), DatabaseRevision);
     EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
     db.detach();
     expectSameSchema(readSchema(store.params()), newStoreSchema());
     EXPECT_EQ(storeVersion(store.params()), "4.45");
 
-    // A store below the current version is left to the upgrade proper.
+    // Below the current version it is the upgrade's work, which stamps the
+    // revision with the version.
     OldStore older("4.40");
     db.attach(older.params());
     EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    EXPECT_EQ(ReadStoreRevision(db), 0);
     db.detach();
     EXPECT_EQ(scalar(older.params(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'DETAIL_TVR'"), "0");
+    upgrade(older.params());
+    db.attach(older.params());
+    EXPECT_EQ(ReadStoreRevision(db), DatabaseRevision);
+    EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    db.detach();
+
+    // A new store is made at the current revision.
+    CreatedStore created;
+    db.attach(created.params());
+    EXPECT_EQ(ReadStoreRevision(db), DatabaseRevision);
+    EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    db.detach();
 }

@@ -1,6 +1,7 @@
 #include "support/NewStore.h"
 
 #include "core/ValueList.h"
+#include "core/Version.h"
 #include "database/ScriptRunner.h"
 #include "db/fb/FbEnvironment.h"
 #include "db/fb/FbError.h"
@@ -105,6 +106,7 @@ NewStore::NewStore(int priceKind, const QStringList& rounding)
     QString options;
     WriteListValue(options, QStringLiteral("StoreCapt"), QStringLiteral("Тестовый склад"));
     WriteListValue(options, QStringLiteral("DBVersion"), QStringLiteral("4.45"));
+    WriteListValue(options, QStringLiteral("DBRevision"), QString::number(DatabaseRevision));
     if (priceKind == -1) {
         WriteListValue(options, QStringLiteral("Store_Price"), QStringLiteral("1"));
         WriteListValue(options, QStringLiteral("Production_Storehouse"), QStringLiteral("-1"));

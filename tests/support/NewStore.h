@@ -12,6 +12,7 @@
 // A store database in a temporary folder, made by the program's creation
 // script "SQL_NEWDB" and then given what the program writes right after the
 // script: the named options in PARTS row 0 ("StoreCapt", "DBVersion" = "4.45",
+// "DBRevision",
 // "Store_Price", and "Production_Storehouse" for a production store) and the
 // rounding codes of OPTIONS rows 1 to 4.
 //

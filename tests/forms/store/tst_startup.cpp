@@ -5,6 +5,7 @@
 
 #include "Store/Splash.h"
 #include "Store/UserLogon.h"
+#include "core/Version.h"
 #include "platform/ProgramRoot.h"
 #include "db/BackupCopies.h"
 #include "db/DataStoreProto.h"
@@ -371,10 +372,12 @@ TEST_F(StartupTest, ANewerDatabaseIsAcceptedWhereTheDatabasesAre)
     EXPECT_EQ(storeOption(storeParams(path), "DBVersion"), "4.50");
 }
 
-TEST_F(StartupTest, AStoreOfTheCurrentVersionMissingTheGoodsIndexesGetsThemAndStarts)
+TEST_F(StartupTest, AStoreOfTheCurrentVersionFromAnEarlierLastStepRunsItAgainAndStarts)
 {
+    // Stamped 4.45 before the last step made the goods' indexes.
     const QString path = addStore(QStringLiteral("Склад"));
     execStore(storeParams(path), {"DROP INDEX DETAIL_TVR", "DROP INDEX TVR_LNAM_EI"});
+    setStoreOption(storeParams(path), "DBRevision", "");
     {
         std::unique_ptr<Session> session = StartSession({}, nullptr);
         ASSERT_TRUE(session);
@@ -384,6 +387,7 @@ TEST_F(StartupTest, AStoreOfTheCurrentVersionMissingTheGoodsIndexesGetsThemAndSt
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(storeScalar(storeParams(path), "SELECT COUNT(*) FROM RDB$INDICES"
                                           " WHERE RDB$INDEX_NAME IN ('DETAIL_TVR', 'TVR_LNAM_EI')"), "2");
+    EXPECT_EQ(storeOption(storeParams(path), "DBRevision"), QString::number(DatabaseRevision));
 }
 
 struct UpgradeCase {
