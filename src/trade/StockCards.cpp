@@ -13,25 +13,59 @@ constexpr int OperRequest = 9;
 constexpr int OperDemand = 13;
 constexpr int OperInventory = 15;
 
-CardLine ReadCardLine(Query& q)
-{
-    CardLine line;
-    line.lineKey = int(q.field(QStringLiteral("DPRKEY")).asInteger());
-    line.documentKey = int(q.field(QStringLiteral("PRKEY")).asInteger());
-    line.kind = int(q.field(QStringLiteral("TYP")).asInteger());
-    line.partnerKey = int(q.field(QStringLiteral("LPART")).asInteger());
-    line.number = q.field(QStringLiteral("NUM")).asString();
-    line.date = q.field(QStringLiteral("DAT1")).asDateTime();
-    line.partnerName = q.field(QStringLiteral("LNAM")).asString();
-    line.quantity = q.field(QStringLiteral("KOL")).asMoney();
-    const Field& uch = q.field(QStringLiteral("UCH"));
-    if (!uch.isNull())
-        line.purchasePrice = uch.asMoney();
-    const Field& prod = q.field(QStringLiteral("PROD"));
-    if (!prod.isNull())
-        line.salePrice = prod.asMoney();
-    return line;
-}
+// The columns of the card statements, found once per statement.
+struct CardFields {
+    explicit CardFields(Query& q)
+        : line(q.field(QStringLiteral("DPRKEY")).index()), document(q.field(QStringLiteral("PRKEY")).index()),
+          kind(q.field(QStringLiteral("TYP")).index()), partner(q.field(QStringLiteral("LPART")).index()),
+          number(q.field(QStringLiteral("NUM")).index()), date(q.field(QStringLiteral("DAT1")).index()),
+          partnerName(q.field(QStringLiteral("LNAM")).index()), quantity(q.field(QStringLiteral("KOL")).index()),
+          uch(q.field(QStringLiteral("UCH")).index()), prod(q.field(QStringLiteral("PROD")).index())
+    {
+    }
+
+    CardLine read(Query& q) const
+    {
+        CardLine l;
+        l.lineKey = int(q.field(line).asInteger());
+        l.documentKey = int(q.field(document).asInteger());
+        l.kind = int(q.field(kind).asInteger());
+        l.partnerKey = int(q.field(partner).asInteger());
+        l.number = q.field(number).asString();
+        l.date = q.field(date).asDateTime();
+        l.partnerName = q.field(partnerName).asString();
+        l.quantity = q.field(quantity).asMoney();
+        if (const Field& f = q.field(uch); !f.isNull())
+            l.purchasePrice = f.asMoney();
+        if (const Field& f = q.field(prod); !f.isNull())
+            l.salePrice = f.asMoney();
+        return l;
+    }
+
+    int line, document, kind, partner, number, date, partnerName, quantity, uch, prod;
+};
+
+// The issues of one day (DAT1 compared whole) as the row kept for that day.
+class IssueDays {
+public:
+    // An issue of a day that has its row already adds its quantity there:
+    // true. False when the line is kept as a row of its own (appended next).
+    bool join(QList<CardLine>& kept, int kind, const QDateTime& date, Money quantity)
+    {
+        if (kind != OperIssue)
+            return false;
+        const auto day = m_rows.constFind(date);
+        if (day != m_rows.constEnd()) {
+            kept[*day].quantity += quantity;
+            return true;
+        }
+        m_rows.insert(date, kept.size());
+        return false;
+    }
+
+private:
+    QHash<QDateTime, qsizetype> m_rows;
+};
 
 } // namespace
 
@@ -94,6 +128,23 @@ QList<RestRow> ReadRests(TdtmdlDataStoreProto& dm, const RestsFilter& filter)
     return rows;
 }
 
+QList<RestRow> ReadPrintedRests(TdtmdlDataStoreProto& dm)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT V.LNAM,V.EI, K.* FROM KARTS K, TVR V"), QStringLiteral("WHERE K.KOL<>0"),
+                QStringLiteral("and V.PRKEY=K.TVR"), QStringLiteral("ORDER BY V.LNAM,V.EI")});
+    const int name = q->field(QStringLiteral("LNAM")).index(), unit = q->field(QStringLiteral("EI")).index(),
+              card = q->field(QStringLiteral("PRKEY")).index(), goods = q->field(QStringLiteral("TVR")).index(),
+              kol = q->field(QStringLiteral("KOL")).index(), prod = q->field(QStringLiteral("PROD")).index();
+    QList<RestRow> rows;
+    for (; !q->eof(); q->next()) {
+        rows.append({int(q->field(card).asInteger()), int(q->field(goods).asInteger()), q->field(name).asString(),
+                     q->field(unit).asString(), QString(), q->field(kol).asMoney(), q->field(prod).asMoney()});
+    }
+    q.free();
+    return rows;
+}
+
 LastPurchasePrices::LastPurchasePrices(TdtmdlDataStoreProto& dm, const QDateTime& now) : m_dm(dm), m_now(now) {}
 
 LastPurchasePrices::~LastPurchasePrices() = default;
@@ -134,23 +185,48 @@ QString CardPartnerText(int kind, const QString& partnerName)
     return partnerName;
 }
 
-QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
+QStringList StockCardStatement()
 {
-    TPrivateQuery q(dm);
-    Select(*q,
-           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
+    return {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
             QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
             QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
             QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
-            QStringLiteral("ORDER BY D.PRKEY")},
-           {{QStringLiteral("TVR"), goodsKey},
-            {QStringLiteral("ORDER"), OperRequest},
-            {QStringLiteral("OPER_INVENTORY"), OperInventory},
-            {QStringLiteral("Demand"), OperDemand}});
+            QStringLiteral("ORDER BY D.PRKEY")};
+}
+
+void SetStockCardParams(Query& q, int goodsKey)
+{
+    q.clearParams();
+    q.setParam(QStringLiteral("TVR"), goodsKey);
+    q.setParam(QStringLiteral("ORDER"), OperRequest);
+    q.setParam(QStringLiteral("OPER_INVENTORY"), OperInventory);
+    q.setParam(QStringLiteral("Demand"), OperDemand);
+}
+
+Money RunningStock::after(int lineKey, int kind, Money quantity)
+{
+    const auto known = m_after.constFind(lineKey);
+    if (known != m_after.constEnd())
+        return *known;
+    if (kind == OperIncome || kind == OperProduced)
+        m_stock += quantity;
+    else if (kind == OperIssue || kind == OperWrittenOff)
+        m_stock -= quantity;
+    m_after.insert(lineKey, m_stock);
+    return m_stock;
+}
+
+QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    q->sql = StockCardStatement();
+    SetStockCardParams(*q, goodsKey);
+    q->open();
+    const CardFields fields(*q);
     QList<CardLine> lines;
     Money balance;
-    for (q->first(); !q->eof(); q->next()) {
-        CardLine line = ReadCardLine(*q);
+    for (; !q->eof(); q->next()) {
+        CardLine line = fields.read(*q);
         balance += line.income() - line.issue();
         line.stock = balance;
         lines.append(line);
@@ -161,25 +237,12 @@ QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
 
 QList<CardLine> MergeIssuesByDay(QList<CardLine> newestFirst)
 {
-    QHash<QDateTime, Money> dayTotals;
+    IssueDays days;
     QList<CardLine> kept;
     kept.reserve(newestFirst.size());
     for (CardLine& line : newestFirst) {
-        if (line.kind != OperIssue) {
+        if (!days.join(kept, line.kind, line.date, line.quantity))
             kept.append(std::move(line));
-            continue;
-        }
-        auto total = dayTotals.find(line.date);
-        if (total != dayTotals.end()) {
-            *total += line.quantity;
-            continue;
-        }
-        dayTotals.insert(line.date, line.quantity);
-        kept.append(std::move(line));
-    }
-    for (CardLine& line : kept) {
-        if (line.kind == OperIssue)
-            line.quantity = dayTotals.value(line.date);
     }
     return kept;
 }
@@ -211,11 +274,19 @@ QList<CardLine> GoodsCardLines(TdtmdlDataStoreProto& dm, int goodsKey)
             {QStringLiteral("ORDER"), OperRequest},
             {QStringLiteral("Demand"), OperDemand},
             {QStringLiteral("OPER_INVENTORY"), OperInventory}});
+    // Straight from the statement into the rows kept: an issue of a day that
+    // has its row already only adds its quantity there.
+    const CardFields fields(*q);
+    IssueDays days;
     QList<CardLine> lines;
-    for (q->first(); !q->eof(); q->next())
-        lines.append(ReadCardLine(*q));
+    for (; !q->eof(); q->next()) {
+        const int kind = int(q->field(fields.kind).asInteger());
+        if (kind == OperIssue
+            && days.join(lines, kind, q->field(fields.date).asDateTime(), q->field(fields.quantity).asMoney()))
+            continue;
+        lines.append(fields.read(*q));
+    }
     q.free();
-    lines = MergeIssuesByDay(std::move(lines));
     StockBackwards(lines, current);
     return lines;
 }

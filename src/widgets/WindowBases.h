@@ -115,7 +115,8 @@ private:
 };
 
 // A window with its own task bar button (no parent window): the document
-// editors. It frees itself when closed, and closes when its owner goes away.
+// editors. It frees itself when closed, and closes when its owner goes away;
+// one opened while a modal window is shown is modal itself.
 class TfrmOnTaskBar : public TfrmRun {
     Q_OBJECT
 public:
