@@ -306,7 +306,9 @@ std::optional<CardDocument> CardLineDocument(TdtmdlDataStoreProto& dm, int kind,
         TPrivateQuery q(dm);
         Select(*q, {QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.TYP=:PRODUCED and O.INT1=:INT1")},
                {{QStringLiteral("PRODUCED"), OperProduced}, {QStringLiteral("INT1"), documentKey}});
-        const int produced = q->isEmpty() ? 0 : int(q->field(0).asInteger());
+        if (q->isEmpty())
+            return std::nullopt;   // a write-off whose production document is gone
+        const int produced = int(q->field(0).asInteger());
         q.free();
         return CardDocument{QStringLiteral("TfrmDocProduced"), QStringLiteral("TfrmDocBrowserProduced"), produced};
     }

@@ -125,7 +125,8 @@ struct CardDocument {
     QString journalClass;
     int key = 0;
 };
-// None for a kind no editor shows ("Неизвестный документ!").
+// None for a kind no editor shows, and for a write-off without its
+// production document ("Неизвестный документ!").
 std::optional<CardDocument> CardLineDocument(TdtmdlDataStoreProto& dm, int kind, int partnerKey, int documentKey);
 
 // A card's quantity laid out on the latest lots that brought the goods in,

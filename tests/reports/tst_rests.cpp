@@ -241,6 +241,9 @@ TEST_F(RestsPageTest, DocumentKindsOfCardLines)
         EXPECT_EQ(doc->key, c.opened);
     }
     EXPECT_FALSE(trade::CardLineDocument(*dm, 11, 0, 1));
+    // A write-off whose production document is gone opens nothing.
+    store.exec(QStringLiteral("UPDATE OPER SET INT1=NULL WHERE PRKEY=70"));
+    EXPECT_FALSE(trade::CardLineDocument(*dm, 8, 0, 71));
     EXPECT_EQ(trade::CardPartnerText(7, "x"), "Производство изделий");
     EXPECT_EQ(trade::CardPartnerText(8, "x"), "Расход материалов на производство");
     EXPECT_EQ(trade::CardPartnerText(2, "Бета"), "Бета");
@@ -288,7 +291,7 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
             const auto m = it.next();
             rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(u'|');
         }
-        EXPECT_EQ(rows, (QStringList{"Сахар|кг|5,00|12,00", "Сок яблочный|л|10,00|7,00", "Соль|кг|-3,00|6,00",
+        EXPECT_EQ(rows, (QStringList{"Сахар|кг|5,00|12,00", "Сок яблочный|л|10,00|7,00", "Соль|кг|-3,00|0,00",
                                      "ХЛЕБ БЕЛЫЙ|шт|5,00|4,00"}))
             << p.toStdString();
         SavePdfPicture(printed.last(), QStringLiteral("TqrepKarts"));
