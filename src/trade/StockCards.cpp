@@ -2,6 +2,8 @@
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "trade/Statements.h"
 #include "trade/Stock.h"
 
@@ -13,37 +15,43 @@ constexpr int OperRequest = 9;
 constexpr int OperDemand = 13;
 constexpr int OperInventory = 15;
 
-// The columns of the card statements, found once per statement.
+// The columns of the card statements, found once per statement; a row is
+// read from a query's current row or straight from a statement.
 struct CardFields {
-    explicit CardFields(Query& q)
-        : line(q.field(QStringLiteral("DPRKEY")).index()), document(q.field(QStringLiteral("PRKEY")).index()),
-          kind(q.field(QStringLiteral("TYP")).index()), partner(q.field(QStringLiteral("LPART")).index()),
-          number(q.field(QStringLiteral("NUM")).index()), date(q.field(QStringLiteral("DAT1")).index()),
-          partnerName(q.field(QStringLiteral("LNAM")).index()), quantity(q.field(QStringLiteral("KOL")).index()),
-          uch(q.field(QStringLiteral("UCH")).index()), prod(q.field(QStringLiteral("PROD")).index())
+    template <typename IndexOf>
+    explicit CardFields(IndexOf indexOf)
+        : line(indexOf("DPRKEY")), document(indexOf("PRKEY")), kind(indexOf("TYP")), partner(indexOf("LPART")),
+          number(indexOf("NUM")), date(indexOf("DAT1")), partnerName(indexOf("LNAM")), quantity(indexOf("KOL")),
+          uch(indexOf("UCH")), prod(indexOf("PROD"))
     {
     }
 
-    CardLine read(Query& q) const
+    template <typename ValueAt>
+    CardLine read(ValueAt value) const
     {
         CardLine l;
-        l.lineKey = int(q.field(line).asInteger());
-        l.documentKey = int(q.field(document).asInteger());
-        l.kind = int(q.field(kind).asInteger());
-        l.partnerKey = int(q.field(partner).asInteger());
-        l.number = q.field(number).asString();
-        l.date = q.field(date).asDateTime();
-        l.partnerName = q.field(partnerName).asString();
-        l.quantity = q.field(quantity).asMoney();
-        if (const Field& f = q.field(uch); !f.isNull())
-            l.purchasePrice = f.asMoney();
-        if (const Field& f = q.field(prod); !f.isNull())
-            l.salePrice = f.asMoney();
+        l.lineKey = value(line).toInt();
+        l.documentKey = value(document).toInt();
+        l.kind = value(kind).toInt();
+        l.partnerKey = value(partner).toInt();
+        l.number = value(number).toString();
+        l.date = value(date).toDateTime();
+        l.partnerName = value(partnerName).toString();
+        l.quantity = Money::fromDouble(value(quantity).toDouble());
+        if (const QVariant v = value(uch); !v.isNull())
+            l.purchasePrice = Money::fromDouble(v.toDouble());
+        if (const QVariant v = value(prod); !v.isNull())
+            l.salePrice = Money::fromDouble(v.toDouble());
         return l;
     }
 
     int line, document, kind, partner, number, date, partnerName, quantity, uch, prod;
 };
+
+CardFields QueryFields(Query& q)
+{
+    return CardFields([&q](const char* name) { return q.field(QLatin1String(name)).index(); });
+}
 
 // The issues of one day (DAT1 compared whole) as the row kept for that day.
 class IssueDays {
@@ -54,17 +62,20 @@ public:
     {
         if (kind != OperIssue)
             return false;
-        const auto day = m_rows.constFind(date);
+        // The local date and time as one number: hashing the moment itself
+        // would convert every date to UTC.
+        const qint64 moment = date.date().toJulianDay() * 86400000 + date.time().msecsSinceStartOfDay();
+        const auto day = m_rows.constFind(moment);
         if (day != m_rows.constEnd()) {
             kept[*day].quantity += quantity;
             return true;
         }
-        m_rows.insert(date, kept.size());
+        m_rows.insert(moment, kept.size());
         return false;
     }
 
 private:
-    QHash<QDateTime, qsizetype> m_rows;
+    QHash<qint64, qsizetype> m_rows;
 };
 
 } // namespace
@@ -222,11 +233,11 @@ QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
     q->sql = StockCardStatement();
     SetStockCardParams(*q, goodsKey);
     q->open();
-    const CardFields fields(*q);
+    const CardFields fields = QueryFields(*q);
     QList<CardLine> lines;
     Money balance;
     for (; !q->eof(); q->next()) {
-        CardLine line = fields.read(*q);
+        CardLine line = fields.read([&q](int i) { return q->field(i).value(); });
         balance += line.income() - line.issue();
         line.stock = balance;
         lines.append(line);
@@ -261,30 +272,40 @@ QList<CardLine> GoodsCardLines(TdtmdlDataStoreProto& dm, int goodsKey)
     TPrivateQuery q(dm);
     q->transaction().start();
     const Money current = StockQuantity(*q, goodsKey);
-    Select(*q,
-           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
-            QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"), QStringLiteral("CASE O.TYP"),
-            QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"), QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"),
-            QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),
-            QStringLiteral("END PROD"), QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
-            QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:Demand,:OPER_INVENTORY)"),
-            QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},
-           {{QStringLiteral("TVR"), goodsKey},
-            {QStringLiteral("OPER_INCOME"), OperIncome},
-            {QStringLiteral("ORDER"), OperRequest},
-            {QStringLiteral("Demand"), OperDemand},
-            {QStringLiteral("OPER_INVENTORY"), OperInventory}});
-    // Straight from the statement into the rows kept: an issue of a day that
-    // has its row already only adds its quantity there.
-    const CardFields fields(*q);
-    IssueDays days;
     QList<CardLine> lines;
-    for (; !q->eof(); q->next()) {
-        const int kind = int(q->field(fields.kind).asInteger());
-        if (kind == OperIssue
-            && days.join(lines, kind, q->field(fields.date).asDateTime(), q->field(fields.quantity).asMoney()))
-            continue;
-        lines.append(fields.read(*q));
+    {
+        // Straight from the statement into the rows kept, no copy of every
+        // line on the way: an issue of a day that has its row already only
+        // adds its quantity there.
+        fb::Statement st(q->transaction());
+        st.prepare(QStringList{QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
+                               QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"),
+                               QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"),
+                               QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"), QStringLiteral("CASE O.TYP"),
+                               QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),
+                               QStringLiteral("END PROD"), QStringLiteral("FROM OPER O, DETAIL D"),
+                               QStringLiteral("WHERE D.LKOP=O.PRKEY"), QStringLiteral("and D.TVR=:TVR"),
+                               QStringLiteral("and O.TYP NOT IN (:ORDER,:Demand,:OPER_INVENTORY)"),
+                               QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")}
+                       .join(u'\n'));
+        st.setParam(QStringLiteral("TVR"), goodsKey);
+        st.setParam(QStringLiteral("OPER_INCOME"), OperIncome);
+        st.setParam(QStringLiteral("ORDER"), OperRequest);
+        st.setParam(QStringLiteral("Demand"), OperDemand);
+        st.setParam(QStringLiteral("OPER_INVENTORY"), OperInventory);
+        st.execute();
+        const CardFields fields([&st](const char* name) { return st.columnIndex(QLatin1String(name)); });
+        const auto value = [&st](int i) { return st.value(i); };
+        IssueDays days;
+        while (st.fetch()) {
+            const int kind = st.value(fields.kind).toInt();
+            if (kind == OperIssue
+                && days.join(lines, kind, st.value(fields.date).toDateTime(),
+                             Money::fromDouble(st.value(fields.quantity).toDouble())))
+                continue;
+            lines.append(fields.read(value));
+        }
+        st.closeCursor();
     }
     q.free();
     StockBackwards(lines, current);

@@ -297,6 +297,35 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
         SavePdfPicture(printed.last(), QStringLiteral("TqrepKarts"));
     }
 
+    // Many cards: every page has the column header and its number.
+    {
+        QStringList rows;
+        for (int i = 1; i <= 80; ++i) {
+            rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS) VALUES (%1,'Товар %2','шт',0,0)").arg(1000 + i).arg(i, 3, 10, QLatin1Char('0'))
+                 << QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (%1,%1,%2,3)").arg(1000 + i).arg(i);
+        }
+        store.exec(rows);
+        page.actPrint->trigger();
+        ASSERT_EQ(printed.size(), 2);
+        const QStringList pages = PdfPages(printed.last());
+        ASSERT_GE(pages.size(), 2);
+        int goods = 0;
+        static const QRegularExpression item(QStringLiteral("Товар (\\d{3})\\s+шт\\s+(\\d+),00\\s+3,00"));
+        for (int p = 0; p < pages.size(); ++p) {
+            EXPECT_TRUE(pages[p].contains(QStringLiteral("Наименование товара"))) << p;
+            EXPECT_TRUE(pages[p].contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
+            for (auto it = item.globalMatch(pages[p]); it.hasNext();) {
+                const auto m = it.next();
+                EXPECT_EQ(m.captured(1).toInt(), ++goods);
+                EXPECT_EQ(m.captured(2).toInt(), goods);
+            }
+        }
+        EXPECT_EQ(goods, 80);
+        printed.removeLast();
+        direct.removeLast();
+        keys.removeLast();
+    }
+
     // The card of the juice, with preview.
     page.cmbRestKind->setCurrentIndex(int(RestKind::NonZero));
     ASSERT_TRUE(moveTo(page, Juice));
