@@ -115,8 +115,7 @@ private:
 };
 
 // A window with its own task bar button (no parent window): the document
-// editors. It frees itself when closed, and closes when its owner goes away;
-// one opened while a modal window is shown is modal itself.
+// editors. It frees itself when closed, and closes when its owner goes away.
 class TfrmOnTaskBar : public TfrmRun {
     Q_OBJECT
 public:
