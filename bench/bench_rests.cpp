@@ -95,6 +95,18 @@ double goodsCard(TdtmdlDataStoreProto& dm)
     return elapsed;
 }
 
+// The goods card's rows alone, without the window.
+double goodsCardLines(TdtmdlDataStoreProto& dm)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QList<trade::CardLine> lines = trade::GoodsCardLines(dm, BusyGoods);
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (lines.isEmpty())
+        std::printf("no lines\n");
+    return elapsed;
+}
+
 double historyPage(TdtmdlDataStoreProto& dm, TfrmKartBrowser& page)
 {
     QElapsedTimer timer;
@@ -150,6 +162,8 @@ int main(int argc, char** argv)
     pairedRuns("rests page, first screen", "rests page (rows on screen)", [&] { return restsFirstScreen(dm); },
                "statement alone, first 40 rows", [&] { return bareRests(dm); });
     pairedRuns("goods card of 10,000 movements", "goods card (rows on screen)", [&] { return goodsCard(dm); },
+               "statement alone, every line", [&] { return bareLines(dm); });
+    pairedRuns("goods card's rows without the window", "goods card's rows", [&] { return goodsCardLines(dm); },
                "statement alone, every line", [&] { return bareLines(dm); });
     {
         TfrmKartBrowser page(dm);

@@ -107,7 +107,17 @@ QStringList TabSeparatedLines(const SheetBook& book, int sheetIndex)
 
 QString TabLineField(const QString& line, int n)
 {
-    return PipeField(n, ReplaceChar(u'\t', u'|', line + u'\t'));
+    if (n < 1)
+        return {};
+    qsizetype start = 0;
+    for (int field = 1; field < n; ++field) {
+        start = line.indexOf(u'\t', start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    const qsizetype end = line.indexOf(u'\t', start);
+    return line.mid(start, end < 0 ? -1 : end - start);
 }
 
 QString UnquoteField(const QString& field)

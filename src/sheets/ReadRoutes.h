@@ -25,8 +25,9 @@ QString DisplayText(const SheetBook& book, const Cell& cell);
 // a tab, a double quote or a line break is enclosed in double quotes, its double
 // quotes doubled.
 QStringList TabSeparatedLines(const SheetBook& book, int sheet = 0);
-// Field n (from 1) of such a line: a tab is appended, every tab becomes "|",
-// and the text between the (n−1)-th and n-th "|" is taken (PipeField).
+// Field n (from 1) of such a line: the text between the (n−1)-th and n-th tab
+// (a tab appended to the line); empty when the line has fewer fields. A "|"
+// in a text is a character like any other.
 QString TabLineField(const QString& line, int n);
 // A field enclosed in double quotes without them, its doubled quotes made single;
 // any other field as it is.

@@ -79,8 +79,9 @@ int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, Impor
         [&](int row) {
             const QString name = sheets::CellText(sheet, row, columns.name - 1).trimmed();
             const QString unit = columns.unit > 0 ? sheets::CellText(sheet, row, columns.unit - 1).trimmed() : QString();
+            // Without a unit column a name alone makes an item; with one both are needed.
             bool taken = false;
-            if (!name.isEmpty() && !unit.isEmpty() && InsertGoods(*q, name, unit)) {
+            if (!name.isEmpty() && (columns.unit == 0 || !unit.isEmpty()) && InsertGoods(*q, name, unit)) {
                 ++made;
                 taken = true;
             }

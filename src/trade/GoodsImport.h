@@ -37,7 +37,7 @@ int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportC
                      const ImportProgress& progress = {});
 
 // The "Calc" route over the cells: a row whose name and unit are both not
-// empty (trimmed) makes an item; the reading stops 49 rows after the last
+// empty (trimmed) makes an item, without a unit column a row with a name; the reading stops 49 rows after the last
 // item (50 when none was made). One transaction, committed at the end; a row
 // the database refuses is skipped.
 int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns,

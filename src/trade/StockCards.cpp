@@ -2,6 +2,8 @@
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "trade/Statements.h"
 #include "trade/Stock.h"
 
@@ -13,25 +15,68 @@ constexpr int OperRequest = 9;
 constexpr int OperDemand = 13;
 constexpr int OperInventory = 15;
 
-CardLine ReadCardLine(Query& q)
+// The columns of the card statements, found once per statement; a row is
+// read from a query's current row or straight from a statement.
+struct CardFields {
+    template <typename IndexOf>
+    explicit CardFields(IndexOf indexOf)
+        : line(indexOf("DPRKEY")), document(indexOf("PRKEY")), kind(indexOf("TYP")), partner(indexOf("LPART")),
+          number(indexOf("NUM")), date(indexOf("DAT1")), partnerName(indexOf("LNAM")), quantity(indexOf("KOL")),
+          uch(indexOf("UCH")), prod(indexOf("PROD"))
+    {
+    }
+
+    template <typename ValueAt>
+    CardLine read(ValueAt value) const
+    {
+        CardLine l;
+        l.lineKey = value(line).toInt();
+        l.documentKey = value(document).toInt();
+        l.kind = value(kind).toInt();
+        l.partnerKey = value(partner).toInt();
+        l.number = value(number).toString();
+        l.date = value(date).toDateTime();
+        l.partnerName = value(partnerName).toString();
+        l.quantity = Money::fromDouble(value(quantity).toDouble());
+        if (const QVariant v = value(uch); !v.isNull())
+            l.purchasePrice = Money::fromDouble(v.toDouble());
+        if (const QVariant v = value(prod); !v.isNull())
+            l.salePrice = Money::fromDouble(v.toDouble());
+        return l;
+    }
+
+    int line, document, kind, partner, number, date, partnerName, quantity, uch, prod;
+};
+
+CardFields QueryFields(Query& q)
 {
-    CardLine line;
-    line.lineKey = int(q.field(QStringLiteral("DPRKEY")).asInteger());
-    line.documentKey = int(q.field(QStringLiteral("PRKEY")).asInteger());
-    line.kind = int(q.field(QStringLiteral("TYP")).asInteger());
-    line.partnerKey = int(q.field(QStringLiteral("LPART")).asInteger());
-    line.number = q.field(QStringLiteral("NUM")).asString();
-    line.date = q.field(QStringLiteral("DAT1")).asDateTime();
-    line.partnerName = q.field(QStringLiteral("LNAM")).asString();
-    line.quantity = q.field(QStringLiteral("KOL")).asMoney();
-    const Field& uch = q.field(QStringLiteral("UCH"));
-    if (!uch.isNull())
-        line.purchasePrice = uch.asMoney();
-    const Field& prod = q.field(QStringLiteral("PROD"));
-    if (!prod.isNull())
-        line.salePrice = prod.asMoney();
-    return line;
+    return CardFields([&q](const char* name) { return q.field(QLatin1String(name)).index(); });
 }
+
+// The issues of one day (DAT1 compared whole) as the row kept for that day.
+class IssueDays {
+public:
+    // An issue of a day that has its row already adds its quantity there:
+    // true. False when the line is kept as a row of its own (appended next).
+    bool join(QList<CardLine>& kept, int kind, const QDateTime& date, Money quantity)
+    {
+        if (kind != OperIssue)
+            return false;
+        // The local date and time as one number: hashing the moment itself
+        // would convert every date to UTC.
+        const qint64 moment = date.date().toJulianDay() * 86400000 + date.time().msecsSinceStartOfDay();
+        const auto day = m_rows.constFind(moment);
+        if (day != m_rows.constEnd()) {
+            kept[*day].quantity += quantity;
+            return true;
+        }
+        m_rows.insert(moment, kept.size());
+        return false;
+    }
+
+private:
+    QHash<qint64, qsizetype> m_rows;
+};
 
 } // namespace
 
@@ -94,6 +139,23 @@ QList<RestRow> ReadRests(TdtmdlDataStoreProto& dm, const RestsFilter& filter)
     return rows;
 }
 
+QList<RestRow> ReadPrintedRests(TdtmdlDataStoreProto& dm)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT V.LNAM,V.EI, K.* FROM KARTS K, TVR V"), QStringLiteral("WHERE K.KOL<>0"),
+                QStringLiteral("and V.PRKEY=K.TVR"), QStringLiteral("ORDER BY V.LNAM,V.EI")});
+    const int name = q->field(QStringLiteral("LNAM")).index(), unit = q->field(QStringLiteral("EI")).index(),
+              card = q->field(QStringLiteral("PRKEY")).index(), goods = q->field(QStringLiteral("TVR")).index(),
+              kol = q->field(QStringLiteral("KOL")).index(), prod = q->field(QStringLiteral("PROD")).index();
+    QList<RestRow> rows;
+    for (; !q->eof(); q->next()) {
+        rows.append({int(q->field(card).asInteger()), int(q->field(goods).asInteger()), q->field(name).asString(),
+                     q->field(unit).asString(), QString(), q->field(kol).asMoney(), q->field(prod).asMoney()});
+    }
+    q.free();
+    return rows;
+}
+
 LastPurchasePrices::LastPurchasePrices(TdtmdlDataStoreProto& dm, const QDateTime& now) : m_dm(dm), m_now(now) {}
 
 LastPurchasePrices::~LastPurchasePrices() = default;
@@ -134,23 +196,48 @@ QString CardPartnerText(int kind, const QString& partnerName)
     return partnerName;
 }
 
-QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
+QStringList StockCardStatement()
 {
-    TPrivateQuery q(dm);
-    Select(*q,
-           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
+    return {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
             QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
             QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
             QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
-            QStringLiteral("ORDER BY D.PRKEY")},
-           {{QStringLiteral("TVR"), goodsKey},
-            {QStringLiteral("ORDER"), OperRequest},
-            {QStringLiteral("OPER_INVENTORY"), OperInventory},
-            {QStringLiteral("Demand"), OperDemand}});
+            QStringLiteral("ORDER BY D.PRKEY")};
+}
+
+void SetStockCardParams(Query& q, int goodsKey)
+{
+    q.clearParams();
+    q.setParam(QStringLiteral("TVR"), goodsKey);
+    q.setParam(QStringLiteral("ORDER"), OperRequest);
+    q.setParam(QStringLiteral("OPER_INVENTORY"), OperInventory);
+    q.setParam(QStringLiteral("Demand"), OperDemand);
+}
+
+Money RunningStock::after(int lineKey, int kind, Money quantity)
+{
+    const auto known = m_after.constFind(lineKey);
+    if (known != m_after.constEnd())
+        return *known;
+    if (kind == OperIncome || kind == OperProduced)
+        m_stock += quantity;
+    else if (kind == OperIssue || kind == OperWrittenOff)
+        m_stock -= quantity;
+    m_after.insert(lineKey, m_stock);
+    return m_stock;
+}
+
+QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
+{
+    TPrivateQuery q(dm);
+    q->sql = StockCardStatement();
+    SetStockCardParams(*q, goodsKey);
+    q->open();
+    const CardFields fields = QueryFields(*q);
     QList<CardLine> lines;
     Money balance;
-    for (q->first(); !q->eof(); q->next()) {
-        CardLine line = ReadCardLine(*q);
+    for (; !q->eof(); q->next()) {
+        CardLine line = fields.read([&q](int i) { return q->field(i).value(); });
         balance += line.income() - line.issue();
         line.stock = balance;
         lines.append(line);
@@ -161,25 +248,12 @@ QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey)
 
 QList<CardLine> MergeIssuesByDay(QList<CardLine> newestFirst)
 {
-    QHash<QDateTime, Money> dayTotals;
+    IssueDays days;
     QList<CardLine> kept;
     kept.reserve(newestFirst.size());
     for (CardLine& line : newestFirst) {
-        if (line.kind != OperIssue) {
+        if (!days.join(kept, line.kind, line.date, line.quantity))
             kept.append(std::move(line));
-            continue;
-        }
-        auto total = dayTotals.find(line.date);
-        if (total != dayTotals.end()) {
-            *total += line.quantity;
-            continue;
-        }
-        dayTotals.insert(line.date, line.quantity);
-        kept.append(std::move(line));
-    }
-    for (CardLine& line : kept) {
-        if (line.kind == OperIssue)
-            line.quantity = dayTotals.value(line.date);
     }
     return kept;
 }
@@ -198,24 +272,42 @@ QList<CardLine> GoodsCardLines(TdtmdlDataStoreProto& dm, int goodsKey)
     TPrivateQuery q(dm);
     q->transaction().start();
     const Money current = StockQuantity(*q, goodsKey);
-    Select(*q,
-           {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
-            QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"), QStringLiteral("CASE O.TYP"),
-            QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"), QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"),
-            QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),
-            QStringLiteral("END PROD"), QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
-            QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:Demand,:OPER_INVENTORY)"),
-            QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},
-           {{QStringLiteral("TVR"), goodsKey},
-            {QStringLiteral("OPER_INCOME"), OperIncome},
-            {QStringLiteral("ORDER"), OperRequest},
-            {QStringLiteral("Demand"), OperDemand},
-            {QStringLiteral("OPER_INVENTORY"), OperInventory}});
     QList<CardLine> lines;
-    for (q->first(); !q->eof(); q->next())
-        lines.append(ReadCardLine(*q));
+    {
+        // Straight from the statement into the rows kept, no copy of every
+        // line on the way: an issue of a day that has its row already only
+        // adds its quantity there.
+        fb::Statement st(q->transaction());
+        st.prepare(QStringList{QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
+                               QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"),
+                               QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"),
+                               QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"), QStringLiteral("CASE O.TYP"),
+                               QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),
+                               QStringLiteral("END PROD"), QStringLiteral("FROM OPER O, DETAIL D"),
+                               QStringLiteral("WHERE D.LKOP=O.PRKEY"), QStringLiteral("and D.TVR=:TVR"),
+                               QStringLiteral("and O.TYP NOT IN (:ORDER,:Demand,:OPER_INVENTORY)"),
+                               QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")}
+                       .join(u'\n'));
+        st.setParam(QStringLiteral("TVR"), goodsKey);
+        st.setParam(QStringLiteral("OPER_INCOME"), OperIncome);
+        st.setParam(QStringLiteral("ORDER"), OperRequest);
+        st.setParam(QStringLiteral("Demand"), OperDemand);
+        st.setParam(QStringLiteral("OPER_INVENTORY"), OperInventory);
+        st.execute();
+        const CardFields fields([&st](const char* name) { return st.columnIndex(QLatin1String(name)); });
+        const auto value = [&st](int i) { return st.value(i); };
+        IssueDays days;
+        while (st.fetch()) {
+            const int kind = st.value(fields.kind).toInt();
+            if (kind == OperIssue
+                && days.join(lines, kind, st.value(fields.date).toDateTime(),
+                             Money::fromDouble(st.value(fields.quantity).toDouble())))
+                continue;
+            lines.append(fields.read(value));
+        }
+        st.closeCursor();
+    }
     q.free();
-    lines = MergeIssuesByDay(std::move(lines));
     StockBackwards(lines, current);
     return lines;
 }
@@ -235,7 +327,9 @@ std::optional<CardDocument> CardLineDocument(TdtmdlDataStoreProto& dm, int kind,
         TPrivateQuery q(dm);
         Select(*q, {QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.TYP=:PRODUCED and O.INT1=:INT1")},
                {{QStringLiteral("PRODUCED"), OperProduced}, {QStringLiteral("INT1"), documentKey}});
-        const int produced = q->isEmpty() ? 0 : int(q->field(0).asInteger());
+        if (q->isEmpty())
+            return std::nullopt;   // a write-off whose production document is gone
+        const int produced = int(q->field(0).asInteger());
         q.free();
         return CardDocument{QStringLiteral("TfrmDocProduced"), QStringLiteral("TfrmDocBrowserProduced"), produced};
     }

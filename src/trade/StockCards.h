@@ -46,6 +46,9 @@ struct RestRow {
     Money price;
 };
 QList<RestRow> ReadRests(TdtmdlDataStoreProto& dm, const RestsFilter& filter);
+// The printed rests: every card that holds something, whatever the page's
+// filters, by goods name and unit.
+QList<RestRow> ReadPrintedRests(TdtmdlDataStoreProto& dm);
 
 // The newest incoming line's UCH of the goods entered within the two years up
 // to `now`, one look-up per goods through an index (the page asks only for
@@ -93,6 +96,19 @@ QString CardPartnerText(int kind, const QString& partnerName);
 // were entered, the stock running from 0. Requests, supplier orders and
 // stocktakings are left out.
 QList<CardLine> StockCardHistory(TdtmdlDataStoreProto& dm, int goodsKey);
+// Its statement and parameters, for a query that reads the lines itself.
+QStringList StockCardStatement();
+void SetStockCardParams(Query& q, int goodsKey);
+// The running stock of a history read in its order: each line's stock after it.
+class RunningStock {
+public:
+    void reset() { m_stock = Money(); m_after.clear(); }
+    // The stock after the line; a line met again gets the value it got first.
+    Money after(int lineKey, int kind, Money quantity);
+private:
+    Money m_stock;
+    QHash<int, Money> m_after;
+};
 
 // The goods card: newest first; the issues of one day (DAT1 compared whole)
 // are one row, the day's newest line carrying the day's total; the stock
@@ -109,7 +125,8 @@ struct CardDocument {
     QString journalClass;
     int key = 0;
 };
-// None for a kind no editor shows ("Неизвестный документ!").
+// None for a kind no editor shows, and for a write-off without its
+// production document ("Неизвестный документ!").
 std::optional<CardDocument> CardLineDocument(TdtmdlDataStoreProto& dm, int kind, int partnerKey, int documentKey);
 
 // A card's quantity laid out on the latest lots that brought the goods in,

@@ -145,6 +145,10 @@ TfrmOnTaskBar::TfrmOnTaskBar(QWidget* owner) : TfrmRun(nullptr, Qt::Window), m_o
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         connect(owner, &QObject::destroyed, this, &QWidget::close);
+    // Opened from a modal window (a goods card, a picker), the window would be
+    // blocked by it until that closes, and closed with it: it is modal itself.
+    if (QApplication::activeModalWidget())
+        setWindowModality(Qt::ApplicationModal);
 }
 
 TfrmOnTaskBar::~TfrmOnTaskBar() = default;

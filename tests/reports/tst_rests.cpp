@@ -3,21 +3,27 @@
 #include "Reports/KartBrowser.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
 #include "reportgrid/view/DingerExport.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "sheets/SheetReader.h"
+#include "support/PdfText.h"
 #include "support/Screens.h"
 #include "trade/StockCards.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DocEditors.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 using trade::RestKind;
 
@@ -235,16 +241,126 @@ TEST_F(RestsPageTest, DocumentKindsOfCardLines)
         EXPECT_EQ(doc->key, c.opened);
     }
     EXPECT_FALSE(trade::CardLineDocument(*dm, 11, 0, 1));
+    // A write-off whose production document is gone opens nothing.
+    store.exec(QStringLiteral("UPDATE OPER SET INT1=NULL WHERE PRKEY=70"));
+    EXPECT_FALSE(trade::CardLineDocument(*dm, 8, 0, 71));
     EXPECT_EQ(trade::CardPartnerText(7, "x"), "Производство изделий");
     EXPECT_EQ(trade::CardPartnerText(8, "x"), "Расход материалов на производство");
     EXPECT_EQ(trade::CardPartnerText(2, "Бета"), "Бета");
 }
 
-TEST_F(RestsPageTest, PrintingIsHandedOver)
+// "Печать" and "Печать карточки" go through the print-mode dialog with the
+// forms of their keys; the PDFs are read back.
+TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
 {
+    QTemporaryDir dir;
+    QStringList printed;
+    QList<bool> direct;
+    TqrepReport::SetOutput([&](TqrepReport& report, bool withoutPreview) {
+        const QString pdf = dir.filePath(report.className() + QStringLiteral(".pdf"));
+        report.SavePdf(pdf);
+        printed << pdf;
+        direct << withoutPreview;
+    });
+    QStringList keys;
+    bool preview = false;
+    TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
+        keys << d.key();
+        EXPECT_EQ(d.count(), 1);
+        d.noPreviewBox()->setChecked(!preview);
+        d.printButton()->click();
+        return 0;
+    });
+    dm->StoreCaption = QStringLiteral("Магазин на Садовой");
     TfrmKartBrowser& page = open();
+    // The rests print every card that holds something, whatever the page shows.
+    page.cmbRestKind->setCurrentIndex(int(RestKind::Zero));
     page.actPrint->trigger();
-    EXPECT_EQ(messages.texts().last(), "Стандартные печатные формы пока недоступны.");
+    ASSERT_EQ(printed.size(), 1);
+    {
+        const QStringList pages = PdfPages(printed.last());
+        ASSERT_EQ(pages.size(), 1);
+        const QString& p = pages.first();
+        for (const char* text : {"Остатки склада", "Магазин на Садовой", "Наименование товара", "Е.и.", "Кол-во", "Прод. цена",
+                                 "Страница 1 из 1"})
+            EXPECT_TRUE(p.contains(QString::fromUtf8(text))) << text << "\n" << p.toStdString();
+        static const QRegularExpression row(QStringLiteral("^\\s*(\\S.*?)\\s{2,}(\\S+)\\s+(-?[\\d,]+)\\s+([\\d,]+)\\s*$"),
+                                            QRegularExpression::MultilineOption);
+        QStringList rows;
+        for (auto it = row.globalMatch(p); it.hasNext();) {
+            const auto m = it.next();
+            rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(u'|');
+        }
+        EXPECT_EQ(rows, (QStringList{"Сахар|кг|5,00|12,00", "Сок яблочный|л|10,00|7,00", "Соль|кг|-3,00|0,00",
+                                     "ХЛЕБ БЕЛЫЙ|шт|5,00|4,00"}))
+            << p.toStdString();
+        SavePdfPicture(printed.last(), QStringLiteral("TqrepKarts"));
+    }
+
+    // Many cards: every page has the column header and its number.
+    {
+        QStringList rows;
+        for (int i = 1; i <= 80; ++i) {
+            rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS) VALUES (%1,'Товар %2','шт',0,0)").arg(1000 + i).arg(i, 3, 10, QLatin1Char('0'))
+                 << QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (%1,%1,%2,3)").arg(1000 + i).arg(i);
+        }
+        store.exec(rows);
+        page.actPrint->trigger();
+        ASSERT_EQ(printed.size(), 2);
+        const QStringList pages = PdfPages(printed.last());
+        ASSERT_GE(pages.size(), 2);
+        int goods = 0;
+        static const QRegularExpression item(QStringLiteral("Товар (\\d{3})\\s+шт\\s+(\\d+),00\\s+3,00"));
+        for (int p = 0; p < pages.size(); ++p) {
+            EXPECT_TRUE(pages[p].contains(QStringLiteral("Наименование товара"))) << p;
+            EXPECT_TRUE(pages[p].contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
+            for (auto it = item.globalMatch(pages[p]); it.hasNext();) {
+                const auto m = it.next();
+                EXPECT_EQ(m.captured(1).toInt(), ++goods);
+                EXPECT_EQ(m.captured(2).toInt(), goods);
+            }
+        }
+        EXPECT_EQ(goods, 80);
+        printed.removeLast();
+        direct.removeLast();
+        keys.removeLast();
+    }
+
+    // The card of the juice, with preview.
+    page.cmbRestKind->setCurrentIndex(int(RestKind::NonZero));
+    ASSERT_TRUE(moveTo(page, Juice));
+    page.ShowCard();
+    preview = true;
+    page.actPrintKart->trigger();
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(keys, (QStringList{"TfrmKartBrowser", "TfrmKartBrowser2"}));
+    EXPECT_EQ(direct, (QList<bool>{true, false}));
+    {
+        const QStringList pages = PdfPages(printed.last());
+        ASSERT_EQ(pages.size(), 1);
+        const QString& p = pages.first();
+        for (const char* text : {"История товара", "Наименование", "Сок яблочный", "Остаток=", "10,00", "Дата", "№ накл.",
+                                 "Партнер", "Приход", "Расход", "Остаток"})
+            EXPECT_TRUE(p.contains(QString::fromUtf8(text))) << text << "\n" << p.toStdString();
+        static const QRegularExpression line(
+            QStringLiteral("(\\d\\d\\.\\d\\d\\.\\d{4})\\s+(\\S+)\\s+(\\S+)\\s+([\\d,]+)\\s+([\\d,]+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        QStringList lines;
+        for (auto it = line.globalMatch(p); it.hasNext();) {
+            const auto m = it.next();
+            lines << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5)}.join(u'|');
+        }
+        // The amount is in its column (Приход or Расход), the stock after it last.
+        EXPECT_EQ(lines, (QStringList{"10.01.2026|П-1|Альфа|8,00|8,00", "01.02.2026|П-2|Альфа|3,00|11,00",
+                                      "01.03.2026|П-3|Альфа|4,00|15,00", "05.03.2026|Р-1|Бета|1,00|14,00",
+                                      "05.03.2026|Р-2|Бета|1,00|13,00", "05.03.2026|Р-3|Бета|2,00|11,00",
+                                      "06.03.2026|Р-4|Бета|1,00|10,00"}))
+            << p.toStdString();
+        SavePdfPicture(printed.last(), QStringLiteral("TqrepKartHistory"));
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    TqrepReport::SetOutput({});
+    TfrmSelectPrintType::SetRunner({});
 }
 
 TEST(PurchaseLots, LatestLotsCoverTheQuantity)

@@ -8,7 +8,9 @@
 #include "trade/StockCards.h"
 #include "widgets/DocEditors.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -124,6 +126,33 @@ TEST_F(GoodsCardTest, DocumentOpensWhenItsCommandIsAllowed)
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIncome"), {});
     EXPECT_EQ(opened, QList<int>{12});
     EXPECT_EQ(messages.texts(), QStringList{"Просмотр документов этого вида вам не разрешён."});
+}
+
+// The card is modal: a document opened from it is modal over it, so that it
+// takes input while the card stays open behind it.
+TEST_F(GoodsCardTest, DocumentOpenedFromTheCardTakesTheInput)
+{
+    QPointer<TfrmOnTaskBar> editor;
+    RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIncome"), [&](QWidget* owner, std::unique_ptr<TDocInfo>) {
+        editor = new TfrmOnTaskBar(owner);
+        editor->show();
+    });
+    VocsModal::SetRunner([&](QWidget& window) {
+        auto& card = dynamic_cast<TfrmCardGoods&>(window);
+        EXPECT_EQ(QApplication::activeModalWidget(), &card);
+        card.grdLines->selectRow(2);
+        card.btnDoc->click();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), editor.data());
+        editor->close();
+        card.close();
+    });
+    ShowGoodsCard(*dm, nullptr, Juice);
+    RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIncome"), {});
+    // Outside modal windows an editor is a window like any other.
+    TfrmOnTaskBar plain;
+    EXPECT_EQ(plain.windowModality(), Qt::NonModal);
 }
 
 TEST(GoodsCardMerge, DatesComparedWhole)

@@ -129,6 +129,13 @@ TEST_P(GoodsImportFiles, ExcelRouteTakesEveryLine)
     EXPECT_EQ(made[54], (QStringList{"Ластик", "шт"}));
 }
 
+TEST_P(GoodsImportFiles, CalcRouteWithoutAUnitColumnTakesNamedRows)
+{
+    importFromCatalog(GetParam(), SpreadsheetProgram::Calc, QStringLiteral("A"), QString());
+    // The gap still ends the reading: the row after 50 empty ones is not taken.
+    EXPECT_EQ(goods(), (QList<QStringList>{{"Товар", ""}, {"Ручка \"Шариковая\"", ""}, {LongName.left(255), ""}, {"Тетрадь", ""}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, GoodsImportFiles, ::testing::Values("goods.xlsx", "goods.ods", "goods.xls"),
                          [](const auto& info) { return QString::fromUtf8(info.param).replace('.', '_').toStdString(); });
 
@@ -161,4 +168,21 @@ TEST_F(GoodsImportTest, WaybillSheetByBothRoutes)
     EXPECT_EQ(trade::ImportGoodsCells(*dm, book.sheets.front(), columns), 4);   // the heading and three lines
     EXPECT_EQ(trade::ImportGoodsLines(*dm, sheets::TabSeparatedLines(book), columns), 55);
     EXPECT_EQ(goods()[6], (QStringList{"Сахар \"Белый\"", "кг"}));
+}
+
+TEST_F(GoodsImportTest, TextLinesAsTheSheetSavesThem)
+{
+    const QStringList lines{
+        QStringLiteral("Наименование\tЕд."),                                  // a heading is an item too
+        QStringLiteral("\"Кабель \"\"ВВГ\"\" 3x2,5\"\tметр погонный\tлишнее"),  // quoted, doubled inner quotes; unit cut
+        QStringLiteral("Болт М6|М8\tшт"),                                     // "|" is part of the name
+        QStringLiteral("Гайка"),                                              // no unit field at all
+        QString(),                                                            // an empty line: an empty item
+    };
+    EXPECT_EQ(trade::ImportGoodsLines(*dm, lines, trade::ImportColumns{1, 2}), 5);
+    EXPECT_EQ(goods(), (QList<QStringList>{{"Наименование", "Ед."},
+                                           {"Кабель \"ВВГ\" 3x2,5", "метр пог"},
+                                           {"Болт М6|М8", "шт"},
+                                           {"Гайка", ""},
+                                           {"", ""}}));
 }

@@ -1,11 +1,13 @@
 #include "Reports/KartBrowser.h"
 
+#include "Reports/KartsForms.h"
 #include "Vocs/VocsGroups.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "print/forms/SelectPrintType.h"
 #include "reportgrid/view/DBGridToDinger.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "trade/UserRights.h"
@@ -205,7 +207,10 @@ TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
         const QVariant quantity = q.field(QStringLiteral("KOL")).value();
         q.field(QStringLiteral("PRIH")).setValue(kind == trade::OperIncome || kind == trade::OperProduced ? quantity : QVariant());
         q.field(QStringLiteral("RASH")).setValue(kind == trade::OperIssue || kind == trade::OperWrittenOff ? quantity : QVariant());
-        q.field(QStringLiteral("OST")).setValue(m_balances.value(int(q.field(QStringLiteral("DPRKEY")).asInteger())).toDouble());
+        // Rows come in the order of their entry, each once: the stock runs on as they are read.
+        q.field(QStringLiteral("OST")).setValue(
+            m_running.after(int(q.field(QStringLiteral("DPRKEY")).asInteger()), kind, q.field(QStringLiteral("KOL")).asMoney())
+                .toDouble());
     };
     dbgrdHistory = new TDBGrid(card);
     dbgrdHistory->setObjectName(QStringLiteral("dbgrdHistory"));
@@ -368,24 +373,16 @@ void TfrmKartBrowser::ShowCard()
         return;
     try {
         m_cardGoods = int(qryKarts->field(QStringLiteral("TVR")).asInteger());
-        m_balances.clear();
-        for (const trade::CardLine& line : trade::StockCardHistory(m_dm, m_cardGoods))
-            m_balances.insert(line.lineKey, line.stock);
         lblCardName->setText(QStringLiteral("Наименование: ") + qryKarts->field(QStringLiteral("LNAM")).asString());
         lblCardRest->setText(QStringLiteral("Остаток: ") + qryKarts->field(QStringLiteral("KOL")).displayText());
         qryHistory->close();
         if (qryHistory->transaction().isActive())
             qryHistory->transaction().commit();
-        qryHistory->sql = {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
-                           QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
-                           QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
-                           QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
-                           QStringLiteral("ORDER BY D.PRKEY")};
-        qryHistory->clearParams();
-        qryHistory->setParam(QStringLiteral("TVR"), m_cardGoods);
-        qryHistory->setParam(QStringLiteral("ORDER"), 9);
-        qryHistory->setParam(QStringLiteral("OPER_INVENTORY"), 15);
-        qryHistory->setParam(QStringLiteral("Demand"), 13);
+        // The history is read as the table asks for its rows; the stock after
+        // each line is worked out as the line comes.
+        m_running.reset();
+        qryHistory->sql = trade::StockCardStatement();
+        trade::SetStockCardParams(*qryHistory, m_cardGoods);
         qryHistory->open();
         for (const char* name : {"PRIH", "RASH", "OST"})
             qryHistory->field(QString::fromLatin1(name)).displayFormat = m_kolFormat;
@@ -425,12 +422,26 @@ void TfrmKartBrowser::OpenDocument()
 
 void TfrmKartBrowser::PrintRests()
 {
-    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+    PrintReportForms(m_dm, this, QStringLiteral("TfrmKartBrowser"),
+                     {{QStringLiteral("TqrepKarts"), [this](bool direct) {
+                           TqrepKarts form(m_dm);
+                           form.LoadData();
+                           form.Run(direct);
+                       }}});
 }
 
 void TfrmKartBrowser::PrintCard()
 {
-    ShowWarning(this, QStringLiteral("Стандартные печатные формы пока недоступны."));
+    if (!cardShown())
+        return;
+    const QString name = qryKarts->field(QStringLiteral("LNAM")).asString();
+    const QString rest = qryKarts->field(QStringLiteral("KOL")).displayText();
+    PrintReportForms(m_dm, this, QStringLiteral("TfrmKartBrowser2"),
+                     {{QStringLiteral("TqrepKartHistory"), [this, name, rest](bool direct) {
+                           TqrepKartHistory form(m_dm);
+                           form.LoadData(m_cardGoods, name, rest);
+                           form.Run(direct);
+                       }}});
 }
 
 void TfrmKartBrowser::CorrectStock()

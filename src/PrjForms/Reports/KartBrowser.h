@@ -109,6 +109,6 @@ private:
     QString m_kolFormat, m_uchFormat, m_prodFormat;
     int m_group = -1;
     std::unique_ptr<trade::LastPurchasePrices> m_lastPrices;
-    QHash<int, Money> m_balances;   // history line → stock after it
+    trade::RunningStock m_running;   // the history's stock after each line read
     int m_cardGoods = 0;
 };

@@ -226,16 +226,28 @@ void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString&
 
 void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const PrintedForms& printed)
 {
+    FormPrinters printers;
+    for (const auto& [reportClass, request] : printed) {
+        printers.append({reportClass, [&dm, reportClass, request](bool direct) {
+            std::unique_ptr<TqrepOper> form = CreateDocumentForm(reportClass, dm);
+            if (!form)
+                throw UserError(QStringLiteral("Печатная форма не найдена"));
+            form->PrintDocument(request, direct);
+        }});
+    }
+    PrintReportForms(dm, owner, key, printers);
+}
+
+void PrintReportForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const FormPrinters& printers)
+{
     try {
         TfrmSelectPrintType dialog(dm, owner);
         dialog.setKey(key);
-        dialog.ExecuteFirst([&dm, printed](QWidget*, TfrmSelectPrintType& d) {
+        dialog.ExecuteFirst([printers](QWidget*, TfrmSelectPrintType& d) {
             const QString reportClass = d.chosenClass();
-            for (const auto& [accepted, request] : printed) {
-                if (accepted != reportClass)
-                    continue;
-                if (std::unique_ptr<TqrepOper> form = CreateDocumentForm(reportClass, dm)) {
-                    form->PrintDocument(request, d.withoutPreview());
+            for (const auto& [accepted, print] : printers) {
+                if (accepted == reportClass) {
+                    print(d.withoutPreview());
                     return;
                 }
             }

@@ -91,3 +91,7 @@ void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString&
 // prints its write-off document with one form and itself with the other).
 using PrintedForms = QList<QPair<QString, TDocInfoOper>>;
 void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const PrintedForms& printed);
+// The same for forms that print something other than a document: each
+// accepted report class with the way it prints (direct: without preview).
+using FormPrinters = QList<QPair<QString, std::function<void(bool direct)>>>;
+void PrintReportForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& key, const FormPrinters& printers);

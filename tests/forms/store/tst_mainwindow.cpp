@@ -346,6 +346,31 @@ TEST_F(Rights, DocumentKindsFollowTheCommandsOfTheirJournals)
     }
 }
 
+// Production documents and the services price list, in a store that offers
+// their commands under the income button's drop-down.
+TEST_F(Rights, ProductionAndServicesDocumentsFollowTheirItems)
+{
+    struct Case {
+        const char* name;
+        QStringList off;
+        bool produced, services;
+    };
+    const Case cases[] = {
+        {"all allowed", {}, true, true},
+        {"production item off", {"  Произведено"}, false, true},
+        {"services item off", {"  Прейскурант цен на услуги"}, true, false},
+        {"income button off", {"Приход"}, false, false},
+    };
+    int key = 500;
+    setOptions({{"Production_Storehouse", "-1"}, {"Use_Usluga", "-1"}});
+    for (const Case& c : cases) {
+        logOnAs(++key, c.off);
+        TfrmMain& w = open();
+        EXPECT_EQ(w.commandAllowed("TfrmDocBrowserProduced"), c.produced) << c.name;
+        EXPECT_EQ(w.commandAllowed("TfrmDocBrowserUsluga"), c.services) << c.name;
+    }
+}
+
 TEST_F(Rights, SqlConsoleAndMonitorOnlyForAdministrators)
 {
     struct Case {
