@@ -53,6 +53,18 @@ struct StoreOptionsLocking {
 void WriteStoreOptions(fb::Database& db, const NamedOptionValues& named, const NumberedOptionValues& numbered = {},
                        const StoreOptionsLocking& locking = {});
 
+// Rows whose ETC holds a value list that several windows write: partners
+// (the owner row's named options, a buyer's import settings) and goods (the
+// ordering pane's limits and orders, the costing date).
+enum class ValueListRows { Partners, Goods };
+// Replaces the given entries in the value lists of the rows with the keys, in
+// one transaction, under the same rules as the named options: each row is
+// locked and its list read again inside the transaction, so entries others
+// wrote meanwhile are kept; conflicts are tried again. A row that no longer
+// exists is passed over. When the rows stay locked: UserError(busyText).
+void WriteRowListValues(fb::Database& db, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
+                        const QString& busyText, const StoreOptionsLocking& locking = {});
+
 // VAL of OPTIONS row n (empty when there is no such row).
 QString ReadNumberedOption(TdtmdlDataStoreProto& dm, int n);
 QString ReadNumberedOption(int n);
