@@ -217,12 +217,13 @@ TEST_F(DemandPaneTest, PrintingNothingOrderedWarnsAndWritesNoDocument)
               (QList<QStringList>{{"1", "-4", "1", "3"}}));
 }
 
-TEST_F(DemandPaneTest, PurchasePriceStoreHasNoSaleColumn)
+class DemandPurchasePriceTest : public DemandTest {
+protected:
+    DemandPurchasePriceTest() : DemandTest(1) {}
+};
+
+TEST_F(DemandPurchasePriceTest, PurchasePriceStoreHasNoSaleColumn)
 {
-    store.exec(QStringLiteral("UPDATE OPTIONS SET VAL='1' WHERE PRKEY=1"));
-    dm->dbMain.detach();
-    StoreTest::SetUp();
-    WriteStoreOption(*dm, QStringLiteral("Store_Price"), QStringLiteral("1"));
     auto pane = openPane();
     EXPECT_EQ(pane->ColumnOf(QStringLiteral("COL_PROD")), -1);
     EXPECT_EQ(pane->dinScreen->data().GridColCount(), 7);
