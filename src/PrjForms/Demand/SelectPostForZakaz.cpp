@@ -8,6 +8,7 @@
 #include "widgets/SharedDialogs.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,7 @@ TfrmSelectPostForZakaz::TfrmSelectPostForZakaz(TdtmdlDataStoreProto& dm, bool ma
     dbgrdSuppliers->setObjectName(QStringLiteral("dbgrdSuppliers"));
     dbgrdSuppliers->setQuery(qrySuppliers);
     dbgrdSuppliers->setRowSelect(true);
+    dbgrdSuppliers->horizontalHeader()->setStretchLastSection(true);
     SetGridColumns(dbgrdSuppliers, {{QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 360}});
     dbgrdSuppliers->installEventFilter(this);
     layout->addWidget(dbgrdSuppliers, 1);
