@@ -10,6 +10,7 @@
 #include "options/StoreOptions.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "sheets/Spreadsheet.h"
 #include "support/KeyInput.h"
 #include "trade/Demand.h"
 #include "widgets/DBGrid.h"
@@ -231,4 +232,42 @@ TEST_F(DemandPurchasePriceTest, PurchasePriceStoreHasNoSaleColumn)
     EXPECT_EQ(cellText(*pane, QStringLiteral("COL_UCH"), 1), QStringLiteral("15,0000"));
     typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 1, QStringLiteral("3"));
     EXPECT_EQ(pane->statusText(), QStringLiteral("Общая сумма заказа:      По закуп. цене:45,00"));
+}
+
+TEST_F(DemandPaneTest, OrderWrittenIntoASpreadsheet)
+{
+    store.exec(QStringLiteral("UPDATE PARTS SET LNAM='Склад №1' WHERE PRKEY=0"));
+    auto pane = openPane();
+    pane->ShowAllGoods();
+    typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 1, QStringLiteral("3"));
+    typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 2, QStringLiteral("2"));
+    struct Case {
+        sheets::SpreadsheetProgram program;
+        QString sheetName;
+        QString quantityHeading;
+        QString nailsQuantity;
+    } cases[] = {
+        {sheets::SpreadsheetProgram::Excel, QStringLiteral("Печатная форма"), QStringLiteral("Заказ"), QStringLiteral("3,00")},
+        {sheets::SpreadsheetProgram::Calc, QStringLiteral("Лист1"), QStringLiteral("Кол-во"), QStringLiteral("3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.program));
+        sheets::Spreadsheet book(c.program);
+        book.NewDocument();
+        pane->FillOrderSheet(book);
+        const sheets::Sheet& sheet = book.book().sheets.front();
+        auto text = [&](int row, int col) {
+            const sheets::Cell& cell = sheet.cell(row, col);
+            return cell.type == sheets::Cell::Type::Number ? QString::number(cell.number) : cell.text;
+        };
+        EXPECT_EQ(sheet.name, c.sheetName);
+        EXPECT_EQ(text(0, 0), QStringLiteral("Заказ для Склад №1"));
+        EXPECT_EQ(text(1, 0), QStringLiteral("от 15.03.2026 12:00"));
+        EXPECT_EQ(text(3, 0), QStringLiteral("Наименование"));
+        EXPECT_EQ(text(3, 1), c.quantityHeading);
+        EXPECT_EQ(text(4, 0), QStringLiteral("Гвозди"));
+        EXPECT_EQ(text(4, 1), c.nailsQuantity);
+        EXPECT_EQ(text(5, 0), QStringLiteral("Шурупы"));
+        EXPECT_EQ(text(7, 0), QStringLiteral("Общая сумма заказа: 45,50"));
+    }
 }
