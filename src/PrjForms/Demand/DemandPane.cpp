@@ -242,6 +242,11 @@ TfrmDemandPane::TfrmDemandPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmP
     }
 
     dinScreen->OnDblClick = [this] { Guarded([this] { ShowRequestBreakdown(); }); };
+    // An empty cell is edited empty, a number as the cell shows it.
+    dinScreen->OnGetEditText = [this](int col, int row, QString& text) {
+        const std::optional<Money> value = CellNumber(col, row);
+        text = value ? FormatFloat(dinScreen->data().GetCellNumberFormat(col, row), value->toDouble()) : QString();
+    };
     dinScreen->OnSetEditText = [this](int col, int row, const QString& text) { CellEdited(col, row, text); };
     dinScreen->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };
     lblFilter->setText(QStringLiteral("Отображение товара, отгруженного за период."));
