@@ -111,6 +111,9 @@ int main(int argc, char** argv)
         fb::Database db;
         db.attach(storeParams(file));
         addRequests(db);
+        // A cached store made by an older creation script gets the current
+        // procedures of the last upgrade step (it changes nothing else there).
+        ScriptRunner(db).run(ScriptResource(QStringLiteral("UPDATE_TO_445")));
         db.detach();
     }
     TdtmdlDataStoreProto dm;

@@ -2,6 +2,7 @@
 // ordering windows look.
 #include "DemandTest.h"
 
+#include "Demand/DemandRegistration.h"
 #include "Demand/DocBrowserDemand.h"
 #include "Demand/DocDemand.h"
 #include "Demand/SelectPostForZakaz.h"
@@ -72,6 +73,20 @@ TEST_F(DemandDocsTest, JournalListsSentOrdersNewestFirstWithoutNew)
     page->SetPartnerFilter(102, QStringLiteral("Метиз"));
     EXPECT_EQ(sortedKeys(*page->qryBrowse), QList<int>{first});
     SaveScreen(*page, QStringLiteral("demand-journal"));
+
+    // "Открыть" opens the sent order in its viewer.
+    RegisterDemandPages();
+    page->OpenDocument();
+    settle();
+    TfrmDocDemand* viewer = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<TfrmDocDemand*>(window))
+            viewer = found;
+    }
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->documentKey(), first);
+    viewer->close();
+    settle();
 }
 
 TEST_F(DemandDocsTest, ViewerShowsTheLinesAndOnlyDeletes)
