@@ -47,9 +47,10 @@ const char* tableOf(ValueListRows rows)
 // Locks each row, reads its value list again inside the transaction and
 // writes it back with only the given entries replaced. A missing row is an
 // error when required, else it is passed over (nothing of it to keep).
-void mergeListEntries(fb::Transaction& tr, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
-                      bool rowRequired)
+QString mergeListEntries(fb::Transaction& tr, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
+                         bool rowRequired)
 {
+    QString merged;
     const QString table = QString::fromLatin1(tableOf(rows));
     fb::Statement lock(tr);
     lock.prepare(QStringLiteral("SELECT ETC FROM %1 WHERE PRKEY=:IPRKEY WITH LOCK").arg(table));
@@ -73,7 +74,9 @@ void mergeListEntries(fb::Transaction& tr, ValueListRows rows, const QList<int>&
         update.setParam(QStringLiteral("IETC"), list);
         update.setParam(QStringLiteral("IPRKEY"), key);
         update.execute();
+        merged = list;
     }
+    return merged;
 }
 
 fb::TransactionParams lockingParams(const StoreOptionsLocking& locking)
@@ -155,6 +158,11 @@ void WriteStoreOptions(fb::Database& db, const NamedOptionValues& named, const N
     if (named.isEmpty() && numbered.isEmpty())
         return;
     retryOnConflict(locking, OptionMsg::OptionsBusy, [&] { writeOnce(db, named, numbered, locking); });
+}
+
+QString MergeRowListValues(fb::Transaction& tr, ValueListRows rows, int key, const NamedOptionValues& entries)
+{
+    return mergeListEntries(tr, rows, {key}, entries, false);
 }
 
 void WriteRowListValues(fb::Database& db, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,

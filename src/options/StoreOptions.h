@@ -11,6 +11,7 @@ class TdtmdlDataStoreProto;
 
 namespace fb {
 class Database;
+class Transaction;
 }
 
 // Options of the open store. Two places in the store database:
@@ -64,6 +65,10 @@ enum class ValueListRows { Partners, Goods };
 // exists is passed over. When the rows stay locked: UserError(busyText).
 void WriteRowListValues(fb::Database& db, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
                         const QString& busyText, const StoreOptionsLocking& locking = {});
+// The same merge of one row inside a transaction the caller holds (a catalog
+// writing the row in its own transaction): the row stays locked until that
+// transaction ends. Returns the list as written (empty when the row is gone).
+QString MergeRowListValues(fb::Transaction& tr, ValueListRows rows, int key, const NamedOptionValues& entries);
 
 // VAL of OPTIONS row n (empty when there is no such row).
 QString ReadNumberedOption(TdtmdlDataStoreProto& dm, int n);

@@ -36,7 +36,7 @@ protected:
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (2,'Шурупы','шт',5,0,0,0,1)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (3,'Краска','кг',0,0,0,0,1)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (4,'?Старый товар','шт',0,0,0,0,1)"),
-            QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (5,'Шкаф','шт',0,0,0,0,1)"),
+            QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (5,'Шкаф','шт',0,0,0,1,1)"),
             QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (1,5,1,2)"),
             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,DAT2,LPART) VALUES (500,1,'1','2026-02-01','2026-02-01',101)"),
             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (500,500,1,100,12.5,20,15)"),

@@ -7,6 +7,10 @@
 #include "db/fb/Transaction.h"
 #include "trade/Demand.h"
 #include "trade/TradeError.h"
+#include "Vocs/VocsTvrCalc.h"
+
+#include <QAction>
+#include <QPushButton>
 
 #include <chrono>
 #include <thread>
@@ -209,4 +213,29 @@ TEST_F(DemandTradeTest, LimitMergesWithConcurrentEntries)
     trade::WriteGoodsSettings(*dm, {1, 2}, QStringLiteral("CalcDate"), QStringLiteral("15.03.2026"));
     EXPECT_EQ(ReadListValue(goodsSettings(1), trade::DemandLimitEntry), QStringLiteral("20"));
     EXPECT_EQ(ReadListValue(goodsSettings(2), QStringLiteral("CalcDate")), QStringLiteral("15.03.2026"));
+}
+
+// The costing catalog saving an article keeps the limit the ordering pane
+// wrote while the article was open, and the pane keeps the costing date.
+TEST_F(DemandTradeTest, CostingCatalogAndPaneKeepEachOthersEntries)
+{
+    auto page = std::make_unique<TfrmVocsTvrCalc>(*dm);
+    page->resize(1366, 768);
+    page->showStep();
+    ASSERT_TRUE(page->qrySelect->locate(QStringLiteral("LNAM"), QStringLiteral("Шкаф")));
+    page->actOpen->trigger();
+    page->actEdit->trigger();
+    page->actRecalc->trigger();
+    trade::WriteGoodsSettings(*dm, {5}, trade::DemandLimitEntry, QStringLiteral("3"));
+    page->btnEditOK->click();
+    EXPECT_EQ(messages.texts(), QStringList());
+    QString list = goodsSettings(5);
+    EXPECT_EQ(ReadListValue(list, QStringLiteral("CalcDate")), QStringLiteral("15.03.2026"));
+    EXPECT_EQ(ReadListValue(list, trade::DemandLimitEntry), QStringLiteral("3"));
+
+    trade::WriteGoodsSettings(*dm, {5}, trade::DemandOrderEntry, QStringLiteral("1"));
+    list = goodsSettings(5);
+    EXPECT_EQ(ReadListValue(list, QStringLiteral("CalcDate")), QStringLiteral("15.03.2026"));
+    EXPECT_EQ(ReadListValue(list, trade::DemandLimitEntry), QStringLiteral("3"));
+    page.reset();
 }
