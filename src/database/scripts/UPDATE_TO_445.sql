@@ -155,6 +155,17 @@ DECLARE VARIABLE VARTICLE INTEGER;
 DECLARE VARIABLE VRECIPE DOUBLE PRECISION;
 DECLARE VARIABLE VBATCH DOUBLE PRECISION;
 DECLARE VARIABLE VREST DOUBLE PRECISION;
+DECLARE VARIABLE VOWN INTEGER;
+DECLARE VARIABLE VRECEIVED INTEGER;
+DECLARE VARIABLE VTYP INTEGER;
+DECLARE VARIABLE VDAT DATE;
+DECLARE VARIABLE VOINT1 INTEGER;
+DECLARE VARIABLE VOINT2 INTEGER;
+DECLARE VARIABLE VKOL DOUBLE PRECISION;
+DECLARE VARIABLE VKOL2 DOUBLE PRECISION;
+DECLARE VARIABLE VDINT1 INTEGER;
+DECLARE VARIABLE VUCH DOUBLE PRECISION;
+DECLARE VARIABLE VPROD DOUBLE PRECISION;
 BEGIN
   FOR SELECT DISTINCT T.LNAM, T.EI, T.BARCODE, T.TYP, T.PRKEY, K.KOL
     FROM KARTS K JOIN TVR T ON T.PRKEY = K.TVR
@@ -163,32 +174,41 @@ BEGIN
   DO
   BEGIN
     OVTTYP = COALESCE(OVTTYP, 0);
-    /* Prices of the latest receipt. A goods' lines are read through their
-       goods ("+ 0" keeps the engine off the index of kinds and dates). */
+    /* One pass over the goods' lines, newest first, through the index on
+       their goods ("+ 0" keeps the engine off the index of kinds and dates):
+       the prices of the latest receipt, what was issued or used in
+       production during the period, and the open rest of the requests for
+       the goods itself (ordinary goods only, unless its own recipe names it). */
     OUCH = NULL;
     OUCH2 = NULL;
-    SELECT FIRST 1 D.UCH, D.PROD
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERINCOMETYP
-      ORDER BY O.DAT1 DESC, D.PRKEY DESC
-      INTO :OUCH, :OUCH2;
-    /* Issued and used in production during the period. */
-    SELECT COALESCE(SUM(D.KOL), 0)
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERISSUETYP, :IOPERPRODTYP)
-        AND O.DAT1 + 0 BETWEEN :ISDAT AND :IEDAT
-      INTO :OAVGSELL;
-    /* Open requests: the goods itself (ordinary goods only, unless its own
-       recipe names it) and the articles whose recipe uses it, by the
-       material their open rest needs. */
+    OAVGSELL = 0;
     OORDER = 0;
+    VOWN = 0;
     IF (OVTTYP = 0 AND NOT EXISTS (SELECT C.PRKEY FROM CALC_DETAIL C
         WHERE C.LKOP = :OVTPRKEY AND C.TVR = :OVTPRKEY)) THEN
-      SELECT :OORDER + COALESCE(SUM(COALESCE(D.KOL, 0) - COALESCE(D.KOL2, 0)), 0)
-        FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-        WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERORDERTYP AND O.INT1 = 1
-          AND COALESCE(O.INT2, 0) = 0 AND D.INT1 = 1
-        INTO :OORDER;
+      VOWN = 1;
+    VRECEIVED = 0;
+    FOR SELECT O.TYP, O.DAT1, O.INT1, O.INT2, D.KOL, D.KOL2, D.INT1, D.UCH, D.PROD
+      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
+      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
+      ORDER BY O.DAT1 DESC, D.PRKEY DESC
+      INTO :VTYP, :VDAT, :VOINT1, :VOINT2, :VKOL, :VKOL2, :VDINT1, :VUCH, :VPROD
+    DO
+    BEGIN
+      IF (VTYP = IOPERINCOMETYP AND VRECEIVED = 0) THEN
+      BEGIN
+        OUCH = VUCH;
+        OUCH2 = VPROD;
+        VRECEIVED = 1;
+      END
+      IF ((VTYP = IOPERISSUETYP OR VTYP = IOPERPRODTYP) AND VDAT BETWEEN ISDAT AND IEDAT
+          AND VKOL IS NOT NULL) THEN
+        OAVGSELL = OAVGSELL + VKOL;
+      IF (VTYP = IOPERORDERTYP AND VOWN = 1 AND VOINT1 = 1 AND COALESCE(VOINT2, 0) = 0 AND VDINT1 = 1) THEN
+        OORDER = OORDER + COALESCE(VKOL, 0) - COALESCE(VKOL2, 0);
+    END
+    /* The articles whose recipe uses the goods, by the material their open
+       rest needs. */
     FOR SELECT C.LKOP, C.KOL, A.KOL FROM CALC_DETAIL C JOIN TVR A ON A.PRKEY = C.LKOP
       WHERE C.TVR = :OVTPRKEY AND A.KOL <> 0
       INTO :VARTICLE, :VRECIPE, :VBATCH
@@ -221,6 +241,17 @@ DECLARE VARIABLE VARTICLE INTEGER;
 DECLARE VARIABLE VRECIPE DOUBLE PRECISION;
 DECLARE VARIABLE VBATCH DOUBLE PRECISION;
 DECLARE VARIABLE VREST DOUBLE PRECISION;
+DECLARE VARIABLE VOWN INTEGER;
+DECLARE VARIABLE VRECEIVED INTEGER;
+DECLARE VARIABLE VTYP INTEGER;
+DECLARE VARIABLE VDAT DATE;
+DECLARE VARIABLE VOINT1 INTEGER;
+DECLARE VARIABLE VOINT2 INTEGER;
+DECLARE VARIABLE VKOL DOUBLE PRECISION;
+DECLARE VARIABLE VKOL2 DOUBLE PRECISION;
+DECLARE VARIABLE VDINT1 INTEGER;
+DECLARE VARIABLE VUCH DOUBLE PRECISION;
+DECLARE VARIABLE VPROD DOUBLE PRECISION;
 BEGIN
   FOR SELECT DISTINCT T.LNAM, T.EI, T.BARCODE, T.TYP, T.PRKEY, K.KOL
     FROM KARTS K JOIN TVR T ON T.PRKEY = K.TVR
@@ -229,32 +260,41 @@ BEGIN
   DO
   BEGIN
     OVTTYP = COALESCE(OVTTYP, 0);
-    /* Prices of the latest receipt. A goods' lines are read through their
-       goods ("+ 0" keeps the engine off the index of kinds and dates). */
+    /* One pass over the goods' lines, newest first, through the index on
+       their goods ("+ 0" keeps the engine off the index of kinds and dates):
+       the prices of the latest receipt, what was issued or used in
+       production during the period, and the open rest of the requests for
+       the goods itself (ordinary goods only, unless its own recipe names it). */
     OUCH = NULL;
     OUCH2 = NULL;
-    SELECT FIRST 1 D.UCH, D.PROD
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERINCOMETYP
-      ORDER BY O.DAT1 DESC, D.PRKEY DESC
-      INTO :OUCH, :OUCH2;
-    /* Issued and used in production during the period. */
-    SELECT COALESCE(SUM(D.KOL), 0)
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERISSUETYP, :IOPERPRODTYP)
-        AND O.DAT1 + 0 BETWEEN :ISDAT AND :IEDAT
-      INTO :OAVGSELL;
-    /* Open requests: the goods itself (ordinary goods only, unless its own
-       recipe names it) and the articles whose recipe uses it, by the
-       material their open rest needs. */
+    OAVGSELL = 0;
     OORDER = 0;
+    VOWN = 0;
     IF (OVTTYP = 0 AND NOT EXISTS (SELECT C.PRKEY FROM CALC_DETAIL C
         WHERE C.LKOP = :OVTPRKEY AND C.TVR = :OVTPRKEY)) THEN
-      SELECT :OORDER + COALESCE(SUM(COALESCE(D.KOL, 0) - COALESCE(D.KOL2, 0)), 0)
-        FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-        WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERORDERTYP AND O.INT1 = 1
-          AND COALESCE(O.INT2, 0) = 0 AND D.INT1 = 1
-        INTO :OORDER;
+      VOWN = 1;
+    VRECEIVED = 0;
+    FOR SELECT O.TYP, O.DAT1, O.INT1, O.INT2, D.KOL, D.KOL2, D.INT1, D.UCH, D.PROD
+      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
+      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
+      ORDER BY O.DAT1 DESC, D.PRKEY DESC
+      INTO :VTYP, :VDAT, :VOINT1, :VOINT2, :VKOL, :VKOL2, :VDINT1, :VUCH, :VPROD
+    DO
+    BEGIN
+      IF (VTYP = IOPERINCOMETYP AND VRECEIVED = 0) THEN
+      BEGIN
+        OUCH = VUCH;
+        OUCH2 = VPROD;
+        VRECEIVED = 1;
+      END
+      IF ((VTYP = IOPERISSUETYP OR VTYP = IOPERPRODTYP) AND VDAT BETWEEN ISDAT AND IEDAT
+          AND VKOL IS NOT NULL) THEN
+        OAVGSELL = OAVGSELL + VKOL;
+      IF (VTYP = IOPERORDERTYP AND VOWN = 1 AND VOINT1 = 1 AND COALESCE(VOINT2, 0) = 0 AND VDINT1 = 1) THEN
+        OORDER = OORDER + COALESCE(VKOL, 0) - COALESCE(VKOL2, 0);
+    END
+    /* The articles whose recipe uses the goods, by the material their open
+       rest needs. */
     FOR SELECT C.LKOP, C.KOL, A.KOL FROM CALC_DETAIL C JOIN TVR A ON A.PRKEY = C.LKOP
       WHERE C.TVR = :OVTPRKEY AND A.KOL <> 0
       INTO :VARTICLE, :VRECIPE, :VBATCH
@@ -287,6 +327,17 @@ DECLARE VARIABLE VARTICLE INTEGER;
 DECLARE VARIABLE VRECIPE DOUBLE PRECISION;
 DECLARE VARIABLE VBATCH DOUBLE PRECISION;
 DECLARE VARIABLE VREST DOUBLE PRECISION;
+DECLARE VARIABLE VOWN INTEGER;
+DECLARE VARIABLE VRECEIVED INTEGER;
+DECLARE VARIABLE VTYP INTEGER;
+DECLARE VARIABLE VDAT DATE;
+DECLARE VARIABLE VOINT1 INTEGER;
+DECLARE VARIABLE VOINT2 INTEGER;
+DECLARE VARIABLE VKOL DOUBLE PRECISION;
+DECLARE VARIABLE VKOL2 DOUBLE PRECISION;
+DECLARE VARIABLE VDINT1 INTEGER;
+DECLARE VARIABLE VUCH DOUBLE PRECISION;
+DECLARE VARIABLE VPROD DOUBLE PRECISION;
 BEGIN
   FOR SELECT DISTINCT T.LNAM, T.EI, T.BARCODE, T.TYP, T.PRKEY, K.KOL
     FROM KARTS K JOIN TVR T ON T.PRKEY = K.TVR
@@ -296,32 +347,41 @@ BEGIN
   DO
   BEGIN
     OVTTYP = COALESCE(OVTTYP, 0);
-    /* Prices of the latest receipt. A goods' lines are read through their
-       goods ("+ 0" keeps the engine off the index of kinds and dates). */
+    /* One pass over the goods' lines, newest first, through the index on
+       their goods ("+ 0" keeps the engine off the index of kinds and dates):
+       the prices of the latest receipt, what was issued or used in
+       production during the period, and the open rest of the requests for
+       the goods itself (ordinary goods only, unless its own recipe names it). */
     OUCH = NULL;
     OUCH2 = NULL;
-    SELECT FIRST 1 D.UCH, D.PROD
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERINCOMETYP
-      ORDER BY O.DAT1 DESC, D.PRKEY DESC
-      INTO :OUCH, :OUCH2;
-    /* Issued and used in production during the period. */
-    SELECT COALESCE(SUM(D.KOL), 0)
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERISSUETYP, :IOPERPRODTYP)
-        AND O.DAT1 + 0 BETWEEN :ISDAT AND :IEDAT
-      INTO :OAVGSELL;
-    /* Open requests: the goods itself (ordinary goods only, unless its own
-       recipe names it) and the articles whose recipe uses it, by the
-       material their open rest needs. */
+    OAVGSELL = 0;
     OORDER = 0;
+    VOWN = 0;
     IF (OVTTYP = 0 AND NOT EXISTS (SELECT C.PRKEY FROM CALC_DETAIL C
         WHERE C.LKOP = :OVTPRKEY AND C.TVR = :OVTPRKEY)) THEN
-      SELECT :OORDER + COALESCE(SUM(COALESCE(D.KOL, 0) - COALESCE(D.KOL2, 0)), 0)
-        FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-        WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERORDERTYP AND O.INT1 = 1
-          AND COALESCE(O.INT2, 0) = 0 AND D.INT1 = 1
-        INTO :OORDER;
+      VOWN = 1;
+    VRECEIVED = 0;
+    FOR SELECT O.TYP, O.DAT1, O.INT1, O.INT2, D.KOL, D.KOL2, D.INT1, D.UCH, D.PROD
+      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
+      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
+      ORDER BY O.DAT1 DESC, D.PRKEY DESC
+      INTO :VTYP, :VDAT, :VOINT1, :VOINT2, :VKOL, :VKOL2, :VDINT1, :VUCH, :VPROD
+    DO
+    BEGIN
+      IF (VTYP = IOPERINCOMETYP AND VRECEIVED = 0) THEN
+      BEGIN
+        OUCH = VUCH;
+        OUCH2 = VPROD;
+        VRECEIVED = 1;
+      END
+      IF ((VTYP = IOPERISSUETYP OR VTYP = IOPERPRODTYP) AND VDAT BETWEEN ISDAT AND IEDAT
+          AND VKOL IS NOT NULL) THEN
+        OAVGSELL = OAVGSELL + VKOL;
+      IF (VTYP = IOPERORDERTYP AND VOWN = 1 AND VOINT1 = 1 AND COALESCE(VOINT2, 0) = 0 AND VDINT1 = 1) THEN
+        OORDER = OORDER + COALESCE(VKOL, 0) - COALESCE(VKOL2, 0);
+    END
+    /* The articles whose recipe uses the goods, by the material their open
+       rest needs. */
     FOR SELECT C.LKOP, C.KOL, A.KOL FROM CALC_DETAIL C JOIN TVR A ON A.PRKEY = C.LKOP
       WHERE C.TVR = :OVTPRKEY AND A.KOL <> 0
       INTO :VARTICLE, :VRECIPE, :VBATCH
@@ -354,6 +414,17 @@ DECLARE VARIABLE VARTICLE INTEGER;
 DECLARE VARIABLE VRECIPE DOUBLE PRECISION;
 DECLARE VARIABLE VBATCH DOUBLE PRECISION;
 DECLARE VARIABLE VREST DOUBLE PRECISION;
+DECLARE VARIABLE VOWN INTEGER;
+DECLARE VARIABLE VRECEIVED INTEGER;
+DECLARE VARIABLE VTYP INTEGER;
+DECLARE VARIABLE VDAT DATE;
+DECLARE VARIABLE VOINT1 INTEGER;
+DECLARE VARIABLE VOINT2 INTEGER;
+DECLARE VARIABLE VKOL DOUBLE PRECISION;
+DECLARE VARIABLE VKOL2 DOUBLE PRECISION;
+DECLARE VARIABLE VDINT1 INTEGER;
+DECLARE VARIABLE VUCH DOUBLE PRECISION;
+DECLARE VARIABLE VPROD DOUBLE PRECISION;
 BEGIN
   /* The goods of the period's documents, found from the documents (by kind
      and date) and their lines, not by looking at every goods' lines. */
@@ -368,32 +439,41 @@ BEGIN
   DO
   BEGIN
     OVTTYP = COALESCE(OVTTYP, 0);
-    /* Prices of the latest receipt. A goods' lines are read through their
-       goods ("+ 0" keeps the engine off the index of kinds and dates). */
+    /* One pass over the goods' lines, newest first, through the index on
+       their goods ("+ 0" keeps the engine off the index of kinds and dates):
+       the prices of the latest receipt, what was issued or used in
+       production during the period, and the open rest of the requests for
+       the goods itself (ordinary goods only, unless its own recipe names it). */
     OUCH = NULL;
     OUCH2 = NULL;
-    SELECT FIRST 1 D.UCH, D.PROD
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERINCOMETYP
-      ORDER BY O.DAT1 DESC, D.PRKEY DESC
-      INTO :OUCH, :OUCH2;
-    /* Issued and used in production during the period. */
-    SELECT COALESCE(SUM(D.KOL), 0)
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERISSUETYP, :IOPERPRODTYP)
-        AND O.DAT1 + 0 BETWEEN :ISDAT AND :IEDAT
-      INTO :OAVGSELL;
-    /* Open requests: the goods itself (ordinary goods only, unless its own
-       recipe names it) and the articles whose recipe uses it, by the
-       material their open rest needs. */
+    OAVGSELL = 0;
     OORDER = 0;
+    VOWN = 0;
     IF (OVTTYP = 0 AND NOT EXISTS (SELECT C.PRKEY FROM CALC_DETAIL C
         WHERE C.LKOP = :OVTPRKEY AND C.TVR = :OVTPRKEY)) THEN
-      SELECT :OORDER + COALESCE(SUM(COALESCE(D.KOL, 0) - COALESCE(D.KOL2, 0)), 0)
-        FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-        WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERORDERTYP AND O.INT1 = 1
-          AND COALESCE(O.INT2, 0) = 0 AND D.INT1 = 1
-        INTO :OORDER;
+      VOWN = 1;
+    VRECEIVED = 0;
+    FOR SELECT O.TYP, O.DAT1, O.INT1, O.INT2, D.KOL, D.KOL2, D.INT1, D.UCH, D.PROD
+      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
+      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
+      ORDER BY O.DAT1 DESC, D.PRKEY DESC
+      INTO :VTYP, :VDAT, :VOINT1, :VOINT2, :VKOL, :VKOL2, :VDINT1, :VUCH, :VPROD
+    DO
+    BEGIN
+      IF (VTYP = IOPERINCOMETYP AND VRECEIVED = 0) THEN
+      BEGIN
+        OUCH = VUCH;
+        OUCH2 = VPROD;
+        VRECEIVED = 1;
+      END
+      IF ((VTYP = IOPERISSUETYP OR VTYP = IOPERPRODTYP) AND VDAT BETWEEN ISDAT AND IEDAT
+          AND VKOL IS NOT NULL) THEN
+        OAVGSELL = OAVGSELL + VKOL;
+      IF (VTYP = IOPERORDERTYP AND VOWN = 1 AND VOINT1 = 1 AND COALESCE(VOINT2, 0) = 0 AND VDINT1 = 1) THEN
+        OORDER = OORDER + COALESCE(VKOL, 0) - COALESCE(VKOL2, 0);
+    END
+    /* The articles whose recipe uses the goods, by the material their open
+       rest needs. */
     FOR SELECT C.LKOP, C.KOL, A.KOL FROM CALC_DETAIL C JOIN TVR A ON A.PRKEY = C.LKOP
       WHERE C.TVR = :OVTPRKEY AND A.KOL <> 0
       INTO :VARTICLE, :VRECIPE, :VBATCH
@@ -426,6 +506,17 @@ DECLARE VARIABLE VARTICLE INTEGER;
 DECLARE VARIABLE VRECIPE DOUBLE PRECISION;
 DECLARE VARIABLE VBATCH DOUBLE PRECISION;
 DECLARE VARIABLE VREST DOUBLE PRECISION;
+DECLARE VARIABLE VOWN INTEGER;
+DECLARE VARIABLE VRECEIVED INTEGER;
+DECLARE VARIABLE VTYP INTEGER;
+DECLARE VARIABLE VDAT DATE;
+DECLARE VARIABLE VOINT1 INTEGER;
+DECLARE VARIABLE VOINT2 INTEGER;
+DECLARE VARIABLE VKOL DOUBLE PRECISION;
+DECLARE VARIABLE VKOL2 DOUBLE PRECISION;
+DECLARE VARIABLE VDINT1 INTEGER;
+DECLARE VARIABLE VUCH DOUBLE PRECISION;
+DECLARE VARIABLE VPROD DOUBLE PRECISION;
 BEGIN
   /* The goods of the period's documents, found from the documents (by kind
      and date) and their lines, not by looking at every goods' lines. */
@@ -439,32 +530,41 @@ BEGIN
   DO
   BEGIN
     OVTTYP = COALESCE(OVTTYP, 0);
-    /* Prices of the latest receipt. A goods' lines are read through their
-       goods ("+ 0" keeps the engine off the index of kinds and dates). */
+    /* One pass over the goods' lines, newest first, through the index on
+       their goods ("+ 0" keeps the engine off the index of kinds and dates):
+       the prices of the latest receipt, what was issued or used in
+       production during the period, and the open rest of the requests for
+       the goods itself (ordinary goods only, unless its own recipe names it). */
     OUCH = NULL;
     OUCH2 = NULL;
-    SELECT FIRST 1 D.UCH, D.PROD
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERINCOMETYP
-      ORDER BY O.DAT1 DESC, D.PRKEY DESC
-      INTO :OUCH, :OUCH2;
-    /* Issued and used in production during the period. */
-    SELECT COALESCE(SUM(D.KOL), 0)
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERISSUETYP, :IOPERPRODTYP)
-        AND O.DAT1 + 0 BETWEEN :ISDAT AND :IEDAT
-      INTO :OAVGSELL;
-    /* Open requests: the goods itself (ordinary goods only, unless its own
-       recipe names it) and the articles whose recipe uses it, by the
-       material their open rest needs. */
+    OAVGSELL = 0;
     OORDER = 0;
+    VOWN = 0;
     IF (OVTTYP = 0 AND NOT EXISTS (SELECT C.PRKEY FROM CALC_DETAIL C
         WHERE C.LKOP = :OVTPRKEY AND C.TVR = :OVTPRKEY)) THEN
-      SELECT :OORDER + COALESCE(SUM(COALESCE(D.KOL, 0) - COALESCE(D.KOL2, 0)), 0)
-        FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-        WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 = :IOPERORDERTYP AND O.INT1 = 1
-          AND COALESCE(O.INT2, 0) = 0 AND D.INT1 = 1
-        INTO :OORDER;
+      VOWN = 1;
+    VRECEIVED = 0;
+    FOR SELECT O.TYP, O.DAT1, O.INT1, O.INT2, D.KOL, D.KOL2, D.INT1, D.UCH, D.PROD
+      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
+      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
+      ORDER BY O.DAT1 DESC, D.PRKEY DESC
+      INTO :VTYP, :VDAT, :VOINT1, :VOINT2, :VKOL, :VKOL2, :VDINT1, :VUCH, :VPROD
+    DO
+    BEGIN
+      IF (VTYP = IOPERINCOMETYP AND VRECEIVED = 0) THEN
+      BEGIN
+        OUCH = VUCH;
+        OUCH2 = VPROD;
+        VRECEIVED = 1;
+      END
+      IF ((VTYP = IOPERISSUETYP OR VTYP = IOPERPRODTYP) AND VDAT BETWEEN ISDAT AND IEDAT
+          AND VKOL IS NOT NULL) THEN
+        OAVGSELL = OAVGSELL + VKOL;
+      IF (VTYP = IOPERORDERTYP AND VOWN = 1 AND VOINT1 = 1 AND COALESCE(VOINT2, 0) = 0 AND VDINT1 = 1) THEN
+        OORDER = OORDER + COALESCE(VKOL, 0) - COALESCE(VKOL2, 0);
+    END
+    /* The articles whose recipe uses the goods, by the material their open
+       rest needs. */
     FOR SELECT C.LKOP, C.KOL, A.KOL FROM CALC_DETAIL C JOIN TVR A ON A.PRKEY = C.LKOP
       WHERE C.TVR = :OVTPRKEY AND A.KOL <> 0
       INTO :VARTICLE, :VRECIPE, :VBATCH
