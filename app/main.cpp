@@ -1,5 +1,6 @@
 // The program's entry: the application object, the main window (whose
 // creation starts the session on a store), the message loop.
+#include "Demand/DemandRegistration.h"
 #include "Doc/DocRegistration.h"
 #include "Options/OptionsPane.h"
 #include "Reports/ReportsRegistration.h"
@@ -27,6 +28,7 @@ static void RegisterProgramForms()
     RegisterUserPages();
     RegisterDocPages();
     RegisterReportPages();
+    RegisterDemandPages();
 }
 
 int main(int argc, char** argv)

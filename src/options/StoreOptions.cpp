@@ -1,5 +1,6 @@
 #include "options/StoreOptions.h"
 
+#include "core/Cp1251.h"
 #include "core/NumberFormat.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
@@ -38,37 +39,82 @@ bool isConflict(const fb::Error& e)
     return e.isLockConflict() || e.hasCode(LockTimeoutCode);
 }
 
-// One attempt: lock the owner row, read its list again, replace the given
-// entries, write the list and the numbered options, commit.
-void writeOnce(fb::Database& db, const NamedOptionValues& named, const NumberedOptionValues& numbered,
-               const StoreOptionsLocking& locking)
+const char* tableOf(ValueListRows rows)
+{
+    return rows == ValueListRows::Goods ? "TVR" : "PARTS";
+}
+
+// Locks each row, reads its value list again inside the transaction and
+// writes it back with only the given entries replaced. A missing row is an
+// error when required, else it is passed over (nothing of it to keep).
+QString mergeListEntries(fb::Transaction& tr, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
+                         bool rowRequired)
+{
+    QString merged;
+    const QString table = QString::fromLatin1(tableOf(rows));
+    fb::Statement lock(tr);
+    lock.prepare(QStringLiteral("SELECT ETC FROM %1 WHERE PRKEY=:IPRKEY WITH LOCK").arg(table));
+    fb::Statement update(tr);
+    update.prepare(QStringLiteral("UPDATE %1 SET ETC=:IETC WHERE PRKEY=:IPRKEY").arg(table));
+    for (int key : keys) {
+        lock.setParam(QStringLiteral("IPRKEY"), key);
+        lock.execute();
+        const bool found = lock.fetch();
+        // TVR.ETC is a binary blob of code page 1251 bytes, PARTS.ETC a text blob.
+        const QVariant stored = found ? lock.value(0) : QVariant();
+        QString list = stored.typeId() == QMetaType::QByteArray ? FromCp1251(stored.toByteArray()) : stored.toString();
+        lock.closeCursor();
+        if (!found) {
+            if (rowRequired)
+                throw UserError(OptionMsg::NoOwnerRow);
+            continue;
+        }
+        for (const auto& [name, value] : entries)
+            WriteListValue(list, name, value);
+        update.setParam(QStringLiteral("IETC"), list);
+        update.setParam(QStringLiteral("IPRKEY"), key);
+        update.execute();
+        merged = list;
+    }
+    return merged;
+}
+
+fb::TransactionParams lockingParams(const StoreOptionsLocking& locking)
 {
     fb::TransactionParams params;
     params.isolation = fb::TransactionParams::Isolation::ReadCommitted;
     params.recVersion = true;
     params.wait = true;
     params.lockTimeout = locking.lockTimeoutSeconds;
-    fb::Transaction tr(db, params);
+    return params;
+}
 
-    if (!named.isEmpty()) {
-        fb::Statement lock(tr);
-        lock.prepare(QStringLiteral("SELECT ETC FROM PARTS WHERE PRKEY=:IPRKEY WITH LOCK"));
-        lock.setParam(QStringLiteral("IPRKEY"), OwnerRowKey);
-        lock.execute();
-        if (!lock.fetch())
-            throw UserError(OptionMsg::NoOwnerRow);
-        QString list = lock.value(0).toString();
-        lock.closeCursor();
-
-        for (const auto& [name, value] : named)
-            WriteListValue(list, name, value);
-
-        fb::Statement update(tr);
-        update.prepare(QStringLiteral("UPDATE PARTS P SET ETC=:IETC WHERE PRKEY=:IPRKEY"));
-        update.setParam(QStringLiteral("IETC"), list);
-        update.setParam(QStringLiteral("IPRKEY"), OwnerRowKey);
-        update.execute();
+// Runs one attempt after another while the rows are held by another
+// transaction: after it ended, the next attempt reads what it wrote.
+template <class F>
+void retryOnConflict(const StoreOptionsLocking& locking, const QString& busyText, F&& attempt)
+{
+    const int attempts = qMax(1, locking.attempts);
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (const fb::Error& e) {
+            if (!isConflict(e))
+                throw;
+            if (n >= attempts)
+                throw UserError(busyText);
+        }
     }
+}
+
+// One attempt: the owner row's list merged, the numbered options written, commit.
+void writeOnce(fb::Database& db, const NamedOptionValues& named, const NumberedOptionValues& numbered,
+               const StoreOptionsLocking& locking)
+{
+    fb::Transaction tr(db, lockingParams(locking));
+    if (!named.isEmpty())
+        mergeListEntries(tr, ValueListRows::Partners, {OwnerRowKey}, named, true);
     if (!numbered.isEmpty()) {
         fb::Statement update(tr);
         update.prepare(QStringLiteral("UPDATE OPTIONS O SET O.VAL=:VAL WHERE PRKEY=:PRKEY"));
@@ -111,20 +157,24 @@ void WriteStoreOptions(fb::Database& db, const NamedOptionValues& named, const N
 {
     if (named.isEmpty() && numbered.isEmpty())
         return;
-    const int attempts = qMax(1, locking.attempts);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            writeOnce(db, named, numbered, locking);
-            return;
-        } catch (const fb::Error& e) {
-            // A conflict means another transaction held the row: after it
-            // ended, the next attempt reads what it wrote.
-            if (!isConflict(e))
-                throw;
-            if (attempt >= attempts)
-                throw UserError(OptionMsg::OptionsBusy);
-        }
-    }
+    retryOnConflict(locking, OptionMsg::OptionsBusy, [&] { writeOnce(db, named, numbered, locking); });
+}
+
+QString MergeRowListValues(fb::Transaction& tr, ValueListRows rows, int key, const NamedOptionValues& entries)
+{
+    return mergeListEntries(tr, rows, {key}, entries, false);
+}
+
+void WriteRowListValues(fb::Database& db, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
+                        const QString& busyText, const StoreOptionsLocking& locking)
+{
+    if (keys.isEmpty() || entries.isEmpty())
+        return;
+    retryOnConflict(locking, busyText, [&] {
+        fb::Transaction tr(db, lockingParams(locking));
+        mergeListEntries(tr, rows, keys, entries, false);
+        tr.commit();
+    });
 }
 
 void WriteStoreOptions(TdtmdlDataStoreProto& dm, const NamedOptionValues& named, const NumberedOptionValues& numbered)

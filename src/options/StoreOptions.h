@@ -11,6 +11,7 @@ class TdtmdlDataStoreProto;
 
 namespace fb {
 class Database;
+class Transaction;
 }
 
 // Options of the open store. Two places in the store database:
@@ -52,6 +53,22 @@ struct StoreOptionsLocking {
 // The same on any attachment of a store database.
 void WriteStoreOptions(fb::Database& db, const NamedOptionValues& named, const NumberedOptionValues& numbered = {},
                        const StoreOptionsLocking& locking = {});
+
+// Rows whose ETC holds a value list that several windows write: partners
+// (the owner row's named options, a buyer's import settings) and goods (the
+// ordering pane's limits and orders, the costing date).
+enum class ValueListRows { Partners, Goods };
+// Replaces the given entries in the value lists of the rows with the keys, in
+// one transaction, under the same rules as the named options: each row is
+// locked and its list read again inside the transaction, so entries others
+// wrote meanwhile are kept; conflicts are tried again. A row that no longer
+// exists is passed over. When the rows stay locked: UserError(busyText).
+void WriteRowListValues(fb::Database& db, ValueListRows rows, const QList<int>& keys, const NamedOptionValues& entries,
+                        const QString& busyText, const StoreOptionsLocking& locking = {});
+// The same merge of one row inside a transaction the caller holds (a catalog
+// writing the row in its own transaction): the row stays locked until that
+// transaction ends. Returns the list as written (empty when the row is gone).
+QString MergeRowListValues(fb::Transaction& tr, ValueListRows rows, int key, const NamedOptionValues& entries);
 
 // VAL of OPTIONS row n (empty when there is no such row).
 QString ReadNumberedOption(TdtmdlDataStoreProto& dm, int n);

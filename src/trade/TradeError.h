@@ -27,6 +27,7 @@ public:
         ReasonMissing,       // a money document without its reason
         SumMissing,          // a money document without its amount
         DateWrong,           // a money document without a readable date
+        NothingOrdered,      // an order without a goods item ordered
     };
     // Warning: the warning box, with the caption given or else the
     // program's title; Error: the error box with the caption given.

@@ -308,6 +308,18 @@ bool TfrmVocsTvrCalc::BeforePost()
     qrySelect->field(QStringLiteral("PROD")).setMoney(EditedMoney(edtProd));
     if (qryCalc->isEditing())
         qryCalc->post();
+    if (qrySelect->state() == Query::State::Edit) {
+        // Other windows keep their own entries in the goods' settings (the
+        // ordering pane's limits): the row is locked in the list's transaction
+        // and its settings read again, and only the costing date is put in.
+        Field& etc = qrySelect->field(QStringLiteral("ETC"));
+        const QString calcDate = ReadListValue(etc.asString(), QStringLiteral("CalcDate"));
+        NamedOptionValues own;
+        if (!calcDate.isEmpty())
+            own.append({QStringLiteral("CalcDate"), calcDate});
+        etc.setValue(MergeRowListValues(qrySelect->transaction(), ValueListRows::Goods,
+                                        int(qrySelect->field(QStringLiteral("PRKEY")).asInteger()), own));
+    }
     return true;
 }
 

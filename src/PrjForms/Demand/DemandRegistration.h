@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the ordering pane, the sent-orders journal and its viewer.
+void RegisterDemandPages();

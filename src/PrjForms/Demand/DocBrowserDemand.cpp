@@ -1,0 +1,46 @@
+#include "Demand/DocBrowserDemand.h"
+
+#include "db/Query.h"
+#include "trade/Demand.h"
+#include "widgets/DBGrid.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QToolButton>
+
+TfrmDocBrowserDemand::TfrmDocBrowserDemand(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocBrowserOper(dm, owner)
+{
+    setObjectName(QStringLiteral("frmDocBrowserDemand"));
+    setWindowTitle(caption());
+    setEditorClassName(QStringLiteral("TfrmDocDemand"));
+    PartnerKind = 1;
+    setPartnerBarVisible(true);
+    setTotalsBarVisible(true);
+    SetTotalPanels({});
+    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
+                                 {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
+                                 {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 400}});
+    dbgrdBrowse->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (QAction* item : {actNew, mnitNew}) {
+        item->setVisible(false);
+        item->setEnabled(false);
+    }
+}
+
+TfrmDocBrowserDemand::~TfrmDocBrowserDemand() = default;
+
+void TfrmDocBrowserDemand::BuildQuery()
+{
+    QStringList& sql = qryBrowse->sql;
+    sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,P.LNAM")
+        << QStringLiteral("FROM OPER O LEFT OUTER JOIN PARTS P ON P.PRKEY=O.LPART") << QStringLiteral("WHERE O.TYP=:ITYP")
+        << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT");
+    if (PartnerFilter != AllPartners) {
+        sql << QStringLiteral("and O.LPART=:LPART");
+        qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
+    }
+    sql << QStringLiteral("ORDER BY DAT1 DESC, O.PRKEY DESC");
+    qryBrowse->setParam(QStringLiteral("ITYP"), trade::SentOrderKind);
+    qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
+    qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
+}
