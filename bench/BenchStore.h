@@ -177,12 +177,14 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
 }
 
 // The shared realistic store, made once in the cache folder (a few minutes)
-// and reused; timing programs that write work on a copy (copyOfStore).
+// for each schema version and revision and reused; timing programs that
+// write work on a copy (copyOfStore).
 inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironment())
 {
     const QString file = QDir(cacheFolder())
-                             .filePath(QStringLiteral("store-%1-%2-%3.fdb")
+                             .filePath(QStringLiteral("store-%1r%2-%3-%4.fdb")
                                            .arg(DatabaseVersion)
+                                           .arg(DatabaseRevision)
                                            .arg(shape.goods)
                                            .arg(shape.documents));
     if (QFile::exists(file))
