@@ -38,14 +38,31 @@ Money MaterialLastPrice(TdtmdlDataStoreProto& dm, int materialKey)
     return price;
 }
 
-Costing CalculateCosting(TdtmdlDataStoreProto& dm, const QList<RecipeLine>& recipe, Money batchSize)
+QHash<int, Money> MaterialLastPrices(TdtmdlDataStoreProto& dm, const QList<int>& materials)
 {
+    QHash<int, Money> prices;
+    if (materials.isEmpty())
+        return prices;
     const int storePrice = StoreOptions(dm).Store_Price();
     TPrivateQuery q(dm);
-    Costing costing;
-    for (const RecipeLine& line : recipe)
-        costing.batchCost += line.quantity * MaterialLastPrice(*q, line.material, storePrice);
+    for (const int material : materials) {
+        if (!prices.contains(material))
+            prices.insert(material, MaterialLastPrice(*q, material, storePrice));
+    }
     q.free();
+    return prices;
+}
+
+Costing CalculateCosting(TdtmdlDataStoreProto& dm, const QList<RecipeLine>& recipe, Money batchSize)
+{
+    QList<int> materials;
+    materials.reserve(recipe.size());
+    for (const RecipeLine& line : recipe)
+        materials.append(line.material);
+    Costing costing;
+    costing.lastPrices = MaterialLastPrices(dm, materials);
+    for (const RecipeLine& line : recipe)
+        costing.batchCost += line.quantity * costing.lastPrices.value(line.material);
     costing.unitCost = SafeDivide(batchSize, costing.batchCost);
     return costing;
 }

@@ -327,6 +327,26 @@ void TfrmDocProduced::PrintStandard()
                                     {QStringLiteral("TqrepProduction_AdmissionAfter"), TDocInfoOper{documentKey(), {}}}});
 }
 
+void TfrmDocProduced::Print()
+{
+    RunCommand([this] {
+        if (headerEditable()) {
+            SaveDocument();
+            SetEditable(false);
+            // Saved and on view: the document stays when the window closes,
+            // and the commands are those of a document being viewed.
+            request()->mode = TDocInfo::Existing;
+            ReleaseDocument();
+            actSave->setVisible(false);
+            actCorrect->setVisible(true);
+            actDelete->setVisible(true);
+            actPrint->setVisible(true);
+        }
+        if (StoreOptions::Snapshot(dataModule()).Print_UseQReports())
+            PrintStandard();
+    });
+}
+
 TfrmVocsInsert* TfrmDocProduced::PartnerCatalogClass()
 {
     // Production has no partner.

@@ -38,6 +38,10 @@ public:
     // database holds them, read in the saving transaction.
     void BeforeSave() override;
     void PrintStandard() override;
+    // "Печать": an editable document is saved first and then shown for
+    // viewing; the standard forms are printed when they are in use. There
+    // are no template forms here, and the window stays open.
+    void Print() override;
     TfrmVocsInsert* PartnerCatalogClass() override;
     int PartnerKind() const override { return 0; }
     void GoodsPicked(TfrmDetail_DETAIL& frame) override;
