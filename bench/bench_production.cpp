@@ -94,6 +94,8 @@ double editorPath(const QString& file)
     editor->SaveDocument();
     QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
+    // The write-off page reads its lines when it is shown.
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
     if (frame.lineCount() != kArticles || editor->frmDetailSpis->lineCount() != kArticles * kMaterials * 2)
         std::printf("editor path: %d lines and %d write-off lines\n", frame.lineCount(),
                     editor->frmDetailSpis->lineCount());

@@ -80,9 +80,9 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
            {{QStringLiteral("TVR"), articleKey}});
     QList<Shortage> result;
     for (q->first(); !q->eof(); q->next()) {
-        const double batch = q->field(QStringLiteral("TKOL")).asMoney().toDouble();
-        const double perBatch = q->field(QStringLiteral("KOL")).asMoney().toDouble();
-        const Money need = Money::fromDouble(SafeDivide(batch, units.toDouble() * perBatch));
+        // need = units × recipe quantity ÷ batch size, each step rounded to 4 decimals.
+        const Money batch = q->field(QStringLiteral("TKOL")).asMoney();
+        const Money need = SafeDivide(batch, units * q->field(QStringLiteral("KOL")).asMoney());
         const Money stock = q->field(QStringLiteral("KKOL")).asMoney();
         if (stock < need)
             result.append({q->field(QStringLiteral("LNAM")).asString(), q->field(QStringLiteral("EI")).asString(), stock,

@@ -296,6 +296,11 @@ TEST_P(ProducedPrintTest, PrintingFromTheEditorSavesItAndLeavesItOpen)
     EXPECT_FALSE(editor->actSave->isVisible());
     EXPECT_TRUE(editor->actCorrect->isVisible());
     EXPECT_TRUE(editor->actPrint->isVisible());
+    // The write-off page, hidden at saving, shows the saved lines.
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
+    EXPECT_EQ(editor->frmDetailSpis->lineCount(), 3);
+    EXPECT_EQ(editor->frmDetailSpis->statusText(3), "11,40");
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtDetail);
 
     // Printed again while viewing; closing then keeps the document and its stock.
     printed.clear();

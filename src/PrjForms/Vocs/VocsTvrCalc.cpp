@@ -358,7 +358,8 @@ void TfrmVocsTvrCalc::AfterEditDone()
     if (qrySelect->transaction().isActive()) {
         try {
             qrySelect->transaction().rollbackRetaining();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
         }
     }
     m_copiedFrom = 0;

@@ -252,6 +252,8 @@ void TfrmDocProduced::LoadDocument()
     if (!isNewDocument() && qrySpis->isEmpty())
         throw UserError(QStringLiteral("Не найден заголовок списания!"));
     frmDetailSpis->setDocumentKey(writeOffKey());
+    if (m_writeOffDeferred)
+        return;
     frmDetailSpis->ReopenLines();
     frmDetailSpis->RecountLines();
 }
@@ -282,12 +284,29 @@ void TfrmDocProduced::DeleteDocument()
     work.commit();
 }
 
+void TfrmDocProduced::SaveDocument()
+{
+    // The headers' material cost comes from the database at saving
+    // (BeforeSave); the write-off lines themselves are read now only when
+    // their page is shown, else when it is shown next.
+    m_writeOffDeferred = pgctrlProduced->currentWidget() != tbshtSpis;
+    try {
+        TfrmDocOperDetail::SaveDocument();
+    } catch (...) {
+        m_writeOffDeferred = false;
+        throw;
+    }
+    m_writeOffDeferred = false;
+}
+
 void TfrmDocProduced::EnsureEditing()
 {
     TfrmDocOperDetail::EnsureEditing();
     ShowProducedTotals(*frmDetailMain);
-    frmDetailSpis->ReopenLines();
-    frmDetailSpis->RecountLines();
+    if (!m_writeOffDeferred) {
+        frmDetailSpis->ReopenLines();
+        frmDetailSpis->RecountLines();
+    }
     qryDoc->post();
     // The write-off header carries the production's number, date and partner.
     EnsureDatasetEditing(*qrySpis);

@@ -33,6 +33,7 @@ public:
     void SetEditable(bool on) override;
     void InitNewHeader() override;
     void DeleteDocument() override;
+    void SaveDocument() override;
     void EnsureEditing() override;
     // The material cost of both headers from the write-off lines as the
     // database holds them, read in the saving transaction.
@@ -86,5 +87,8 @@ private:
     int m_refusedLine = 0;
     Money m_refusedUnits;
     bool m_writingQuantity = false;
+    // A save while the write-off page is hidden leaves its lines to be read
+    // when the page is shown.
+    bool m_writeOffDeferred = false;
     bool m_quantityQueued = false;
 };
