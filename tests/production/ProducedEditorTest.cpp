@@ -159,6 +159,22 @@ TEST_F(ProducedEditorTest, ShortageIsExplainedAndTheLineRemoved)
     closeEditor(editor);
 }
 
+TEST_F(ProducedEditorTest, QuantityRaisedBeyondTheStockIsExplainedAndTheLineRemoved)
+{
+    // 5 loaves made (flour 11 and salt 1.5 left); 30 would need 18 and 3.
+    auto* editor = produce(QStringLiteral("5"));
+    EXPECT_EQ(cards(), (QStringList{"11", "1.5", "5"}));
+    typeQuantity(*editor, QStringLiteral("30"));
+    EXPECT_EQ(messages.texts(), QStringList{"Не хватает составляющих для товара \r   Мука,кг: есть 11,00, надо 18,00"
+                                            "\r   Соль,кг: есть 1,50, надо 3,00\rВводите строку заново!"});
+    // The line goes, and with it what its 5 loaves had written off.
+    EXPECT_EQ(editor->frmDetailMain->lineCount(), 0);
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(editor->documentKey())), "0");
+    EXPECT_TRUE(writeOff(*editor).isEmpty());
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+    closeEditor(editor);
+}
+
 TEST_F(ProducedEditorTest, ClosingANewDocumentRemovesBothHeaders)
 {
     auto* editor = produce(QStringLiteral("5"));
