@@ -83,6 +83,15 @@ protected:
             rows << QStringList{tvr[i], kol[i], uch[i]};
         return rows;
     }
+    // The empty article opened for correction, the focus in its recipe.
+    void startRecipe()
+    {
+        correct(QStringLiteral("Пустой"));
+        page->activateWindow();
+        QApplication::setActiveWindow(page.get());
+        page->dbgrdCalc->setFocus(Qt::TabFocusReason);
+        ProcessAll();
+    }
     QString stored(int key, const QString& field) const
     {
         return store.scalar(QStringLiteral("SELECT %1 FROM TVR WHERE PRKEY=%2").arg(field).arg(key));
@@ -194,18 +203,7 @@ void PrintTo(const RecipeKeysCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class RecipeKeysTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecipeKeysCase> {
-protected:
-    // The empty article opened for correction, the focus in its recipe.
-    void startRecipe()
-    {
-        correct(QStringLiteral("Пустой"));
-        page->activateWindow();
-        QApplication::setActiveWindow(page.get());
-        page->dbgrdCalc->setFocus(Qt::TabFocusReason);
-        ProcessAll();
-    }
-};
+class RecipeKeysTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecipeKeysCase> {};
 
 TEST_P(RecipeKeysTest, KeysInOneBurstMakeTheSameRecipeAsKeysTypedSlowly)
 {
@@ -246,6 +244,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Escape in a quantity takes the typed text back.
         RecipeKeysCase{"EscapeInAQuantity", "{Ins}дро{Down}{Enter}7{Esc}4{Enter}{Esc}", {{"3", "4", "0"}}}),
     [](const ::testing::TestParamInfo<RecipeKeysCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CostingCatalogTest, AClickIntoAnotherFieldEndsTheChoiceAndKeepsItsFocus)
+{
+    startRecipe();
+    TypeSlowly(page.get(), QStringLiteral("{Ins}мук{Down}"));
+    page->edtProd->setFocus(Qt::MouseFocusReason);
+    ProcessAll();
+    EXPECT_FALSE(page->cbbxTvrSelector->isVisible());
+    EXPECT_EQ(shownRecipe(), (QList<QStringList>{{"1", "0", "3"}}));
+    EXPECT_EQ(QApplication::focusWidget(), page->edtProd);
+    page->edtProd->selectAll();
+    TypeSlowly(page.get(), QStringLiteral("12"));
+    EXPECT_EQ(page->edtProd->text(), "12");
+    page->btnEditCancel->click();
+}
 
 // "Пересчитать" in both kinds of store: the last price of a material is the
 // newest receipt's (of two on the same day, the one with the higher key), read

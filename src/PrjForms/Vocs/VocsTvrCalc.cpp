@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -840,8 +841,14 @@ bool TfrmVocsTvrCalc::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::FocusOut) {
             // The drop-down list takes the focus without ending the choice.
-            if (!cbbxTvrSelector->view()->isVisible())
+            if (!cbbxTvrSelector->view()->isVisible()) {
+                const QPointer<QWidget> next = QApplication::focusWidget();
                 EndChoice();
+                // A click into another field keeps the focus there, so what is typed next lands in it.
+                if (next && next != dbgrdCalc && !dbgrdCalc->isAncestorOf(next) && next->isVisible()
+                    && next->window() == window())
+                    next->setFocus(Qt::OtherFocusReason);
+            }
         }
     } else if (watched == dbgrdCalc) {
         if (event->type() == QEvent::KeyPress) {
