@@ -67,6 +67,14 @@ void addRecipes(const QString& file)
     db.detach();
 }
 
+// Deletes the production lines (their write-off goes with them, the stock
+// comes back) and both headers.
+void removeDocument(fb::Database& db, int document, int writeOff)
+{
+    exec(db, QStringLiteral("DELETE FROM DETAIL WHERE LKOP=%1").arg(document));
+    exec(db, QStringLiteral("DELETE FROM OPER WHERE PRKEY IN (%1,%2)").arg(document).arg(writeOff));
+}
+
 // The editor's path: a new production document, its lines entered (8 units
 // each: 4 of every material, 3 from the older layer and 1 from the newer),
 // then "Сохранить".
@@ -94,13 +102,23 @@ double editorPath(const QString& file)
     editor->SaveDocument();
     QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
+    // The write-off page reads its lines when it is shown.
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
     if (frame.lineCount() != kArticles || editor->frmDetailSpis->lineCount() != kArticles * kMaterials * 2)
         std::printf("editor path: %d lines and %d write-off lines\n", frame.lineCount(),
                     editor->frmDetailSpis->lineCount());
-    // Take the document back so the next round finds the same stock.
-    editor->DeleteDocument();
+    // Taken back as the plain path takes its lines back, so that both stores
+    // find the same stock and the same old record versions in the next round
+    // (deleting line by line through the editor would leave many more, and
+    // the next round would pay for collecting them).
+    const int document = editor->documentKey();
+    const int writeOff = editor->writeOffKey();
     delete editor;
     dm.dbMain.detach();
+    fb::Database db;
+    db.attach(storeParams(file));
+    removeDocument(db, document, writeOff);
+    db.detach();
     return elapsed;
 }
 
@@ -126,8 +144,7 @@ double plainPath(const QString& file, int document)
     }
     const double elapsed = timer.nsecsElapsed() / 1e6;
     tr.commit();
-    exec(db, QStringLiteral("DELETE FROM DETAIL WHERE LKOP=%1").arg(document));
-    exec(db, QStringLiteral("DELETE FROM OPER WHERE PRKEY IN (%1,%2)").arg(document).arg(document + 1));
+    removeDocument(db, document, document + 1);
     db.detach();
     return elapsed;
 }

@@ -38,14 +38,31 @@ Money MaterialLastPrice(TdtmdlDataStoreProto& dm, int materialKey)
     return price;
 }
 
-Costing CalculateCosting(TdtmdlDataStoreProto& dm, const QList<RecipeLine>& recipe, Money batchSize)
+QHash<int, Money> MaterialLastPrices(TdtmdlDataStoreProto& dm, const QList<int>& materials)
 {
+    QHash<int, Money> prices;
+    if (materials.isEmpty())
+        return prices;
     const int storePrice = StoreOptions(dm).Store_Price();
     TPrivateQuery q(dm);
-    Costing costing;
-    for (const RecipeLine& line : recipe)
-        costing.batchCost += line.quantity * MaterialLastPrice(*q, line.material, storePrice);
+    for (const int material : materials) {
+        if (!prices.contains(material))
+            prices.insert(material, MaterialLastPrice(*q, material, storePrice));
+    }
     q.free();
+    return prices;
+}
+
+Costing CalculateCosting(TdtmdlDataStoreProto& dm, const QList<RecipeLine>& recipe, Money batchSize)
+{
+    QList<int> materials;
+    materials.reserve(recipe.size());
+    for (const RecipeLine& line : recipe)
+        materials.append(line.material);
+    Costing costing;
+    costing.lastPrices = MaterialLastPrices(dm, materials);
+    for (const RecipeLine& line : recipe)
+        costing.batchCost += line.quantity * costing.lastPrices.value(line.material);
     costing.unitCost = SafeDivide(batchSize, costing.batchCost);
     return costing;
 }
@@ -63,9 +80,9 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
            {{QStringLiteral("TVR"), articleKey}});
     QList<Shortage> result;
     for (q->first(); !q->eof(); q->next()) {
-        const double batch = q->field(QStringLiteral("TKOL")).asMoney().toDouble();
-        const double perBatch = q->field(QStringLiteral("KOL")).asMoney().toDouble();
-        const Money need = Money::fromDouble(SafeDivide(batch, units.toDouble() * perBatch));
+        // need = units × recipe quantity ÷ batch size, each step rounded to 4 decimals.
+        const Money batch = q->field(QStringLiteral("TKOL")).asMoney();
+        const Money need = SafeDivide(batch, units * q->field(QStringLiteral("KOL")).asMoney());
         const Money stock = q->field(QStringLiteral("KKOL")).asMoney();
         if (stock < need)
             result.append({q->field(QStringLiteral("LNAM")).asString(), q->field(QStringLiteral("EI")).asString(), stock,

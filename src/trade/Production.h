@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -19,6 +20,8 @@ namespace trade {
 Money MaterialLastPrice(TdtmdlDataStoreProto& dm, int materialKey);
 // The same in the query's transaction, for a store of the given price kind.
 Money MaterialLastPrice(Query& q, int materialKey, int storePrice);
+// The last prices of several materials, each material read once.
+QHash<int, Money> MaterialLastPrices(TdtmdlDataStoreProto& dm, const QList<int>& materials);
 
 // One recipe line of an article: the material and its quantity for a batch.
 struct RecipeLine {
@@ -28,10 +31,13 @@ struct RecipeLine {
 
 // A recipe's cost: the batch cost (the sum of quantity × last price, the
 // running sum rounded after each addition) and the cost of one unit (the
-// batch cost ÷ the batch size, 0 for a batch size of 0).
+// batch cost ÷ the batch size, 0 for a batch size of 0). The last prices are
+// read afresh, once for each material however many lines it has, and are
+// given back with the cost.
 struct Costing {
     Money batchCost;
     Money unitCost;
+    QHash<int, Money> lastPrices;
 };
 Costing CalculateCosting(TdtmdlDataStoreProto& dm, const QList<RecipeLine>& recipe, Money batchSize);
 

@@ -18,6 +18,17 @@ bool KeepsEnter(const QWidget* widget)
            || qobject_cast<const QAbstractItemView*>(widget);
 }
 
+// A cell editor, or a control a grid shows over its cells: the grid walks its
+// own cells and its editors take their own Enter, Tab and Escape.
+bool InsideItemView(const QWidget* widget)
+{
+    for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TFormKeys::TFormKeys(QWidget* form, QPushButton* ok, QPushButton* cancel)
@@ -85,6 +96,8 @@ bool TFormKeys::eventFilter(QObject* watched, QEvent* event)
     // Only where the key lands first: the control with the focus on the form.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !widget->hasFocus() || !m_form->isAncestorOf(widget) || !m_form->isVisible())
+        return false;
+    if (InsideItemView(widget))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

@@ -14,7 +14,8 @@ class QWidget;
 // - Escape presses Cancel;
 // - Tab and Shift+Tab go round the fields and the buttons of the form and
 //   never leave it.
-// OK is the default button. Multi-line texts and grids keep their own Enter.
+// OK is the default button. Multi-line texts and grids keep their own Enter;
+// cell editors and controls shown over a grid's cells keep all these keys.
 class TFormKeys : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "sheets/Spreadsheet.h"
 #include "core/Clock.h"
 #include "db/Query.h"
+#include "db/fb/Trace.h"
 #include "support/KeyInput.h"
 #include "support/Screens.h"
 #include "support/StoreTest.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +26,7 @@ namespace {
 
 class CostingCatalogTest : public StoreTest {
 protected:
-    CostingCatalogTest() : StoreTest(-1) {}
+    explicit CostingCatalogTest(int priceKind = -1) : StoreTest(priceKind) {}
 
     void SetUp() override
     {
@@ -80,6 +82,15 @@ protected:
         for (int i = 0; i < tvr.size(); ++i)
             rows << QStringList{tvr[i], kol[i], uch[i]};
         return rows;
+    }
+    // The empty article opened for correction, the focus in its recipe.
+    void startRecipe()
+    {
+        correct(QStringLiteral("Пустой"));
+        page->activateWindow();
+        QApplication::setActiveWindow(page.get());
+        page->dbgrdCalc->setFocus(Qt::TabFocusReason);
+        ProcessAll();
     }
     QString stored(int key, const QString& field) const
     {
@@ -176,6 +187,133 @@ TEST_F(CostingCatalogTest, ChosenMaterialTakesItsLastPriceAndCancelDropsIt)
     page->btnEditCancel->click();
     EXPECT_EQ(recipe(11).size(), 2);
 }
+
+// The recipe typed from the keyboard: Enter and Tab walk from the material
+// to the quantity and on to the next line, where the selector opens again;
+// Shift+Tab walks back. Keys typed in one burst make the same recipe as keys
+// typed one by one.
+struct RecipeKeysCase {
+    const char* name;
+    const char* keys;
+    QList<QStringList> lines;   // TVR, KOL, UCH
+};
+
+void PrintTo(const RecipeKeysCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RecipeKeysTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecipeKeysCase> {};
+
+TEST_P(RecipeKeysTest, KeysInOneBurstMakeTheSameRecipeAsKeysTypedSlowly)
+{
+    const RecipeKeysCase& c = GetParam();
+    const QString keys = QString::fromUtf8(c.keys);
+    startRecipe();
+    TypeSlowly(page.get(), keys);
+    EXPECT_EQ(shownRecipe(), c.lines) << "typed slowly";
+    EXPECT_EQ(QApplication::focusWidget(), page->dbgrdCalc);
+    EXPECT_FALSE(page->cbbxTvrSelector->isVisible());
+    page->btnEditCancel->click();
+    EXPECT_TRUE(recipe(11).isEmpty());
+
+    startRecipe();
+    PostKeys(page.get(), keys);
+    ProcessAll();
+    EXPECT_EQ(shownRecipe(), c.lines) << "typed in one burst";
+    EXPECT_EQ(messages.texts(), QStringList());
+    // Every material was costed at its last price.
+    EXPECT_FALSE(page->warningVisible());
+    if (QString::fromUtf8(c.name) == QLatin1String("Enter"))
+        SaveScreen(*page, QStringLiteral("costing-recipe-keys"));
+    page->btnEditOK->click();
+    EXPECT_EQ(recipe(11), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RecipeKeysTest,
+    ::testing::Values(
+        // Material, Enter, quantity, Enter; the selector on the new line is left with Escape.
+        RecipeKeysCase{"Enter", "{Ins}мук{Down}{Enter}3{Enter}со{Down}{Enter}0,5{Enter}{Esc}",
+                       {{"1", "3", "3"}, {"2", "0.5", "0.5"}}},
+        RecipeKeysCase{"Tab", "{Ins}мук{Down}{Tab}3{Tab}со{Down}{Tab}0,5{Tab}{Esc}",
+                       {{"1", "3", "3"}, {"2", "0.5", "0.5"}}},
+        // Back from the second quantity to the first one, corrected, then on to the end.
+        RecipeKeysCase{"BackTab", "{Ins}мук{Down}{Enter}3{Enter}со{Down}{Enter}0,5{BackTab}{BackTab}2{Enter}{Enter}{Tab}{Esc}",
+                       {{"1", "2", "3"}, {"2", "0.5", "0.5"}}},
+        // Escape in a quantity takes the typed text back.
+        RecipeKeysCase{"EscapeInAQuantity", "{Ins}дро{Down}{Enter}7{Esc}4{Enter}{Esc}", {{"3", "4", "0"}}}),
+    [](const ::testing::TestParamInfo<RecipeKeysCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CostingCatalogTest, AClickIntoAnotherFieldEndsTheChoiceAndKeepsItsFocus)
+{
+    startRecipe();
+    TypeSlowly(page.get(), QStringLiteral("{Ins}мук{Down}"));
+    page->edtProd->setFocus(Qt::MouseFocusReason);
+    ProcessAll();
+    EXPECT_FALSE(page->cbbxTvrSelector->isVisible());
+    EXPECT_EQ(shownRecipe(), (QList<QStringList>{{"1", "0", "3"}}));
+    EXPECT_EQ(QApplication::focusWidget(), page->edtProd);
+    page->edtProd->selectAll();
+    TypeSlowly(page.get(), QStringLiteral("12"));
+    EXPECT_EQ(page->edtProd->text(), "12");
+    page->btnEditCancel->click();
+}
+
+// "Пересчитать" in both kinds of store: the last price of a material is the
+// newest receipt's (of two on the same day, the one with the higher key), read
+// once per material however many lines it has.
+struct RecalcCase {
+    int priceKind;
+    const char* flourPrice;
+    const char* batchCost;
+    const char* unitCost;
+};
+
+class RecalculationTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecalcCase> {
+protected:
+    RecalculationTest() : CostingCatalogTest(GetParam().priceKind) {}
+};
+
+TEST_P(RecalculationTest, ReadsEachMaterialsLastPriceOnce)
+{
+    const RecalcCase& c = GetParam();
+    // Flour twice in the loaf's recipe; two receipts of flour on 5 March, the higher key entered first.
+    store.exec({QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL,UCH) VALUES (3,10,1,2,2)"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (31,1,'4','2026-03-05',0)"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (30,1,'3','2026-03-05',0)"),
+                QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (31,31,1,4,4,4.5)"),
+                QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (30,30,1,4,5,5.5)")});
+    correct(QStringLiteral("Батон"));
+    EXPECT_EQ(page->CachedPrice(1).toPlainText(), QString::fromUtf8(c.flourPrice));
+
+    int lastPriceReads = 0;
+    fb::SetTraceHook([&](const fb::TraceEvent& e) {
+        if (e.kind == fb::TraceEvent::Kind::Execute && e.sql.startsWith(QLatin1String("SELECT FIRST 1 D.UCH, D.PROD")))
+            ++lastPriceReads;
+    });
+    page->actRecalc->trigger();
+    fb::SetTraceHook({});
+    EXPECT_EQ(lastPriceReads, 2) << "flour and salt, once each";
+    const QString flour = QString::fromUtf8(c.flourPrice);
+    EXPECT_EQ(shownRecipe(), (QList<QStringList>{{"1", "3", flour}, {"2", "1", "0.5"}, {"1", "2", flour}}));
+    EXPECT_EQ(columnTexts(*page->qryCalc, QStringLiteral("LastPrice")), (QStringList{flour, "0.5", flour}));
+    EXPECT_EQ(page->edtBatchCost->text(), QString::fromUtf8(c.batchCost));
+    EXPECT_EQ(page->edtUch->text(), QString::fromUtf8(c.unitCost));
+    page->btnEditOK->click();
+    EXPECT_EQ(messages.texts(), QStringList());
+
+    // Shown again: every calc price is the last price, so no warning.
+    correct(QStringLiteral("Пустой"));
+    page->btnEditCancel->click();
+    correct(QStringLiteral("Батон"));
+    EXPECT_FALSE(page->warningVisible());
+    page->btnEditCancel->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecalculationTest,
+                         // Sale-price stores cost at the receipt's UCH, purchase-price stores at its PROD.
+                         ::testing::Values(RecalcCase{0, "4", "20,5", "4,1"}, RecalcCase{-1, "4.5", "23", "4,6"}));
 
 TEST_F(CostingCatalogTest, ArticleNeedsANameAndABatchSize)
 {

@@ -17,6 +17,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 
 namespace {
@@ -158,6 +159,22 @@ TEST_F(ProducedEditorTest, ShortageIsExplainedAndTheLineRemoved)
     closeEditor(editor);
 }
 
+TEST_F(ProducedEditorTest, QuantityRaisedBeyondTheStockIsExplainedAndTheLineRemoved)
+{
+    // 5 loaves made (flour 11 and salt 1.5 left); 30 would need 18 and 3.
+    auto* editor = produce(QStringLiteral("5"));
+    EXPECT_EQ(cards(), (QStringList{"11", "1.5", "5"}));
+    typeQuantity(*editor, QStringLiteral("30"));
+    EXPECT_EQ(messages.texts(), QStringList{"Не хватает составляющих для товара \r   Мука,кг: есть 11,00, надо 18,00"
+                                            "\r   Соль,кг: есть 1,50, надо 3,00\rВводите строку заново!"});
+    // The line goes, and with it what its 5 loaves had written off.
+    EXPECT_EQ(editor->frmDetailMain->lineCount(), 0);
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(editor->documentKey())), "0");
+    EXPECT_TRUE(writeOff(*editor).isEmpty());
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+    closeEditor(editor);
+}
+
 TEST_F(ProducedEditorTest, ClosingANewDocumentRemovesBothHeaders)
 {
     auto* editor = produce(QStringLiteral("5"));
@@ -219,6 +236,120 @@ TEST_F(ProducedEditorTest, PrintingPrintsEachFormFromItsOwnDocument)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
     EXPECT_EQ(printed, (QStringList{"TqrepProduction_WriteOffOfGoods 3", "TqrepProduction_AdmissionAfter 1"}));
 }
+
+// "Печать" by the options: what is printed, and the editor stays open on the document.
+struct PrintCase {
+    const char* name;
+    const char* useQReports;
+    const char* useTemplates;
+    QStringList printed;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ProducedPrintTest : public ProducedEditorTest, public ::testing::WithParamInterface<PrintCase> {
+protected:
+    void SetUp() override
+    {
+        ProducedEditorTest::SetUp();
+        WriteStoreOption(*dm, "Print.UseQReports", GetParam().useQReports);
+        WriteStoreOption(*dm, "Print.UseZOMGReports", GetParam().useTemplates);
+        TqrepReport::SetOutput([this](TqrepReport& report, bool) {
+            printed << report.className() + " " + static_cast<TqrepOper&>(report).oper(QStringLiteral("PRKEY"));
+        });
+        // "Произведено" is chosen in the dialog.
+        TfrmSelectPrintType::SetRunner([](TfrmSelectPrintType& d) {
+            d.entry(1)->setChecked(true);
+            d.printButton()->click();
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        TqrepReport::SetOutput({});
+        TfrmSelectPrintType::SetRunner({});
+        ProducedEditorTest::TearDown();
+    }
+
+    QStringList expected(int key) const
+    {
+        QStringList out;
+        for (const QString& form : GetParam().printed)
+            out << form + " " + QString::number(key);
+        return out;
+    }
+
+    QStringList printed;
+};
+
+TEST_P(ProducedPrintTest, PrintingFromTheEditorSavesItAndLeavesItOpen)
+{
+    // A new document, its comment typed and not yet saved.
+    auto* editor = produce(QStringLiteral("10"));
+    QPointer<TfrmDocProduced> guard(editor);
+    editor->edtComment->setText(QStringLiteral("shift 2"));
+    const int key = editor->documentKey();
+    const int spis = editor->writeOffKey();
+    ASSERT_TRUE(editor->pnlDocHeader->isEnabled());
+    editor->Print();
+    settle();
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_EQ(printed, expected(key));
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    // Saved before printing, and shown for viewing.
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT NUM,SUCH,SPROD FROM OPER WHERE PRKEY=%1").arg(key)),
+              (QList<QStringList>{{"П-1", "11.4", "100"}}));
+    EXPECT_TRUE(store.scalar(QStringLiteral("SELECT ETC FROM OPER WHERE PRKEY=%1").arg(key)).contains("shift 2"));
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT NUM,SUCH,SPROD FROM OPER WHERE PRKEY=%1").arg(spis)),
+              (QList<QStringList>{{"П-1", "11.4", "11.4"}}));
+    EXPECT_FALSE(editor->pnlDocHeader->isEnabled());
+    EXPECT_EQ(editor->edtComment->text(), "shift 2");
+    EXPECT_EQ(editor->frmDetailMain->lineCount(), 1);
+    EXPECT_FALSE(editor->actSave->isVisible());
+    EXPECT_TRUE(editor->actCorrect->isVisible());
+    EXPECT_TRUE(editor->actPrint->isVisible());
+    // The write-off page, hidden at saving, shows the saved lines.
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
+    EXPECT_EQ(editor->frmDetailSpis->lineCount(), 3);
+    EXPECT_EQ(editor->frmDetailSpis->statusText(3), "11,40");
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtDetail);
+
+    // Printed again while viewing; closing then keeps the document and its stock.
+    printed.clear();
+    editor->actPrint->trigger();
+    settle();
+    EXPECT_EQ(printed, expected(key));
+    ASSERT_FALSE(guard.isNull());
+    closeEditor(editor);
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY IN (%1,%2)").arg(key).arg(spis)), "2");
+    EXPECT_EQ(cards(), (QStringList{"8", "1", "10"}));
+
+    // A saved document opened for viewing prints and stays open too.
+    printed.clear();
+    auto* viewer = open<TfrmDocProduced>(key);
+    QPointer<TfrmDocProduced> viewerGuard(viewer);
+    viewer->show();
+    viewer->actPrint->trigger();
+    settle();
+    EXPECT_EQ(printed, expected(key));
+    ASSERT_FALSE(viewerGuard.isNull());
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(messages.texts(), QStringList());
+    closeEditor(viewer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ProducedPrintTest,
+    ::testing::Values(PrintCase{"StandardForms", "-1", "0", {"TqrepProduction_AdmissionAfter"}},
+                      // Production has no template forms: with both sets on, the standard ones print.
+                      PrintCase{"StandardAndTemplates", "-1", "-1", {"TqrepProduction_AdmissionAfter"}},
+                      // Without the standard forms "Печать" only saves.
+                      PrintCase{"TemplatesOnly", "0", "-1", {}}, PrintCase{"None", "0", "0", {}}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
 class ProducedCaptionsTest : public ProducedEditorTest, public ::testing::WithParamInterface<PriceKindCase> {
 protected:

@@ -106,4 +106,16 @@ TEST_F(ProductionTradeTest, ShortageListsOnlyWhatIsShort)
     EXPECT_EQ(noCard[0].need.toPlainText(), "0.1");
 }
 
+// The price a new production line starts with, by "Option.TypeProducedUchPrice".
+TEST_F(ProductionTradeTest, ProducedLineStartsAtTheOptionsPrice)
+{
+    store.exec({"UPDATE TVR SET UCH=2.5, PROD=10 WHERE PRKEY=3",
+                "INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (50,3,1,7.25)"});
+    const std::pair<int, const char*> cases[] = {{0, "2.5"}, {1, "10"}, {2, "7.25"}, {-1, "7.25"}};
+    for (const auto& [option, price] : cases)
+        EXPECT_EQ(trade::ProducedLinePrice(*dm, 3, option).toPlainText(), QString::fromUtf8(price)) << option;
+    // An article without a stock card has no stock price.
+    EXPECT_EQ(trade::ProducedLinePrice(*dm, 4, 2).toPlainText(), "0");
+}
+
 } // namespace

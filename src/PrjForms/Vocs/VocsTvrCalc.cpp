@@ -19,6 +19,7 @@
 #include "widgets/GridLayout.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,9 +30,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -43,11 +48,25 @@ QString MaterialText(const QString& name, const QString& unit)
 }
 
 // Rows whose calc price differs from the last price, in the warning colour.
+// The keys that move on from a cell (Enter, Tab, Shift+Tab) go to the page
+// before the cell editor sees them.
 class CostingRowDelegate : public QStyledItemDelegate {
 public:
     CostingRowDelegate(Query* query, QObject* parent) : QStyledItemDelegate(parent), m_query(query) {}
 
+    std::function<bool(QWidget* editor, const QKeyEvent& key)> onEditorKey;
+
 protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && onEditorKey) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && onEditorKey(editor, *static_cast<QKeyEvent*>(event)))
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -198,7 +217,12 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
         q.field(QStringLiteral("FullName")).setValue(m_names.value(material));
         q.field(QStringLiteral("LastPrice")).setMoney(last);
         q.field(QStringLiteral("Summa")).setMoney(q.field(QStringLiteral("KOL")).asMoney() * last);
-        if (q.field(QStringLiteral("UCH")).asMoney() != last)
+        // A line half way through its editing (material set, its price not yet) warns of nothing.
+        if (!q.isEditing() && q.field(QStringLiteral("UCH")).asMoney() != last)
+            pnlWarning->show();
+    };
+    qryCalc->afterPost = [this](Query& q) {
+        if (q.field(QStringLiteral("UCH")).asMoney() != q.field(QStringLiteral("LastPrice")).asMoney())
             pnlWarning->show();
     };
     // A line gets its key and its article just before it is first written.
@@ -218,7 +242,20 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
         qryCalc->field(QStringLiteral("KOL")).displayLabel = QStringLiteral("Кол-во");
     });
     dbgrdCalc->setQuery(qryCalc);
-    dbgrdCalc->setItemDelegate(new CostingRowDelegate(qryCalc, dbgrdCalc));
+    auto* delegate = new CostingRowDelegate(qryCalc, dbgrdCalc);
+    delegate->onEditorKey = [this, delegate](QWidget* editor, const QKeyEvent& key) {
+        const int step = RecipeStep(key);
+        if (step == 0)
+            return false;
+        // The text is written into the line and the editor closed before moving on;
+        // a text the line refuses keeps its editor open.
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (!dbgrdCalc->isEditorOpen())
+            StepInRecipe(step > 0);
+        return true;
+    };
+    dbgrdCalc->setItemDelegate(delegate);
     SetGridColumns(dbgrdCalc, {{QStringLiteral("FullName"), Qt::AlignLeft, QStringLiteral("Наименование"), 356},
                                {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Кол-во")},
                                {QStringLiteral("UCH"), Qt::AlignRight, QStringLiteral("Цена расчета"), 115},
@@ -334,7 +371,8 @@ void TfrmVocsTvrCalc::AfterEditDone()
     if (qrySelect->transaction().isActive()) {
         try {
             qrySelect->transaction().rollbackRetaining();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
         }
     }
     m_copiedFrom = 0;
@@ -439,7 +477,18 @@ bool TfrmVocsTvrCalc::warningVisible() const
 
 void TfrmVocsTvrCalc::CacheLastPrice(int material)
 {
-    m_lastPrices.append({material, trade::MaterialLastPrice(dataModule(), material)});
+    RememberLastPrice(material, trade::MaterialLastPrice(dataModule(), material));
+}
+
+void TfrmVocsTvrCalc::RememberLastPrice(int material, Money price)
+{
+    for (auto& [key, cached] : m_lastPrices) {
+        if (key == material) {
+            cached = price;
+            return;
+        }
+    }
+    m_lastPrices.append({material, price});
 }
 
 void TfrmVocsTvrCalc::ShowCosting()
@@ -458,8 +507,9 @@ void TfrmVocsTvrCalc::ShowCosting()
         for (q.first(); !q.eof(); q.next())
             materials << int(q.field(0).asInteger());
         q.close();
+        const QHash<int, Money> prices = trade::MaterialLastPrices(dataModule(), materials);
         for (const int material : materials)
-            CacheLastPrice(material);
+            m_lastPrices.append({material, prices.value(material)});
     }
     const QString date = ReadListValue(qrySelect->field(QStringLiteral("ETC")).asString(), QStringLiteral("CalcDate"));
     lblCalcDate->setText(date.isEmpty() ? QStringLiteral("не известна") : date);
@@ -544,7 +594,10 @@ void TfrmVocsTvrCalc::AddRecipeLine()
 void TfrmVocsTvrCalc::OpenSelector()
 {
     const int column = 0;   // the name column
-    const QRect cell = dbgrdCalc->visualRect(dbgrdCalc->model()->index(qryCalc->recNo(), column));
+    const QModelIndex index = dbgrdCalc->model()->index(qryCalc->recNo(), column);
+    dbgrdCalc->setCurrentIndex(index);
+    dbgrdCalc->scrollTo(index);
+    const QRect cell = dbgrdCalc->visualRect(index);
     cbbxTvrSelector->setGeometry(cell.left(), cell.top(), dbgrdCalc->columnWidth(column), cell.height());
     dbgrdCalc->setEditable(false);
     m_choosing = true;
@@ -612,6 +665,95 @@ void TfrmVocsTvrCalc::EndChoice()
         dbgrdCalc->setCurrentIndex(dbgrdCalc->model()->index(qryCalc->recNo(), 1));
 }
 
+int TfrmVocsTvrCalc::RecipeStep(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return mods == Qt::NoModifier ? 1 : 0;
+    case Qt::Key_Tab:
+        return mods == Qt::NoModifier ? 1 : mods == Qt::ShiftModifier ? -1 : 0;
+    case Qt::Key_Backtab:
+        return (mods & ~Qt::ShiftModifier) == Qt::NoModifier ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
+QList<int> TfrmVocsTvrCalc::RecipeStops() const
+{
+    QList<int> stops;
+    for (int v = 0; v < dbgrdCalc->gridColumnCount(); ++v) {
+        const int logical = dbgrdCalc->logicalColumn(v);
+        const QString field = dbgrdCalc->columnFieldName(logical);
+        if (!dbgrdCalc->isColumnHidden(logical)
+            && (field.compare(QStringLiteral("FullName"), Qt::CaseInsensitive) == 0
+                || field.compare(QStringLiteral("KOL"), Qt::CaseInsensitive) == 0))
+            stops << logical;
+    }
+    return stops;
+}
+
+void TfrmVocsTvrCalc::StepInRecipe(bool forward)
+{
+    if (!m_inEditMode || m_choosing || !qryCalc->isOpen())
+        return;
+    const QList<int> stops = RecipeStops();
+    if (stops.isEmpty())
+        return;
+    try {
+        if (qryCalc->isEmpty()) {
+            if (forward)
+                AddRecipeLine();
+            return;
+        }
+        int row = qryCalc->recNo();
+        const QModelIndex current = dbgrdCalc->currentIndex();
+        const int at = current.isValid() ? dbgrdCalc->visualColumn(current.column()) : (forward ? -1 : INT_MAX);
+        int column = -1;
+        if (forward) {
+            for (int i = 0; i < stops.size() && column < 0; ++i) {
+                if (dbgrdCalc->visualColumn(stops[i]) > at)
+                    column = stops[i];
+            }
+            if (column < 0) {
+                column = stops.first();
+                ++row;
+            }
+        } else {
+            for (int i = int(stops.size()) - 1; i >= 0 && column < 0; --i) {
+                if (dbgrdCalc->visualColumn(stops[i]) < at)
+                    column = stops[i];
+            }
+            if (column < 0) {
+                column = stops.last();
+                --row;
+            }
+        }
+        if (row < 0)
+            return;
+        if (row >= qryCalc->rowCount() && !qryCalc->allFetched())
+            qryCalc->fetchAll();
+        if (row >= qryCalc->rowCount()) {
+            // Past the last cell of the last line: a new line.
+            AddRecipeLine();
+            return;
+        }
+        if (row != qryCalc->recNo()) {
+            if (qryCalc->isEditing())
+                qryCalc->post();
+            qryCalc->moveTo(row);
+        }
+        dbgrdCalc->setCurrentIndex(dbgrdCalc->model()->index(row, column));
+        const bool nameColumn = dbgrdCalc->columnFieldName(column).compare(QStringLiteral("FullName"), Qt::CaseInsensitive) == 0;
+        if (nameColumn && qryCalc->field(QStringLiteral("TVR")).asInteger() == 0)
+            OpenSelector();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
+}
+
 void TfrmVocsTvrCalc::DeleteRecipeLine()
 {
     if (!m_inEditMode || !qryCalc->isOpen() || qryCalc->isEmpty())
@@ -639,23 +781,36 @@ void TfrmVocsTvrCalc::Recalculate()
         dbgrdCalc->setFocus();
         if (qryCalc->isEditing())
             qryCalc->post();
+        // The last prices are read afresh, once for each material: the cache,
+        // the calc prices and the cost then all rest on the same prices.
         QList<trade::RecipeLine> recipe;
         const int kept = qryCalc->recNo();
+        for (qryCalc->first(); !qryCalc->eof(); qryCalc->next())
+            recipe.append({int(qryCalc->field(QStringLiteral("TVR")).asInteger()),
+                           qryCalc->field(QStringLiteral("KOL")).asMoney()});
+        const Money batch = EditedMoney(edtKol);
+        const trade::Costing costing = trade::CalculateCosting(dataModule(), recipe, batch);
+        bool pricesMoved = false;
+        for (auto price = costing.lastPrices.cbegin(); price != costing.lastPrices.cend(); ++price) {
+            pricesMoved = pricesMoved || CachedPrice(price.key()) != price.value();
+            RememberLastPrice(price.key(), price.value());
+        }
+        if (pricesMoved) {
+            // The lines' "Последняя цена" and "Сумма" are worked out again.
+            qryCalc->close();
+            qryCalc->open();
+        }
         for (qryCalc->first(); !qryCalc->eof(); qryCalc->next()) {
-            const int material = int(qryCalc->field(QStringLiteral("TVR")).asInteger());
-            const Money last = CachedPrice(material);
+            const Money last = CachedPrice(int(qryCalc->field(QStringLiteral("TVR")).asInteger()));
             if (qryCalc->field(QStringLiteral("UCH")).asMoney() != last) {
                 qryCalc->edit();
                 qryCalc->field(QStringLiteral("UCH")).setMoney(last);
                 qryCalc->post();
             }
-            recipe.append({material, qryCalc->field(QStringLiteral("KOL")).asMoney()});
         }
         if (kept >= 0)
             qryCalc->moveTo(kept);
         EnsureDatasetEditing(*qrySelect);
-        const Money batch = EditedMoney(edtKol);
-        const trade::Costing costing = trade::CalculateCosting(dataModule(), recipe, batch);
         ShowBatchCost(costing.batchCost);
         qrySelect->field(QStringLiteral("UCH")).setMoney(costing.unitCost);
         const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
@@ -680,6 +835,11 @@ bool TfrmVocsTvrCalc::eventFilter(QObject* watched, QEvent* event)
                 EndChoice();
                 return true;
             }
+            // Tab ends the choice as Enter does: on to the quantity.
+            if (RecipeStep(*key) != 0) {
+                EndChoice();
+                return true;
+            }
             if (key->key() == Qt::Key_Escape) {
                 m_typed.clear();
                 m_chosen = -1;
@@ -693,8 +853,14 @@ bool TfrmVocsTvrCalc::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::FocusOut) {
             // The drop-down list takes the focus without ending the choice.
-            if (!cbbxTvrSelector->view()->isVisible())
+            if (!cbbxTvrSelector->view()->isVisible()) {
+                const QPointer<QWidget> next = QApplication::focusWidget();
                 EndChoice();
+                // A click into another field keeps the focus there, so what is typed next lands in it.
+                if (next && next != dbgrdCalc && !dbgrdCalc->isAncestorOf(next) && next->isVisible()
+                    && next->window() == window())
+                    next->setFocus(Qt::OtherFocusReason);
+            }
         }
     } else if (watched == dbgrdCalc) {
         if (event->type() == QEvent::KeyPress) {
@@ -707,7 +873,14 @@ bool TfrmVocsTvrCalc::eventFilter(QObject* watched, QEvent* event)
                 DeleteRecipeLine();
                 return true;
             }
+            if (const int step = RecipeStep(*key); step != 0) {
+                StepInRecipe(step > 0);
+                return true;
+            }
         } else if (event->type() == QEvent::FocusOut && !m_choosing) {
+            // A cell editor of the grid opening is no leaving.
+            if (QWidget* next = QApplication::focusWidget(); next && dbgrdCalc->isAncestorOf(next))
+                return TfrmVocsTvr::eventFilter(watched, event);
             // Leaving the recipe writes the line being edited.
             if (qryCalc->isEditing()) {
                 try {

@@ -9,6 +9,7 @@
 #include <QPair>
 
 class QComboBox;
+class QKeyEvent;
 class QGroupBox;
 class QToolBar;
 
@@ -48,6 +49,10 @@ public:
     // The selector was left: the chosen material goes into the current line,
     // or the line goes.
     void EndChoice();
+    // Enter, Tab and Shift+Tab in the recipe: the name cell (the selector on
+    // a line without a material), then the quantity, then the next line; on
+    // from the quantity of the last line a new line is added.
+    void StepInRecipe(bool forward);
 
     // The article shown as the spreadsheet export writes it.
     CostingSheetData CostingCard();
@@ -91,7 +96,14 @@ private:
         int key;
     };
     int articleKey() const;
+    // 1 for a key that moves on in the recipe, -1 for one that moves back, else 0.
+    static int RecipeStep(const QKeyEvent& key);
+    // The recipe's columns that Tab stops at (logical, in visual order).
+    QList<int> RecipeStops() const;
+    // Reads the material's last price into the cache.
     void CacheLastPrice(int material);
+    // The cache's price of the material becomes this one.
+    void RememberLastPrice(int material, Money price);
     void CopyRecipe(int prototype);
     void OpenSelector();
     void ShowBatchCost(Money cost);

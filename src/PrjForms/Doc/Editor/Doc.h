@@ -86,7 +86,8 @@ public:
     void Save();
     void Delete();
     void History();
-    void Print();
+    // "Печать": saves an editable document, prints, and closes the window.
+    virtual void Print();
     void Help();
 
     TDocInfo* request() const { return m_request.get(); }

@@ -252,6 +252,8 @@ void TfrmDocProduced::LoadDocument()
     if (!isNewDocument() && qrySpis->isEmpty())
         throw UserError(QStringLiteral("Не найден заголовок списания!"));
     frmDetailSpis->setDocumentKey(writeOffKey());
+    if (m_writeOffDeferred)
+        return;
     frmDetailSpis->ReopenLines();
     frmDetailSpis->RecountLines();
 }
@@ -282,12 +284,29 @@ void TfrmDocProduced::DeleteDocument()
     work.commit();
 }
 
+void TfrmDocProduced::SaveDocument()
+{
+    // The headers' material cost comes from the database at saving
+    // (BeforeSave); the write-off lines themselves are read now only when
+    // their page is shown, else when it is shown next.
+    m_writeOffDeferred = pgctrlProduced->currentWidget() != tbshtSpis;
+    try {
+        TfrmDocOperDetail::SaveDocument();
+    } catch (...) {
+        m_writeOffDeferred = false;
+        throw;
+    }
+    m_writeOffDeferred = false;
+}
+
 void TfrmDocProduced::EnsureEditing()
 {
     TfrmDocOperDetail::EnsureEditing();
     ShowProducedTotals(*frmDetailMain);
-    frmDetailSpis->ReopenLines();
-    frmDetailSpis->RecountLines();
+    if (!m_writeOffDeferred) {
+        frmDetailSpis->ReopenLines();
+        frmDetailSpis->RecountLines();
+    }
     qryDoc->post();
     // The write-off header carries the production's number, date and partner.
     EnsureDatasetEditing(*qrySpis);
@@ -325,6 +344,26 @@ void TfrmDocProduced::PrintStandard()
     PrintStandardForms(dataModule(), this, className(),
                        PrintedForms{{QStringLiteral("TqrepProduction_WriteOffOfGoods"), TDocInfoOper{writeOffKey(), {}}},
                                     {QStringLiteral("TqrepProduction_AdmissionAfter"), TDocInfoOper{documentKey(), {}}}});
+}
+
+void TfrmDocProduced::Print()
+{
+    RunCommand([this] {
+        if (headerEditable()) {
+            SaveDocument();
+            SetEditable(false);
+            // Saved and on view: the document stays when the window closes,
+            // and the commands are those of a document being viewed.
+            request()->mode = TDocInfo::Existing;
+            ReleaseDocument();
+            actSave->setVisible(false);
+            actCorrect->setVisible(true);
+            actDelete->setVisible(true);
+            actPrint->setVisible(true);
+        }
+        if (StoreOptions::Snapshot(dataModule()).Print_UseQReports())
+            PrintStandard();
+    });
 }
 
 TfrmVocsInsert* TfrmDocProduced::PartnerCatalogClass()

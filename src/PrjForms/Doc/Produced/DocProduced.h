@@ -33,11 +33,16 @@ public:
     void SetEditable(bool on) override;
     void InitNewHeader() override;
     void DeleteDocument() override;
+    void SaveDocument() override;
     void EnsureEditing() override;
     // The material cost of both headers from the write-off lines as the
     // database holds them, read in the saving transaction.
     void BeforeSave() override;
     void PrintStandard() override;
+    // "Печать": an editable document is saved first and then shown for
+    // viewing; the standard forms are printed when they are in use. There
+    // are no template forms here, and the window stays open.
+    void Print() override;
     TfrmVocsInsert* PartnerCatalogClass() override;
     int PartnerKind() const override { return 0; }
     void GoodsPicked(TfrmDetail_DETAIL& frame) override;
@@ -82,5 +87,8 @@ private:
     int m_refusedLine = 0;
     Money m_refusedUnits;
     bool m_writingQuantity = false;
+    // A save while the write-off page is hidden leaves its lines to be read
+    // when the page is shown.
+    bool m_writeOffDeferred = false;
     bool m_quantityQueued = false;
 };
