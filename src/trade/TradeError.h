@@ -27,6 +27,9 @@ public:
         ReasonMissing,       // a money document without its reason
         SumMissing,          // a money document without its amount
         DateWrong,           // a money document without a readable date
+        EmptyReceipt,        // a receipt without lines cannot be paid
+        GoodsNotFound,       // no goods in stock has the scanned code
+        BadScan,             // a scanned code read wrong (check digit, weight)
     };
     // Warning: the warning box, with the caption given or else the
     // program's title; Error: the error box with the caption given.

@@ -238,6 +238,7 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
 {
     auto* grid = qobject_cast<TfrmKibitzDBGrid*>(&picker);
     m_pickedGoods = grid ? grid->chosenKey() : 0;
+    m_scannedQuantity = grid && grid->pickedByScan() ? grid->scannedQuantity() : Money();
     m_picker = nullptr;
     try {
         if (m_pickedGoods == 0) {
@@ -246,6 +247,22 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
         }
         if (OnAfterGoodsPicked)
             OnAfterGoodsPicked(*this);
+        if (pickedByScan()) {
+            // A scanned code adds its goods at once (one piece, or the weight
+            // of a weight code) and the next line waits for the next scan.
+            if (isInserting()) {
+                Field& kol = qryDetail->field(QStringLiteral("KOL"));
+                if (kol.isNull() || kol.asMoney().isZero())
+                    kol.setMoney(m_scannedQuantity);
+            }
+            m_scannedQuantity = Money();
+            if (RefreshLines()) {
+                RecountLines();
+                dbgrdDetail->setFocus();
+                AddLine();
+            }
+            return;
+        }
         if (RefreshLines())
             RecountLines();
         // The quantity is typed next.
