@@ -56,10 +56,12 @@ protected:
         IssueEditorTest::TearDown();
     }
 
-    // Switches on the receipt form of the cashier window.
-    void enableReceiptForm(const char* form = "TqrepCashier_ru")
+    // Leaves only this receipt form of the cashier window switched on (none for an empty name).
+    void useOnlyReceiptForm(const QString& form)
     {
-        WriteStoreOption(*dm, QStringLiteral("Print.Use_TfrmIssueOperCashier_") + QString::fromUtf8(form), "-1");
+        for (const char* f : {"TqrepCashier_ru", "TqrepCashier_ua", "TqrepCashier_ru_76"})
+            WriteStoreOption(*dm, QStringLiteral("Print.Use_TfrmIssueOperCashier_") + QString::fromUtf8(f),
+                             form == QLatin1String(f) ? "-1" : "0");
     }
 
     TfrmIssueOperCashier* openCashier()

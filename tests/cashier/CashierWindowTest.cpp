@@ -20,7 +20,7 @@ QString Money2(double value)
 // and one history row; the receipt form prints it and the next receipt opens.
 TEST_F(CashierTest, AReceiptPaidWithChangeIsWrittenPrintedAndTheNextOneOpens)
 {
-    enableReceiptForm();
+    useOnlyReceiptForm(QStringLiteral("TqrepCashier_ru"));
     auto* window = openCashier();
     window->SetBarcodeMode(true);
     const int first = window->receiptKey();
@@ -39,9 +39,9 @@ TEST_F(CashierTest, AReceiptPaidWithChangeIsWrittenPrintedAndTheNextOneOpens)
 
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, LPART, NUM, DAT1, DAT3, SPROD, SUCH, SUM1 FROM OPER WHERE PRKEY=%1")
                              .arg(first)),
-              (QList<QStringList>{{"2", "-2", "8", "2026-03-15", "2026-03-15", "28", "28", "28"}}));
+              (QList<QStringList>{{"2", "-2", "8", "2026-03-15T00:00:00", "2026-03-15T00:00:00", "28", "28", "28"}}));
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, SUM1, PURP1, LREASON, DAT1, NUM FROM OPER WHERE LINK1=%1").arg(first)),
-              (QList<QStringList>{{"10", "28", "Оплата чека", "2", "2026-03-15", QString()}}));
+              (QList<QStringList>{{"10", "28", "Оплата чека", "2", "2026-03-15T00:00:00", QString()}}));
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, LUSER FROM HISTORY WHERE LDOC=%1").arg(first)),
               (QList<QStringList>{{"2", "1"}}));
     EXPECT_EQ(printed, QStringList{QStringLiteral("TqrepCashier_ru %1").arg(first)});
@@ -59,7 +59,7 @@ TEST_F(CashierTest, AReceiptPaidWithChangeIsWrittenPrintedAndTheNextOneOpens)
 // The receipt printer's form gets the cashier's name and the cash received.
 TEST_F(CashierTest, TheReceiptPrinterFormGetsTheCashierAndTheCashReceived)
 {
-    enableReceiptForm("TqrepCashier_ru_76");
+    useOnlyReceiptForm(QStringLiteral("TqrepCashier_ru_76"));
     auto* window = openCashier();
     window->SetBarcodeMode(true);
     scan(window, {QStringLiteral("96385074")});
@@ -110,7 +110,7 @@ TEST_F(CashierTest, ClosingWithUnpaidLinesLeavesNoReceiptAndRestoresTheStock)
 // neither changed nor deleted by closing the window.
 TEST_F(CashierTest, APrintFailureAfterPaymentIsShownBeforeTheNextReceiptAndKeepsThePaidReceipt)
 {
-    enableReceiptForm();
+    useOnlyReceiptForm(QStringLiteral("TqrepCashier_ru"));
     auto* window = openCashier();
     window->SetBarcodeMode(true);
     scan(window, {QStringLiteral("4006381333931")});
@@ -139,6 +139,7 @@ TEST_F(CashierTest, APrintFailureAfterPaymentIsShownBeforeTheNextReceiptAndKeeps
 // comes before the next receipt.
 TEST_F(CashierTest, WithoutAReceiptFormThePaymentIsSavedAndTheMessageShown)
 {
+    useOnlyReceiptForm(QString());
     auto* window = openCashier();
     window->SetBarcodeMode(true);
     scan(window, {QStringLiteral("96385074")});

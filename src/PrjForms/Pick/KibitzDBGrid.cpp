@@ -279,11 +279,11 @@ void TfrmKibitzDBGrid::AcceptPanel()
         try {
             key = KeyForText(filterText());
         } catch (const UserError& e) {
-            // A code read wrong: the panel stays, its text selected, so that
-            // the next scan replaces it.
+            // A code read wrong: nothing is picked; the owner may start again
+            // for the next scan.
+            m_scanRefused = true;
             ShowErrorMessage(parentWidget(), e);
-            edtFilter->selectAll();
-            edtFilter->setFocus();
+            CancelPanel();
             return;
         } catch (const fb::Error& e) {
             ShowErrorMessage(parentWidget(), e);

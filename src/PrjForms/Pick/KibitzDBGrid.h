@@ -43,6 +43,8 @@ public:
     bool pickedByScan() const { return m_textKey > 0 && m_scanQuantity > Money(); }
     // 1 for an EAN code, the weight of a scale's weight code; 0 otherwise.
     Money scannedQuantity() const { return m_textKey > 0 ? m_scanQuantity : Money(); }
+    // The panel closed on a scanned code read wrong (after its message).
+    bool scanRefused() const { return m_scanRefused; }
     bool selectionActive() const { return m_active; }
     // Rows listed under the current filter.
     int listedCount() const;
@@ -106,6 +108,7 @@ private:
     int m_textKey = 0;           // goods found by a typed text
 protected:
     Money m_scanQuantity;        // see scannedQuantity(); set by KeyForText
+    bool m_scanRefused = false;
 private:
     bool m_active = false;
     bool m_navigated = false;    // the user moved in the list since typing last

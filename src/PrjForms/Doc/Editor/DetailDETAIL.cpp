@@ -228,7 +228,18 @@ void TfrmDetail_DETAIL::StartColumnEdit(Field& field)
     }
     m_picker = panel;
     panel->OnPicked = [this](TfrmKibitz& p) { GoodsChosen(p); };
-    panel->OnCancelled = [this](TfrmKibitz&) { GoodsPickCancelled(); };
+    panel->OnCancelled = [this](TfrmKibitz& p) {
+        auto* grid = qobject_cast<TfrmKibitzDBGrid*>(&p);
+        GoodsPickCancelled();
+        // After a code read wrong a new line waits for the next scan.
+        if (grid && grid->scanRefused()) {
+            try {
+                AddLine();
+            } catch (const std::exception& e) {
+                ShowErrorMessage(this, e);
+            }
+        }
+    };
     if (createGoods)
         panel->OnNotFound = [this](TfrmKibitz& p, const QString& text) { return CreateGoodsFromPicker(p, text); };
     panel->OpenPanel(width, height, QString(), topLeft.y(), topLeft.x());
