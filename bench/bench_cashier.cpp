@@ -8,6 +8,8 @@
 #include "Doc/Cashier/IssueOperCashier.h"
 #include "core/ScanCodes.h"
 #include "db/DataStoreProto.h"
+#include "options/StoreOptions.h"
+#include "trade/Receipts.h"
 #include "db/fb/Database.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -73,6 +75,7 @@ double cashierPath(const QString& file, const QList<Scanned>& codes)
     TdtmdlDataStoreProto dm;
     dm.dbMain.attach(storeParams(file));
     dm.CurrentUserKey = 1;
+    WriteStoreOption(dm, QStringLiteral("Use_Barcodes"), QStringLiteral("-1"));
     TfrmIssueOperCashier* window = TfrmIssueOperCashier::Open(dm, nullptr);
     window->resize(1366, 768);
     window->SetBarcodeMode(true);
@@ -85,6 +88,9 @@ double cashierPath(const QString& file, const QList<Scanned>& codes)
     }
     QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
+    const int lines = trade::ReadReceiptTotals(dm, window->receiptKey()).lines;
+    if (lines != codes.size())
+        std::printf("cashier window: %d lines rung up instead of %lld\n", lines, static_cast<long long>(codes.size()));
     // Closing takes the receipt back with its lines.
     window->close();
     QApplication::processEvents();

@@ -194,6 +194,15 @@ ReceiptTotals ClearReceipt(TdtmdlDataStoreProto& dm, int receiptKey)
     return totals;
 }
 
+ReceiptTotals WriteReceiptTotals(TdtmdlDataStoreProto& dm, int receiptKey)
+{
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    const ReceiptTotals totals = WriteTotals(*q, receiptKey);
+    q.free();
+    return totals;
+}
+
 ReceiptTotals ReadReceiptTotals(TdtmdlDataStoreProto& dm, int receiptKey)
 {
     TPrivateQuery q(dm);

@@ -68,6 +68,8 @@ ReceiptTotals DeleteReceiptLine(TdtmdlDataStoreProto& dm, int receiptKey, int li
 ReceiptTotals ClearReceipt(TdtmdlDataStoreProto& dm, int receiptKey);
 // The line count and sums as the database holds them.
 ReceiptTotals ReadReceiptTotals(TdtmdlDataStoreProto& dm, int receiptKey);
+// The same, written into the receipt's header (after a line was corrected).
+ReceiptTotals WriteReceiptTotals(TdtmdlDataStoreProto& dm, int receiptKey);
 
 // "Оплатить": dates the receipt to now, sets its paid sum to its total,
 // writes the payment (kind 10, reason 2 "Оплата продажи", purpose "Оплата

@@ -211,6 +211,37 @@ TEST_F(CashierTest, EntryFieldsFollowEachOtherAndTheStockIsChecked)
     EXPECT_TRUE(messages.contains(QStringLiteral("В поля \"Количество\" и \"Цена\" надо вводить правильные числа!")));
 }
 
+// A line corrected in the grid: a quantity or price sets the percent again,
+// a percent the selling price; a negative number is refused; the receipt's
+// sums follow.
+TEST_F(CashierTest, ALineCorrectedInTheGridIsWrittenAtOnce)
+{
+    auto* window = openCashier();
+    window->SetBarcodeMode(true);
+    scan(window, {QStringLiteral("4006381333931")});
+    const int key = window->receiptKey();
+    QAbstractItemModel* model = window->dbgrdLines->model();
+    const auto cell = [&](const char* field) {
+        return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field)));
+    };
+    model->setData(cell("KOL"), QStringLiteral("3"), Qt::EditRole);
+    ProcessAll();
+    model->setData(cell("PROD"), QStringLiteral("9"), Qt::EditRole);
+    ProcessAll();
+    EXPECT_EQ(receiptLines(key), QStringList{"101 3 12 25 9"});
+    model->setData(cell("PERC"), QStringLiteral("50"), Qt::EditRole);
+    ProcessAll();
+    EXPECT_EQ(receiptLines(key), QStringList{"101 3 12 50 6"});
+    EXPECT_EQ(count(QStringLiteral("SELECT SPROD FROM OPER WHERE PRKEY=%1").arg(key)), "18");
+    EXPECT_EQ(window->lblTotal->text(), Money2(18));
+    EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "4");
+
+    model->setData(cell("KOL"), QStringLiteral("-1"), Qt::EditRole);
+    ProcessAll();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Число должно быть не отрицательным!")});
+    EXPECT_EQ(receiptLines(key), QStringList{"101 3 12 50 6"});
+}
+
 struct BurstCase {
     const char* name;
     bool barcodeMode;

@@ -7,6 +7,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/TextHelpers.h"
+#include "core/UserError.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -15,6 +16,7 @@
 #include "options/StoreOptions.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "trade/LinePrices.h"
 #include "trade/Receipts.h"
 #include "trade/Stock.h"
 #include "trade/TradeError.h"
@@ -305,7 +307,7 @@ void TfrmIssueOperCashier::setUp()
                                               q.field(QStringLiteral("EI")).asString()));
     };
     QList<TGridColumn> seekColumns = {
-        {kFullName, Qt::AlignLeft, QStringLiteral("Наименование"), 220},
+        {kFullName, Qt::AlignLeft, QStringLiteral("Наименование"), 170},
         {kKol, Qt::AlignRight, QStringLiteral("Остаток"), 70},
         {kProd, Qt::AlignRight, purchase ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод.цена"), 80},
     };
@@ -317,6 +319,21 @@ void TfrmIssueOperCashier::setUp()
     qryLines->sql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
                      QStringLiteral("FROM DETAIL D, TVR T"), QStringLiteral("WHERE T.PRKEY=D.TVR AND D.LKOP=:LKOP"),
                      QStringLiteral("ORDER BY D.PRKEY")};
+    // A line is corrected in the grid: quantity and prices, written at once.
+    qryLines->modifySql = {QStringLiteral("UPDATE DETAIL SET KOL=:KOL, UCH=:UCH, PERC=:PERC, PROD=:PROD"),
+                           QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    qryLines->refreshSql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
+                            QStringLiteral("FROM DETAIL D, TVR T"), QStringLiteral("WHERE D.PRKEY=:PRKEY AND T.PRKEY=D.TVR")};
+    qryLines->beforeEdit = [](Query& q) {
+        // A line without goods is not edited.
+        if (q.field(kTvr).isNull())
+            throw UserError(QStringLiteral("Строка без товара не редактируется."));
+    };
+    qryLines->afterPost = [this](Query& q) {
+        q.transaction().commitRetaining();
+        const trade::ReceiptTotals totals = trade::WriteReceiptTotals(m_dm, m_receiptKey);
+        showTotals(totals.stock, totals.sale, totals.lines);
+    };
     qryLines->addCalculatedField(QStringLiteral("TovarName"), fb::ValueKind::Text);
     qryLines->addCalculatedField(QStringLiteral("SUch"), fb::ValueKind::Float).displayFormat = QStringLiteral("#0.00");
     qryLines->addCalculatedField(QStringLiteral("SProd"), fb::ValueKind::Float).displayFormat = QStringLiteral("#0.00");
@@ -338,6 +355,18 @@ void TfrmIssueOperCashier::setUp()
                     {QStringLiteral("SProd"), Qt::AlignRight,
                      purchase ? QStringLiteral("Сумма прод.") : QStringLiteral("Сумма отп."), 90}});
 
+    dbgrdLines->setEditable(true);
+    dbgrdLines->setRowSelect(false);
+    // Each corrected cell is written as soon as the grid has taken it.
+    connect(dbgrdLines->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (qryLines->isEditing() && !m_postQueued) {
+            m_postQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_postQueued = false;
+                postLine();
+            });
+        }
+    });
     if (!m_useBarcodes) {
         lblBarcode->hide();
         edtBarcode->hide();
@@ -375,6 +404,8 @@ void TfrmIssueOperCashier::NewReceipt()
 
 void TfrmIssueOperCashier::reloadLines()
 {
+    if (qryLines->isEditing())
+        qryLines->cancel();
     qryLines->close();
     qryLines->transaction().startIfNeeded();
     qryLines->setParam(QStringLiteral("LKOP"), m_receiptKey);
@@ -389,6 +420,30 @@ void TfrmIssueOperCashier::reloadLines()
         f->displayFormat = m_saleFormat;
     if (Field* f = qryLines->findField(QStringLiteral("PERC")))
         f->displayFormat = m_percentFormat;
+    for (const QString& name : {QStringLiteral("TovarName"), QStringLiteral("SUch"), QStringLiteral("SProd")})
+        qryLines->field(name).readOnly = true;
+    const trade::PriceRule rule = trade::IssuePriceRule(m_storePrice);
+    for (const QString& name : {kKol, QStringLiteral("UCH"), kProd, QStringLiteral("PERC")}) {
+        Field& f = qryLines->field(name);
+        if (name != QLatin1String("PERC")) {
+            f.onValidate = [](Field&, const QVariant& value) {
+                if (!value.isNull() && value.toDouble() < 0)
+                    throw UserError(QStringLiteral("Число должно быть не отрицательным!"));
+            };
+        }
+        f.onChange = [this, rule](Field& changed) {
+            if (m_recalculating)
+                return;
+            m_recalculating = true;
+            Query& q = changed.query();
+            const Money uch = q.field(QStringLiteral("UCH")).asMoney();
+            if (changed.fieldName() == QLatin1String("PERC"))
+                q.field(kProd).setMoney(trade::PriceFromPercent(rule, uch, changed.asMoney()));
+            else
+                q.field(QStringLiteral("PERC")).setMoney(trade::PercentFromPrice(rule, uch, q.field(kProd).asMoney()));
+            m_recalculating = false;
+        };
+    }
     qryLines->last();
 }
 
@@ -645,10 +700,23 @@ void TfrmIssueOperCashier::PickGoods(int which)
 
 // ---------------------------------------------------------------- lines
 
+bool TfrmIssueOperCashier::postLine()
+{
+    if (!qryLines->isOpen() || !qryLines->isEditing())
+        return true;
+    try {
+        qryLines->post();
+        return true;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+        return false;
+    }
+}
+
 void TfrmIssueOperCashier::DeleteLine()
 {
     Guarded(this, [this] {
-        if (!qryLines->isOpen() || qryLines->isEmpty())
+        if (!qryLines->isOpen() || qryLines->isEmpty() || !postLine())
             return;
         const int answer = Messages().question(this, QStringLiteral("Удаление"),
                                                QStringLiteral("Вы уверенны, что хотите удалить запись?"),
@@ -678,7 +746,9 @@ void TfrmIssueOperCashier::ClearLines()
 void TfrmIssueOperCashier::Pay()
 {
     Guarded(this, [this] {
-        const trade::ReceiptTotals totals = trade::ReadReceiptTotals(m_dm, m_receiptKey);
+        if (!postLine())
+            return;
+        const trade::ReceiptTotals totals = trade::WriteReceiptTotals(m_dm, m_receiptKey);
         if (totals.lines == 0) {
             ShowWarning(this, trade::ReceiptMsg::Empty);
             return;
@@ -819,6 +889,8 @@ void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
     });
     Guarded(this, [this] {
         qrySeek->close();
+        if (qryLines->isEditing())
+            qryLines->cancel();
         qryLines->close();
         if (m_receiptKey != 0)
             trade::DiscardReceipt(m_dm, m_receiptKey);

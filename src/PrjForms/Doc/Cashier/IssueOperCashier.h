@@ -118,6 +118,8 @@ private:
     void filterChanged();
     void seekRowChanged();
     void reloadLines();
+    // Writes a corrected line (its message shown when refused); false then.
+    bool postLine();
     void showTotals(Money stockSum, Money saleSum, int lines);
     void fieldLeft(QLineEdit* edit);
     // Adds the goods with the quantity and prices given; false when nothing was added.
@@ -134,6 +136,8 @@ private:
     bool m_useBarcodes = false;
     bool m_autoProd = true;
     bool m_barcodeMode = false;
+    bool m_postQueued = false;
+    bool m_recalculating = false;
     int m_kibitzDelay = 500;
     scancode::WeightLayout m_weightLayout;
     Money m_received;
