@@ -76,38 +76,42 @@ bool HasPayment(Query& q, int receiptKey)
 int GoodsWithCode(Query& q, const QString& code, bool inStockOnly)
 {
     if (inStockOnly) {
-        Select(q, {QStringLiteral("SELECT FIRST 1 T.PRKEY FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
-                   kOnSale, QStringLiteral("AND T.BARCODE=:BARCODE"), QStringLiteral("ORDER BY T.LNAM")},
+        // The first goods made with the code (found through the codes' index).
+        Select(q, {QStringLiteral("SELECT MIN(T.PRKEY) FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
+                   kOnSale, QStringLiteral("AND T.BARCODE=:BARCODE")},
                {{QStringLiteral("BARCODE"), code}});
     } else {
-        Select(q, {QStringLiteral("SELECT FIRST 1 T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
-                   QStringLiteral("AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("ORDER BY T.LNAM")},
+        Select(q, {QStringLiteral("SELECT MIN(T.PRKEY) FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
+                   QStringLiteral("AND (NOT T.LNAM LIKE '?%')")},
                {{QStringLiteral("BARCODE"), code}});
     }
-    const int key = q.isEmpty() ? 0 : int(q.field(0).asInteger());
+    const int key = q.isEmpty() || q.field(0).isNull() ? 0 : int(q.field(0).asInteger());
     q.close();
     return key;
 }
 
-std::optional<ScannedGoods> FindGoods(TdtmdlDataStoreProto& dm, const scancode::Scan& scan, bool inStockOnly)
+std::optional<ScannedGoods> FindGoods(Query& q, const scancode::Scan& scan, bool inStockOnly)
 {
     if (scan.refused())
         throw TradeError(TradeError::Reason::BadScan, scan.error);
     if (scan.kind == scancode::Scan::Kind::Empty)
         return std::nullopt;
-    TPrivateQuery q(dm);
-    q->transaction().start();
-    std::optional<ScannedGoods> found;
-    if (const int key = GoodsWithCode(*q, scan.code, inStockOnly)) {
-        found = ScannedGoods{key, Money()};
-    } else if (scan.kind == scancode::Scan::Kind::Weight) {
+    q.transaction().startIfNeeded();
+    if (const int key = GoodsWithCode(q, scan.code, inStockOnly))
+        return ScannedGoods{key, Money()};
+    if (scan.kind == scancode::Scan::Kind::Weight) {
         for (const QString& code : scan.goodsCodes) {
-            if (const int key = GoodsWithCode(*q, code, inStockOnly)) {
-                found = ScannedGoods{key, scan.quantity};
-                break;
-            }
+            if (const int key = GoodsWithCode(q, code, inStockOnly))
+                return ScannedGoods{key, scan.quantity};
         }
     }
+    return std::nullopt;
+}
+
+std::optional<ScannedGoods> FindGoods(TdtmdlDataStoreProto& dm, const scancode::Scan& scan, bool inStockOnly)
+{
+    TPrivateQuery q(dm);
+    const std::optional<ScannedGoods> found = FindGoods(*q, scan, inStockOnly);
     q.free();
     return found;
 }
@@ -135,9 +139,10 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
     return receipt;
 }
 
-QList<int> AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice)
+AddedGoods AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice)
 {
-    QList<int> keys;
+    AddedGoods added;
+    QList<int>& keys = added.lines;
     QList<ReceiptLayer> layers;
     Money left = goods.quantity;
     if (storePrice == 1 && left > Money()) {
@@ -168,9 +173,9 @@ QList<int> AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const Recei
     }
     if (left > Money() || keys.isEmpty())
         keys.append(InsertLine(*q, receiptKey, goods.goods, left, goods.stockPrice, goods.percent, goods.price));
-    WriteTotals(*q, receiptKey);
+    added.totals = WriteTotals(*q, receiptKey);
     q.free();
-    return keys;
+    return added;
 }
 
 ReceiptTotals DeleteReceiptLine(TdtmdlDataStoreProto& dm, int receiptKey, int lineKey)
@@ -298,6 +303,19 @@ ScannedGoods FindScannedGoods(TdtmdlDataStoreProto& dm, const scancode::Scan& sc
     if (!found)
         throw TradeError(TradeError::Reason::GoodsNotFound, ReceiptMsg::NoSuchCode);
     return *found;
+}
+
+ScannedGoods FindScannedGoods(Query& reader, const scancode::Scan& scan)
+{
+    const std::optional<ScannedGoods> found = FindGoods(reader, scan, true);
+    if (!found)
+        throw TradeError(TradeError::Reason::GoodsNotFound, ReceiptMsg::NoSuchCode);
+    return *found;
+}
+
+std::optional<ScannedGoods> FindCatalogGoods(Query& reader, const scancode::Scan& scan)
+{
+    return FindGoods(reader, scan, false);
 }
 
 std::optional<ScannedGoods> FindCatalogGoods(TdtmdlDataStoreProto& dm, const scancode::Scan& scan)

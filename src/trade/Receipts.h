@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class Query;
 class TdtmdlDataStoreProto;
 
 // Cash receipts of the cashier window: outgoing documents (kind 2) of the
@@ -58,9 +59,13 @@ struct ReceiptGoods {
 // stock above zero, are sold lot by lot, oldest first, one line per lot at its
 // incoming price (the percent is the mark-up over it); what the lots do not
 // cover (and everything else) makes one line at the entry's prices. Returns
-// the keys of the lines written. The stock rules of the database may refuse
+// the keys of the lines written and the sums. The stock rules of the database may refuse
 // (E_NOQUANT): nothing is written then.
-QList<int> AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice);
+struct AddedGoods {
+    QList<int> lines;        // keys of the lines written
+    ReceiptTotals totals;    // the receipt's sums afterwards
+};
+AddedGoods AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice);
 
 // Deletes one line (its stock returns) and writes the sums.
 ReceiptTotals DeleteReceiptLine(TdtmdlDataStoreProto& dm, int receiptKey, int lineKey);
@@ -96,10 +101,14 @@ struct ScannedGoods {
 // (BadScan, with the check-digit or weight text) and a code of no goods on
 // sale (GoodsNotFound, "Товара с таким кодом нет в наличии!").
 ScannedGoods FindScannedGoods(TdtmdlDataStoreProto& dm, const scancode::Scan& scan);
+// The same read in the query's transaction (a window's reading transaction:
+// nothing is committed per scan).
+ScannedGoods FindScannedGoods(Query& reader, const scancode::Scan& scan);
 
 // Goods of the catalog (in stock or not) found by a code, for goods documents:
 // the code as it is, then a weight code's goods code. Refuses a code read wrong
 // (BadScan); none when no goods has the code.
 std::optional<ScannedGoods> FindCatalogGoods(TdtmdlDataStoreProto& dm, const scancode::Scan& scan);
+std::optional<ScannedGoods> FindCatalogGoods(Query& reader, const scancode::Scan& scan);
 
 } // namespace trade

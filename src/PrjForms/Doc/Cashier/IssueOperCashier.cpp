@@ -85,12 +85,24 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("Окно кассира"));
     qrySeek = new Query(dm.dbMain, this);
+    // Look-ups of codes and stock read in the search list's transaction:
+    // reading commits nothing.
+    qryLookup = new Query(qrySeek->transaction(), this);
+    // A read-only read-committed transaction: open all day long, it holds
+    // back no garbage collection.
+    fb::TransactionParams reading;
+    reading.readOnly = true;
+    qrySeek->transaction().setParams(reading);
     qryLines = new Query(dm.dbMain, this);
     buildWindow();
     setUp();
 }
 
-TfrmIssueOperCashier::~TfrmIssueOperCashier() = default;
+TfrmIssueOperCashier::~TfrmIssueOperCashier()
+{
+    // The look-up query works in the search list's transaction: it goes first.
+    delete qryLookup;
+}
 
 TfrmIssueOperCashier* TfrmIssueOperCashier::Open(TdtmdlDataStoreProto& dm, QWidget* owner)
 {
@@ -459,7 +471,7 @@ void TfrmIssueOperCashier::RefreshSeekList()
 {
     tmrSeek->stop();
     qrySeek->close();
-    QStringList sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG"),
+    QStringList sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
                        QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
                        QStringLiteral("and (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.minus is null)) and (K.KOL>0)))")};
     qrySeek->clearParams();
@@ -522,11 +534,9 @@ void TfrmIssueOperCashier::seekRowChanged()
     edtUch->setText(moneyText(m_stockFormat, stockPrice));
     edtPerc->setText(moneyText(m_percentFormat, Money()));
     Money price = stockPrice;
-    if (m_autoProd) {
-        if (const std::optional<Money> costing = trade::CostingPrice(m_dm, int(q.field(kTvr).asInteger()));
-            costing && !costing->isZero())
-            price = *costing;
-    }
+    // An article with a costing card sells at its catalog price.
+    if (m_autoProd && q.field(QStringLiteral("TTYP")).asInteger() == 1 && !q.field(QStringLiteral("TPROD")).asMoney().isZero())
+        price = q.field(QStringLiteral("TPROD")).asMoney();
     edtProd->setText(moneyText(m_saleFormat, price));
 }
 
@@ -582,7 +592,8 @@ bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, 
                                    bool checkStock)
 {
     if (checkStock) {
-        const Money stock = trade::StockQuantity(m_dm, goods);
+        qryLookup->transaction().startIfNeeded();
+        const Money stock = trade::StockQuantity(*qryLookup, goods);
         while (quantity > stock) {
             const int answer = Messages().question(
                 this, QStringLiteral("Добавление товара"),
@@ -597,8 +608,8 @@ bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, 
             quantity = asked;
         }
     }
-    trade::AddReceiptGoods(m_dm, m_receiptKey, {goods, quantity, stockPrice, percent, price}, m_storePrice);
-    const trade::ReceiptTotals totals = trade::ReadReceiptTotals(m_dm, m_receiptKey);
+    const trade::ReceiptTotals totals =
+        trade::AddReceiptGoods(m_dm, m_receiptKey, {goods, quantity, stockPrice, percent, price}, m_storePrice).totals;
     reloadLines();
     showTotals(totals.stock, totals.sale, totals.lines);
     return true;
@@ -638,7 +649,7 @@ void TfrmIssueOperCashier::AddScanned(const QString& text)
         }
         trade::ScannedGoods found;
         try {
-            found = trade::FindScannedGoods(m_dm, scan);
+            found = trade::FindScannedGoods(*qryLookup, scan);
         } catch (const trade::TradeError& e) {
             ShowErrorMessage(this, e);
             edtBarcode->clear();
@@ -650,7 +661,7 @@ void TfrmIssueOperCashier::AddScanned(const QString& text)
         // The found goods' defaults, as the search list gives them.
         edtBarcode->setText(scan.code);
         qrySeek->close();
-        qrySeek->sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG"),
+        qrySeek->sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
                         QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
                         QStringLiteral("AND T.PRKEY=:TVR")};
         qrySeek->clearParams();
@@ -842,7 +853,7 @@ bool TfrmIssueOperCashier::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 }
                 bool known = false;
-                Guarded(this, [&] { known = trade::FindCatalogGoods(m_dm, scan).has_value(); });
+                Guarded(this, [&] { known = trade::FindCatalogGoods(*qryLookup, scan).has_value(); });
                 if (known) {
                     AddScanned(text);
                     return true;
@@ -888,7 +899,10 @@ void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
         m_dm.setUserSettingsText(settings);
     });
     Guarded(this, [this] {
+        qryLookup->close();
         qrySeek->close();
+        if (qrySeek->transaction().isActive())
+            qrySeek->transaction().commit();
         if (qryLines->isEditing())
             qryLines->cancel();
         qryLines->close();

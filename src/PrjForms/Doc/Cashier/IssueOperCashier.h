@@ -107,6 +107,7 @@ public:
 
     Query* qrySeek = nullptr;
     Query* qryLines = nullptr;
+    Query* qryLookup = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
