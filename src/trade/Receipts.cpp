@@ -15,11 +15,6 @@ namespace {
 
 const QString kPrkey = QStringLiteral("PRKEY");
 
-// Goods offered by the cashier: services, goods allowed below zero, others
-// while their stock is above zero.
-const QString kOnSale = QStringLiteral(
-    "and (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.minus is null)) and (K.KOL>0)))");
-
 ReceiptTotals WriteTotals(Query& q, int receiptKey)
 {
     Select(q, {QStringLiteral("SELECT D.KOL, D.UCH, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP")},
@@ -72,20 +67,27 @@ bool HasPayment(Query& q, int receiptKey)
     return paid;
 }
 
-// The goods on sale with exactly this code; 0 when none.
+// The goods on sale with exactly this code (the first made when several
+// have it); 0 when none. The goods are found through the codes' index and
+// only then their card.
 int GoodsWithCode(Query& q, const QString& code, bool inStockOnly)
 {
     if (inStockOnly) {
-        // The first goods made with the code (found through the codes' index).
-        Select(q, {QStringLiteral("SELECT MIN(T.PRKEY) FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
-                   kOnSale, QStringLiteral("AND T.BARCODE=:BARCODE")},
+        Select(q, {QStringLiteral("SELECT T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
+                   QStringLiteral("AND EXISTS (SELECT 1 FROM KARTS K WHERE K.TVR=T.PRKEY"),
+                   QStringLiteral("  AND (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.MINUS is null)) and (K.KOL>0))))")},
                {{QStringLiteral("BARCODE"), code}});
     } else {
-        Select(q, {QStringLiteral("SELECT MIN(T.PRKEY) FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
+        Select(q, {QStringLiteral("SELECT T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
                    QStringLiteral("AND (NOT T.LNAM LIKE '?%')")},
                {{QStringLiteral("BARCODE"), code}});
     }
-    const int key = q.isEmpty() || q.field(0).isNull() ? 0 : int(q.field(0).asInteger());
+    int key = 0;
+    for (; !q.eof(); q.next()) {
+        const int found = int(q.field(0).asInteger());
+        if (key == 0 || found < key)
+            key = found;
+    }
     q.close();
     return key;
 }

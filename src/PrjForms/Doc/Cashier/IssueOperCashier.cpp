@@ -330,7 +330,9 @@ void TfrmIssueOperCashier::setUp()
     // The lines.
     qryLines->sql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
                      QStringLiteral("FROM DETAIL D, TVR T"), QStringLiteral("WHERE T.PRKEY=D.TVR AND D.LKOP=:LKOP"),
-                     QStringLiteral("ORDER BY D.PRKEY")};
+                     // "+0": the receipt's lines are found by its index and sorted, never
+                     // by walking every line of the store in key order.
+                     QStringLiteral("ORDER BY D.PRKEY+0")};
     // A line is corrected in the grid: quantity and prices, written at once.
     qryLines->modifySql = {QStringLiteral("UPDATE DETAIL SET KOL=:KOL, UCH=:UCH, PERC=:PERC, PROD=:PROD"),
                            QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
