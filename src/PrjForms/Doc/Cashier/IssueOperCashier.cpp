@@ -88,6 +88,7 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
     // Look-ups of codes and stock read in the search list's transaction:
     // reading commits nothing.
     qryLookup = new Query(qrySeek->transaction(), this);
+    qryStock = new Query(qrySeek->transaction(), this);
     // A read-only read-committed transaction: open all day long, it holds
     // back no garbage collection.
     fb::TransactionParams reading;
@@ -100,8 +101,9 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
 
 TfrmIssueOperCashier::~TfrmIssueOperCashier()
 {
-    // The look-up query works in the search list's transaction: it goes first.
+    // The look-up queries work in the search list's transaction: they go first.
     delete qryLookup;
+    delete qryStock;
 }
 
 TfrmIssueOperCashier* TfrmIssueOperCashier::Open(TdtmdlDataStoreProto& dm, QWidget* owner)
@@ -594,8 +596,8 @@ bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, 
                                    bool checkStock)
 {
     if (checkStock) {
-        qryLookup->transaction().startIfNeeded();
-        const Money stock = trade::StockQuantity(*qryLookup, goods);
+        qryStock->transaction().startIfNeeded();
+        const Money stock = trade::StockQuantity(*qryStock, goods);
         while (quantity > stock) {
             const int answer = Messages().question(
                 this, QStringLiteral("Добавление товара"),
@@ -902,6 +904,7 @@ void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
     });
     Guarded(this, [this] {
         qryLookup->close();
+        qryStock->close();
         qrySeek->close();
         if (qrySeek->transaction().isActive())
             qrySeek->transaction().commit();
