@@ -23,6 +23,8 @@ inline const QString NdsMul = QStringLiteral("NDS_MUL");
 inline const QString InputIssueNumOnPrint = QStringLiteral("InputIssueNumOnPrint");
 inline const QString UseCashier = QStringLiteral("Use_Cashier");
 inline const QString UseBarcodes = QStringLiteral("Use_Barcodes");
+// The layout of the scales' weight codes: "20-29;5;5" (prefix range; goods code digits; weight digits).
+inline const QString BarcodeWeightLayout = QStringLiteral("Barcode_WeightLayout");
 inline const QString GroupsEnabled = QStringLiteral("GroupsEnabled");
 inline const QString DemandPeriodPortion = QStringLiteral("Demand_PeriodPortion");
 inline const QString DemandAutoCreateByPrint = QStringLiteral("Demand.AutoCreateDocDemandByPrint");

@@ -355,6 +355,10 @@ double StoreOptions::NDS_MUL() const { return decimal(OptionName::NdsMul, 0.2); 
 bool StoreOptions::InputIssueNumOnPrint() const { return flag(OptionName::InputIssueNumOnPrint, false); }
 bool StoreOptions::Use_Cashier() const { return flag(OptionName::UseCashier, false); }
 bool StoreOptions::Use_Barcodes() const { return flag(OptionName::UseBarcodes, false); }
+scancode::WeightLayout StoreOptions::Barcode_WeightLayout() const
+{
+    return scancode::WeightLayout::fromText(text(OptionName::BarcodeWeightLayout));
+}
 bool StoreOptions::GroupsEnabled() const { return flag(OptionName::GroupsEnabled, true); }
 int StoreOptions::Demand_PeriodPortion() const { return integer(OptionName::DemandPeriodPortion, 0); }
 bool StoreOptions::Demand_AutoCreateDocDemandByPrint() const { return flag(OptionName::DemandAutoCreateByPrint, false); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ScanCodes.h"
+
 #include <QList>
 #include <QString>
 
@@ -141,6 +143,7 @@ public:
     bool InputIssueNumOnPrint() const;                      // false
     bool Use_Cashier() const;                               // false
     bool Use_Barcodes() const;                              // false
+    scancode::WeightLayout Barcode_WeightLayout() const;    // prefix 20-29, goods code 5 digits, weight 5 digits
     bool GroupsEnabled() const;                             // true
     int Demand_PeriodPortion() const;                       // 0 week, 1 month
     bool Demand_AutoCreateDocDemandByPrint() const;         // false

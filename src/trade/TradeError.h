@@ -28,6 +28,9 @@ public:
         SumMissing,          // a money document without its amount
         DateWrong,           // a money document without a readable date
         NothingOrdered,      // an order without a goods item ordered
+        EmptyReceipt,        // a receipt without lines cannot be paid
+        GoodsNotFound,       // no goods in stock has the scanned code
+        BadScan,             // a scanned code read wrong (check digit, weight)
     };
     // Warning: the warning box, with the caption given or else the
     // program's title; Error: the error box with the caption given.

@@ -149,6 +149,7 @@ TEST(NewDbSchema, SecondaryIndexes)
         {"KARTS_TVRIDX", "KARTS", "TVR"},
         {"OPER_DAT1_DESC", "OPER", "DAT1"},              {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
         {"PRICES_LTVRIDX", "PRICES", "LTVR"},
+        {"TVR_BARCODE", "TVR", "BARCODE"},
         {"TVR_IDX_LGROUP", "TVR", "LGROUP"},             {"TVR_LNAM_EI", "TVR", "LNAM,EI"},
         {"TVR_TYPIDX", "TVR", "TYP"},
     };

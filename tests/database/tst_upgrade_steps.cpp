@@ -314,6 +314,9 @@ TEST(UpgradeGoodsIndexes, TheNamesAreIndexedAndTheCardsMoveAsBefore)
     EXPECT_EQ(rows(store.params(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
                                    " WHERE RDB$INDEX_NAME = 'DETAIL_TVR' ORDER BY RDB$FIELD_POSITION"),
               (QList<QStringList>{{"TVR"}}));
+    EXPECT_EQ(rows(store.params(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
+                                   " WHERE RDB$INDEX_NAME = 'TVR_BARCODE' ORDER BY RDB$FIELD_POSITION"),
+              (QList<QStringList>{{"BARCODE"}}));
     exec(store.params(), {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (2, 1, 1, 3, 4)",
                           "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (3, 2, 1, 6)"});
     EXPECT_EQ(rows(store.params(), "SELECT TVR, KOL, PROD FROM KARTS"), (QList<QStringList>{{"1", "2", "4"}}));

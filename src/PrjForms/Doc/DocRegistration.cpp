@@ -1,5 +1,8 @@
 #include "Doc/DocRegistration.h"
 
+#include "Doc/Cashier/DocBrowserCashier.h"
+#include "Doc/Cashier/DocOperDetailCheque.h"
+#include "Doc/Cashier/IssueOperCashier.h"
 #include "Doc/Income/DocBrowserIncome.h"
 #include "Doc/Income/DocOperDetailIncome.h"
 #include "Doc/Inventory/DocBrowserInventory.h"
@@ -33,4 +36,8 @@ void RegisterDocPages()
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailUsluga"), OpenDocEditorWindow<TfrmDocOperDetailUsluga>);
     FormRegistry::RegisterPaneClass<TfrmDocBrowserProduced>(QStringLiteral("TfrmDocBrowserProduced"));
     RegisterDocEditor(QStringLiteral("TfrmDocProduced"), OpenDocEditorWindow<TfrmDocProduced>);
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmIssueOperCashier"),
+                                 [](TdtmdlDataStoreProto& dm, QWidget* owner) { TfrmIssueOperCashier::Open(dm, owner); });
+    FormRegistry::RegisterPaneClass<TfrmDocBrowserCashier>(QStringLiteral("TfrmDocBrowserCashier"));
+    RegisterDocEditor(QStringLiteral("TfrmDocOperDetailCheque"), OpenDocEditorWindow<TfrmDocOperDetailCheque>);
 }

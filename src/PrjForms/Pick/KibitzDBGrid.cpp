@@ -1,5 +1,7 @@
 #include "Pick/KibitzDBGrid.h"
 
+#include "core/UserError.h"
+
 #include "Pick/KibitzGrid.h"
 
 #include "core/Messages.h"
@@ -269,12 +271,20 @@ int TfrmKibitzDBGrid::rowOfKey(int key)
 void TfrmKibitzDBGrid::AcceptPanel()
 {
     m_textKey = 0;
+    m_scanQuantity = Money();
     const bool chosen = m_active && dbgrdSelect->currentRow() >= 0;
     if (!m_navigated && !filterText().isEmpty()) {
         // A code typed (or scanned) and entered stands for its goods.
         int key = 0;
         try {
             key = KeyForText(filterText());
+        } catch (const UserError& e) {
+            // A code read wrong: nothing is picked; the owner may start again
+            // for the next scan.
+            m_scanRefused = true;
+            ShowErrorMessage(parentWidget(), e);
+            CancelPanel();
+            return;
         } catch (const fb::Error& e) {
             ShowErrorMessage(parentWidget(), e);
         }

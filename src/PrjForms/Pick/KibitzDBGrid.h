@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Money.h"
+#include "core/ScanCodes.h"
+
 #include "Pick/Kibitz.h"
 
 #include <QHash>
@@ -35,6 +38,13 @@ public:
     // PRKEY of the chosen row: the current row of the list (qrySelect stands
     // on it), or the row a typed bar code found; 0 when there is none.
     int chosenKey() const;
+    // The goods were picked by a scanned EAN or weight code (not by a row or
+    // a shop's own short code): the caller adds them at once with scannedQuantity.
+    bool pickedByScan() const { return m_textKey > 0 && m_scanQuantity > Money(); }
+    // 1 for an EAN code, the weight of a scale's weight code; 0 otherwise.
+    Money scannedQuantity() const { return m_textKey > 0 ? m_scanQuantity : Money(); }
+    // The panel closed on a scanned code read wrong (after its message).
+    bool scanRefused() const { return m_scanRefused; }
     bool selectionActive() const { return m_active; }
     // Rows listed under the current filter.
     int listedCount() const;
@@ -96,6 +106,10 @@ private:
     QHash<int, int> m_keyRows;   // PRKEY → query row, built when first needed
     QTimer* m_fetchTimer = nullptr;
     int m_textKey = 0;           // goods found by a typed text
+protected:
+    Money m_scanQuantity;        // see scannedQuantity(); set by KeyForText
+    bool m_scanRefused = false;
+private:
     bool m_active = false;
     bool m_navigated = false;    // the user moved in the list since typing last
 };
@@ -129,6 +143,7 @@ protected:
 private:
     std::vector<QString> m_upperNames;   // LNAM in upper case, per query row
     bool m_useBarcodes = false;
+    scancode::WeightLayout m_weightLayout;
 };
 
 // Goods without services.

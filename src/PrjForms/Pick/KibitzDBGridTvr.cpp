@@ -6,6 +6,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "trade/TradeError.h"
 #include "widgets/DBGrid.h"
 
 #include <QHeaderView>
@@ -44,7 +45,9 @@ void TfrmKibitzDBGridTvr::OpenList()
         q.field(kNameField).setValue(
             GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString().trimmed()));
     };
-    m_useBarcodes = StoreOptions(dataModule()).Use_Barcodes();
+    const StoreOptions options(dataModule());
+    m_useBarcodes = options.Use_Barcodes();
+    m_weightLayout = options.Barcode_WeightLayout();
     m_upperNames.clear();
     TfrmKibitzDBGrid::OpenList();
 }
@@ -88,20 +91,42 @@ int TfrmKibitzDBGridTvr::KeyForText(const QString& text)
     const QString code = text.trimmed();
     if (!m_useBarcodes || code.isEmpty())
         return 0;
+    // An EAN code with a wrong check digit is refused; a scale's weight code
+    // stands for its goods with the weight.
+    const scancode::Scan scan = scancode::ParseScan(code, m_weightLayout);
+    if (scan.refused())
+        throw trade::TradeError(trade::TradeError::Reason::BadScan, scan.error);
+    const bool ean = scan.kind == scancode::Scan::Kind::Weight || scancode::IsValidEan(scan.code);
     TPrivateQuery query(dataModule());
     QList<int> found;
-    query->sql = QStringList{QStringLiteral("SELECT T.PRKEY FROM TVR T WHERE T.BARCODE=:BARCODE")};
-    query->setParam(QStringLiteral("BARCODE"), code);
-    query->open();
-    for (; !query->eof(); query->next()) {
-        // Only goods this panel offers.
-        const int key = int(query->field(0).asInteger());
-        if (rowOfKey(key) >= 0)
-            found.append(key);
+    const auto lookUp = [&](const QString& value) {
+        query->close();
+        query->sql = QStringList{QStringLiteral("SELECT T.PRKEY FROM TVR T WHERE T.BARCODE=:BARCODE")};
+        query->setParam(QStringLiteral("BARCODE"), value);
+        query->open();
+        for (; !query->eof(); query->next()) {
+            // Only goods this panel offers.
+            const int key = int(query->field(0).asInteger());
+            if (rowOfKey(key) >= 0)
+                found.append(key);
+        }
+        query->close();
+    };
+    lookUp(code);
+    Money quantity = Money::fromInt(1);
+    if (found.isEmpty() && scan.kind == scancode::Scan::Kind::Weight) {
+        for (const QString& goodsCode : scan.goodsCodes) {
+            lookUp(goodsCode);
+            if (!found.isEmpty())
+                break;
+        }
+        quantity = scan.quantity;
     }
-    query->close();
     query.free();
-    return found.size() == 1 ? found.first() : 0;
+    if (found.size() != 1)
+        return 0;
+    m_scanQuantity = ean ? quantity : Money();
+    return found.first();
 }
 
 QStringList TfrmKibitzDBGridTvrIncome::SelectSQL() const

@@ -10,6 +10,7 @@ instead would keep such a store open to the same fault.
 
 Goods names get an index in the catalog's and the picking panels' order, so
 their first screen is read in index order instead of sorting every goods.
+Goods codes get an index, so a scanned code finds its goods at once.
 Document lines get an index on their goods, so a goods' card and its lots
 read that goods' lines instead of every line. The
 stock procedures read a goods' cards in the order "TVR, PRKEY" (the key order,
@@ -58,6 +59,8 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX TVR_LNAM_EI ON TVR (LNAM, EI)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'DETAIL_TVR')) THEN
     EXECUTE STATEMENT 'CREATE INDEX DETAIL_TVR ON DETAIL (TVR)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TVR_BARCODE')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX TVR_BARCODE ON TVR (BARCODE)';
 END
 ^
 

@@ -228,7 +228,18 @@ void TfrmDetail_DETAIL::StartColumnEdit(Field& field)
     }
     m_picker = panel;
     panel->OnPicked = [this](TfrmKibitz& p) { GoodsChosen(p); };
-    panel->OnCancelled = [this](TfrmKibitz&) { GoodsPickCancelled(); };
+    panel->OnCancelled = [this](TfrmKibitz& p) {
+        auto* grid = qobject_cast<TfrmKibitzDBGrid*>(&p);
+        GoodsPickCancelled();
+        // After a code read wrong a new line waits for the next scan.
+        if (grid && grid->scanRefused()) {
+            try {
+                AddLine();
+            } catch (const std::exception& e) {
+                ShowErrorMessage(this, e);
+            }
+        }
+    };
     if (createGoods)
         panel->OnNotFound = [this](TfrmKibitz& p, const QString& text) { return CreateGoodsFromPicker(p, text); };
     panel->OpenPanel(width, height, QString(), topLeft.y(), topLeft.x());
@@ -238,6 +249,7 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
 {
     auto* grid = qobject_cast<TfrmKibitzDBGrid*>(&picker);
     m_pickedGoods = grid ? grid->chosenKey() : 0;
+    m_scannedQuantity = grid && grid->pickedByScan() ? grid->scannedQuantity() : Money();
     m_picker = nullptr;
     try {
         if (m_pickedGoods == 0) {
@@ -246,6 +258,22 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
         }
         if (OnAfterGoodsPicked)
             OnAfterGoodsPicked(*this);
+        if (pickedByScan()) {
+            // A scanned code adds its goods at once (one piece, or the weight
+            // of a weight code) and the next line waits for the next scan.
+            if (isInserting()) {
+                Field& kol = qryDetail->field(QStringLiteral("KOL"));
+                if (kol.isNull() || kol.asMoney().isZero())
+                    kol.setMoney(m_scannedQuantity);
+            }
+            m_scannedQuantity = Money();
+            if (RefreshLines()) {
+                RecountLines();
+                dbgrdDetail->setFocus();
+                AddLine();
+            }
+            return;
+        }
         if (RefreshLines())
             RecountLines();
         // The quantity is typed next.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/Detail.h"
+#include "core/Money.h"
 #include "db/ColumnSums.h"
 #include "Pick/Kibitz.h"
 #include "trade/LinePrices.h"
@@ -43,6 +44,10 @@ public:
     bool createGoods = false;
     // The goods key the picker gave last.
     int pickedGoods() const { return m_pickedGoods; }
+    // The goods were picked by a scanned code: they go in with this quantity
+    // (one piece, or a weight code's weight) without asking.
+    bool pickedByScan() const { return m_scannedQuantity > Money(); }
+    Money scannedQuantity() const { return m_scannedQuantity; }
     // The picking panel while it is open.
     TfrmKibitz* picker() const { return m_picker.data(); }
 
@@ -66,6 +71,7 @@ private:
     QList<Field*> m_calcFields;   // fields the calculation reads, for the current statement
     ColumnSums* m_lineSums = nullptr;
     int m_pickedGoods = 0;
+    Money m_scannedQuantity;
     bool m_calculating = false;
     bool m_useBarcodes = false;
 };

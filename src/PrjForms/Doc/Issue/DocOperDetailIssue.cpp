@@ -419,7 +419,19 @@ void TfrmDocOperDetailIssue::GoodsPicked(TfrmDetail_DETAIL& frame)
     const bool minus = trade::GoodsMayGoNegative(dataModule(), goods);
     const Money stock = trade::StockQuantity(dataModule(), goods);
     Money quantity = stock;
-    for (;;) {
+    if (frame.pickedByScan()) {
+        // A scanned code goes in at once with its quantity, as far as the stock goes.
+        quantity = frame.scannedQuantity();
+        if (!minus && quantity > stock) {
+            if (frame.isInserting())
+                frame.qryDetail->cancel();
+            ShowWarning(this, QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
+                                  + FormatFloat(StoreOptions(dataModule()).DisplayFormat(RoundingRow::Quantity),
+                                                stock.toDouble()));
+            return;
+        }
+    }
+    for (; !frame.pickedByScan();) {
         Money asked = stock;
         if (!InputNumber(this, QStringLiteral("Добавление наименования"), QStringLiteral("Количество:"), asked)) {
             if (frame.isInserting())

@@ -1,0 +1,919 @@
+#include "Doc/Cashier/IssueOperCashier.h"
+
+#include "Doc/Cashier/Change.h"
+#include "Pick/GoodsSelDialogs.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "core/NumberFormat.h"
+#include "core/Rounding.h"
+#include "core/TextHelpers.h"
+#include "core/UserError.h"
+#include "core/ValueList.h"
+#include "db/DataStoreProto.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "db/fb/Transaction.h"
+#include "options/StoreOptions.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
+#include "trade/LinePrices.h"
+#include "trade/Receipts.h"
+#include "trade/Stock.h"
+#include "trade/TradeError.h"
+#include "widgets/DBGrid.h"
+#include "widgets/ErrorMessage.h"
+#include "widgets/GridLayout.h"
+#include "widgets/SharedDialogs.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTvr = QStringLiteral("TVR");
+const QString kKol = QStringLiteral("KOL");
+const QString kProd = QStringLiteral("PROD");
+const QString kFullName = QStringLiteral("FullName");
+const QStringList kReceiptForms = {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"),
+                                   QStringLiteral("TqrepCashier_ru_76")};
+
+QString GoodsName(const QString& name, const QString& unit)
+{
+    const QString u = unit.trimmed();
+    return u.isEmpty() ? name : name + QStringLiteral(", ") + u;
+}
+
+bool ReadNumber(const QLineEdit* edit, Money& value)
+{
+    bool ok = false;
+    const QString text = edit->text().trimmed();
+    value = Money::parse(text, &ok);
+    return ok && !text.isEmpty();
+}
+
+// Runs a step of the window; an error is shown and the step ends.
+template <class F>
+void Guarded(QWidget* owner, F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(owner, e);
+    }
+}
+
+} // namespace
+
+TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner), m_dm(dm)
+{
+    setObjectName(QStringLiteral("frmIssueOperCashier"));
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWindowTitle(QStringLiteral("Окно кассира"));
+    qrySeek = new Query(dm.dbMain, this);
+    // Look-ups of codes and stock read in the search list's transaction:
+    // reading commits nothing.
+    qryLookup = new Query(qrySeek->transaction(), this);
+    qryStock = new Query(qrySeek->transaction(), this);
+    // A read-only read-committed transaction: open all day long, it holds
+    // back no garbage collection.
+    fb::TransactionParams reading;
+    reading.readOnly = true;
+    qrySeek->transaction().setParams(reading);
+    qryLines = new Query(dm.dbMain, this);
+    buildWindow();
+    setUp();
+}
+
+TfrmIssueOperCashier::~TfrmIssueOperCashier()
+{
+    // The look-up queries work in the search list's transaction: they go first.
+    delete qryLookup;
+    delete qryStock;
+}
+
+TfrmIssueOperCashier* TfrmIssueOperCashier::Open(TdtmdlDataStoreProto& dm, QWidget* owner)
+{
+    auto* window = new TfrmIssueOperCashier(dm, owner);
+    try {
+        window->NewReceipt();
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    window->setWindowTitle(QStringLiteral("Окно кассира [Новый]"));
+    window->showMaximized();
+    window->edtFilter->setFocus();
+    return window;
+}
+
+// ---------------------------------------------------------------- layout
+
+void TfrmIssueOperCashier::buildWindow()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    tlbarCommands = new QToolBar(this);
+    tlbarCommands->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actPay = tlbarCommands->addAction(QStringLiteral("Оплатить (F6)"));
+    actAddGoods = tlbarCommands->addAction(QStringLiteral("Добавить товар"));
+    ppmnAddGoods = new QMenu(this);
+    mnitAddByName = ppmnAddGoods->addAction(QStringLiteral("Добавить товар по фильтру наименования товара"));
+    mnitAddByName->setShortcut(QKeySequence(Qt::Key_Insert));
+    mnitAddByCode = ppmnAddGoods->addAction(QStringLiteral("Добавить товар по фильтру кода товара"));
+    mnitAddByCode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    actAddGoods->setMenu(ppmnAddGoods);
+    if (auto* button = qobject_cast<QToolButton*>(tlbarCommands->widgetForAction(actAddGoods)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    actClear = tlbarCommands->addAction(QStringLiteral("Обнулить"));
+    actScanner = tlbarCommands->addAction(QStringLiteral("Сканер штрих-кода (F7)"));
+    actScanner->setCheckable(true);
+    auto* spacer = new QWidget(tlbarCommands);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tlbarCommands->addWidget(spacer);
+    actHelp = tlbarCommands->addAction(QStringLiteral("Справка"));
+    actClose = tlbarCommands->addAction(QStringLiteral("Закрыть"));
+    root->addWidget(tlbarCommands);
+
+    // Hidden keys of the window.
+    const auto hidden = [this](const QKeySequence& keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    actAdd = hidden(QKeySequence(Qt::Key_F5));
+    actAddService = hidden(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    actPay->setShortcut(QKeySequence(Qt::Key_F6));
+    actScanner->setShortcut(QKeySequence(Qt::Key_F7));
+    addAction(actPay);
+    addAction(actScanner);
+    addAction(mnitAddByName);
+    addAction(mnitAddByCode);
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    root->addWidget(splitter, 1);
+
+    // The search panel.
+    pnlSeek = new QWidget(splitter);
+    pnlSeek->setObjectName(QStringLiteral("pnlSeek"));
+    auto* seek = new QVBoxLayout(pnlSeek);
+    seek->addWidget(new QLabel(QStringLiteral("Фильтр поиска:"), pnlSeek));
+    edtFilter = new QLineEdit(pnlSeek);
+    seek->addWidget(edtFilter);
+    dbgrdSeek = new TDBGrid(pnlSeek);
+    dbgrdSeek->setQuery(qrySeek);
+    seek->addWidget(dbgrdSeek, 1);
+    splitter->addWidget(pnlSeek);
+
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    // The goods panel.
+    auto* goods = new QGridLayout;
+    lblBarcode = new QLabel(QStringLiteral("Код товара:"), right);
+    edtBarcode = new QLineEdit(right);
+    btnScanner = new QPushButton(QStringLiteral("Сканер штрих-кода (F7)"), right);
+    btnScanner->setFocusPolicy(Qt::NoFocus);
+    goods->addWidget(lblBarcode, 0, 0);
+    goods->addWidget(edtBarcode, 0, 1);
+    goods->addWidget(btnScanner, 0, 2);
+    goods->addWidget(new QLabel(QStringLiteral("Выбранное наименование:"), right), 1, 0);
+    lblSelectedName = new QLabel(right);
+    QFont bold = lblSelectedName->font();
+    bold.setBold(true);
+    lblSelectedName->setFont(bold);
+    goods->addWidget(lblSelectedName, 1, 1, 1, 2);
+    rightLayout->addLayout(goods);
+
+    // The entry panel.
+    auto* entry = new QHBoxLayout;
+    lblUch = new QLabel(right);
+    edtUch = new QLineEdit(right);
+    edtKol = new QLineEdit(right);
+    lblPerc = new QLabel(right);
+    edtPerc = new QLineEdit(right);
+    lblProd = new QLabel(right);
+    edtProd = new QLineEdit(right);
+    btnAdd = new QPushButton(QStringLiteral("Добавить (F5)"), right);
+    for (QLineEdit* e : {edtUch, edtKol, edtPerc, edtProd}) {
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(110);
+    }
+    entry->addWidget(lblUch);
+    entry->addWidget(edtUch);
+    entry->addWidget(new QLabel(QStringLiteral("Количество:"), right));
+    entry->addWidget(edtKol);
+    entry->addWidget(lblPerc);
+    entry->addWidget(edtPerc);
+    entry->addWidget(lblProd);
+    entry->addWidget(edtProd);
+    entry->addWidget(btnAdd);
+    entry->addStretch();
+    rightLayout->addLayout(entry);
+
+    dbgrdLines = new TDBGrid(right);
+    dbgrdLines->setQuery(qryLines);
+    dbgrdLines->setContextMenuPolicy(Qt::ActionsContextMenu);
+    mnitDeleteLine = new QAction(QStringLiteral("Удалить наименование"), dbgrdLines);
+    mnitDeleteLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    mnitDeleteLine->setShortcutContext(Qt::WidgetShortcut);
+    dbgrdLines->addAction(mnitDeleteLine);
+    rightLayout->addWidget(dbgrdLines, 1);
+
+    auto* totals = new QHBoxLayout;
+    lblLinesCount = new QLabel(right);
+    lblTotalCaption = new QLabel(right);
+    lblTotal = new QLabel(right);
+    QFont big = lblTotal->font();
+    big.setPointSize(big.pointSize() + 10);
+    big.setBold(true);
+    lblTotal->setFont(big);
+    lblTotalCaption->setFont(bold);
+    totals->addWidget(lblLinesCount);
+    totals->addStretch();
+    totals->addWidget(lblTotalCaption);
+    totals->addWidget(lblTotal);
+    rightLayout->addLayout(totals);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({420, 900});
+
+    tmrSeek = new QTimer(this);
+    tmrSeek->setSingleShot(true);
+
+    connect(actPay, &QAction::triggered, this, [this] { Pay(); });
+    connect(actAddGoods, &QAction::triggered, this, [this] { PickGoods(0); });
+    connect(mnitAddByName, &QAction::triggered, this, [this] { PickGoods(0); });
+    connect(mnitAddByCode, &QAction::triggered, this, [this] { PickGoods(1); });
+    connect(actAddService, &QAction::triggered, this, [this] { PickGoods(2); });
+    connect(actClear, &QAction::triggered, this, [this] { ClearLines(); });
+    connect(actScanner, &QAction::triggered, this, [this](bool on) { SetBarcodeMode(on); });
+    connect(btnScanner, &QPushButton::clicked, this, [this] { SetBarcodeMode(!m_barcodeMode); });
+    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    connect(actHelp, &QAction::triggered, this, [this] {
+        if (TPaneHost* host = TPaneHost::main())
+            host->showHelpFor(this, 0);
+    });
+    connect(actAdd, &QAction::triggered, this, [this] { AddGoods(); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { AddGoods(); });
+    connect(mnitDeleteLine, &QAction::triggered, this, [this] { DeleteLine(); });
+    connect(edtFilter, &QLineEdit::textChanged, this, [this] { filterChanged(); });
+    connect(tmrSeek, &QTimer::timeout, this, [this] { Guarded(this, [this] { RefreshSeekList(); }); });
+    qrySeek->afterScroll = [this](Query&) { seekRowChanged(); };
+
+    for (QWidget* w : {static_cast<QWidget*>(edtFilter), static_cast<QWidget*>(edtBarcode),
+                       static_cast<QWidget*>(edtUch), static_cast<QWidget*>(edtKol), static_cast<QWidget*>(edtPerc),
+                       static_cast<QWidget*>(edtProd), static_cast<QWidget*>(dbgrdSeek)})
+        w->installEventFilter(this);
+}
+
+QString TfrmIssueOperCashier::moneyText(const QString& format, Money value) const
+{
+    return FormatFloat(format, value.toDouble());
+}
+
+void TfrmIssueOperCashier::setUp()
+{
+    const StoreOptions options(m_dm);
+    m_storePrice = options.Store_Price();
+    m_useBarcodes = options.Use_Barcodes();
+    m_autoProd = options.Store_IssueAutoProd();
+    m_kibitzDelay = options.KibitzDelay();
+    m_weightLayout = options.Barcode_WeightLayout();
+    m_quantityFormat = options.DisplayFormat(RoundingRow::Quantity);
+    m_saleFormat = options.DisplayFormat(RoundingRow::SalePrice);
+    m_stockFormat = m_storePrice == 1 ? options.DisplayFormat(RoundingRow::PurchasePrice) : m_saleFormat;
+    m_percentFormat = options.DisplayFormat(RoundingRow::Percent);
+    for (QLineEdit* e : {edtFilter, edtKol, edtUch, edtPerc, edtProd, edtBarcode})
+        e->clear();
+
+    const bool purchase = m_storePrice == 1;
+    const QString uchCaption = purchase ? QStringLiteral("Закуп. цена") : QStringLiteral("Прод цена");
+    const QString percCaption = purchase ? QStringLiteral("% наценки") : QStringLiteral("% скидки");
+    const QString prodCaption = purchase ? QStringLiteral("Прод цена") : QStringLiteral("Отп. цена");
+    lblUch->setText(uchCaption + QStringLiteral(":"));
+    lblPerc->setText(percCaption + QStringLiteral(":"));
+    lblProd->setText(prodCaption + QStringLiteral(":"));
+    lblTotalCaption->setText(purchase ? QStringLiteral("Итого по продажной цене:")
+                                      : QStringLiteral("Итого по отпускной цене:"));
+
+    // The search list.
+    qrySeek->addCalculatedField(kFullName, fb::ValueKind::Text);
+    qrySeek->onCalcFields = [](Query& q) {
+        q.field(kFullName).setValue(GoodsName(q.field(QStringLiteral("LNAM")).asString(),
+                                              q.field(QStringLiteral("EI")).asString()));
+    };
+    QList<TGridColumn> seekColumns = {
+        {kFullName, Qt::AlignLeft, QStringLiteral("Наименование"), 170},
+        {kKol, Qt::AlignRight, QStringLiteral("Остаток"), 70},
+        {kProd, Qt::AlignRight, purchase ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод.цена"), 80},
+    };
+    if (m_useBarcodes)
+        seekColumns.append({QStringLiteral("BARCODE"), Qt::AlignLeft, QStringLiteral("Код товара"), 110});
+    SetGridColumns(dbgrdSeek, seekColumns);
+
+    // The lines.
+    qryLines->sql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
+                     QStringLiteral("FROM DETAIL D, TVR T"), QStringLiteral("WHERE T.PRKEY=D.TVR AND D.LKOP=:LKOP"),
+                     // "+0": the receipt's lines are found by its index and sorted, never
+                     // by walking every line of the store in key order.
+                     QStringLiteral("ORDER BY D.PRKEY+0")};
+    // A line is corrected in the grid: quantity and prices, written at once.
+    qryLines->modifySql = {QStringLiteral("UPDATE DETAIL SET KOL=:KOL, UCH=:UCH, PERC=:PERC, PROD=:PROD"),
+                           QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    qryLines->refreshSql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
+                            QStringLiteral("FROM DETAIL D, TVR T"), QStringLiteral("WHERE D.PRKEY=:PRKEY AND T.PRKEY=D.TVR")};
+    qryLines->beforeEdit = [](Query& q) {
+        // A line without goods is not edited.
+        if (q.field(kTvr).isNull())
+            throw UserError(QStringLiteral("Строка без товара не редактируется."));
+    };
+    qryLines->afterPost = [this](Query& q) {
+        q.transaction().commitRetaining();
+        const trade::ReceiptTotals totals = trade::WriteReceiptTotals(m_dm, m_receiptKey);
+        showTotals(totals.stock, totals.sale, totals.lines);
+    };
+    qryLines->addCalculatedField(QStringLiteral("TovarName"), fb::ValueKind::Text);
+    qryLines->addCalculatedField(QStringLiteral("SUch"), fb::ValueKind::Float).displayFormat = QStringLiteral("#0.00");
+    qryLines->addCalculatedField(QStringLiteral("SProd"), fb::ValueKind::Float).displayFormat = QStringLiteral("#0.00");
+    qryLines->onCalcFields = [](Query& q) {
+        q.field(QStringLiteral("TovarName"))
+            .setValue(GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString()));
+        const Money kol = q.field(kKol).asMoney();
+        q.field(QStringLiteral("SUch")).setMoney(kol * q.field(QStringLiteral("UCH")).asMoney());
+        q.field(QStringLiteral("SProd")).setMoney(kol * q.field(kProd).asMoney());
+    };
+    SetGridColumns(dbgrdLines,
+                   {{QStringLiteral("TovarName"), Qt::AlignLeft, QStringLiteral("Наименование"), 300},
+                    {kKol, Qt::AlignRight, QStringLiteral("Кол-во"), 70},
+                    {QStringLiteral("UCH"), Qt::AlignRight, uchCaption, 80},
+                    {QStringLiteral("SUch"), Qt::AlignRight,
+                     purchase ? QStringLiteral("Сумма закуп.") : QStringLiteral("Сумма прод."), 90},
+                    {QStringLiteral("PERC"), Qt::AlignRight, percCaption, 70},
+                    {kProd, Qt::AlignRight, prodCaption, 80},
+                    {QStringLiteral("SProd"), Qt::AlignRight,
+                     purchase ? QStringLiteral("Сумма прод.") : QStringLiteral("Сумма отп."), 90}});
+
+    dbgrdLines->setEditable(true);
+    dbgrdLines->setRowSelect(false);
+    // Each corrected cell is written as soon as the grid has taken it.
+    connect(dbgrdLines->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (qryLines->isEditing() && !m_postQueued) {
+            m_postQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_postQueued = false;
+                postLine();
+            });
+        }
+    });
+    if (!m_useBarcodes) {
+        lblBarcode->hide();
+        edtBarcode->hide();
+        btnScanner->hide();
+        actScanner->setVisible(false);
+        actScanner->setEnabled(false);
+    }
+    SetBarcodeMode(false);
+
+    LoadGridLayout(className(), *dbgrdSeek, m_dm);
+    LoadGridLayout(className(), *dbgrdLines, m_dm);
+    bool ok = false;
+    const int width = ReadListValue(m_dm.userSettingsText(), settingsEntry()).toInt(&ok);
+    if (ok && width > 50)
+        splitter->setSizes({width, std::max(400, splitter->width() - width)});
+}
+
+QString TfrmIssueOperCashier::settingsEntry() const
+{
+    return className() + QStringLiteral("|TPanelWidth");
+}
+
+// ---------------------------------------------------------------- receipt
+
+void TfrmIssueOperCashier::NewReceipt()
+{
+    m_receiptKey = 0;
+    const trade::NewReceipt receipt = trade::StartReceipt(m_dm, StoreOptions(m_dm).IssueAutoNum(), Clock::now());
+    m_receiptKey = receipt.key;
+    setWindowTitle(QStringLiteral("Окно кассира"));
+    reloadLines();
+    showTotals(Money(), Money(), 0);
+    RefreshSeekList();
+}
+
+void TfrmIssueOperCashier::reloadLines()
+{
+    if (qryLines->isEditing())
+        qryLines->cancel();
+    qryLines->close();
+    qryLines->transaction().startIfNeeded();
+    qryLines->setParam(QStringLiteral("LKOP"), m_receiptKey);
+    qryLines->open();
+    for (const QString& name : {kKol}) {
+        if (Field* f = qryLines->findField(name))
+            f->displayFormat = m_quantityFormat;
+    }
+    if (Field* f = qryLines->findField(QStringLiteral("UCH")))
+        f->displayFormat = m_stockFormat;
+    if (Field* f = qryLines->findField(kProd))
+        f->displayFormat = m_saleFormat;
+    if (Field* f = qryLines->findField(QStringLiteral("PERC")))
+        f->displayFormat = m_percentFormat;
+    for (const QString& name : {QStringLiteral("TovarName"), QStringLiteral("SUch"), QStringLiteral("SProd")})
+        qryLines->field(name).readOnly = true;
+    const trade::PriceRule rule = trade::IssuePriceRule(m_storePrice);
+    for (const QString& name : {kKol, QStringLiteral("UCH"), kProd, QStringLiteral("PERC")}) {
+        Field& f = qryLines->field(name);
+        if (name != QLatin1String("PERC")) {
+            f.onValidate = [](Field&, const QVariant& value) {
+                if (!value.isNull() && value.toDouble() < 0)
+                    throw UserError(QStringLiteral("Число должно быть не отрицательным!"));
+            };
+        }
+        f.onChange = [this, rule](Field& changed) {
+            if (m_recalculating)
+                return;
+            m_recalculating = true;
+            Query& q = changed.query();
+            const Money uch = q.field(QStringLiteral("UCH")).asMoney();
+            if (changed.fieldName() == QLatin1String("PERC"))
+                q.field(kProd).setMoney(trade::PriceFromPercent(rule, uch, changed.asMoney()));
+            else
+                q.field(QStringLiteral("PERC")).setMoney(trade::PercentFromPrice(rule, uch, q.field(kProd).asMoney()));
+            m_recalculating = false;
+        };
+    }
+    qryLines->last();
+}
+
+void TfrmIssueOperCashier::showTotals(Money, Money saleSum, int lines)
+{
+    lblTotal->setText(moneyText(QStringLiteral("#0.00"), saleSum));
+    lblLinesCount->setText(QStringLiteral("Позиций: %1").arg(lines));
+}
+
+// ---------------------------------------------------------------- search list
+
+void TfrmIssueOperCashier::RefreshSeekList()
+{
+    tmrSeek->stop();
+    qrySeek->close();
+    QStringList sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
+                       QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
+                       QStringLiteral("and (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.minus is null)) and (K.KOL>0)))")};
+    qrySeek->clearParams();
+    if (m_barcodeMode) {
+        const QString code = edtBarcode->text().trimmed();
+        if (code.isEmpty()) {
+            // Nothing is listed in bar-code mode without a code.
+            seekRowChanged();
+            return;
+        }
+        sql << QStringLiteral("AND T.BARCODE=:BARCODE");
+        qrySeek->setParam(QStringLiteral("BARCODE"), code);
+    } else {
+        sql << QStringLiteral("AND UPPER(T.LNAM) COLLATE PXW_CYRL CONTAINING UPPER(:MASK)");
+        qrySeek->setParam(QStringLiteral("MASK"), edtFilter->text());
+    }
+    sql << QStringLiteral("ORDER BY UPPER(T.LNAM),T.LNAM");
+    qrySeek->sql = sql;
+    qrySeek->transaction().startIfNeeded();
+    qrySeek->open();
+    if (Field* f = qrySeek->findField(kKol))
+        f->displayFormat = m_quantityFormat;
+    if (Field* f = qrySeek->findField(kProd))
+        f->displayFormat = m_stockFormat;
+    qrySeek->first();
+    seekRowChanged();
+}
+
+void TfrmIssueOperCashier::filterChanged()
+{
+    if (m_barcodeMode)
+        return;
+    if (m_kibitzDelay < 50) {
+        Guarded(this, [this] { RefreshSeekList(); });
+        return;
+    }
+    tmrSeek->start(m_kibitzDelay);
+}
+
+void TfrmIssueOperCashier::seekRowChanged()
+{
+    if (!qrySeek->isOpen() || qrySeek->isEmpty() || qrySeek->recNo() < 0) {
+        edtKol->clear();
+        edtProd->clear();
+        edtBarcode->clear();
+        lblSelectedName->clear();
+        return;
+    }
+    Query& q = *qrySeek;
+    lblSelectedName->setText(q.field(kFullName).asString());
+    if (m_barcodeMode)
+        edtBarcode->clear();
+    else
+        edtBarcode->setText(q.field(QStringLiteral("BARCODE")).asString());
+    const bool free = q.field(QStringLiteral("USLUG")).asInteger() == 1 || q.field(QStringLiteral("MINUS")).asInteger() == 1;
+    const Money stock = q.field(kKol).asMoney();
+    const Money quantity = free ? Money::fromInt(1) : std::min(Money::fromInt(1), stock);
+    const Money stockPrice = q.field(kProd).asMoney();
+    edtKol->setText(moneyText(m_quantityFormat, quantity));
+    edtUch->setText(moneyText(m_stockFormat, stockPrice));
+    edtPerc->setText(moneyText(m_percentFormat, Money()));
+    Money price = stockPrice;
+    // An article with a costing card sells at its catalog price.
+    if (m_autoProd && q.field(QStringLiteral("TTYP")).asInteger() == 1 && !q.field(QStringLiteral("TPROD")).asMoney().isZero())
+        price = q.field(QStringLiteral("TPROD")).asMoney();
+    edtProd->setText(moneyText(m_saleFormat, price));
+}
+
+bool TfrmIssueOperCashier::locateGoods(int goods)
+{
+    return qrySeek->isOpen() && qrySeek->locate(kTvr, goods);
+}
+
+// ---------------------------------------------------------------- entry fields
+
+void TfrmIssueOperCashier::fieldLeft(QLineEdit* edit)
+{
+    Money value;
+    if (!ReadNumber(edit, value))
+        return;   // an unreadable number stays as typed
+    const bool purchase = m_storePrice == 1;
+    if (edit == edtKol) {
+        edit->setText(moneyText(m_quantityFormat, value));
+        return;
+    }
+    if (edit == edtUch || edit == edtProd) {
+        edit->setText(moneyText(edit == edtUch ? m_stockFormat : m_saleFormat, value));
+        Money stock, sale;
+        if (!ReadNumber(edtUch, stock) || !ReadNumber(edtProd, sale))
+            return;
+        const Money percent = SafeDivide(stock, (purchase ? sale - stock : stock - sale) * Money::fromInt(100));
+        edtPerc->setText(moneyText(m_percentFormat, percent));
+        return;
+    }
+    if (edit == edtPerc) {
+        edit->setText(moneyText(m_percentFormat, value));
+        Money stock;
+        if (!ReadNumber(edtUch, stock))
+            return;
+        const Money factor = purchase ? Money::fromInt(1) + value / Money::fromInt(100)
+                                      : Money::fromInt(1) - value / Money::fromInt(100);
+        edtProd->setText(moneyText(m_saleFormat, stock * factor));
+    }
+}
+
+void TfrmIssueOperCashier::focusEntry()
+{
+    if (m_barcodeMode) {
+        edtBarcode->setFocus();
+    } else {
+        edtFilter->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- adding
+
+bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, Money percent, Money price,
+                                   bool checkStock)
+{
+    if (checkStock) {
+        qryStock->transaction().startIfNeeded();
+        const Money stock = trade::StockQuantity(*qryStock, goods);
+        while (quantity > stock) {
+            const int answer = Messages().question(
+                this, QStringLiteral("Добавление товара"),
+                QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
+                    + moneyText(m_quantityFormat, stock),
+                MessageService::Retry | MessageService::Cancel, MessageService::Retry, MessageService::Kind::Warning);
+            if (answer != MessageService::Retry)
+                return false;
+            Money asked = stock;
+            if (!InputNumber(this, QStringLiteral("Добавление товара"), QStringLiteral("Новое количество:"), asked))
+                return false;
+            quantity = asked;
+        }
+    }
+    const trade::ReceiptTotals totals =
+        trade::AddReceiptGoods(m_dm, m_receiptKey, {goods, quantity, stockPrice, percent, price}, m_storePrice).totals;
+    reloadLines();
+    showTotals(totals.stock, totals.sale, totals.lines);
+    return true;
+}
+
+void TfrmIssueOperCashier::AddGoods()
+{
+    Guarded(this, [this] {
+        if (!qrySeek->isOpen() || qrySeek->isEmpty())
+            return;
+        Money quantity, stockPrice, price, percent;
+        if (!ReadNumber(edtKol, quantity) || !ReadNumber(edtUch, stockPrice) || !ReadNumber(edtProd, price)
+            || !ReadNumber(edtPerc, percent)) {
+            ShowWarning(this, QStringLiteral("В поля \"Количество\" и \"Цена\" надо вводить правильные числа!"));
+            return;
+        }
+        Query& q = *qrySeek;
+        const int goods = int(q.field(kTvr).asInteger());
+        const bool free =
+            q.field(QStringLiteral("USLUG")).asInteger() == 1 || q.field(QStringLiteral("MINUS")).asInteger() == 1;
+        if (!addLine(goods, quantity, stockPrice, percent, price, !free))
+            return;
+        edtFilter->clear();
+        edtBarcode->clear();
+        RefreshSeekList();
+        focusEntry();
+    });
+}
+
+void TfrmIssueOperCashier::AddScanned(const QString& text)
+{
+    Guarded(this, [this, text] {
+        const scancode::Scan scan = scancode::ParseScan(text, m_weightLayout);
+        if (scan.kind == scancode::Scan::Kind::Empty) {
+            ShowWarning(this, QStringLiteral("Введите код !"));
+            return;
+        }
+        trade::ScannedGoods found;
+        try {
+            found = trade::FindScannedGoods(*qryLookup, scan);
+        } catch (const trade::TradeError& e) {
+            ShowErrorMessage(this, e);
+            edtBarcode->clear();
+            edtFilter->clear();
+            RefreshSeekList();
+            focusEntry();
+            return;
+        }
+        // The found goods' defaults, as the search list gives them.
+        edtBarcode->setText(scan.code);
+        qrySeek->close();
+        qrySeek->sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
+                        QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
+                        QStringLiteral("AND T.PRKEY=:TVR")};
+        qrySeek->clearParams();
+        qrySeek->setParam(kTvr, found.goods);
+        qrySeek->transaction().startIfNeeded();
+        qrySeek->open();
+        seekRowChanged();
+        if (!found.quantity.isZero())
+            edtKol->setText(moneyText(m_quantityFormat, found.quantity));
+        AddGoods();
+    });
+}
+
+void TfrmIssueOperCashier::PickGoods(int which)
+{
+    Guarded(this, [this, which] {
+        QString values;
+        const QString caption = QStringLiteral("Выберите товар");
+        bool chosen = false;
+        if (which == 0)
+            chosen = TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(m_dm, this, caption, Money(), false, values);
+        else if (which == 1)
+            chosen = TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(m_dm, this, caption, Money(), false, values);
+        else
+            chosen = TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(m_dm, this, caption, Money(), false, values);
+        if (!chosen)
+            return;
+        const int goods = ReadListValue(values, kTvr).toInt();
+        if (!locateGoods(goods)) {
+            edtFilter->clear();
+            RefreshSeekList();
+            if (!locateGoods(goods))
+                return;   // not in stock
+        }
+        seekRowChanged();
+        edtKol->setText(moneyText(m_quantityFormat, PlainTextToCurrency(ReadListValue(values, kKol))));
+        edtProd->setText(moneyText(m_saleFormat, PlainTextToCurrency(ReadListValue(values, kProd))));
+        Money percent;
+        if (m_autoProd) {
+            if (const std::optional<Money> last = trade::LastSalePercent(m_dm, trade::CashBuyer, goods))
+                percent = *last;
+        }
+        edtPerc->setText(moneyText(m_percentFormat, percent));
+        edtKol->setFocus();
+    });
+}
+
+// ---------------------------------------------------------------- lines
+
+bool TfrmIssueOperCashier::postLine()
+{
+    if (!qryLines->isOpen() || !qryLines->isEditing())
+        return true;
+    try {
+        qryLines->post();
+        return true;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+        return false;
+    }
+}
+
+void TfrmIssueOperCashier::DeleteLine()
+{
+    Guarded(this, [this] {
+        if (!qryLines->isOpen() || qryLines->isEmpty() || !postLine())
+            return;
+        const int answer = Messages().question(this, QStringLiteral("Удаление"),
+                                               QStringLiteral("Вы уверенны, что хотите удалить запись?"),
+                                               MessageService::Yes | MessageService::No, MessageService::No);
+        if (answer != MessageService::Yes)
+            return;
+        const trade::ReceiptTotals totals =
+            trade::DeleteReceiptLine(m_dm, m_receiptKey, int(qryLines->field(QStringLiteral("PRKEY")).asInteger()));
+        reloadLines();
+        showTotals(totals.stock, totals.sale, totals.lines);
+        RefreshSeekList();
+    });
+}
+
+void TfrmIssueOperCashier::ClearLines()
+{
+    Guarded(this, [this] {
+        const trade::ReceiptTotals totals = trade::ClearReceipt(m_dm, m_receiptKey);
+        reloadLines();
+        showTotals(totals.stock, totals.sale, totals.lines);
+        RefreshSeekList();
+    });
+}
+
+// ---------------------------------------------------------------- paying
+
+void TfrmIssueOperCashier::Pay()
+{
+    Guarded(this, [this] {
+        if (!postLine())
+            return;
+        const trade::ReceiptTotals totals = trade::WriteReceiptTotals(m_dm, m_receiptKey);
+        if (totals.lines == 0) {
+            ShowWarning(this, trade::ReceiptMsg::Empty);
+            return;
+        }
+        showTotals(totals.stock, totals.sale, totals.lines);
+        Money received, change;
+        if (!ShowChangeDialog(this, QStringLiteral("Оплата"), totals.sale, received, change))
+            return;   // the receipt stays open
+        m_received = received;
+        edtFilter->setFocus();
+        const int paid = m_receiptKey;
+        trade::PayReceipt(m_dm, paid, m_dm.CurrentUserKey, Clock::now());
+        // The receipt is paid and committed: from here on the window never
+        // touches it again, whatever happens while it is printed.
+        m_receiptKey = 0;
+        printReceipt(paid);
+        NewReceipt();
+        focusEntry();
+    });
+}
+
+void TfrmIssueOperCashier::printReceipt(int receiptKey)
+{
+    QString params;
+    WriteListValue(params, QStringLiteral("Кассир"),
+                   m_dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), m_dm.CurrentUserKey));
+    WriteListValue(params, QStringLiteral("Наличными"), m_received.toPlainText());
+    // A failure is shown here, before the next receipt starts; the paid
+    // receipt can be printed again from the "Чеки" journal.
+    PrintStandardForms(m_dm, this, className(), TDocInfoOper{receiptKey, params}, kReceiptForms);
+    show();
+}
+
+// ---------------------------------------------------------------- bar codes
+
+void TfrmIssueOperCashier::SetBarcodeMode(bool on)
+{
+    m_barcodeMode = on && m_useBarcodes;
+    actScanner->setChecked(m_barcodeMode);
+    edtBarcode->setEnabled(m_barcodeMode);
+    edtBarcode->setReadOnly(!m_barcodeMode);
+    edtFilter->setEnabled(!m_barcodeMode);
+    edtFilter->setReadOnly(m_barcodeMode);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8));
+    edtBarcode->setPalette(m_barcodeMode ? white : grey);
+    edtFilter->setPalette(m_barcodeMode ? grey : white);
+    if (m_barcodeMode)
+        edtBarcode->clear();
+    if (m_receiptKey != 0)
+        Guarded(this, [this] { RefreshSeekList(); });
+    focusEntry();
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TfrmIssueOperCashier::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched);
+            edit && (edit == edtKol || edit == edtUch || edit == edtPerc || edit == edtProd))
+            fieldLeft(edit);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return TfrmOnTaskBar::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == edtFilter) {
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // The search list moves under the filter.
+            if (tmrSeek->isActive())
+                Guarded(this, [this] { RefreshSeekList(); });
+            QCoreApplication::sendEvent(dbgrdSeek, event);
+            return true;
+        default: break;
+        }
+        if (enter) {
+            const QString text = edtFilter->text().trimmed();
+            if (m_useBarcodes && !text.isEmpty()) {
+                const scancode::Scan scan = scancode::ParseScan(text, m_weightLayout);
+                // A scanned code: a code read wrong is refused, a known one is added at once.
+                if (scan.refused()) {
+                    AddScanned(text);
+                    return true;
+                }
+                bool known = false;
+                Guarded(this, [&] { known = trade::FindCatalogGoods(*qryLookup, scan).has_value(); });
+                if (known) {
+                    AddScanned(text);
+                    return true;
+                }
+            }
+            if (tmrSeek->isActive())
+                Guarded(this, [this] { RefreshSeekList(); });
+            edtKol->setFocus();
+            edtKol->selectAll();
+            return true;
+        }
+    } else if (watched == edtBarcode && enter) {
+        const QString code = edtBarcode->text().trimmed();
+        edtBarcode->setText(code);
+        AddScanned(code);
+        return true;
+    } else if (watched == dbgrdSeek && enter) {
+        edtKol->setFocus();
+        edtKol->selectAll();
+        return true;
+    } else if (watched == edtKol && enter) {
+        edtPerc->setFocus();
+        edtPerc->selectAll();
+        return true;
+    } else if ((watched == edtPerc || watched == edtUch) && enter) {
+        edtProd->setFocus();
+        edtProd->selectAll();
+        return true;
+    } else if (watched == edtProd && enter) {
+        btnAdd->setFocus();
+        return true;
+    }
+    return TfrmOnTaskBar::eventFilter(watched, event);
+}
+
+void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
+{
+    Guarded(this, [this] {
+        SaveGridLayout(className(), *dbgrdSeek, m_dm);
+        SaveGridLayout(className(), *dbgrdLines, m_dm);
+        QString settings = m_dm.userSettingsText();
+        WriteListValue(settings, settingsEntry(), QString::number(pnlSeek->width()));
+        m_dm.setUserSettingsText(settings);
+    });
+    Guarded(this, [this] {
+        qryLookup->close();
+        qryStock->close();
+        qrySeek->close();
+        if (qrySeek->transaction().isActive())
+            qrySeek->transaction().commit();
+        if (qryLines->isEditing())
+            qryLines->cancel();
+        qryLines->close();
+        if (m_receiptKey != 0)
+            trade::DiscardReceipt(m_dm, m_receiptKey);
+        m_receiptKey = 0;
+    });
+    event->accept();
+}

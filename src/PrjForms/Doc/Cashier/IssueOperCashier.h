@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/Money.h"
+#include "core/ScanCodes.h"
+#include "widgets/WindowBases.h"
+
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class Query;
+class TDBGrid;
+class TdtmdlDataStoreProto;
+
+// The cashier window "Окно кассира": goods are sold for cash one receipt
+// after another. Every receipt is an outgoing document of the cash buyer -2
+// whose lines are written as they are added (the stock moves at once);
+// "Оплатить" records the payment, prints the receipt and opens the next one;
+// closing the window throws the unpaid receipt away. A paid receipt is never
+// touched again by the window: it is corrected or reprinted from the "Чеки"
+// journal.
+//
+// Goods are found in the search list (filtered by name as the user types,
+// after the store's typing delay) or scanned: in bar-code mode (F7) the code
+// typed into the bar-code field and Enter adds one piece at once; with
+// "Use_Barcodes" on, a code scanned into the search filter does the same. A
+// scale's weight code adds its weight; a code whose check digit is wrong is
+// refused.
+class TfrmIssueOperCashier : public TfrmOnTaskBar {
+    Q_OBJECT
+public:
+    static constexpr int IssueKind = 2;
+
+    TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+    ~TfrmIssueOperCashier() override;
+
+    QString className() const override { return QStringLiteral("TfrmIssueOperCashier"); }
+
+    // Opens the window with a new receipt (the main window's command).
+    static TfrmIssueOperCashier* Open(TdtmdlDataStoreProto& dm, QWidget* owner);
+
+    // The receipt being rung up; 0 while there is none.
+    int receiptKey() const { return m_receiptKey; }
+    bool barcodeMode() const { return m_barcodeMode; }
+    Money lastReceived() const { return m_received; }
+
+    // Starts a new receipt.
+    void NewReceipt();
+    // Re-reads the search list for the filter or the scanned code.
+    void RefreshSeekList();
+    // "Добавить (F5)": the entry fields' goods.
+    void AddGoods();
+    // "Оплатить (F6)".
+    void Pay();
+    // "Сканер штрих-кода (F7)".
+    void SetBarcodeMode(bool on);
+    // "Обнулить".
+    void ClearLines();
+    // "Удалить наименование".
+    void DeleteLine();
+    // Enter in the bar-code field (or a code scanned into the filter).
+    void AddScanned(const QString& text);
+    // The pickers (Insert, Ctrl+Insert, Shift+F5).
+    void PickGoods(int which);
+
+    QToolBar* tlbarCommands = nullptr;
+    QAction* actPay = nullptr;
+    QAction* actAddGoods = nullptr;
+    QMenu* ppmnAddGoods = nullptr;
+    QAction* mnitAddByName = nullptr;
+    QAction* mnitAddByCode = nullptr;
+    QAction* actClear = nullptr;
+    QAction* actScanner = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actAdd = nullptr;
+    QAction* actAddService = nullptr;
+    QAction* mnitDeleteLine = nullptr;
+
+    QWidget* pnlSeek = nullptr;
+    QSplitter* splitter = nullptr;
+    QLineEdit* edtFilter = nullptr;
+    TDBGrid* dbgrdSeek = nullptr;
+    QLabel* lblBarcode = nullptr;
+    QLineEdit* edtBarcode = nullptr;
+    QLabel* lblSelectedName = nullptr;
+    QLabel* lblUch = nullptr;
+    QLineEdit* edtUch = nullptr;
+    QLineEdit* edtKol = nullptr;
+    QLabel* lblPerc = nullptr;
+    QLineEdit* edtPerc = nullptr;
+    QLabel* lblProd = nullptr;
+    QLineEdit* edtProd = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnScanner = nullptr;
+    TDBGrid* dbgrdLines = nullptr;
+    QLabel* lblTotalCaption = nullptr;
+    QLabel* lblTotal = nullptr;
+    QLabel* lblLinesCount = nullptr;
+    QTimer* tmrSeek = nullptr;
+
+    Query* qrySeek = nullptr;
+    Query* qryLines = nullptr;
+    Query* qryLookup = nullptr;   // scanned codes
+    Query* qryStock = nullptr;    // stock of the goods being added
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void setUp();
+    void filterChanged();
+    void seekRowChanged();
+    void reloadLines();
+    // Writes a corrected line (its message shown when refused); false then.
+    bool postLine();
+    void showTotals(Money stockSum, Money saleSum, int lines);
+    void fieldLeft(QLineEdit* edit);
+    // Adds the goods with the quantity and prices given; false when nothing was added.
+    bool addLine(int goods, Money quantity, Money stockPrice, Money percent, Money price, bool checkStock);
+    void printReceipt(int receiptKey);
+    void focusEntry();
+    bool locateGoods(int goods);
+    QString settingsEntry() const;
+    QString moneyText(const QString& format, Money value) const;
+
+    TdtmdlDataStoreProto& m_dm;
+    int m_receiptKey = 0;
+    int m_storePrice = 0;
+    bool m_useBarcodes = false;
+    bool m_autoProd = true;
+    bool m_barcodeMode = false;
+    bool m_postQueued = false;
+    bool m_recalculating = false;
+    int m_kibitzDelay = 500;
+    scancode::WeightLayout m_weightLayout;
+    Money m_received;
+    QString m_quantityFormat;
+    QString m_stockFormat;
+    QString m_saleFormat;
+    QString m_percentFormat;
+};
