@@ -328,7 +328,7 @@ TEST_F(StoreOptionsTest, WritingReplacesTheEntryAtTheEndAndKeepsTheOthers)
     WriteListValue(expected, "Use_Cashier", "-1");
     WriteListValue(expected, "StoreCapt", QStringLiteral("Склад №2"));
     EXPECT_EQ(storedList(), expected);
-    EXPECT_EQ(ListEntryCount(storedList()), 4);
+    EXPECT_EQ(ListEntryCount(storedList()), ListEntryCount(before) + 1);
 }
 
 TEST_F(StoreOptionsTest, TwoWritersOfDifferentOptionsKeepBothEntries)
