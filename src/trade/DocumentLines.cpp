@@ -6,11 +6,16 @@
 
 namespace trade {
 
+// "+0" keeps the engine from walking the lines' primary key over every line
+// of the store to give the order; it reads the document's (or the goods')
+// lines through their own index and sorts those few instead.
+const QString LinesInEntryOrder = QStringLiteral("ORDER BY D.PRKEY+0");
+
 void SetDocumentLineStatements(Query& q)
 {
     q.sql = QStringList{QStringLiteral("SELECT D.*,T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
                         QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("  and T.PRKEY=D.TVR"),
-                        QStringLiteral("ORDER BY D.PRKEY")};
+                        LinesInEntryOrder};
     // One statement per line: the key comes from the generator inside it, and
     // the stored line (rounded by the triggers) comes back as the read-back
     // below would read it.

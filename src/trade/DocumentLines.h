@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
+
 class Query;
 
 namespace trade {
+
+// The order of entry of document lines "D": by key, read through the index
+// of the condition, not by walking the lines' key.
+extern const QString LinesInEntryOrder;
 
 // The statements through which a goods document's lines (DETAIL) are read
 // and written line by line: the lines of the document :PRKEY with their

@@ -1,5 +1,7 @@
 #include "trade/StockCards.h"
 
+#include "trade/DocumentLines.h"
+
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/fb/Statement.h"
@@ -202,7 +204,7 @@ QStringList StockCardStatement()
             QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
             QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
             QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
-            QStringLiteral("ORDER BY D.PRKEY")};
+            LinesInEntryOrder};
 }
 
 void SetStockCardParams(Query& q, int goodsKey)

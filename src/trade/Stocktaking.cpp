@@ -1,5 +1,7 @@
 #include "trade/Stocktaking.h"
 
+#include "trade/DocumentLines.h"
+
 #include "core/DateFormat.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
@@ -31,7 +33,7 @@ Money MoneyOf(const QVariant& value)
 QList<CountedLine> ReadCountedLines(fb::Transaction& tr, int documentKey)
 {
     fb::Statement st(tr);
-    st.prepare(QStringLiteral("SELECT D.TVR, D.KOL, D.KOL2, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP ORDER BY D.PRKEY"));
+    st.prepare(QStringLiteral("SELECT D.TVR, D.KOL, D.KOL2, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP ") + LinesInEntryOrder);
     st.setParam(QStringLiteral("LKOP"), documentKey);
     st.execute();
     QList<CountedLine> lines;

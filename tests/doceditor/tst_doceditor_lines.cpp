@@ -1,6 +1,7 @@
 #include "DocEditorTestSupport.h"
 
 #include "Doc/Browsers/DBGridSelect.h"
+#include "trade/DocumentLines.h"
 #include "options/StoreOptions.h"
 #include "support/TestPaneHost.h"
 #include "PrjForms/Vocs/VocsInsertTvr.h"
@@ -155,7 +156,7 @@ TEST_F(EditorLinesTest, SortingByNameAndByEntry)
     EXPECT_EQ(lineValue(frame, 0, "LNAM"), "Молоко");
     EXPECT_TRUE(frame.qryDetail->sql.contains("ORDER BY T.LNAM"));
     editor->actSortByEntry->trigger();
-    EXPECT_TRUE(frame.qryDetail->sql.contains("ORDER BY D.PRKEY"));
+    EXPECT_TRUE(frame.qryDetail->sql.contains(trade::LinesInEntryOrder));
     EXPECT_EQ(lineValue(frame, 1, "LNAM"), "Хлеб");
     closeEditor(editor);
 }

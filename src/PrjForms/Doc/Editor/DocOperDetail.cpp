@@ -7,6 +7,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "trade/DocumentLines.h"
 #include "trade/Documents.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridLayout.h"
@@ -175,7 +176,7 @@ void TfrmDocOperDetail::SortLines(Query& query, const QString& order)
 
 void TfrmDocOperDetail::SortLinesByEntry()
 {
-    SortLines(*frmDetailMain->qryDetail, QStringLiteral("ORDER BY D.PRKEY"));
+    SortLines(*frmDetailMain->qryDetail, trade::LinesInEntryOrder);
 }
 
 void TfrmDocOperDetail::SortLinesByName()
