@@ -15,9 +15,8 @@ public:
     QString className() const override { return QStringLiteral("TfrmDocBrowserCashier"); }
     QString caption() const override { return QStringLiteral("Чеки"); }
 
-    void BuildQuery() override;
-
 protected:
+    QString PartnerCondition() const override { return QStringLiteral(" and S.OOLPART=:EXCLUDELPART"); }
     bool PartnerPayable(int) const override { return true; }
     QList<TGridColumn> JournalColumns() const override;
     bool HiddenColumn(const QString& field) const override;

@@ -64,7 +64,7 @@ void TfrmDocBrowserIssue::BuildQuery()
                           "S.OOLPART LPART, S.OOSUCH SUCH, S.OOSPROD SPROD, S.OOETC ETC, S.OOSUM1 SUM1, S.OPLNAM LNAM, O.ETC")
         << QStringLiteral("FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S, OPER O")
         << QStringLiteral("WHERE S.OOPRKEY=S.OOPRKEY AND O.PRKEY=S.OOPRKEY")
-        << QStringLiteral(" and S.OOLPART<>:EXCLUDELPART");
+        << PartnerCondition();
     if (PartnerFilter != AllPartners) {
         sql << QStringLiteral("and S.OOLPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);

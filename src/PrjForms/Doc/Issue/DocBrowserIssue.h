@@ -36,6 +36,9 @@ public:
     QColor RowBackground(int row) const override;
 
 protected:
+    // Which documents of the cash buyer (:EXCLUDELPART) the journal lists:
+    // none here, only them in the receipts journal.
+    virtual QString PartnerCondition() const { return QStringLiteral(" and S.OOLPART<>:EXCLUDELPART"); }
     bool DocumentAmount(Money such, Money sprod, Money& amount) const override;
     bool PayInDialog(int documentKey) override;
     bool PartnerPayable(int partnerKey) const override;
