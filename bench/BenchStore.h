@@ -3,6 +3,7 @@
 #pragma once
 
 #include "database/ScriptRunner.h"
+#include "database/StoreCreation.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbEnvironment.h"
 #include "db/fb/Statement.h"
@@ -61,7 +62,9 @@ inline void exec(fb::Database& db, const QString& sql, bool parseParams = true)
 // price (OPTIONS rows 1 to 4); empty keeps the script's defaults.
 inline void createStore(fb::Database& db, const QString& file, const QStringList& rounding = {})
 {
-    db.create(storeParams(file));
+    fb::CreateParams create;
+    create.pageBuffers = StorePageBuffers;
+    db.create(storeParams(file), create);
     db.detach();
     db.attach(storeParams(file));
     ScriptRunner(db).run(ScriptResource(QStringLiteral("SQL_NEWDB")));
@@ -177,14 +180,15 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
 }
 
 // The shared realistic store, made once in the cache folder (a few minutes)
-// for each schema version and revision and reused; timing programs that
-// write work on a copy (copyOfStore).
+// for each schema version, revision and page cache and reused; timing
+// programs that write work on a copy (copyOfStore).
 inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironment())
 {
     const QString file = QDir(cacheFolder())
-                             .filePath(QStringLiteral("store-%1r%2-%3-%4.fdb")
+                             .filePath(QStringLiteral("store-%1r%2p%3-%4-%5.fdb")
                                            .arg(DatabaseVersion)
                                            .arg(DatabaseRevision)
+                                           .arg(StorePageBuffers)
                                            .arg(shape.goods)
                                            .arg(shape.documents));
     if (QFile::exists(file))

@@ -185,6 +185,7 @@ QString createUnderNextName(fb::Database& db, const StoreCreationRequest& reques
     fb::CreateParams create;
     create.dialect = 1;
     create.defaultCharset = QStringLiteral("WIN1251");
+    create.pageBuffers = StorePageBuffers;
 
     const FolderLock lock(folder);
     for (int attempt = 1;; ++attempt) {

@@ -22,6 +22,12 @@ class TdtmdlDataStoreProto;
 // store keeps "1" there and is marked by "Production_Storehouse").
 enum class StoreKind { SalePrices = 0, PurchasePrices = 1, Production = -1 };
 
+// The engine's page cache of a store, kept in its header: 16,384 pages of
+// 8 KB. A document's lines touch the cards and lines of goods all over the
+// store; with the engine's default of 2,048 pages a long transaction spends
+// its time writing out and reading back the same pages.
+inline constexpr int StorePageBuffers = 16384;
+
 // The path of the next store file in the folder: "Pantrix" + (largest number
 // of the existing "Pantrix<n>.fdb" entries + 1) + ".fdb". Names whose middle
 // part is not a number count as 0, so an empty folder gives "Pantrix1.fdb".

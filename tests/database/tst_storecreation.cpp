@@ -386,8 +386,9 @@ TEST(CreateStore, SingleUserCreatesFillsAndRegistersTheStore)
     EXPECT_EQ(ReadListValue(etc[0][0], "StoreCapt"), "Новый склад в закупочных ценах");
     EXPECT_EQ(ReadListValue(etc[0][0], "Store_Price"), "1");
     EXPECT_EQ(rows(storeParams(path), "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));
-    EXPECT_EQ(rows(storeParams(path), "SELECT MON$SQL_DIALECT, RDB$CHARACTER_SET_NAME FROM MON$DATABASE, RDB$DATABASE"),
-              (QList<QStringList>{{"1", "WIN1251"}}));
+    EXPECT_EQ(rows(storeParams(path), "SELECT MON$SQL_DIALECT, RDB$CHARACTER_SET_NAME, MON$PAGE_BUFFERS"
+                                      " FROM MON$DATABASE, RDB$DATABASE"),
+              (QList<QStringList>{{"1", "WIN1251", QString::number(StorePageBuffers)}}));
 
     // The server's group may read and write the folder and the file.
     bool groupExists = false;

@@ -70,6 +70,8 @@ void Database::connect(const ConnectParams& params, bool createNew, const Create
             dpb.b->insertInt(&st, isc_dpb_page_size, create.pageSize);
             dpb.b->insertInt(&st, isc_dpb_sql_dialect, create.dialect);
             dpb.b->insertString(&st, isc_dpb_set_db_charset, create.defaultCharset.toUtf8().constData());
+            if (create.pageBuffers > 0)
+                dpb.b->insertInt(&st, isc_dpb_set_page_buffers, create.pageBuffers);
         }
         const QByteArray name = params.database.toUtf8();
         IProvider* provider = Master()->getDispatcher();

@@ -28,6 +28,9 @@ struct CreateParams {
     int pageSize = 8192;
     QString defaultCharset = QStringLiteral("WIN1251");
     int dialect = 1;
+    // Pages of the engine's cache kept in the new database's header, taken by
+    // every later connection; 0: the engine's default.
+    int pageBuffers = 0;
 };
 
 // One attachment. The connection character set is always UTF8: the server
