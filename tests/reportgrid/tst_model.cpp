@@ -77,10 +77,10 @@ TEST(DingerModel, FillsFramesAndTheirErrors)
         QString error;
     };
     const QList<Case> errors = {
-        {"numbers row", [](TDingerDataF3& g) { g.FillCellNumbers_Row(1, 1, 0, "#", {M("1"), M("2")}, 1); }, "FillCellNumbers_Row\nКол-во данных больше количества столбцов!"},
-        {"numbers col", [](TDingerDataF3& g) { g.FillCellNumbers_Col(0, 1, 1, "#", {M("1"), M("2")}, 1); }, "FillCellNumbers_Col\nКол-во данных больше количества строк!"},
-        {"texts row", [](TDingerDataF3& g) { g.FillCellTexts_Row(2, 2, 0, 0, {"a", "b", "c"}, 1); }, "FillCellTexts_Row\nКол-во данных больше количества столбцов!"},
-        {"texts col", [](TDingerDataF3& g) { g.FillCellTexts_Col(0, 2, 2, 0, {"a", "b"}, 1); }, "FillCellTexts_Col\nКол-во данных больше количества строк!"},
+        {"numbers row", [](TDingerDataF3& g) { g.FillCellNumbers_Row(1, 1, 0, "#", {M("1"), M("2")}, 1); }, "FillCellNumbers_Row\rКол-во данных больше количества столбцов!"},
+        {"numbers col", [](TDingerDataF3& g) { g.FillCellNumbers_Col(0, 1, 1, "#", {M("1"), M("2")}, 1); }, "FillCellNumbers_Col\rКол-во данных больше количества строк!"},
+        {"texts row", [](TDingerDataF3& g) { g.FillCellTexts_Row(2, 2, 0, 0, {"a", "b", "c"}, 1); }, "FillCellTexts_Row\rКол-во данных больше количества столбцов!"},
+        {"texts col", [](TDingerDataF3& g) { g.FillCellTexts_Col(0, 2, 2, 0, {"a", "b"}, 1); }, "FillCellTexts_Col\rКол-во данных больше количества строк!"},
     };
     for (const Case& c : errors) {
         TDingerDataF3 g;

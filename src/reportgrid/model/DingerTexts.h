@@ -4,10 +4,10 @@
 
 // Messages of the report grid, as the user sees them.
 namespace DingerMsg {
-inline const QString FillNumbersRow = QStringLiteral("FillCellNumbers_Row\nКол-во данных больше количества столбцов!");
-inline const QString FillNumbersCol = QStringLiteral("FillCellNumbers_Col\nКол-во данных больше количества строк!");
-inline const QString FillTextsRow = QStringLiteral("FillCellTexts_Row\nКол-во данных больше количества столбцов!");
-inline const QString FillTextsCol = QStringLiteral("FillCellTexts_Col\nКол-во данных больше количества строк!");
+inline const QString FillNumbersRow = QStringLiteral("FillCellNumbers_Row\rКол-во данных больше количества столбцов!");
+inline const QString FillNumbersCol = QStringLiteral("FillCellNumbers_Col\rКол-во данных больше количества строк!");
+inline const QString FillTextsRow = QStringLiteral("FillCellTexts_Row\rКол-во данных больше количества столбцов!");
+inline const QString FillTextsCol = QStringLiteral("FillCellTexts_Col\rКол-во данных больше количества строк!");
 inline const QString ParamsByCol =
     QStringLiteral("T_Set_TechnoParam_byCol: кол-во параметров не соответсвует кол-ву значений");
 inline const QString ParamsByRow =

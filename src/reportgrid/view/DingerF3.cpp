@@ -112,6 +112,10 @@ void TfrmDingerF3::SelectCell(int col, int row, bool& canSelect)
 void TfrmDingerF3::ContextPopup(QPoint mousePos, bool& handled)
 {
     QMenu menu(this);
+    if (OnPopupMenu) {
+        OnPopupMenu(menu);
+        menu.addSeparator();
+    }
     QAction* pdf = menu.addAction(QStringLiteral("Сохранить в PDF"));
     if (menu.exec(drgrdDinger()->viewport()->mapToGlobal(mousePos)) == pdf)
         SaveAsPdf();

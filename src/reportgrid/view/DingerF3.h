@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QMenu;
+
 // The report grid frame, second layer: event properties, in-place editing
 // with the changed-cells list, and export (DingerExport.cpp).
 class TfrmDingerF3 : public TfrmDinger {
@@ -29,6 +31,8 @@ public:
     std::function<void(QObject* sender, int col, QString& text, int row)> OnGetEditTextEx;
     std::function<void(QObject* sender, int col, const QString& text, int row)> OnSetEditTextEx;
     std::function<void(QObject* sender, QChar& key)> OnKeyPressEx;
+    // Adds the owner's items to the grid's pop-up menu, above "Сохранить в PDF".
+    std::function<void(QMenu& menu)> OnPopupMenu;
 
     void SetGridLines(bool flag);
     bool PopChangedCell(int& col, int& row) { return data().PopChangedCell(col, row); }

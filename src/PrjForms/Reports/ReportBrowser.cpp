@@ -1,0 +1,73 @@
+#include "Reports/ReportBrowser.h"
+
+#include "db/Field.h"
+#include "db/Query.h"
+#include "reports/ReportLayout.h"
+#include "reports/SavedReports.h"
+#include "widgets/DBGrid.h"
+
+#include <QHeaderView>
+
+TfrmReportBrowser::TfrmReportBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass,
+                                     QWidget* owner)
+    : TfrmDocBrowser(dm, owner), m_kind(reportKind)
+{
+    setEditorClassName(reportWindowClass);
+    dbgrdBrowse->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+TfrmReportBrowser::~TfrmReportBrowser() = default;
+
+void TfrmReportBrowser::BuildQuery()
+{
+    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.SUM1,O.DAT1,O.DAT2,O.SUM2") + ExtraColumns()
+                   << QStringLiteral("FROM OPER O") << QStringLiteral("WHERE TYP=:ITYP")
+                   << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT") << QStringLiteral("ORDER BY DAT1 DESC");
+    qryBrowse->setParam(QStringLiteral("ITYP"), m_kind);
+    qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
+    qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
+}
+
+TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
+    : TfrmReportBrowser(dm, reports::GoodsReportKind, QStringLiteral("TfrmGoodsReport"), owner)
+{
+    setObjectName(QStringLiteral("frmGoodsReportBrowser"));
+    setWindowTitle(caption());
+    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                                 {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
+                                 {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
+                                 {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Приход"), 110},
+                                 {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Расход"), 110}});
+    connect(qryBrowse, &Query::opened, this, [this] {
+        for (const char* name : {"SUM1", "SPROD", "SUCH"})
+            qryBrowse->field(QString::fromLatin1(name)).displayFormat = reports::MoneyFormat;
+    });
+}
+
+QString TfrmGoodsReportBrowser::ExtraColumns() const
+{
+    return QStringLiteral(",O.SPROD,O.SUCH");
+}
+
+TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
+    : TfrmReportBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
+{
+    setObjectName(QStringLiteral("frmOborotBrowser"));
+    setWindowTitle(caption());
+    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                                 {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
+                                 {QStringLiteral("DAY_"), Qt::AlignRight, QStringLiteral("День"), 50},
+                                 {QStringLiteral("MONTH_"), Qt::AlignLeft, QStringLiteral("Месяц"), 100},
+                                 {QStringLiteral("YEAR_"), Qt::AlignRight, QStringLiteral("Год"), 60}});
+    connect(qryBrowse, &Query::opened, this, [this] {
+        qryBrowse->field(QStringLiteral("MONTH_")).onGetText = [](const Field& f) {
+            return f.isNull() ? QString() : reports::MonthName(int(f.asInteger()));
+        };
+    });
+}
+
+QString TfrmOborotBrowser::ExtraColumns() const
+{
+    // The day, month and year of the first day, worked out by the server.
+    return QStringLiteral(",EXTRACT(DAY FROM O.DAT1) DAY_,EXTRACT(MONTH FROM O.DAT1) MONTH_,EXTRACT(YEAR FROM O.DAT1) YEAR_");
+}

@@ -1,0 +1,105 @@
+#include "reports/ReportLayout.h"
+
+#include "core/UserError.h"
+
+namespace reports {
+
+QString DayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString MonthName(int month)
+{
+    static const char* const names[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
+                                        "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+    if (month < 1 || month > 12)
+        return QString();
+    return QString::fromUtf8(names[month - 1]);
+}
+
+void ReportLayout::Start()
+{
+    m_grid.ClearCells();
+    m_grid.ResetCounters();
+    m_grid.SetGridSize(0, 0, 0, 0);
+    m_grid.SetHorzLines(false);
+    m_grid.SetVertLines(false);
+}
+
+void ReportLayout::Finish()
+{
+    m_grid.SyncCounters();
+    m_grid.SetGridSize(0, 0, m_grid.DataColCount(), m_grid.DataRowCount());
+}
+
+int ReportLayout::NewTaggedCol(const QString& tag)
+{
+    const int col = m_grid.NewCol();
+    m_grid.T_Set_TechnoParam_byCol(col, {tag}, {TagYes});
+    return col;
+}
+
+int ReportLayout::NewTaggedRow(const QString& tag)
+{
+    return NewRow({tag}, {TagYes});
+}
+
+int ReportLayout::NewRow(const QStringList& tags, const QStringList& values)
+{
+    const int row = m_grid.NewRow();
+    m_grid.T_Set_TechnoParam_byRow(row, tags, values);
+    return row;
+}
+
+void ReportLayout::Text(int col, int row, const QString& text, int align)
+{
+    m_grid.PutCellText(col, row, text, align);
+}
+
+void ReportLayout::Number(int col, int row, Money value, const QString& format)
+{
+    m_grid.PutCellNumber(col, row, 1, format, value);
+}
+
+void ReportLayout::Box(int col1, int col2, int row)
+{
+    for (int col = col1; col <= col2; ++col)
+        m_grid.SetCellBorders(col, row, 1, 1, 1, 1);
+}
+
+void ReportLayout::Edges(int col1, int col2, int row, int left, int right, int top, int bottom)
+{
+    for (int col = col1; col <= col2; ++col)
+        m_grid.SetCellBorders(col, row, left, right, top, bottom);
+}
+
+void ReportLayout::OpensDocuments(int col, int row)
+{
+    m_grid.SetCellParam(col, row, QStringLiteral("1"), OpensDocument);
+}
+
+int TaggedCol(const TDingerDataIntermediate& grid, const QString& tag)
+{
+    int col = 0;
+    return grid.FindColFirst_byTechnoParamsAndValues(col, {tag}, {TagYes}) ? col : -1;
+}
+
+int TaggedRow(const TDingerDataIntermediate& grid, const QString& tag)
+{
+    int row = 0;
+    return grid.FindRowFirst_byTechnoParamsAndValues(row, {tag}, {TagYes}) ? row : -1;
+}
+
+Money NumberIn(const TDingerDataIntermediate& grid, int col, int row)
+{
+    if (col < 0 || row < 0)
+        return {};
+    try {
+        return grid.GetCellNumber(col, row);
+    } catch (const UserError&) {
+        return {};
+    }
+}
+
+} // namespace reports

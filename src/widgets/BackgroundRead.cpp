@@ -1,0 +1,165 @@
+#include "widgets/BackgroundRead.h"
+
+#include "db/fb/Database.h"
+#include "db/fb/Transaction.h"
+#include "widgets/ProgressMsg.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+
+namespace {
+
+std::function<void(TfrmReadProgress&)> g_hook;
+int g_delay = 300;
+
+// The read stops here when the user cancelled between two statements.
+struct ReadCancelled : std::exception {
+    const char* what() const noexcept override { return "read cancelled"; }
+};
+
+// What the window's thread and the reading thread share. The connection is
+// made, used and closed by the reader; a cancel from the window's thread
+// stops its statement under the mutex, only while it is attached.
+struct ReadState {
+    fb::Database db;
+    QMutex mutex;
+    bool attached = false;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    std::exception_ptr error;
+
+    void cancel()
+    {
+        cancelled = true;
+        QMutexLocker lock(&mutex);
+        if (attached)
+            db.cancelOperation();
+    }
+};
+
+} // namespace
+
+TfrmReadProgress::TfrmReadProgress(QWidget* owner) : TfrmFormUseWndParent(owner)
+{
+    setObjectName(QStringLiteral("frmReadProgress"));
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    lblText = new QLabel(this);
+    layout->addWidget(lblText);
+    gauge = new TBGauge(this);
+    gauge->setForeColor(QColor(0, 0, 128));
+    gauge->setMinimumWidth(360);
+    layout->addWidget(gauge);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmReadProgress::cancelRequested);
+}
+
+void TfrmReadProgress::reject()
+{
+    // Esc cancels the read; the window closes when the read has stopped.
+    emit cancelRequested();
+}
+
+bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QString& caption, const ReadWork& work)
+{
+    auto state = std::make_shared<ReadState>();
+    QThread* thread = QThread::create([state, params, work] {
+        try {
+            {
+                QMutexLocker lock(&state->mutex);
+                state->db.attach(params);
+                state->attached = true;
+            }
+            fb::TransactionParams tp;
+            tp.isolation = fb::TransactionParams::Isolation::Concurrency;
+            tp.readOnly = true;
+            fb::Transaction tr(state->db, tp);
+            work(tr, [state](int done, int total) {
+                if (state->cancelled)
+                    throw ReadCancelled();
+                state->done = done;
+                state->total = total;
+            });
+            tr.commit();
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        QMutexLocker lock(&state->mutex);
+        if (state->attached) {
+            state->attached = false;
+            try {
+                state->db.detach();
+            } catch (...) {
+                // The read is over; nothing to tell about its connection.
+            }
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+
+    QPointer<TfrmReadProgress> progress;
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
+        progress = new TfrmReadProgress(owner);
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        progress->setWindowTitle(caption);
+        progress->lblText->setText(caption);
+        QObject::connect(progress, &TfrmReadProgress::cancelRequested, progress, [state, p = progress.data()] {
+            p->btnCancel->setEnabled(false);
+            state->cancel();
+        });
+        progress->centerOnOwner();
+        progress->show();
+        progress->raise();
+        progress->activateWindow();
+        if (g_hook)
+            g_hook(*progress);
+    });
+    QTimer gaugeTimer;
+    QObject::connect(&gaugeTimer, &QTimer::timeout, &loop, [&] {
+        if (progress)
+            progress->gauge->setRange(0, std::max(1, state->total.load()), state->done.load());
+    });
+    gaugeTimer.start(100);
+    showTimer.start(g_delay);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    showTimer.stop();
+    gaugeTimer.stop();
+    if (progress)
+        progress->close();
+    if (state->cancelled)
+        return false;
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return true;
+}
+
+void SetReadProgressHook(std::function<void(TfrmReadProgress&)> hook)
+{
+    g_hook = std::move(hook);
+}
+
+void SetReadProgressDelay(int milliseconds)
+{
+    g_delay = milliseconds;
+}
