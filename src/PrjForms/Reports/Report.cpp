@@ -55,6 +55,8 @@ TfrmReport::TfrmReport(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar
     layout->addWidget(dinScreen, 1);
     dinScreen->OnDblClick = [this] { OpenDocument(); };
     dinScreen->OnPopupMenu = [this](QMenu& menu) {
+        if (!IsSaved())
+            return;
         QAction* item = menu.addAction(QStringLiteral("Пересчитать"));
         item->setShortcut(Qt::Key_F5);
         connect(item, &QAction::triggered, this, &TfrmReport::Recalculate);
@@ -95,7 +97,9 @@ void TfrmReport::run(F&& command)
 bool TfrmReport::OpenReport(std::unique_ptr<TPaneInfoReport> info)
 {
     try {
-        if (info && info->mode == TDocInfo::Existing) {
+        for (QAction* action : {actSave, actRecalculate, actDelete})
+            action->setVisible(IsSaved());
+        if (info && info->mode == TDocInfo::Existing && IsSaved()) {
             const reports::SavedReport saved = reports::ReadSavedReport(m_dm, ReportKind(), info->key);
             m_key = saved.key;
             m_new = false;
@@ -106,11 +110,16 @@ bool TfrmReport::OpenReport(std::unique_ptr<TPaneInfoReport> info)
             grid.SetHorzLines(false);
             grid.SetVertLines(false);
             grid.LoadFromText(0, 0, saved.grid);
+            GridShown();
             showMaximized();
             dinScreen->drgrdDinger()->setFocus();
             return true;
         }
-        const reports::ReportPeriod proposed = reports::ProposeReportPeriod(m_dm, ReportKind(), Clock::today());
+        const QDate today = Clock::today();
+        const reports::ReportPeriod proposed =
+            IsSaved() ? reports::ProposeReportPeriod(m_dm, ReportKind(), today)
+                      : reports::ReportPeriod{QDate(today.year(), today.month(), 1),
+                                              QDate(today.year(), today.month(), today.daysInMonth())};
         QDate start = proposed.start;
         QDate end = proposed.end;
         if (!TfrmSelectPeriod::Execute(owner(), QStringLiteral("Период отчёта"), start, end))
@@ -118,12 +127,16 @@ bool TfrmReport::OpenReport(std::unique_ptr<TPaneInfoReport> info)
         m_start = start;
         m_end = end;
         m_new = true;
-        m_key = reports::NewReportKey(m_dm);
+        if (!AskParameters())
+            return false;
+        if (IsSaved())
+            m_key = reports::NewReportKey(m_dm);
         showMaximized();
         if (!Build()) {
             hide();
             return false;
         }
+        GridShown();
         dinScreen->drgrdDinger()->setFocus();
         return true;
     } catch (const std::exception& e) {
@@ -174,7 +187,10 @@ void TfrmReport::Recalculate()
 {
     if (m_building)
         return;
-    run([this] { Build(); });
+    run([this] {
+        if (Build())
+            GridShown();
+    });
 }
 
 void TfrmReport::Print()
@@ -201,7 +217,7 @@ void TfrmReport::Export()
 {
     run([this] {
         const TDingerDataIntermediate& grid = dinScreen->data();
-        dinScreen->ExportToSpreadsheet(0, 0, grid.DataColCount() - 1, grid.DataRowCount() - 1, windowTitle());
+        dinScreen->ExportToSpreadsheet(0, 0, grid.DataColCount() - 1, grid.DataRowCount() - 1, SheetName());
     });
 }
 
@@ -224,8 +240,8 @@ void TfrmReport::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    setAttribute(Qt::WA_DeleteOnClose);
-    RefreshJournalOf(className(), m_new ? 0 : m_key);
+    if (IsSaved())
+        RefreshJournalOf(className(), m_new ? 0 : m_key);
     TfrmOnTaskBar::closeEvent(event);
 }
 

@@ -40,6 +40,10 @@ public:
 
     // The report's OPER.TYP.
     virtual int ReportKind() const = 0;
+    // A report computed once when it opens and never saved ("Итоги", the
+    // goods of a partner): no "Сохранить", "Пересчитать" or "Удалить", and
+    // its period starts as the current month.
+    virtual bool IsSaved() const { return true; }
 
     // Opens a new or a saved report and shows the window; false when nothing
     // is shown (the period dialog cancelled, the building cancelled, or an
@@ -77,12 +81,19 @@ public:
 protected:
     // Computes the grid for the period; false when the user cancelled it.
     virtual bool Build() = 0;
+    // Asked after the period of a new report; false abandons it (a partner
+    // to choose, for example).
+    virtual bool AskParameters() { return true; }
+    // The grid was built or loaded: commands that depend on it follow it.
+    virtual void GridShown() {}
     virtual void BeforeSave() {}
     // Fills the row to save: the grid and the period; kinds add their totals.
     virtual void WriteRow(reports::SavedReport& row);
     // Opens what the current cell stands for; nothing here.
     virtual void OpenDocumentUnderCursor() {}
 
+    // The sheet name of "Экспорт".
+    virtual QString SheetName() const { return windowTitle(); }
     void setHelpContext(int context) { m_helpContext = context; }
     // The store's caption, the period and the price kind of the store.
     reports::ReportTitle Title() const;

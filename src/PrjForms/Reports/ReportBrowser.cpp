@@ -3,6 +3,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "reports/ReportLayout.h"
+#include "reports/PartnersReport.h"
 #include "reports/SavedReports.h"
 #include "widgets/DBGrid.h"
 
@@ -20,7 +21,11 @@ TfrmReportBrowser::~TfrmReportBrowser() = default;
 
 void TfrmReportBrowser::BuildQuery()
 {
-    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.SUM1,O.DAT1,O.DAT2,O.SUM2") + ExtraColumns()
+    const QString monthColumns =
+        m_monthColumns ? QStringLiteral(",EXTRACT(DAY FROM O.DAT1) DAY_,EXTRACT(MONTH FROM O.DAT1) MONTH_,"
+                                        "EXTRACT(YEAR FROM O.DAT1) YEAR_")
+                       : QString();
+    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.SUM1,O.DAT1,O.DAT2,O.SUM2") + monthColumns + ExtraColumns()
                    << QStringLiteral("FROM OPER O") << QStringLiteral("WHERE TYP=:ITYP")
                    << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT") << QStringLiteral("ORDER BY DAT1 DESC");
     qryBrowse->setParam(QStringLiteral("ITYP"), m_kind);
@@ -49,11 +54,9 @@ QString TfrmGoodsReportBrowser::ExtraColumns() const
     return QStringLiteral(",O.SPROD,O.SUCH");
 }
 
-TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
+void TfrmReportBrowser::ShowMonthColumns()
 {
-    setObjectName(QStringLiteral("frmOborotBrowser"));
-    setWindowTitle(caption());
+    m_monthColumns = true;
     SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
                                  {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
                                  {QStringLiteral("DAY_"), Qt::AlignRight, QStringLiteral("День"), 50},
@@ -66,8 +69,26 @@ TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     });
 }
 
-QString TfrmOborotBrowser::ExtraColumns() const
+TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
+    : TfrmReportBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
 {
-    // The day, month and year of the first day, worked out by the server.
-    return QStringLiteral(",EXTRACT(DAY FROM O.DAT1) DAY_,EXTRACT(MONTH FROM O.DAT1) MONTH_,EXTRACT(YEAR FROM O.DAT1) YEAR_");
+    setObjectName(QStringLiteral("frmOborotBrowser"));
+    setWindowTitle(caption());
+    ShowMonthColumns();
+}
+
+TfrmIncomeReportBrowser::TfrmIncomeReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
+    : TfrmReportBrowser(dm, reports::SuppliersReportKind, QStringLiteral("TfrmIncomeReport"), owner)
+{
+    setObjectName(QStringLiteral("frmIncomeReportBrowser"));
+    setWindowTitle(caption());
+    ShowMonthColumns();
+}
+
+TfrmIssueReportBrowser::TfrmIssueReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
+    : TfrmReportBrowser(dm, reports::BuyersReportKind, QStringLiteral("TfrmIssueReport"), owner)
+{
+    setObjectName(QStringLiteral("frmIssueReportBrowser"));
+    setWindowTitle(caption());
+    ShowMonthColumns();
 }

@@ -20,9 +20,13 @@ public:
 protected:
     // Columns a kind adds to the statement (after O.SUM2), each with its ",".
     virtual QString ExtraColumns() const { return QString(); }
+    // The grid shows "Дата", "Конечная дата" and the day, month (by its name)
+    // and year of the first day, worked out by the server.
+    void ShowMonthColumns();
 
 private:
     int m_kind;
+    bool m_monthColumns = false;
 };
 
 // "Товарные отчёты": the goods reports with their balance and totals.
@@ -47,7 +51,24 @@ public:
 
     QString className() const override { return QStringLiteral("TfrmOborotBrowser"); }
     QString caption() const override { return QStringLiteral("Оборотно-сальдовые ведомости"); }
+};
 
-protected:
-    QString ExtraColumns() const override;
+// "Отчёты по поставщикам": the supplier settlement reports.
+class TfrmIncomeReportBrowser : public TfrmReportBrowser {
+    Q_OBJECT
+public:
+    TfrmIncomeReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+
+    QString className() const override { return QStringLiteral("TfrmIncomeReportBrowser"); }
+    QString caption() const override { return QStringLiteral("Отчёты по поставщикам"); }
+};
+
+// "Отчёты по покупателям": the buyer settlement reports.
+class TfrmIssueReportBrowser : public TfrmReportBrowser {
+    Q_OBJECT
+public:
+    TfrmIssueReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
+
+    QString className() const override { return QStringLiteral("TfrmIssueReportBrowser"); }
+    QString caption() const override { return QStringLiteral("Отчёты по покупателям"); }
 };

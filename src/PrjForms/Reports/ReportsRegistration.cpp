@@ -2,6 +2,7 @@
 
 #include "Reports/GoodsReports.h"
 #include "Reports/KartBrowser.h"
+#include "Reports/PartnerReports.h"
 #include "Reports/ReportBrowser.h"
 #include "widgets/FormRegistry.h"
 
@@ -12,4 +13,11 @@ void RegisterReportPages()
     RegisterDocEditor(QStringLiteral("TfrmGoodsReport"), OpenReportWindow<TfrmGoodsReport>);
     FormRegistry::RegisterPaneClass<TfrmOborotBrowser>(QStringLiteral("TfrmOborotBrowser"));
     RegisterDocEditor(QStringLiteral("TfrmOborotReport"), OpenReportWindow<TfrmOborotReport>);
+    FormRegistry::RegisterPaneClass<TfrmIncomeReportBrowser>(QStringLiteral("TfrmIncomeReportBrowser"));
+    RegisterDocEditor(QStringLiteral("TfrmIncomeReport"), OpenReportWindow<TfrmIncomeReport>);
+    FormRegistry::RegisterPaneClass<TfrmIssueReportBrowser>(QStringLiteral("TfrmIssueReportBrowser"));
+    RegisterDocEditor(QStringLiteral("TfrmIssueReport"), OpenReportWindow<TfrmIssueReport>);
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmItogs"), OpenComputedReport<TfrmItogs>);
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmSupplierGoods"), OpenComputedReport<TfrmSupplierGoods>);
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmBuyerGoods"), OpenComputedReport<TfrmBuyerGoods>);
 }

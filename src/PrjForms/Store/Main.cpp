@@ -72,7 +72,7 @@ const QList<TfrmMain::Command>& TfrmMain::Commands()
         {"miInventory", "Переучет", "TfrmDocBrowserInventory", "Переучет", false},
         {"mnitIncomeReport", "Поставщики", "TfrmIncomeReportBrowser", "Отчёты по поставщикам", false},
         {"mnitIssueReport", "Покупатели", "TfrmIssueReportBrowser", "Отчёты по покупателям", false},
-        {"mnitItogs", "Итоги", "TfrmItogs", "Итоги", false},
+        {"mnitItogs", "Итоги", "TfrmItogs", "Итоги", true},
         {"N2", "Товар, полученный от поставщика", "TfrmSupplierGoods", "Товар, полученный от поставщика", true},
         {"N3", "Товар, отгруженый покупателю", "TfrmBuyerGoods", "Товар, отгруженый покупателю", true},
         {"mnitRealizUslug", "Реализация услуг", "TfrmRealizUslugBrowser", "Реализация услуг", false},
