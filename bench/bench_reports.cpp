@@ -3,11 +3,13 @@
 // sheet and goods report built through their windows (a new report: the
 // period, the read on a connection of its own, the grid laid out and shown)
 // against the grouped statements they read, run alone on the same period;
-// and the first paint of the built turnover sheet. Goal: a build within
+// a one-year buyer settlement report the same way; and the first paint of
+// the built turnover sheet. Goal: a build within
 // 1.5× its statements.
 #include "BenchStore.h"
 #include "Doc/Browsers/SelectPeriod.h"
 #include "Reports/GoodsReports.h"
+#include "Reports/PartnerReports.h"
 #include "core/Clock.h"
 #include "db/DataStoreProto.h"
 #include "db/fb/Database.h"
@@ -121,6 +123,18 @@ const QStringList GoodsReportStatements = {
                    "and O.TYP IN(:ISS,:PROD) and O.DAT1 BETWEEN :SDAT and :EDAT ORDER BY P.LNAM, P.CITY, O.DAT1, O.NUM"),
 };
 
+const QStringList BuyersReportStatements = {
+    QStringLiteral("SELECT PRKEY,LNAM FROM PARTS WHERE TYP=2 and PRKEY NOT IN(2,3,4,5,6,7) ORDER BY LNAM"),
+    QStringLiteral("SELECT O.PRKEY,O.DAT1,O.DAT2,O.ETC,O.SUM1 FROM OPER O WHERE O.TYP=6 and O.DAT2<:DAT "
+                   "ORDER BY O.DAT1 DESCENDING"),
+    QStringLiteral("SELECT O.LPART,SUM(O.SPROD) as MOV FROM OPER O WHERE O.TYP=2 and O.DAT1 BETWEEN :SDAT and :EDAT "
+                   "GROUP BY O.LPART"),
+    QStringLiteral("SELECT O.LPART,SUM(O.SUM1) as PAY FROM OPER O WHERE O.TYP=-10 and O.DAT1 BETWEEN :SDAT and :EDAT "
+                   "GROUP BY O.LPART"),
+    QStringLiteral("SELECT P.LPART,SUM(O.SUM1) as PAY FROM OPER O, OPER P WHERE O.TYP=10 and O.DAT1 BETWEEN :SDAT and "
+                   ":EDAT AND P.PRKEY=O.LINK1 GROUP BY P.LPART"),
+};
+
 double firstPaint(TdtmdlDataStoreProto& dm, const QString& gridText)
 {
     QElapsedTimer timer;
@@ -155,6 +169,11 @@ int main(int argc, char** argv)
     std::printf("  grid rows: %d\n", rows);
     pairedRuns("goods report, one year", "window: read, laid out, shown", [&] { return buildThroughWindow<TfrmGoodsReport>(dm, rows); },
                "statements alone", [&] { return statementsAlone(params, GoodsReportStatements); }, 5);
+    std::printf("  grid rows: %d\n", rows);
+
+    pairedRuns("buyer settlement report, one year", "window: read, laid out, shown",
+               [&] { return buildThroughWindow<TfrmIssueReport>(dm, rows); }, "grouped statements alone",
+               [&] { return statementsAlone(params, BuyersReportStatements); }, 5);
     std::printf("  grid rows: %d\n", rows);
 
     // The first screen of a built sheet of every goods item moved in the year.

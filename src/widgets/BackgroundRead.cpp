@@ -145,9 +145,14 @@ bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QS
     delete thread;
     showTimer.stop();
     gaugeTimer.stop();
-    if (progress)
+    // Decided before the window goes: closing a dialog rejects it, which
+    // must not count as "Отмена".
+    const bool cancelled = state->cancelled;
+    if (progress) {
+        progress->disconnect();
         progress->close();
-    if (state->cancelled)
+    }
+    if (cancelled)
         return false;
     if (state->error)
         std::rethrow_exception(state->error);

@@ -466,6 +466,17 @@ TEST_F(SaleReportsTest, CellsOpenTheirDocuments)
 TEST_F(SaleReportsTest, ABackgroundReadStopsAtCancel)
 {
     SetReadProgressDelay(0);
+    // A read that ends by itself while its progress window shows has finished.
+    int shownCount = 0;
+    SetReadProgressHook([&](TfrmReadProgress&) { ++shownCount; });
+    EXPECT_TRUE(RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...",
+                                  [](fb::Transaction&, const ReadStep& step) {
+                                      for (int i = 0; i < 40; ++i) {
+                                          step(i, 40);
+                                          QThread::msleep(5);
+                                      }
+                                  }));
+    EXPECT_EQ(shownCount, 1);
     bool shown = false;
     SetReadProgressHook([&](TfrmReadProgress& progress) {
         shown = true;
