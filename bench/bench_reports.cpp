@@ -17,6 +17,7 @@
 #include "db/fb/Transaction.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "reports/SavedReports.h"
+#include "reports/TurnoverSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,11 +102,8 @@ double statementsAlone(const fb::ConnectParams& params, const QStringList& state
 const QStringList TurnoverStatements = {
     QStringLiteral("SELECT O.PRKEY,O.DAT1,O.DAT2,O.ETC,O.SUM1 FROM OPER O WHERE O.TYP=:TYP and O.DAT2<:DAT "
                    "ORDER BY O.DAT1 DESCENDING"),
-    QStringLiteral("SELECT D.TVR, SUM(D.KOL), SUM(ROUND(D.KOL*D.PROD, 4)) FROM OPER O, DETAIL D WHERE D.LKOP=O.PRKEY "
-                   "and O.TYP IN(:INCOME,:PRODUCED) and O.DAT1 BETWEEN :SDAT and :EDAT GROUP BY D.TVR"),
-    QStringLiteral("SELECT D.TVR, SUM(D.KOL), SUM(ROUND(D.KOL * CASE O.TYP WHEN :PROD_SPIS THEN D.PROD ELSE D.UCH END, "
-                   "4)) FROM OPER O, DETAIL D WHERE D.LKOP=O.PRKEY and O.TYP IN(:PROD_SPIS,:ISS) and O.DAT1 BETWEEN "
-                   ":SDAT and :EDAT GROUP BY D.TVR"),
+    reports::TurnoverMovementSql(true),
+    reports::TurnoverMovementSql(false),
     QStringLiteral("SELECT K.TVR,K.PROD FROM KARTS K"),
     QStringLiteral("SELECT T.PRKEY,T.LNAM,T.EI,COALESCE(T.LGROUP,0) LGROUP,G.LNAM GLNAM FROM TVR T, GROUPS G "
                    "WHERE G.PRKEY=COALESCE(T.LGROUP,0) AND (T.USLUG<>1 OR T.USLUG IS NULL) "

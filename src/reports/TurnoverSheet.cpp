@@ -62,6 +62,22 @@ QHash<int, Movement> ReadMovement(fb::Transaction& tr, const QString& sql, const
 
 } // namespace
 
+QString TurnoverMovementSql(bool income)
+{
+    // The period's documents lead (kind and date index), their lines follow
+    // through the document's index: "O.PRKEY+0" keeps the engine from walking
+    // every line of the store in goods order for the grouping, "D.TVR+0" from
+    // reading the lines in that order.
+    return (income ? QStringLiteral("SELECT D.TVR+0 TVR, SUM(D.KOL), SUM(ROUND(D.KOL*D.PROD, 4))\n")
+                   : QStringLiteral("SELECT D.TVR+0 TVR, SUM(D.KOL),\n"
+                                    " SUM(ROUND(D.KOL * CASE O.TYP WHEN :PROD_SPIS THEN D.PROD ELSE D.UCH END, 4))\n"))
+           + QStringLiteral("FROM OPER O, DETAIL D\n"
+                            "WHERE D.LKOP=O.PRKEY+0\n")
+           + (income ? QStringLiteral("and O.TYP IN(:INCOME,:PRODUCED)\n") : QStringLiteral("and O.TYP IN(:PROD_SPIS,:ISS)\n"))
+           + QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT\n"
+                            "GROUP BY 1");
+}
+
 QHash<int, CarriedStock> TurnoverClosingFigures(const QString& gridText)
 {
     QHash<int, CarriedStock> carried;
@@ -96,24 +112,11 @@ TurnoverData ReadTurnover(fb::Transaction& tr, const QDate& start, const QDate& 
         carried = TurnoverClosingFigures(previous->grid);
     progress(1);
     const QHash<int, Movement> income =
-        ReadMovement(tr,
-                     QStringLiteral("SELECT D.TVR, SUM(D.KOL), SUM(ROUND(D.KOL*D.PROD, 4))\n"
-                                    "FROM OPER O, DETAIL D\n"
-                                    "WHERE D.LKOP=O.PRKEY\n"
-                                    "and O.TYP IN(:INCOME,:PRODUCED)\n"
-                                    "and O.DAT1 BETWEEN :SDAT and :EDAT\n"
-                                    "GROUP BY D.TVR"),
+        ReadMovement(tr, TurnoverMovementSql(true),
                      {{QStringLiteral("INCOME"), IncomeKind}, {QStringLiteral("PRODUCED"), ProducedKind}}, start, end);
     progress(2);
     const QHash<int, Movement> issue =
-        ReadMovement(tr,
-                     QStringLiteral("SELECT D.TVR, SUM(D.KOL),\n"
-                                    " SUM(ROUND(D.KOL * CASE O.TYP WHEN :PROD_SPIS THEN D.PROD ELSE D.UCH END, 4))\n"
-                                    "FROM OPER O, DETAIL D\n"
-                                    "WHERE D.LKOP=O.PRKEY\n"
-                                    "and O.TYP IN(:PROD_SPIS,:ISS)\n"
-                                    "and O.DAT1 BETWEEN :SDAT and :EDAT\n"
-                                    "GROUP BY D.TVR"),
+        ReadMovement(tr, TurnoverMovementSql(false),
                      {{QStringLiteral("ISS"), IssueKind}, {QStringLiteral("PROD_SPIS"), WrittenOffKind}}, start, end);
     progress(3);
     // The price of a goods item is the first of its stock cards.

@@ -44,6 +44,10 @@ struct TurnoverData {
 // figures and the names of the goods concerned.
 TurnoverData ReadTurnover(fb::Transaction& tr, const QDate& start, const QDate& end, const StepCallback& step = {});
 
+// The statement summing the period's lines per goods item: the income kinds
+// (incoming, produced) or the issue kinds (outgoing, written off).
+QString TurnoverMovementSql(bool income);
+
 // Lays the sheet out; figures a sale-price store restates at the card price.
 void BuildTurnoverSheet(TDingerDataIntermediate& grid, const TurnoverData& data, const ReportTitle& title);
 

@@ -1,4 +1,5 @@
 #include "support/StoreTest.h"
+#include "support/NewStore.h"
 #include "support/Screens.h"
 #include "support/TestPaneHost.h"
 
@@ -8,6 +9,9 @@
 #include "Reports/ReportBrowser.h"
 #include "core/Clock.h"
 #include "db/Field.h"
+#include "db/fb/Database.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "db/Query.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "reports/ReportLayout.h"
@@ -500,4 +504,35 @@ TEST_F(SaleReportsTest, ABackgroundReadStopsAtCancel)
     EXPECT_THROW(RunBackgroundRead(host.get(), dm->dbMain.params(), "x",
                                    [](fb::Transaction&, const ReadStep&) { throw UserError("Ошибка чтения"); }),
                  UserError);
+}
+
+// The turnover sheet's sums start from the period's documents and reach
+// their lines through the document's index. (On a store of a million lines
+// the plain grouping made the engine walk every line in goods order: 18 s
+// against 0.3 s; bench_reports shows it, a small store does not.)
+TEST(TurnoverPlans, MovementIsReadFromThePeriodsDocuments)
+{
+    NewStore store;
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                "WHILE (I <= 1000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (:I, 'Товар ' || :I, 'шт'); "
+                "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (:I, 1, CAST('01.03.2016' AS DATE) + :I * 3); "
+                "I = I + 1; END "
+                "I = 1; WHILE (I <= 5000) DO BEGIN "
+                "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (:I, 1 + MOD(:I, 1000), 1 + MOD(:I * 7, 1000), 1); "
+                "I = I + 1; END END",
+                "SET STATISTICS INDEX DETAIL_PK1", "SET STATISTICS INDEX DETAIL_TVR", "SET STATISTICS INDEX DETAIL_LKOPTVR",
+                "SET STATISTICS INDEX OPER_PK1", "SET STATISTICS INDEX OPER_TYPIDX"});
+    fb::Database db;
+    db.attach(store.params());
+    fb::Transaction tr(db);
+    for (bool income : {true, false}) {
+        fb::Statement st(tr);
+        st.prepare(reports::TurnoverMovementSql(income));
+        const QString plan = st.plan();
+        EXPECT_TRUE(plan.contains(QStringLiteral("JOIN (O INDEX"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("D INDEX (DETAIL_LKOPTVR)"))) << plan.toStdString();
+    }
+    tr.commit();
+    db.detach();
 }

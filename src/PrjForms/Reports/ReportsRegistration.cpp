@@ -1,5 +1,6 @@
 #include "Reports/ReportsRegistration.h"
 
+#include "PriceList/CombinePriceList.h"
 #include "Reports/GoodsReports.h"
 #include "Reports/KartBrowser.h"
 #include "Reports/PartnerReports.h"
@@ -18,6 +19,10 @@ void RegisterReportPages()
     FormRegistry::RegisterPaneClass<TfrmIssueReportBrowser>(QStringLiteral("TfrmIssueReportBrowser"));
     RegisterDocEditor(QStringLiteral("TfrmIssueReport"), OpenReportWindow<TfrmIssueReport>);
     FormRegistry::RegisterWindow(QStringLiteral("TfrmItogs"), OpenComputedReport<TfrmItogs>);
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmCombinePriceList"), [](TdtmdlDataStoreProto& dm, QWidget* owner) {
+        auto* window = new TfrmCombinePriceList(dm, owner);
+        window->Open();
+    });
     FormRegistry::RegisterWindow(QStringLiteral("TfrmSupplierGoods"), OpenComputedReport<TfrmSupplierGoods>);
     FormRegistry::RegisterWindow(QStringLiteral("TfrmBuyerGoods"), OpenComputedReport<TfrmBuyerGoods>);
 }
