@@ -60,7 +60,7 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                         ? QStringLiteral("SELECT D.TVR,T.LNAM,T.EI, SUM(D.KOL) KOL, SUM(D.UCH*D.KOL) as SUMM\n")
                         : QStringLiteral("SELECT D.TVR,T.LNAM,T.EI, SUM(D.KOL) KOL, SUM(D.PROD*D.KOL) as SUMM\n"))
                    + QStringLiteral("FROM OPER O, DETAIL D, TVR T\n"
-                                              "WHERE O.PRKEY=D.LKOP and O.DAT1 BETWEEN :SDAT and :EDAT\n"
+                                              "WHERE O.PRKEY+0=D.LKOP and O.DAT1 BETWEEN :SDAT and :EDAT\n"
                                               "and O.TYP=:KIND and O.LPART=:LPART\n"
                                               "and T.PRKEY=D.TVR\n"
                                               "GROUP BY D.TVR,T.LNAM,T.EI\n"
@@ -89,21 +89,21 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                 tr,
                 QStringLiteral("SELECT D.TVR,") + (query.storePrice == 0 ? QStringLiteral("D.UCH") : QStringLiteral("D.PROD"))
                     + QStringLiteral("\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
-                                     "AND O.TYP=:INCOME AND O.LPART=:LPART\nAND O.PRKEY=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
+                                     "AND O.TYP=:INCOME AND O.LPART=:LPART\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
                 {{QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}, {QStringLiteral("INCOME"), IncomeKind},
                  {QStringLiteral("LPART"), query.partner}});
         else if (query.storePrice == 0)
             // The newest purchase from any supplier in the two years up to today.
             prices = NewestPrices(tr,
                                   QStringLiteral("SELECT D.TVR,D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
-                                                 "AND O.TYP=:INCOME\nAND O.PRKEY=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
+                                                 "AND O.TYP=:INCOME\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
                                   {{QStringLiteral("SDAT"), PeriodStartMoment(query.today.addDays(-730))},
                                    {QStringLiteral("EDAT"), PeriodEndMoment(query.today)},
                                    {QStringLiteral("INCOME"), IncomeKind}});
         else
             prices = NewestPrices(tr,
                                   QStringLiteral("SELECT D.TVR, D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
-                                                 "AND O.TYP=:ISSUE AND O.LPART=:LPART\nAND O.PRKEY=D.LKOP\n"
+                                                 "AND O.TYP=:ISSUE AND O.LPART=:LPART\nAND O.PRKEY+0=D.LKOP\n"
                                                  "ORDER BY D.TVR, D.PRKEY DESC"),
                                   {{QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat},
                                    {QStringLiteral("ISSUE"), IssueKind}, {QStringLiteral("LPART"), query.partner}});

@@ -295,7 +295,7 @@ PriceListRecalculation RecalculatePriceList(TdtmdlDataStoreProto& dm, const QStr
     {
         fb::Statement st(tr);
         st.prepare(QStringLiteral("SELECT D.TVR,D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
-                                  "AND O.TYP=:INCOME\nAND O.PRKEY=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"));
+                                  "AND O.TYP=:INCOME\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"));
         st.setParam(QStringLiteral("SDAT"), now.addDays(-730));
         st.setParam(QStringLiteral("EDAT"), now);
         st.setParam(QStringLiteral("INCOME"), 1);
