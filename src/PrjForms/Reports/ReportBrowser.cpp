@@ -28,6 +28,14 @@ void TfrmReportBrowser::BuildQuery()
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
 }
 
+void TfrmReportBrowser::ShowAsMoney(const QStringList& fields)
+{
+    connect(qryBrowse, &Query::opened, this, [this, fields] {
+        for (const QString& name : fields)
+            qryBrowse->field(name).displayFormat = reports::MoneyFormat;
+    });
+}
+
 TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     : TfrmReportBrowser(dm, reports::GoodsReportKind, QStringLiteral("TfrmGoodsReport"), owner)
 {
@@ -38,10 +46,7 @@ TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget
                                  {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
                                  {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Приход"), 110},
                                  {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Расход"), 110}});
-    connect(qryBrowse, &Query::opened, this, [this] {
-        for (const char* name : {"SUM1", "SPROD", "SUCH"})
-            qryBrowse->field(QString::fromLatin1(name)).displayFormat = reports::MoneyFormat;
-    });
+    ShowAsMoney({QStringLiteral("SUM1"), QStringLiteral("SPROD"), QStringLiteral("SUCH")});
 }
 
 QString TfrmGoodsReportBrowser::ExtraColumns() const
@@ -50,10 +55,16 @@ QString TfrmGoodsReportBrowser::ExtraColumns() const
 }
 
 TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
+    : TfrmOborotBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
 {
     setObjectName(QStringLiteral("frmOborotBrowser"));
     setWindowTitle(caption());
+}
+
+TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass,
+                                     QWidget* owner)
+    : TfrmReportBrowser(dm, reportKind, reportWindowClass, owner)
+{
     SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
                                  {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
                                  {QStringLiteral("DAY_"), Qt::AlignRight, QStringLiteral("День"), 50},

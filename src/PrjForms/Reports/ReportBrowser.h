@@ -20,6 +20,8 @@ public:
 protected:
     // Columns a kind adds to the statement (after O.SUM2), each with its ",".
     virtual QString ExtraColumns() const { return QString(); }
+    // Shows these fields as money ("#0.00") whenever the statement opens.
+    void ShowAsMoney(const QStringList& fields);
 
 private:
     int m_kind;
@@ -49,5 +51,7 @@ public:
     QString caption() const override { return QStringLiteral("Оборотно-сальдовые ведомости"); }
 
 protected:
+    // The same journal for another monthly report kind.
+    TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass, QWidget* owner);
     QString ExtraColumns() const override;
 };
