@@ -85,22 +85,26 @@ ActivityData ReadActivity(fb::Transaction& tr, const QDate& start, const QDate& 
         st.closeCursor();
     }
     progress(1);
+    // The services first (few), then their lines: the joins are outer only
+    // to keep that order.
     data.soldServices = ReadLines(tr,
                                   QStringLiteral("SELECT D.KOL,D.UCH,D.PROD,COUNT(*)\n"
-                                                 "FROM OPER O, DETAIL D, TVR T\n"
-                                                 "WHERE O.DAT1 BETWEEN :ISDAT AND :IEDAT AND O.TYP=%1 AND D.LKOP=O.PRKEY\n"
-                                                 " AND T.PRKEY=D.TVR AND T.USLUG=1\n"
+                                                 "FROM TVR T LEFT JOIN DETAIL D ON D.TVR=T.PRKEY\n"
+                                                 " LEFT JOIN OPER O ON O.PRKEY=D.LKOP\n"
+                                                 "WHERE T.USLUG=1 AND O.TYP=%1 AND O.DAT1 BETWEEN :ISDAT AND :IEDAT\n"
                                                  "GROUP BY D.KOL,D.UCH,D.PROD")
                                       .arg(IssueKind),
                                   start, end);
     progress(2);
-    // A paid document's service lines count once, however many payments it has.
+    // A paid document's service lines count once, however many payments it
+    // has: the paid documents of the period first, then their lines.
     data.paidServices = ReadLines(tr,
                                   QStringLiteral("SELECT D.KOL,0,D.PROD,COUNT(*)\n"
-                                                 "FROM DETAIL D, TVR T\n"
-                                                 "WHERE T.PRKEY=D.TVR AND T.USLUG=1\n"
-                                                 " AND EXISTS(SELECT 1 FROM OPER P WHERE P.LINK1=D.LKOP AND P.TYP=%1\n"
-                                                 "  AND P.DAT1 BETWEEN :ISDAT AND :IEDAT)\n"
+                                                 "FROM (SELECT DISTINCT P.LINK1 LKOP FROM OPER P\n"
+                                                 "  WHERE P.TYP=%1 AND P.DAT1 BETWEEN :ISDAT AND :IEDAT) PD\n"
+                                                 " LEFT JOIN DETAIL D ON D.LKOP=PD.LKOP\n"
+                                                 " LEFT JOIN TVR T ON T.PRKEY=D.TVR\n"
+                                                 "WHERE T.USLUG=1\n"
                                                  "GROUP BY D.KOL,D.PROD")
                                       .arg(PaymentInKind),
                                   start, end);

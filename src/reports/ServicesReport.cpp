@@ -34,14 +34,16 @@ QList<TurnoverGoods> ReadServicesSales(fb::Transaction& tr, const QDate& start, 
     QHash<int, Moved> moved;
     {
         // Quantities and sums per service of the lines of the kinds, each
-        // product rounded to four decimals before it is added.
+        // product rounded to four decimals before it is added; the services
+        // first (few), then their lines (outer joins keep that order).
         fb::Statement st(tr);
         st.prepare(QStringLiteral("SELECT D.TVR,\n"
                                   " SUM(CASE WHEN O.TYP IN (%1,%2) THEN D.KOL ELSE 0 END),\n"
                                   " SUM(CASE WHEN O.TYP IN (%3,%4) THEN D.KOL ELSE 0 END),\n"
                                   " SUM(CASE WHEN O.TYP IN (%3,%4) THEN ROUND(D.KOL*D.PROD, 4) ELSE 0 END)\n"
-                                  "FROM OPER O, DETAIL D, TVR T\n"
-                                  "WHERE D.LKOP=O.PRKEY AND T.PRKEY=D.TVR AND T.USLUG=1\n"
+                                  "FROM TVR T LEFT JOIN DETAIL D ON D.TVR=T.PRKEY\n"
+                                  " LEFT JOIN OPER O ON O.PRKEY=D.LKOP\n"
+                                  "WHERE T.USLUG=1\n"
                                   "and O.TYP IN (%1,%2,%3,%4)\n"
                                   "and O.DAT1 BETWEEN :SDAT and :EDAT\n"
                                   "GROUP BY D.TVR")

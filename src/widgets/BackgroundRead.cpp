@@ -72,8 +72,18 @@ TfrmReadProgress::TfrmReadProgress(QWidget* owner) : TfrmFormUseWndParent(owner)
 
 void TfrmReadProgress::reject()
 {
-    // Esc cancels the read; the window closes when the read has stopped.
-    emit cancelRequested();
+    // Esc (and closing the window) cancels the read; the window closes when
+    // the read has stopped.
+    if (m_finished)
+        TfrmFormUseWndParent::reject();
+    else
+        emit cancelRequested();
+}
+
+void TfrmReadProgress::finish()
+{
+    m_finished = true;
+    close();
 }
 
 bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QString& caption, const ReadWork& work)
@@ -146,7 +156,7 @@ bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QS
     showTimer.stop();
     gaugeTimer.stop();
     if (progress)
-        progress->close();
+        progress->finish();
     if (state->cancelled)
         return false;
     if (state->error)
