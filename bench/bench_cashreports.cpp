@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     ScriptedMessages messages;
     ScriptedMessages::Install installMessages(messages);
 
+    // Each statement of the analysis once, alone: the one that dominates shows.
     for (const QString& sql : ActivityStatements) {
         std::printf("%8.1f ms  %s\n", statementsAlone(params, {sql}, Param), qPrintable(sql.left(60)));
         std::fflush(stdout);
