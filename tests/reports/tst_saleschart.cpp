@@ -1,4 +1,5 @@
 #include "support/StoreTest.h"
+#include "support/KeyInput.h"
 #include "support/Screens.h"
 
 #include "Reports/SalesChart.h"
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QToolButton>
 
@@ -152,4 +155,21 @@ TEST_F(SalesChartTest, PrintedAndSaved)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].text.startsWith("Не удалось записать файл"));
     EXPECT_TRUE(window->isVisible());
+}
+
+// Esc in the chart closes the window; the grouping chosen in its list
+// rebuilds the chart.
+TEST_F(SalesChartTest, GroupingListAndEsc)
+{
+    TfrmGraphTvrMove* window = open(1, QDateTime(D(2026, 3, 8), QTime(0, 0)), QDateTime(D(2026, 3, 10), QTime(23, 59, 59)));
+    QPointer<TfrmGraphTvrMove> alive(window);
+    EXPECT_EQ(window->chtGraph->points().size(), 1);
+    window->actGrouping->trigger();
+    EXPECT_TRUE(window->cmbGrouping->hasFocus() || window->cmbGrouping->view()->isVisible());
+    window->cmbGrouping->hidePopup();
+    window->cmbGrouping->setCurrentIndex(0);
+    EXPECT_EQ(window->chtGraph->points().size(), 3);
+    PressKey(window->chtGraph, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }
