@@ -273,6 +273,17 @@ Money CashReportEndBalance(const TDingerDataIntermediate& grid)
     return NumberIn(grid, col, row);
 }
 
+Money CashReportStartBalance(const TDingerDataIntermediate& grid)
+{
+    const int row = TaggedRow(grid, RowTotal);
+    int income = 0;
+    int issue = 0;
+    if (row < 0 || !grid.FindColFirst_byTechnoParamsAndValues(income, {ColId}, {ColTotalIncome})
+        || !grid.FindColFirst_byTechnoParamsAndValues(issue, {ColId}, {ColTotalIssue}))
+        throw std::logic_error("cash report without its total row or total columns");
+    return CashReportEndBalance(grid) - NumberIn(grid, income, row) + NumberIn(grid, issue, row);
+}
+
 CashCell CashCellAt(const TDingerDataIntermediate& grid, int col, int row)
 {
     CashCell cell;

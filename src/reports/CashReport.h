@@ -65,6 +65,9 @@ Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data,
 // The cash at the end that a built or loaded report shows (its total row's
 // day balance); std::logic_error when the grid is not a cash report's.
 Money CashReportEndBalance(const TDingerDataIntermediate& grid);
+// The cash at the start of a built or loaded report: its end less the money
+// in plus the money out of its total row.
+Money CashReportStartBalance(const TDingerDataIntermediate& grid);
 
 // What a cell of the report lists: the money in or out of its day (a
 // reason's column of money out lists that reason's documents).

@@ -222,6 +222,23 @@ TEST_F(CashTest, AFirstReportCancelledInputStartsFromZero)
     saved->actSave->trigger();
     settle();
     EXPECT_EQ(field(key, "SUM2"), "160");
+
+    // A first report given its cash, reopened and recalculated, offers that cash again.
+    messages.answerInput(true, "500");
+    TfrmMovementReport* january = newReport<TfrmMovementReport>(D(2026, 1, 1), D(2026, 1, 31));
+    ASSERT_NE(january, nullptr);
+    const int januaryKey = january->reportKey();
+    january->actSave->trigger();
+    settle();
+    auto* reopened = new TfrmMovementReport(*dm, host.get());
+    auto again = std::make_unique<TDocInfo>();
+    again->mode = TDocInfo::Existing;
+    again->key = januaryKey;
+    ASSERT_TRUE(reopened->OpenReport(std::move(again)));
+    messages.prefills.clear();
+    reopened->actRecalculate->trigger();
+    EXPECT_EQ(messages.prefills, QStringList{"500"});
+    EXPECT_EQ(rows(reopened->dinScreen->data())[1], "Сальдо на 01.01.2026: 500,00");
 }
 
 // A day's amount lists its money documents; money out opens in its editor.

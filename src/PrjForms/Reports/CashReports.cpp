@@ -46,6 +46,11 @@ void TfrmMovementReport::WriteRow(reports::SavedReport& row)
     row.cash = reports::CashReportEndBalance(dinScreen->data());
 }
 
+void TfrmMovementReport::AfterLoad()
+{
+    m_startBalance = reports::CashReportStartBalance(dinScreen->data());
+}
+
 void TfrmMovementReport::OpenDocumentUnderCursor()
 {
     const reports::CashCell cell =

@@ -19,8 +19,11 @@ protected:
     bool Build() override;
     void WriteRow(reports::SavedReport& row) override;
     void OpenDocumentUnderCursor() override;
+    void AfterLoad() override;
 
 private:
+    // The cash the report starts from: asked for the first report (a saved
+    // one offers its own again when recalculated).
     Money m_startBalance;
 };
 

@@ -106,6 +106,7 @@ bool TfrmReport::OpenReport(std::unique_ptr<TPaneInfoReport> info)
             grid.SetHorzLines(false);
             grid.SetVertLines(false);
             grid.LoadFromText(0, 0, saved.grid);
+            AfterLoad();
             showMaximized();
             dinScreen->drgrdDinger()->setFocus();
             return true;

@@ -82,6 +82,8 @@ protected:
     virtual void WriteRow(reports::SavedReport& row);
     // Opens what the current cell stands for; nothing here.
     virtual void OpenDocumentUnderCursor() {}
+    // A saved report's grid has been loaded: kinds read back what they keep.
+    virtual void AfterLoad() {}
 
     void setHelpContext(int context) { m_helpContext = context; }
     // The store's caption, the period and the price kind of the store.
