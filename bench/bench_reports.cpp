@@ -6,8 +6,7 @@
 // a one-year buyer settlement report the same way; and the first paint of
 // the built turnover sheet. Goal: a build within
 // 1.5× its statements.
-#include "BenchStore.h"
-#include "Doc/Browsers/SelectPeriod.h"
+#include "ReportBench.h"
 #include "Reports/GoodsReports.h"
 #include "Reports/PartnerReports.h"
 #include "core/Clock.h"
@@ -37,66 +36,28 @@ const QDate End = Shape.today.addDays(-1);
 template <class T>
 double buildThroughWindow(TdtmdlDataStoreProto& dm, int& rows)
 {
-    SelectPeriodModal::SetRunner([](TfrmSelectPeriod& dialog) {
-        dialog.setDates(Start, End);
-        dialog.btnOk->click();
-    });
-    QElapsedTimer timer;
-    timer.start();
-    auto* window = new T(dm);
-    window->resize(1366, 768);
-    if (!window->OpenReport(std::make_unique<TDocInfo>()))
-        std::printf("the report was not built\n");
-    window->repaint();
-    QApplication::processEvents();
-    const double elapsed = timer.nsecsElapsed() / 1e6;
-    rows = window->dinScreen->data().DataRowCount();
-    delete window;
-    return elapsed;
+    return buildReportThroughWindow<T>(dm, Start, End, rows);
 }
 
-// The statements alone, every row fetched, in one read-only snapshot
-// transaction on a connection of their own (as the window reads them).
 double statementsAlone(const fb::ConnectParams& params, const QStringList& statements)
 {
-    QElapsedTimer timer;
-    timer.start();
-    fb::Database db;
-    db.attach(params);
-    {
-        fb::TransactionParams tp;
-        tp.isolation = fb::TransactionParams::Isolation::Concurrency;
-        tp.readOnly = true;
-        fb::Transaction tr(db, tp);
-        for (const QString& sql : statements) {
-            fb::Statement st(tr);
-            st.prepare(sql);
-            for (const QString& name : st.paramNames()) {
-                if (name == QLatin1String("SDAT") || name == QLatin1String("DAT"))
-                    st.setParam(name, reports::PeriodStartMoment(Start));
-                else if (name == QLatin1String("EDAT"))
-                    st.setParam(name, reports::PeriodEndMoment(End));
-                else if (name.endsWith(QLatin1String("CAPT")))
-                    st.setParam(name, QStringLiteral("Производство изделий"));
-                else if (name == QLatin1String("INCOME") || name == QLatin1String("INC"))
-                    st.setParam(name, 1);
-                else if (name == QLatin1String("ISS"))
-                    st.setParam(name, 2);
-                else if (name == QLatin1String("PRODUCED"))
-                    st.setParam(name, 7);
-                else if (name == QLatin1String("PROD") || name == QLatin1String("PROD_SPIS"))
-                    st.setParam(name, 8);
-                else
-                    st.setParam(name, name == QLatin1String("TYP") ? 4 : 0);
-            }
-            st.execute();
-            while (st.fetch()) {
-            }
-        }
-        tr.commit();
-    }
-    db.detach();
-    return timer.nsecsElapsed() / 1e6;
+    return bench::statementsAlone(params, statements, [](const QString& name) -> QVariant {
+        if (name == QLatin1String("SDAT") || name == QLatin1String("DAT"))
+            return reports::PeriodStartMoment(Start);
+        if (name == QLatin1String("EDAT"))
+            return reports::PeriodEndMoment(End);
+        if (name.endsWith(QLatin1String("CAPT")))
+            return QStringLiteral("Производство изделий");
+        if (name == QLatin1String("INCOME") || name == QLatin1String("INC"))
+            return 1;
+        if (name == QLatin1String("ISS"))
+            return 2;
+        if (name == QLatin1String("PRODUCED"))
+            return 7;
+        if (name == QLatin1String("PROD") || name == QLatin1String("PROD_SPIS"))
+            return 8;
+        return name == QLatin1String("TYP") ? 4 : 0;
+    });
 }
 
 const QStringList TurnoverStatements = {

@@ -1,5 +1,6 @@
 #include "core/DateFormat.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 QString DateText(const QDate& date)
@@ -24,4 +25,20 @@ QDate ParseDateText(const QString& text)
     if (!m.hasMatch())
         return {};
     return QDate(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt());
+}
+
+QString SystemDateText(const QDate& date)
+{
+    if (!date.isValid())
+        return QString();
+    QString separator = QStringLiteral("/");
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    for (const QChar ch : format) {
+        if (!ch.isLetter()) {
+            separator = ch;
+            break;
+        }
+    }
+    return date.toString(QStringLiteral("dd")) + separator + date.toString(QStringLiteral("MM")) + separator
+         + date.toString(QStringLiteral("yyyy"));
 }

@@ -67,6 +67,7 @@ SavedReport ReadSavedReport(TdtmdlDataStoreProto& dm, int kind, int key)
     report.income = optionalMoney("SPROD");
     report.issue = optionalMoney("SUCH");
     report.balance = optionalMoney("SUM1");
+    report.cash = optionalMoney("SUM2");
     q.free();
     return report;
 }
@@ -76,8 +77,8 @@ void SaveReport(TdtmdlDataStoreProto& dm, const SavedReport& report)
     const auto money = [](const std::optional<Money>& value) { return value ? QVariant(value->toDouble()) : QVariant(); };
     TPrivateQuery q(dm);
     Execute(*q,
-            {QStringLiteral("UPDATE OR INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2,ETC,SPROD,SUCH,SUM1)"),
-             QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:DAT2,:ETC,:SPROD,:SUCH,:SUM1)"), QStringLiteral("MATCHING (PRKEY)")},
+            {QStringLiteral("UPDATE OR INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2,ETC,SPROD,SUCH,SUM1,SUM2)"),
+             QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:DAT2,:ETC,:SPROD,:SUCH,:SUM1,:SUM2)"), QStringLiteral("MATCHING (PRKEY)")},
             {{QStringLiteral("PRKEY"), report.key},
              {QStringLiteral("TYP"), report.kind},
              {QStringLiteral("DAT1"), PeriodStartMoment(report.start)},
@@ -85,7 +86,8 @@ void SaveReport(TdtmdlDataStoreProto& dm, const SavedReport& report)
              {QStringLiteral("ETC"), report.grid},
              {QStringLiteral("SPROD"), money(report.income)},
              {QStringLiteral("SUCH"), money(report.issue)},
-             {QStringLiteral("SUM1"), money(report.balance)}});
+             {QStringLiteral("SUM1"), money(report.balance)},
+             {QStringLiteral("SUM2"), money(report.cash)}});
     q.free();
 }
 
@@ -118,7 +120,7 @@ std::optional<trade::CardDocument> ReportedDocument(TdtmdlDataStoreProto& dm, in
 std::optional<SavedReport> PreviousReport(fb::Transaction& tr, int kind, const QDate& before)
 {
     fb::Statement st(tr);
-    st.prepare(QStringLiteral("SELECT O.PRKEY,O.DAT1,O.DAT2,O.ETC,O.SUM1 FROM OPER O\n"
+    st.prepare(QStringLiteral("SELECT O.PRKEY,O.DAT1,O.DAT2,O.ETC,O.SUM1,O.SUM2 FROM OPER O\n"
                               "WHERE O.TYP=:TYP and O.DAT2<:DAT\n"
                               "ORDER BY O.DAT1 DESCENDING"));
     st.setParam(QStringLiteral("TYP"), kind);
@@ -134,6 +136,8 @@ std::optional<SavedReport> PreviousReport(fb::Transaction& tr, int kind, const Q
     report.grid = st.value(3).toString();
     if (!st.value(4).isNull())
         report.balance = Money::fromDouble(st.value(4).toDouble());
+    if (!st.value(5).isNull())
+        report.cash = Money::fromDouble(st.value(5).toDouble());
     st.closeCursor();
     return report;
 }

@@ -26,6 +26,9 @@ namespace reports {
 
 inline constexpr int GoodsReportKind = 3;
 inline constexpr int TurnoverSheetKind = 4;
+inline constexpr int ServicesReportKind = 12;
+inline constexpr int CashReportKind = 101;
+inline constexpr int ActivityAnalysisKind = 103;
 
 // Document kinds the reports read.
 inline constexpr int IncomeKind = 1;
@@ -65,6 +68,8 @@ struct SavedReport {
     std::optional<Money> income;
     std::optional<Money> issue;
     std::optional<Money> balance;
+    // SUM2: the cash at the end of a cash report's period.
+    std::optional<Money> cash;
 };
 
 // A new key for a report row (the OPER generator).
@@ -79,7 +84,7 @@ void SaveReport(TdtmdlDataStoreProto& dm, const SavedReport& report);
 void DeleteReport(TdtmdlDataStoreProto& dm, int kind, int key);
 
 // The latest saved report of the kind that ended before the day: its grid,
-// period and SUM1. None when there is no such report.
+// period, SUM1 and SUM2. None when there is no such report.
 std::optional<SavedReport> PreviousReport(fb::Transaction& tr, int kind, const QDate& before);
 
 // The editor of a document a report lists (by the document's kind): none for

@@ -72,8 +72,18 @@ TfrmReadProgress::TfrmReadProgress(QWidget* owner) : TfrmFormUseWndParent(owner)
 
 void TfrmReadProgress::reject()
 {
-    // Esc cancels the read; the window closes when the read has stopped.
-    emit cancelRequested();
+    // Esc (and closing the window) cancels the read; the window closes when
+    // the read has stopped.
+    if (m_finished)
+        TfrmFormUseWndParent::reject();
+    else
+        emit cancelRequested();
+}
+
+void TfrmReadProgress::finish()
+{
+    m_finished = true;
+    close();
 }
 
 bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QString& caption, const ReadWork& work)
@@ -145,13 +155,10 @@ bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QS
     delete thread;
     showTimer.stop();
     gaugeTimer.stop();
-    // Decided before the window goes: closing a dialog rejects it, which
-    // must not count as "Отмена".
+    // Decided before the window goes: its end must not count as "Отмена".
     const bool cancelled = state->cancelled;
-    if (progress) {
-        progress->disconnect();
-        progress->close();
-    }
+    if (progress)
+        progress->finish();
     if (cancelled)
         return false;
     if (state->error)

@@ -27,11 +27,17 @@ public:
     TBGauge* gauge = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // Closes the window when the read is over, without asking to cancel it.
+    void finish();
+
 signals:
     void cancelRequested();
 
 protected:
     void reject() override;
+
+private:
+    bool m_finished = false;
 };
 
 // Reports a read's progress: done steps of total. It throws when the user

@@ -5,6 +5,7 @@
 #include "Demand/DocBrowserDemand.h"
 #include "Demand/DocDemand.h"
 #include "Demand/SelectPostForZakaz.h"
+#include "Reports/SalesChart.h"
 #include "Doc/Browsers/DBGridSelect.h"
 #include "core/ValueList.h"
 #include "options/StoreOptions.h"
@@ -270,4 +271,23 @@ TEST_F(DemandPaneTest, OrderWrittenIntoASpreadsheet)
         EXPECT_EQ(text(5, 0), QStringLiteral("Шурупы"));
         EXPECT_EQ(text(7, 0), QStringLiteral("Общая сумма заказа: 45,50"));
     }
+}
+
+// "Анализ в виде графика" (F4): the sales chart of the current goods over
+// the three calendar months up to the period's end.
+TEST_F(DemandPaneTest, ChartOfTheCurrentGoods)
+{
+    auto pane = openPane();
+    pane->dinScreen->SetCurrentCell(0, pane->RowOfGoods(1));
+    pane->mnitChart->trigger();
+    auto* chart = qobject_cast<TfrmGraphTvrMove*>(QApplication::activeModalWidget());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->windowTitle(), QStringLiteral("Отгрузка товара Гвозди"));
+    EXPECT_EQ(chart->btnPeriod->text(), QStringLiteral("15.12.2025-15.03.2026"));
+    QStringList bars;
+    for (const TBarChart::Point& p : chart->chtGraph->points())
+        bars << p.label + QLatin1Char('=') + p.y.toPlainText();
+    EXPECT_EQ(bars, (QStringList{QStringLiteral("31.12.2025=0"), QStringLiteral("31.01.2026=30"),
+                                 QStringLiteral("28.02.2026=0"), QStringLiteral("31.03.2026=42")}));
+    chart->close();
 }

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -500,6 +501,22 @@ TEST_F(SaleReportsTest, ABackgroundReadStopsAtCancel)
     EXPECT_FALSE(finished);
     EXPECT_TRUE(shown);
     EXPECT_GT(steps, 0);
+    // A read that outlasts the delay, its progress shown, still comes out
+    // finished when the progress window goes.
+    SetReadProgressDelay(0);
+    QPointer<TfrmReadProgress> shownProgress;
+    SetReadProgressHook([&](TfrmReadProgress& progress) { shownProgress = &progress; });
+    EXPECT_TRUE(RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...",
+                                  [](fb::Transaction&, const ReadStep& step) {
+                                      for (int i = 0; i < 10; ++i) {
+                                          step(i, 10);
+                                          QThread::msleep(20);
+                                      }
+                                  }));
+    settle();
+    EXPECT_TRUE(shownProgress.isNull() || !shownProgress->isVisible());
+    SetReadProgressHook({});
+    SetReadProgressDelay(300);
     // An error of the read comes out as it was thrown.
     EXPECT_THROW(RunBackgroundRead(host.get(), dm->dbMain.params(), "x",
                                    [](fb::Transaction&, const ReadStep&) { throw UserError("Ошибка чтения"); }),

@@ -2,6 +2,7 @@
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "Doc/Browsers/SelectPeriod.h"
+#include "Reports/SalesChart.h"
 #include "Vocs/CardGoods.h"
 #include "Vocs/VocsGroups.h"
 #include "Vocs/VocsPartners.h"
@@ -657,11 +658,14 @@ void TfrmDemandPane::ShowAllGoods()
 
 void TfrmDemandPane::ShowChart()
 {
-    if (GoodsOf(dinScreen->CurrentRow()) == 0) {
+    const int goods = GoodsOf(dinScreen->CurrentRow());
+    if (goods == 0) {
         ShowWarning(this, QStringLiteral("Сначала выберите товар для анализа."));
         return;
     }
-    ShowWarning(this, QStringLiteral("График движения товара пока недоступен."));
+    // The sales of the three calendar months up to the period's end.
+    const QDateTime end = m_period.end;
+    ShowSalesChart(m_dm, this, goods, QDateTime(end.date().addMonths(-3), QTime(0, 0)), end);
 }
 
 void TfrmDemandPane::ShowCard()

@@ -110,6 +110,7 @@ bool TfrmReport::OpenReport(std::unique_ptr<TPaneInfoReport> info)
             grid.SetHorzLines(false);
             grid.SetVertLines(false);
             grid.LoadFromText(0, 0, saved.grid);
+            AfterLoad();
             GridShown();
             showMaximized();
             dinScreen->drgrdDinger()->setFocus();

@@ -91,6 +91,8 @@ protected:
     virtual void WriteRow(reports::SavedReport& row);
     // Opens what the current cell stands for; nothing here.
     virtual void OpenDocumentUnderCursor() {}
+    // A saved report's grid has been loaded: kinds read back what they keep.
+    virtual void AfterLoad() {}
 
     // The sheet name of "Экспорт".
     virtual QString SheetName() const { return windowTitle(); }

@@ -33,6 +33,14 @@ void TfrmReportBrowser::BuildQuery()
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
 }
 
+void TfrmReportBrowser::ShowAsMoney(const QStringList& fields)
+{
+    connect(qryBrowse, &Query::opened, this, [this, fields] {
+        for (const QString& name : fields)
+            qryBrowse->field(name).displayFormat = reports::MoneyFormat;
+    });
+}
+
 TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     : TfrmReportBrowser(dm, reports::GoodsReportKind, QStringLiteral("TfrmGoodsReport"), owner)
 {
@@ -43,10 +51,7 @@ TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget
                                  {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
                                  {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Приход"), 110},
                                  {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Расход"), 110}});
-    connect(qryBrowse, &Query::opened, this, [this] {
-        for (const char* name : {"SUM1", "SPROD", "SUCH"})
-            qryBrowse->field(QString::fromLatin1(name)).displayFormat = reports::MoneyFormat;
-    });
+    ShowAsMoney({QStringLiteral("SUM1"), QStringLiteral("SPROD"), QStringLiteral("SUCH")});
 }
 
 QString TfrmGoodsReportBrowser::ExtraColumns() const
@@ -70,10 +75,16 @@ void TfrmReportBrowser::ShowMonthColumns()
 }
 
 TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
+    : TfrmOborotBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
 {
     setObjectName(QStringLiteral("frmOborotBrowser"));
     setWindowTitle(caption());
+}
+
+TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass,
+                                     QWidget* owner)
+    : TfrmReportBrowser(dm, reportKind, reportWindowClass, owner)
+{
     ShowMonthColumns();
 }
 

@@ -23,6 +23,8 @@ protected:
     // The grid shows "Дата", "Конечная дата" and the day, month (by its name)
     // and year of the first day, worked out by the server.
     void ShowMonthColumns();
+    // Shows these fields as money ("#0.00") whenever the statement opens.
+    void ShowAsMoney(const QStringList& fields);
 
 private:
     int m_kind;
@@ -51,6 +53,10 @@ public:
 
     QString className() const override { return QStringLiteral("TfrmOborotBrowser"); }
     QString caption() const override { return QStringLiteral("Оборотно-сальдовые ведомости"); }
+
+protected:
+    // The same journal for another monthly report kind.
+    TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass, QWidget* owner);
 };
 
 // "Отчёты по поставщикам": the supplier settlement reports.

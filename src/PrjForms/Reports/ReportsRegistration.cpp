@@ -1,6 +1,7 @@
 #include "Reports/ReportsRegistration.h"
 
 #include "PriceList/CombinePriceList.h"
+#include "Reports/CashReports.h"
 #include "Reports/GoodsReports.h"
 #include "Reports/KartBrowser.h"
 #include "Reports/PartnerReports.h"
@@ -25,4 +26,12 @@ void RegisterReportPages()
     });
     FormRegistry::RegisterWindow(QStringLiteral("TfrmSupplierGoods"), OpenComputedReport<TfrmSupplierGoods>);
     FormRegistry::RegisterWindow(QStringLiteral("TfrmBuyerGoods"), OpenComputedReport<TfrmBuyerGoods>);
+    FormRegistry::RegisterPaneClass<TfrmMovementReportBrowser>(QStringLiteral("TfrmMovementReportBrowser"));
+    RegisterDocEditor(QStringLiteral("TfrmMovementReport"), OpenReportWindow<TfrmMovementReport>);
+    FormRegistry::RegisterPaneClass<TfrmDocsBrowserAnalysisOfEconomicActivity>(
+        QStringLiteral("TfrmDocsBrowserAnalysisOfEconomicActivity"));
+    RegisterDocEditor(QStringLiteral("TfrmAnalysisOfEconomicActivityReport"),
+                      OpenReportWindow<TfrmAnalysisOfEconomicActivityReport>);
+    FormRegistry::RegisterPaneClass<TfrmRealizUslugBrowser>(QStringLiteral("TfrmRealizUslugBrowser"));
+    RegisterDocEditor(QStringLiteral("TfrmRealizUslugReport"), OpenReportWindow<TfrmRealizUslugReport>);
 }

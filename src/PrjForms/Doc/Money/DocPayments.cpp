@@ -19,22 +19,6 @@ QString MoneyText(Money value)
 
 } // namespace
 
-QString SystemDateText(const QDate& date)
-{
-    if (!date.isValid())
-        return QString();
-    QString separator = QStringLiteral("/");
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    for (const QChar ch : format) {
-        if (!ch.isLetter()) {
-            separator = ch;
-            break;
-        }
-    }
-    return date.toString(QStringLiteral("dd")) + separator + date.toString(QStringLiteral("MM")) + separator
-         + date.toString(QStringLiteral("yyyy"));
-}
-
 bool ApplyPrepaymentToDocument(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPaymentKinds& kinds,
                                const TPaidDocument& document, int prepaymentKey)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DateFormat.h"
 #include "trade/Payments.h"
 
 #include <QDate>
@@ -12,10 +13,6 @@ class TdtmdlDataStoreProto;
 // The window side of the money rows that the goods journals write for their
 // documents: what the user is asked and told around the operations of
 // trade/Payments, which do the writing.
-
-// A date "dd/mm/yyyy" where "/" is the system's date separator (the short
-// date format's), "." with the Russian locale.
-QString SystemDateText(const QDate& date);
 
 using trade::PaymentPurpose;
 using TDocPaymentKinds = trade::PaymentKinds;
