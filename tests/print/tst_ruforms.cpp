@@ -201,14 +201,38 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
     EXPECT_EQ(dialogs, 6);
 }
 
-TEST_F(RuFormsTest, Torg12PagesCarryTheColumnHeaderTheClosingPartNone)
+TEST_F(RuFormsTest, Torg12PagesTotalTheirLinesAndCarryTheColumnHeaderTheClosingPartNone)
 {
+    // Every page but the one with the closing totals ends with "Итого" of its own lines.
+    const auto checkPageTotals = [](const QStringList& pages) {
+        const auto money = [](double v) { return QString::number(v, 'f', 2).replace('.', QLocale().decimalPoint()); };
+        int closing = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString page = Flat({pages[p]});
+            const int lines = int(page.count(QRegularExpression("Товар \\d{3}")));
+            const QString pageTotal = QStringLiteral("Итого Х Х %1 Х %2 %3").arg(money(16.95 * lines), money(3.05 * lines), money(20.0 * lines));
+            if (page.contains("Всего по накладной")) {
+                ++closing;
+                EXPECT_EQ(page.count("Итого"), 1) << p;
+            } else {
+                EXPECT_TRUE(page.contains(pageTotal)) << p << " " << pageTotal.toStdString() << "\n" << page.toStdString();
+            }
+        }
+        EXPECT_EQ(closing, 1);
+    };
+    {
+        const QStringList pages = print("TqrepIssue_ru_torg12", document(300));
+        SavePdfPicture(pdf, "TqrepIssue_ru_torg12-2", 2);
+        checkPageTotals(pages);
+    }
     // Lines enough to fill the first pages but leave no room for the closing part.
     for (int n = 20; n <= 70; ++n) {
         const QStringList pages = print("TqrepIssue_ru_torg12", document(n));
         if (pages.last().contains(QRegularExpression("Товар \\d{3}")))
             continue;
         SavePdfPicture(pdf, "TqrepIssue_ru_torg12-closing", int(pages.size()));
+        SavePdfPicture(pdf, "TqrepIssue_ru_torg12-before-closing", int(pages.size()) - 1);
+        checkPageTotals(pages);
         EXPECT_FALSE(pages.last().contains("Цена руб.коп.")) << n;
         EXPECT_TRUE(pages.last().contains("Всего по накладной")) << n;
         for (int p = 0; p + 1 < pages.size(); ++p)

@@ -165,7 +165,11 @@ QString TqrepIssue_ru_torg12::payer() const
 void TqrepIssue_ru_torg12::Build()
 {
     const qreal W = m_report.pageWidth();   // 283 mm
-    m_report.beforeRun = [this] { m_summaryStarted = false; };
+    m_report.beforeRun = [this] {
+        m_summaryStarted = false;
+        m_summaryPage = 0;
+        m_pageTotals.clear();
+    };
 
     // Header block: the parties on the left, the code boxes on the right.
     band::Band& title = m_report.addBand(Kind::Title, 66);
@@ -276,6 +280,14 @@ void TqrepIssue_ru_torg12::Build()
     cell(12, [this] { return lineVat().rateText; }, AlignC);
     cell(13, [this] { return lineVat().vatText; });
     cell(14, [this] { return sum(line().SProd); });
+    // Adds the line to the totals of the page it is painted on.
+    detail.field(QRectF(0, 0, 0.01, 0.01), [this] {
+        PageTotals& page = m_pageTotals[m_report.pageNumber()];
+        page.net += lineVat().net;
+        page.vat += lineVat().vat;
+        page.total += line().SProd;
+        return QString();
+    });
 
     // "Итого" and "Всего по накладной": the same figures.
     for (const QString& label : {QStringLiteral("Итого"), QStringLiteral("Всего по накладной")}) {
@@ -284,7 +296,10 @@ void TqrepIssue_ru_torg12::Build()
             m_summaryStarted = true;
             return true;
         };
-        totals.text(QRectF(0, 0, x[7] - 1, 5), label).align(AlignR).size(7).strong();
+        totals.field(QRectF(0, 0, x[7] - 1, 5), [this, label] {
+            m_summaryPage = m_report.pageNumber();
+            return label;
+        }).align(AlignR).size(7).strong();
         for (std::size_t i : {7, 8})
             totals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
         for (std::size_t i : {9, 10, 12})
@@ -293,6 +308,26 @@ void TqrepIssue_ru_torg12::Build()
         totals.field(QRectF(x[13], 0, w[13], 5), [this] { return sum(totalVat()); }).boxed().align(AlignR).size(7).strong();
         totals.field(QRectF(x[14], 0, w[14], 5), [this] { return sum(total()); }).boxed().align(AlignR).size(7).strong();
     }
+
+    // "Итого" of the lines of each page that does not end with the closing totals.
+    band::Band& pageTotals = m_report.addBand(Kind::PageFooter, 11);
+    pageTotals.beforePrint = [this] {
+        return m_pageTotals.count(m_report.pageNumber()) && m_summaryPage != m_report.pageNumber();
+    };
+    const auto pageTotal = [this](Money PageTotals::*part) {
+        return [this, part] {
+            const auto it = m_pageTotals.find(m_report.pageNumber());
+            return it == m_pageTotals.end() ? QString() : sum(it->second.*part);
+        };
+    };
+    pageTotals.text(QRectF(0, 0, x[7] - 1, 5), QStringLiteral("Итого")).align(AlignR).size(7).strong();
+    for (std::size_t i : {7, 8})
+        pageTotals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
+    for (std::size_t i : {9, 10, 12})
+        pageTotals.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
+    pageTotals.field(QRectF(x[11], 0, w[11], 5), pageTotal(&PageTotals::net)).boxed().align(AlignR).size(7).strong();
+    pageTotals.field(QRectF(x[13], 0, w[13], 5), pageTotal(&PageTotals::vat)).boxed().align(AlignR).size(7).strong();
+    pageTotals.field(QRectF(x[14], 0, w[14], 5), pageTotal(&PageTotals::total)).boxed().align(AlignR).size(7).strong();
 
     band::Band& below = m_report.addBand(Kind::Summary, 28);
     below.text(QRectF(0, 1, 60, 5), QStringLiteral("Товарная накладная имеет приложение на")).align(AlignL).size(7);
@@ -354,7 +389,11 @@ void TqrepIssue_ru_torg12::Build()
     blank(30, QStringLiteral("Груз получил грузополучатель"));
     signs.text(QRectF(rx, 45, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
     signs.text(QRectF(rx + 40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
-    AddPageNumbers();
+    band::Band& pageNumber = m_report.addBand(Kind::PageFooter, 11);
+    pageNumber.field(QRectF(0, 6, 0, 5), [this] {
+        return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount());
+    }).align(Qt::AlignRight | Qt::AlignBottom).size(7);
+
 }
 
 // --- VAT invoice ---------------------------------------------------------

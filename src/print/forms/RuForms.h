@@ -5,6 +5,7 @@
 
 #include <QVariantMap>
 
+#include <map>
 #include <memory>
 
 // VAT of one line as the Russian forms print it: the amount without tax is
@@ -64,7 +65,12 @@ protected:
     std::unique_ptr<TfrmOptions_Issue_ru> SettingsDialog() override;
     void Build() override;
 private:
+    struct PageTotals {
+        Money net, vat, total;
+    };
     bool m_summaryStarted = false;
+    int m_summaryPage = 0;                 // the page the closing totals print on
+    std::map<int, PageTotals> m_pageTotals;   // the lines printed on each page
 };
 
 // "Счет-фактура (Россия)", A4 landscape.
