@@ -1,5 +1,7 @@
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "options/OptionNames.h"
 #include "options/StoreOptions.h"
 #include "print/forms/Forms.h"
@@ -540,4 +542,26 @@ TEST_F(RuFormsTest, TwoDialogsOnOnePartnerKeepBothSetsOfEntries)
     EXPECT_EQ(ReadListValue(list, "qrepIssue_ru_torg12_Razreshil_FIO1"), "Петров П.П.");
     EXPECT_EQ(ReadListValue(list, "qrepIssue_ru_schetfactura_Director_FIO"), "Иванов И.И.");
     EXPECT_EQ(ReadListValue(list, "COMMENT"), "Постоянный клиент");
+
+    // The partner row held by another workstation: said in Russian, the typed values stay, a retry stores them.
+    TfrmOptions_Issue_ru_torg12 third(*dm);
+    third.LoadData(key);
+    third.setValue("qrepIssue_ru_torg12_Osnovanie", "Договор 2");
+    third.show();
+    {
+        fb::Transaction holder(other->dbMain);
+        fb::Statement lock(holder);
+        lock.prepare(QStringLiteral("UPDATE PARTS SET TEL=TEL WHERE PRKEY=500"));
+        lock.execute();
+        messages.shown.clear();
+        third.okButton()->click();
+        EXPECT_TRUE(third.isVisible());
+        EXPECT_TRUE(messages.shown.value(0).text.contains("изменяют на другом рабочем месте")) << messages.shown.value(0).text.toStdString();
+        EXPECT_EQ(third.value("qrepIssue_ru_torg12_Osnovanie"), "Договор 2");
+        holder.rollback();
+    }
+    third.okButton()->click();
+    EXPECT_FALSE(third.isVisible());
+    EXPECT_EQ(ReadListValue(partnerList(), "qrepIssue_ru_torg12_Osnovanie"), "Договор 2");
+    EXPECT_EQ(ReadListValue(partnerList(), "qrepIssue_ru_torg12_Razreshil_FIO1"), "Петров П.П.");
 }

@@ -503,9 +503,9 @@ void TqrepIssue_ru_schetfactura::Build()
 
     band::Band& totals = m_report.addBand(Kind::Summary, 6);
     totals.text(QRectF(0, 0, x[5], 6), QStringLiteral("Всего к оплате")).boxed().align(AlignL).size(8).strong();
-    totals.field(QRectF(x[5], 0, w[5], 6), [this] { return prod(totalNet()); }).boxed().align(AlignR).size(7.5).strong();
+    totals.field(QRectF(x[5], 0, w[5], 6), [this] { return sum(totalNet()); }).boxed().align(AlignR).size(7.5).strong();
     totals.text(QRectF(x[6], 0, w[6] + w[7], 6), QStringLiteral("Х")).boxed().align(AlignC).size(7.5);
-    totals.field(QRectF(x[8], 0, w[8], 6), [this] { return prod(totalVat()); }).boxed().align(AlignR).size(7.5).strong();
+    totals.field(QRectF(x[8], 0, w[8], 6), [this] { return sum(totalVat()); }).boxed().align(AlignR).size(7.5).strong();
     totals.field(QRectF(x[9], 0, w[9], 6), [this] { return prod(total()); }).boxed().align(AlignR).size(7.5).strong();
 
     band::Band& signs = m_report.addBand(Kind::Summary, 34);
