@@ -1,8 +1,13 @@
 #include "IssueEditorTestSupport.h"
 
 #include "db/Dataset.h"
+#include "options/OptionNames.h"
+#include "print/forms/Report.h"
+#include "print/forms/SelectPrintType.h"
 
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 
 namespace {
 
@@ -303,3 +308,30 @@ TEST_F(IssueEditorTest, AShortageTypedInALineIsShownAndTheTypedQuantityKept)
 }
 
 } // namespace
+
+TEST_F(IssueEditorTest, PrintingOffersTheRussianLegalForms)
+{
+    auto* viewer = open<TfrmDocOperDetailIssue>(600);
+    WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
+    WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
+    const QStringList captions{"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)", "Счет-фактура (Россия)",
+                               "Счет на оплату (Россия)"};
+    QStringList printed;
+    TqrepReport::SetOutput([&](TqrepReport& report, bool) { printed << report.className(); });
+    TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
+        for (const QString& caption : captions) {
+            for (int i = 0; i < d.count(); ++i)
+                if (d.entry(i)->text() == caption)
+                    d.entry(i)->setChecked(true);
+            d.printButton()->click();
+        }
+        return 0;
+    });
+    viewer->actPrint->trigger();
+    settle();
+    TqrepReport::SetOutput({});
+    TfrmSelectPrintType::SetRunner({});
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_EQ(printed, (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura",
+                                    "TqrepIssue_ru_schetnaoplatu"}));
+}

@@ -21,13 +21,13 @@ QStringList PdfPages(const QString& pdf)
     return pages;
 }
 
-QString SavePdfPicture(const QString& pdf, const QString& name)
+QString SavePdfPicture(const QString& pdf, const QString& name, int page)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-output/print");
     QDir().mkpath(folder);
     const QString base = QDir(folder).absoluteFilePath(name);
     Poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
                                          QStringLiteral("-singlefile"), pdf, base});
     return base + QStringLiteral(".png");
 }

@@ -8,5 +8,5 @@
 QString Poppler(const QString& tool, const QStringList& arguments);
 // The text of every page, laid out as printed (pdftotext -layout).
 QStringList PdfPages(const QString& pdf);
-// The first page as <name>.png in build/test-output/print, for review.
-QString SavePdfPicture(const QString& pdf, const QString& name);
+// A page (the first unless told) as <name>.png in build/test-output/print, for review.
+QString SavePdfPicture(const QString& pdf, const QString& name, int page = 1);

@@ -6,6 +6,7 @@
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
+#include "print/forms/RuForms.h"
 
 #include <QLocale>
 
@@ -478,6 +479,12 @@ std::unique_ptr<TqrepOper> CreateDocumentForm(const QString& reportClass, Tdtmdl
         {"TqrepCashier_ru", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ru>(d); }},
         {"TqrepCashier_ua", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ua>(d); }},
         {"TqrepCashier_ru_76", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ru_76>(d); }},
+        {"TqrepIssue_ru_torg12", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_torg12>(d); }},
+        {"TqrepIssue_ru_schetfactura",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetfactura>(d); }},
+        {"TqrepIssue_ru_schetnaoplatu",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetnaoplatu>(d); }},
+        {"TqrepIssue_ru_TN", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_TN>(d); }},
     };
     for (const auto& [name, make] : forms)
         if (reportClass == QLatin1String(name))

@@ -156,10 +156,13 @@ void TfrmDocOperDetailGoods::DeleteDocument()
 
 void TfrmDocOperDetailGoods::PrintStandard()
 {
-    // The forms each kind prints; the legal forms of other countries are not built.
+    // The forms each kind prints; the Ukrainian legal forms are not built.
     static const QHash<QString, QStringList> forms = {
         {QStringLiteral("TfrmDocOperDetailIncome"), {QStringLiteral("TqrepIncome"), QStringLiteral("TqrepIncome2")}},
-        {QStringLiteral("TfrmDocOperDetailIssue"), {QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS")}},
+        {QStringLiteral("TfrmDocOperDetailIssue"),
+         {QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS"), QStringLiteral("TqrepIssue_ru_torg12"),
+          QStringLiteral("TqrepIssue_ru_TN"), QStringLiteral("TqrepIssue_ru_schetfactura"),
+          QStringLiteral("TqrepIssue_ru_schetnaoplatu")}},
         {QStringLiteral("TfrmDocOrder"), {QStringLiteral("TqrepOrder")}},
     };
     const QStringList printed = forms.value(className());
