@@ -8,7 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
 #include "database/Upgrade.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "db/fb/FbError.h"
