@@ -256,6 +256,9 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         QDir().mkdir(folder);
         // The copies are as private as the store itself: the folder like the store's folder.
         GiveStoreAccess(dm, folder, QFileInfo(path).path());
+        // ... but never more than the store file's own: a world-writable
+        // folder of stores does not make the copies world-readable.
+        LimitFolderAccessTo(folder, path);
     }
     if (!CopyIsDue(target, rule))
         return false;

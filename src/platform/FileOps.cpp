@@ -161,6 +161,25 @@ bool TakeAccessOf(const QString& path, const QString& model)
     return taken;
 }
 
+bool LimitFolderAccessTo(const QString& folder, const QString& file)
+{
+    struct stat fileInfo {};
+    struct stat own {};
+    const QByteArray name = QFile::encodeName(folder);
+    if (::stat(QFile::encodeName(file).constData(), &fileInfo) != 0 || ::stat(name.constData(), &own) != 0)
+        return false;
+    mode_t allowed = S_ISGID;
+    for (const int shift : {6, 3, 0}) {
+        const mode_t bits = (fileInfo.st_mode >> shift) & 07;
+        if (bits & 04)
+            allowed |= mode_t(05) << shift;   // read and enter
+        if (bits & 02)
+            allowed |= mode_t(02) << shift;
+    }
+    const mode_t mode = own.st_mode & 07777 & allowed;
+    return mode == (own.st_mode & 07777) || ::chmod(name.constData(), mode) == 0;
+}
+
 bool KeepToOwner(const QString& path)
 {
     struct stat info {};

@@ -37,6 +37,13 @@ QString UniqueTempFilePath(const QString& folder, const QString& suffix);
 // bits are set whenever this user may set them. Returns whether both were taken.
 bool TakeAccessOf(const QString& path, const QString& model);
 
+// Takes from a folder every access the file does not give: a class that may
+// not read the file may not list the folder, one that may not write it may
+// not write the folder; the sticky bit goes too (set-group-id stays). A
+// world-writable folder of a store thus gives its copies' folder no more
+// than the store file's own access. Returns whether it succeeded.
+bool LimitFolderAccessTo(const QString& folder, const QString& file);
+
 // Takes every access of the group and of others away from the file.
 // Returns whether the file is now open to its owner only.
 bool KeepToOwner(const QString& path);

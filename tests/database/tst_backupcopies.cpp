@@ -273,9 +273,12 @@ TEST_F(BackupTest, ClientMakesNoCopies)
 TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
 {
     struct Case {
-        mode_t folder, file;
+        mode_t folder, file, copyFolder;
     };
-    const Case cases[] = {{0770, 0660}, {0700, 0600}, {02750, 0640}};
+    // A world-writable (sticky) folder of stores gives the copies' folder no
+    // more than the store file's own access.
+    const Case cases[] = {{0770, 0660, 0770}, {0700, 0600, 0700}, {02750, 0640, 02750}, {01777, 0660, 0770},
+                          {0777, 0600, 0700}};
     // Root may give any group; another user its own.
     const gid_t group = geteuid() == 0 ? 1 : getegid();
     const QByteArray folder = QFile::encodeName(store.folder());
@@ -293,7 +296,7 @@ TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
         ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(target).path()).constData(), &copyFolder), 0);
         EXPECT_EQ(copy.st_mode & 07777, c.file);
         EXPECT_EQ(copy.st_gid, group);
-        EXPECT_EQ(copyFolder.st_mode & 07777, c.folder);
+        EXPECT_EQ(copyFolder.st_mode & 07777, c.copyFolder);
         EXPECT_EQ(copyFolder.st_gid, group);
     }
     EXPECT_TRUE(messages.shown.isEmpty());
