@@ -177,6 +177,7 @@ void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath
     const QStringList damaged = fb::Validate(conn, databasePath);
     if (!damaged.isEmpty())
         throw UserError(QStringLiteral("Проверка базы данных нашла ошибки:\r") + firstLines(damaged));
+    RemoveStaleTempFiles(QFileInfo(backupFile).path());
     const QString scratch = UniqueTempFilePath(QFileInfo(backupFile).path(), QStringLiteral(".fdb"));
     try {
         restoreAndCheck(conn, backupFile, scratch);
@@ -196,6 +197,7 @@ void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath
 void RestoreOver(const fb::ServiceConnection& conn, const QString& backupFile, const QString& databasePath)
 {
     requireUnused(conn, databasePath);
+    RemoveStaleTempFiles(QFileInfo(databasePath).path());
     const QString scratch = UniqueTempFilePath(QFileInfo(databasePath).path(), QStringLiteral(".fdb"));
     try {
         restoreAndCheck(conn, backupFile, scratch);
@@ -262,6 +264,7 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
     }
     if (!CopyIsDue(target, rule))
         return false;
+    RemoveStaleTempFiles(QFileInfo(target).path());
     const QString temp = UniqueTempFilePath(QFileInfo(target).path(), QStringLiteral(".gbk"));
     try {
         fb::Backup(LocalService(dm), path, temp);

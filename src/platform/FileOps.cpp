@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cstdio>
@@ -142,6 +143,21 @@ QString UniqueTempFilePath(const QString& folder, const QString& suffix)
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return path;
     }
+}
+
+int RemoveStaleTempFiles(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral("^~pantrix-[0-9a-f]{16}(\\.[A-Za-z]{1,4})?$"));
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("~pantrix-*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (file.isSymLink() || !name.match(file.fileName()).hasMatch() || file.lastModified() > dayAgo)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 bool TakeAccessOf(const QString& path, const QString& model)

@@ -239,6 +239,37 @@ TEST_F(BackupTest, ACutCopyOrACopyOfAnotherDatabaseNeverReplacesTheStore)
     EXPECT_EQ(store.scalar(objects), objectsBefore);
 }
 
+// Drill of killed backups and restores: their temporary files stay beside the
+// store and in the copies' folders. The next backup or restore there removes
+// those nobody has written for a day, and nothing else.
+TEST_F(BackupTest, TemporaryFilesOfKilledBackupsAndRestoresAreRemovedWhenStale)
+{
+    dm->dbMain.detach();
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    const QDateTime now = QDateTime::currentDateTime();
+    auto leave = [](const QString& path, const QDateTime& written) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left behind");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    };
+    const QString reserv = store.folder() + "/Reserv/";
+    const QString folder = store.folder() + "/";
+    leave(reserv + "~pantrix-00112233445566ff.gbk", now.addDays(-2));     // stale
+    leave(reserv + "~pantrix-0011223344556600.gbk", now.addSecs(-3600));  // being written
+    leave(folder + "~pantrix-a0b1c2d3e4f50617.fdb", now.addDays(-3));     // stale
+    leave(folder + "~pantrix-notours.fdb", now.addDays(-3));              // another name
+    leave(folder + "old.fdb", now.addDays(-30));
+
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    EXPECT_EQ(QDir(reserv).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"store.gbk", "~pantrix-0011223344556600.gbk"}));
+    ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Reserv", false));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"old.fdb", "store.fdb", "~pantrix-notours.fdb"}));
+}
+
 TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
 {
     EXPECT_FALSE(MakeBackupCopy(*dm, "Week", AgeRule::Weekly, false, false, store.folder() + "/missing.fdb"));
