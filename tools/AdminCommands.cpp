@@ -8,9 +8,10 @@
 #include "database/ScriptRunner.h"
 #include "database/Upgrade.h"
 #include "database/StoreCreation.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/InstallCheck.h"
+#include "db/MasterDatabase.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
 #include "db/fb/NamedParams.h"
@@ -472,14 +473,47 @@ int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& 
     return result.differences.isEmpty() ? 0 : 1;
 }
 
+namespace {
+
+// The database files of the list of stores, where this computer holds them;
+// none when the list cannot be read (the files' own headers still tell
+// databases).
+QStringList registeredStorePaths(const QString& root)
+{
+    QStringList paths;
+    try {
+        const SettingsFile settings(QDir(root).filePath(SettingsFileName()));
+        const QString master = MasterDatabase::LocalDatabaseName(settings, root);
+        if (fb::DatabaseFilePath(master) == master && !QFileInfo::exists(master))
+            return paths;
+        fb::Database db;
+        MasterDatabase::Attach(db, MasterDatabase::ConnectParamsFor(settings, master));
+        fb::Transaction tr(db);
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT DBPATH FROM DATABASES"), false);
+        st.execute();
+        while (st.fetch())
+            paths.append(st.value(0).toString().trimmed());
+        st.closeCursor();
+        tr.commit();
+        db.detach();
+    } catch (const std::exception&) {
+        paths.clear();
+    }
+    return paths;
+}
+
+} // namespace
+
 int BackupCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
 {
     QStringList args = argsIn;
     const QString rootOption = takeOption(args, QStringLiteral("--root"));
     const QString to = takeOption(args, QStringLiteral("--to"));
     const bool verify = takeFlag(args, QStringLiteral("--verify"));
-    if (args.size() != 1) {
-        err << "usage: pantrix-admin backup [--root DIR] DBFILE [--to FILE] [--verify]" << Qt::endl;
+    const bool replace = takeFlag(args, QStringLiteral("--replace"));
+    if (args.size() != 1 || (replace && to.isEmpty())) {
+        err << "usage: pantrix-admin backup [--root DIR] DBFILE [--to FILE [--replace]] [--verify]" << Qt::endl;
         return 2;
     }
     const auto dm = rootModule(rootOption);
@@ -490,6 +524,16 @@ int BackupCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     }
     const QString target = to.isEmpty() ? BackupCopies::CopyPath(path, QStringLiteral("Reserv"))
                                         : QFileInfo(to).absoluteFilePath();
+    if (!to.isEmpty()) {
+        try {
+            BackupCopies::CheckBackupTarget(target, path, registeredStorePaths(ProgramRoot()), replace);
+        } catch (const UserError& e) {
+            err << e.message() << Qt::endl;
+            if (QFileInfo::exists(target) && !BackupCopies::IsDatabaseFile(target) && !replace)
+                err << QStringLiteral("Чтобы заменить его архивом, повторите команду с --replace.") << Qt::endl;
+            return 1;
+        }
+    }
     // Failures are told through the message service, on standard error here.
     const bool made = BackupCopies::MakeBackupCopy(*dm, to.isEmpty() ? QStringLiteral("Reserv") : target,
                                                    BackupCopies::AgeRule::Always, !to.isEmpty(), false, path,

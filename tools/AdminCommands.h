@@ -61,10 +61,13 @@ int UpgradeStoreCommand(const QStringList& args, QTextStream& out, QTextStream& 
 // when there is a difference, 0 when there is none.
 int CheckStoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
-// backup [--root DIR] DBFILE [--to FILE] [--verify]: a backup copy as the
-// program makes it, into "Reserv" beside the store unless --to names the
-// file; with --verify the copy must restore and pass validation, and the
-// store must pass it, before it replaces the previous copy.
+// backup [--root DIR] DBFILE [--to FILE [--replace]] [--verify]: a backup
+// copy as the program makes it, into "Reserv" beside the store unless --to
+// names the file; with --verify the copy must restore and pass validation,
+// and the store must pass it, before it replaces the previous copy. A --to
+// file that is a database, the store itself or a store of the list is
+// refused, and so is an existing file that is not a backup copy unless
+// --replace is given (status 1, the store and the file untouched).
 int BackupCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // restore [--root DIR] BACKUP DBFILE: restores into a new file beside the

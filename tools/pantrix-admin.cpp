@@ -30,7 +30,7 @@ void usage(QTextStream& err)
            "  upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE\n"
            "                              bring a store to the program's schema version\n"
            "  check DBFILE                recompute stock cards, payments and write-offs; list the differences\n"
-           "  backup DBFILE [--to FILE] [--verify]\n"
+           "  backup DBFILE [--to FILE [--replace]] [--verify]\n"
            "                              a backup copy as the program makes it\n"
            "  restore BACKUP DBFILE       restore a store from a backup copy\n";
     err.flush();

@@ -4,7 +4,7 @@
 #include "core/ValueList.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"

@@ -280,6 +280,19 @@ void RegisterProgramUpgradeSteps(UpgradeChain& chain)
     chain.setTargetRevision(DatabaseRevision);
 }
 
+QStringList ProgramUpgradeScriptsToRun(qint64 number, int revision)
+{
+    QStringList scripts;
+    const ProgramStep& last = ProgramSteps[std::size(ProgramSteps) - 1];
+    for (const ProgramStep& step : ProgramSteps) {
+        const bool due = step.number > number
+                         || (&step == &last && step.number == number && revision < DatabaseRevision);
+        if (due && step.script)
+            scripts.append(QString::fromLatin1(step.script));
+    }
+    return scripts;
+}
+
 const UpgradeChain& ProgramUpgradeChain()
 {
     static const UpgradeChain chain = [] {

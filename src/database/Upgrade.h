@@ -90,6 +90,11 @@ private:
 // Registers the program's steps, "2.04" to "4.45", in their order, and sets
 // the chain's target version to the program's schema version ("4.45").
 void RegisterProgramUpgradeSteps(UpgradeChain& chain);
+// The script resources of the program's steps that a store of the version
+// (its number) and revision has still to run, in their order: those above
+// the version, and the last step again when its revision is below the
+// program's (DatabaseRevision).
+QStringList ProgramUpgradeScriptsToRun(qint64 number, int revision);
 // A chain holding the program's steps.
 const UpgradeChain& ProgramUpgradeChain();
 

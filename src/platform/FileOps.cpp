@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cstdio>
@@ -144,6 +145,21 @@ QString UniqueTempFilePath(const QString& folder, const QString& suffix)
     }
 }
 
+int RemoveStaleTempFiles(const QString& folder)
+{
+    static const QRegularExpression name(QStringLiteral("^~pantrix-[0-9a-f]{16}(\\.[A-Za-z]{1,4})?$"));
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("~pantrix-*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (file.isSymLink() || !name.match(file.fileName()).hasMatch() || file.lastModified() > dayAgo)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 bool TakeAccessOf(const QString& path, const QString& model)
 {
     struct stat modelInfo {};
@@ -159,6 +175,25 @@ bool TakeAccessOf(const QString& path, const QString& model)
     if (::chmod(name.constData(), mode) != 0)
         taken = false;
     return taken;
+}
+
+bool LimitFolderAccessTo(const QString& folder, const QString& file)
+{
+    struct stat fileInfo {};
+    struct stat own {};
+    const QByteArray name = QFile::encodeName(folder);
+    if (::stat(QFile::encodeName(file).constData(), &fileInfo) != 0 || ::stat(name.constData(), &own) != 0)
+        return false;
+    mode_t allowed = S_ISGID;
+    for (const int shift : {6, 3, 0}) {
+        const mode_t bits = (fileInfo.st_mode >> shift) & 07;
+        if (bits & 04)
+            allowed |= mode_t(05) << shift;   // read and enter
+        if (bits & 02)
+            allowed |= mode_t(02) << shift;
+    }
+    const mode_t mode = own.st_mode & 07777 & allowed;
+    return mode == (own.st_mode & 07777) || ::chmod(name.constData(), mode) == 0;
 }
 
 bool KeepToOwner(const QString& path)

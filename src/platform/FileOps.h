@@ -27,8 +27,16 @@ int RunAndWait(const QString& program, const QStringList& args);
 // leaves both files as they were on failure.
 bool ReplaceFileAtomically(const QString& tempFile, const QString& target);
 
-// A path in the folder, ending with the suffix, where no file exists yet.
+// A path in the folder, ending with the suffix, where no file exists yet:
+// "~pantrix-" and 16 hexadecimal digits, then the suffix, so that a file left
+// by a process that was killed can be recognised (RemoveStaleTempFiles).
 QString UniqueTempFilePath(const QString& folder, const QString& suffix);
+
+// Removes the files of the folder named as UniqueTempFilePath names them that
+// nobody has written for more than a day (a backup or restore being written
+// changes its file all the time): what killed backups, restores and imports
+// left. Other files are never touched. Returns how many were removed.
+int RemoveStaleTempFiles(const QString& folder);
 
 // Gives the path the access bits and the group of the model, so that a copy is
 // open to exactly whom the original is: a file takes the read and write bits of
@@ -36,6 +44,13 @@ QString UniqueTempFilePath(const QString& folder, const QString& suffix);
 // somebody else's, this user is not in the group) the path keeps its own; the
 // bits are set whenever this user may set them. Returns whether both were taken.
 bool TakeAccessOf(const QString& path, const QString& model);
+
+// Takes from a folder every access the file does not give: a class that may
+// not read the file may not list the folder, one that may not write it may
+// not write the folder; the sticky bit goes too (set-group-id stays). A
+// world-writable folder of a store thus gives its copies' folder no more
+// than the store file's own access. Returns whether it succeeded.
+bool LimitFolderAccessTo(const QString& folder, const QString& file);
 
 // Takes every access of the group and of others away from the file.
 // Returns whether the file is now open to its owner only.

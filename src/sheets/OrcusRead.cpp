@@ -99,10 +99,22 @@ public:
         m_segments.clear();
         return i;
     }
-    QString text(std::size_t i) const { return i < m_list.size() ? QString::fromStdString(m_list[i]) : QString(); }
+    // One QString per shared text, shared by every cell that shows it: a
+    // small file may name a long text in a million cells.
+    QString text(std::size_t i) const
+    {
+        if (i >= m_list.size())
+            return QString();
+        if (m_texts.size() < m_list.size())
+            m_texts.resize(m_list.size());
+        if (m_texts[i].isNull())
+            m_texts[i] = QString::fromStdString(m_list[i]);
+        return m_texts[i];
+    }
 
 private:
     std::vector<std::string> m_list;
+    mutable std::vector<QString> m_texts;
     std::unordered_map<std::string, std::size_t> m_index;
     std::string m_segments;
 };

@@ -1,6 +1,8 @@
 #include "sheets/ReadRoutes.h"
 
 #include "sheets/FormatCode.h"
+#include "sheets/SheetFiles.h"
+#include "sheets/SheetTexts.h"
 
 #include "core/Money.h"
 #include "core/NumberFormat.h"
@@ -89,6 +91,13 @@ QStringList TabSeparatedLines(const SheetBook& book, int sheetIndex)
                 lastRow = r;
                 columns = std::max(columns, e.column + 1);
             }
+    // The lines hold every cell of the range, and the texts as often as they
+    // occur: a small file with one value far away, or one long text repeated,
+    // would make lines of many gigabytes.
+    const QString tooLarge = SheetMsg::SheetTooLarge.arg(sheet.name);
+    if (qint64(lastRow + 1) * columns > qint64(files::MaxReadCells))
+        throw SheetError(tooLarge);
+    qint64 bytes = 0;
     lines.reserve(lastRow + 1);
     for (int r = 0; r <= lastRow; ++r) {
         QStringList fields(columns);
@@ -99,6 +108,11 @@ QStringList TabSeparatedLines(const SheetBook& book, int sheetIndex)
             if (text.contains(u'\t') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
                 text = u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
             fields[e.column] = text;
+        }
+        for (const QString& field : std::as_const(fields)) {
+            bytes += 2 * (field.size() + 1);
+            if (bytes > files::MaxRouteBytes)
+                throw SheetError(tooLarge);
         }
         lines << fields.join(u'\t');
     }

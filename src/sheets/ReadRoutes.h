@@ -23,7 +23,8 @@ QString DisplayText(const SheetBook& book, const Cell& cell);
 // A sheet saved as tab-separated text: one line per row up to the last row
 // used, each with the cells up to the sheet's last column used. A text holding
 // a tab, a double quote or a line break is enclosed in double quotes, its double
-// quotes doubled.
+// quotes doubled. A range of more cells than the readers accept, or lines of
+// more text than MaxRouteBytes, throws SheetError (SheetMsg::SheetTooLarge).
 QStringList TabSeparatedLines(const SheetBook& book, int sheet = 0);
 // Field n (from 1) of such a line: the text between the (n−1)-th and n-th tab
 // (a tab appended to the line); empty when the line has fewer fields. A "|"

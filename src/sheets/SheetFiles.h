@@ -25,5 +25,8 @@ SheetBook ReadXls(const QString& path);
 inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 inline constexpr qint64 MaxUnpackedBytes = 1024LL * 1024 * 1024;
 inline constexpr std::size_t MaxReadCells = 8'000'000;
+// The reading routes' output (the tab-separated lines) holds at most
+// MaxReadCells cells and this many bytes of text (UTF-16).
+inline constexpr qint64 MaxRouteBytes = MaxFileBytes;
 
 } // namespace sheets::files

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <exception>
 #include <new>
@@ -72,6 +73,66 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
     return kind;
 }
 
+// Whether every XML part of the archive (".xml", ".rels") is well-formed XML.
+// The workbook parser asserts on some broken markup (a part cut in the middle
+// of a tag) and ends the program: it sees only parts that passed here, read
+// within the unpacked bytes the readers accept.
+bool XmlPartsWellFormed(const QByteArray& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!z) {
+        if (src)
+            zip_source_free(src);
+        return false;
+    }
+    struct Closer {
+        zip_t* z;
+        ~Closer() { zip_discard(z); }
+    } closer{z};
+    qint64 unpacked = 0;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* rawName = zip_get_name(z, zip_uint64_t(i), 0);
+        if (!rawName)
+            return false;
+        const QByteArray name = QByteArray(rawName).toLower();
+        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+            continue;
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f)
+            return false;
+        QByteArray part;
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            unpacked += got;
+            if (unpacked > files::MaxUnpackedBytes) {
+                ok = false;
+                break;
+            }
+            part.append(buffer, qsizetype(got));
+        }
+        zip_fclose(f);
+        if (!ok)
+            return false;
+        QXmlStreamReader xml(part);
+        while (!xml.atEnd())
+            xml.readNext();
+        if (xml.hasError())
+            return false;
+    }
+    return true;
+}
+
 Kind KindOf(const QByteArray& bytes, const QString& fileName)
 {
     if (bytes.startsWith(QByteArray("PK\x03\x04", 4)))
@@ -106,7 +167,10 @@ SheetBook ReadSpreadsheetFile(const QString& fileName)
 
     try {
         switch (KindOf(bytes, fileName)) {
-        case Kind::Xlsx: return files::ReadXlsx(bytes, fileName);
+        case Kind::Xlsx:
+            if (!XmlPartsWellFormed(bytes))
+                throw SheetError(SheetMsg::Damaged.arg(fileName));
+            return files::ReadXlsx(bytes, fileName);
         case Kind::Ods: return files::ReadOds(bytes, fileName);
         case Kind::Csv: return files::ReadCsv(bytes, fileName);
         case Kind::Xls: return files::ReadXls(fileName);

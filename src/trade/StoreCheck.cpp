@@ -153,6 +153,24 @@ void checkPayments(fb::Transaction& tr, StoreCheckResult& result)
     }
 }
 
+// A payment (a row with LINK1) must pay a document that exists and is no
+// payment itself: the rules keep nothing for it otherwise, and the paid sum
+// it stands for belongs to nobody.
+void checkPaymentLinks(fb::Transaction& tr, StoreCheckResult& result)
+{
+    for (const Row& r : readAll(tr, QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
+                                                   "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
+                                                   "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
+                                                   "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
+                                                   "ORDER BY P.PRKEY"))) {
+        const int key = r[0].toInt();
+        const QString subject = QStringLiteral("Оплата ") + documentName(r, 2, 3) + QStringLiteral(" (код %1)").arg(key);
+        const QString text = r[4].isNull() ? QStringLiteral(": оплаченного документа (код %1) нет")
+                                           : QStringLiteral(": оплачивает другую оплату (код %1)");
+        result.differences.append({StoreDifference::Kind::Payment, key, subject + text.arg(r[1].toInt())});
+    }
+}
+
 void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCheckResult& result)
 {
     const Money step = quantityStep(tr);
@@ -254,6 +272,7 @@ StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress
     checkCards(tr, goods, result);
     report(2);
     checkPayments(tr, result);
+    checkPaymentLinks(tr, result);
     report(3);
     checkWriteOffs(tr, goods, result);
     report(4);

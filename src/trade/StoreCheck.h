@@ -33,7 +33,8 @@ using StoreCheckProgress = std::function<void(int done, int total)>;
 // Recomputes, in one read-only snapshot of the store, what the database's
 // rules keep: every stock card from the document lines (income and production
 // add, issue and write-off take away; services keep 0), every paid sum and
-// payment date of a goods document from its payment rows, and every
+// payment date of a goods document from its payment rows (and finds payment
+// rows whose document is missing or is a payment itself), and every
 // production write-off from the production lines and the costing cards.
 // Writes nothing. Throws fb::Error when the store cannot be read.
 StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {});

@@ -5,7 +5,7 @@
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/Database.h"

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -152,6 +158,62 @@ TEST(Services, BackupAndRestoreRoundTripAndFailuresAreReported)
 
     EXPECT_THROW(fb::Backup({}, store.path(), store.folder() + "/no/such/folder/x.gbk"), fb::Error);
     EXPECT_THROW(fb::Restore({}, store.folder() + "/missing.gbk", restored), fb::Error);
+}
+
+// A copy cut short (a copy half-written, a file cut in transfer) makes the
+// service stop where the file ends, without an error status: only its own
+// output tells. The restore must say so instead of leaving a database with
+// part of the rows, its indexes inactive and its triggers missing; and the
+// engine's question for the next volume must not wait on the terminal.
+TEST(Services, ACutCopyIsARestoreThatFailedAndNobodyIsAskedForTheRest)
+{
+    TestStore store;
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, NAM) VALUES (:I, 'товар ' || :I); I = I + 1; END END"});
+    const QString gbk = store.folder() + "/copy.gbk";
+    fb::Backup({}, store.path(), gbk);
+    QFile whole(gbk);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+
+    // Standard input that never answers, as a terminal nobody types into.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    ASSERT_GE(::dup2(pipeEnds[0], STDIN_FILENO), 0);
+    // Should a restore wait for an answer, it gets the end of input after a while.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(pipeEnds[1]);
+    });
+    for (const int percent : {10, 50, 85}) {
+        SCOPED_TRACE(percent);
+        const QString cut = store.folder() + QStringLiteral("/cut%1.gbk").arg(percent);
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(bytes.size() * percent / 100));
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            fb::Restore({}, cut, store.folder() + "/restored.fdb");
+            ADD_FAILURE() << "a cut copy restored";
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.text().startsWith("Архив \"" + cut + "\" неполный или поврежден: восстановление из него не дошло до конца."))
+                << e.text().toStdString();
+        }
+        EXPECT_LT(timer.elapsed(), 20000);
+    }
+    done = true;
+    watchdog.join();
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    ::close(pipeEnds[0]);
+    // The whole copy still restores.
+    fb::Restore({}, gbk, store.folder() + "/restored.fdb");
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     NewStore(const NewStore&) = delete;
     NewStore& operator=(const NewStore&) = delete;
 
+    QString folder() const { return m_dir.path(); }
     QString path() const { return m_path; }
     fb::ConnectParams params() const;
 

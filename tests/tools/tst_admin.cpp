@@ -5,7 +5,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/fb/Services.h"
 #include "support/NewStore.h"
 #include "support/TestStore.h"
@@ -507,9 +507,10 @@ TEST(AdminCheck, ListsTheDifferencesInRussianAndSaysWhetherThereAreAny)
 
 TEST(AdminBackup, AVerifiedCopyOfADamagedStoreFailsAndThePreviousCopyStays)
 {
-    TestStore store;
-    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
-                "INSERT INTO TVR (PRKEY, NAM) VALUES (:I, 'товар ' || :I); I = I + 1; END END"});
+    NewStore store;
+    store.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                              "INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) "
+                              "VALUES (:I, 'товар ' || :I, 'шт', 0, 0, 0, 0); I = I + 1; END END"));
     const QString copy = BackupCopies::CopyPath(store.path(), "Reserv");
     const AdminRun made = admin({"backup", store.path(), "--verify"});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
@@ -537,6 +538,109 @@ TEST(AdminBackup, AVerifiedCopyOfADamagedStoreFailsAndThePreviousCopyStays)
     EXPECT_TRUE(fb::Validate({}, store.path()).isEmpty());
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "3000");
     EXPECT_EQ(admin({"restore", other.filePath("none.gbk"), store.path()}).exitCode, 1);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A copy written over a database destroys it: a named target that is a
+// database (the store itself, a store of the list, any other) is refused, and
+// so is a file that is no copy unless --replace says so.
+TEST(AdminBackup, ATargetThatIsADatabaseOrAnotherFileIsRefused)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    const AdminRun a = admin({"create-store", "--root", root.path(), "--caption", "А", "--kind", "sale"});
+    const AdminRun b = admin({"create-store", "--root", root.path(), "--caption", "Б", "--kind", "sale"});
+    ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
+    ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
+    const QString storeA = a.out.trimmed().split('\n').last();
+    const QString storeB = b.out.trimmed().split('\n').last();
+    // B's file is away for a while: it stays a store of the list.
+    const QString away = root.filePath("away.fdb");
+    ASSERT_TRUE(QFile::rename(storeB, away));
+    NewStore unregistered;
+    const QString text = root.filePath("notes.txt");
+    writeFile(text, "не архив");
+
+    struct Case {
+        QString target;
+        QStringList extra;
+        QString message;
+    };
+    const Case cases[] = {
+        {storeA, {}, "Нельзя записать архив в файл \"" + storeA + "\": это сама база данных."},
+        {storeB, {}, "Нельзя записать архив в файл \"" + storeB + "\": это база данных из списка складов."},
+        {unregistered.path(), {"--replace"}, "Нельзя записать архив в файл \"" + unregistered.path() + "\": это база данных."},
+        {text, {}, "Файл \"" + text + "\" уже существует и не является архивом базы данных: он не заменяется.\n"
+                   "Чтобы заменить его архивом, повторите команду с --replace."},
+        {root.path(), {"--replace"}, "Нельзя записать архив в \"" + root.path() + "\": это папка."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QByteArray before = fileBytes(c.target);
+        const AdminRun r = admin(QStringList{"backup", "--root", root.path(), storeA, "--to", c.target} + c.extra);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_TRUE(fileBytes(c.target) == before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(storeB));
+    EXPECT_EQ(unregistered.scalar("SELECT COUNT(*) FROM PARTS WHERE PRKEY = 0"), "1");
+
+    // Asked to, the other file is replaced; a copy replaces an older copy.
+    AdminRun r = admin({"backup", "--root", root.path(), storeA, "--to", text, "--replace"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(BackupCopies::IsBackupFile(text));
+    r = admin({"backup", "--root", root.path(), storeA, "--to", text});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(admin({"backup", "--root", root.path(), storeA, "--replace"}).exitCode, 2);
+}
+
+// A copy cut short is refused with its reason and the store stays, also when
+// the tool's input is a terminal nobody types into.
+TEST(AdminRestore, ACutCopyLeavesTheStoreAndAsksNothing)
+{
+    NewStore store;
+    store.exec(QStringLiteral("INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (1, 'остается', 'шт', 0, 0, 0, 0)"));
+    QTemporaryDir other;
+    const QString copy = other.filePath("copy.gbk");
+    ASSERT_EQ(admin({"backup", store.path(), "--to", copy}).exitCode, 0);
+    const QByteArray good = fileBytes(copy);
+    const QString cut = other.filePath("cut.gbk");
+    writeFile(cut, good.left(good.size() / 2));
+    store.exec(QStringLiteral("UPDATE TVR SET LNAM = 'после копии' WHERE PRKEY = 1"));
+
+    QProcess p;
+    QString program = qEnvironmentVariable("PANTRIX_TEST_ADMIN");
+    if (program.isEmpty())
+        program = QCoreApplication::applicationDirPath() + "/../tools/pantrix-admin";
+    p.start(program, {"restore", cut, store.path()});
+    ASSERT_TRUE(p.waitForStarted());
+    // The input stays open and silent.
+    const bool finished = p.waitForFinished(30000);
+    if (!finished)
+        p.kill();
+    ASSERT_TRUE(finished) << "the restore waits for input";
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("Архив \"" + cut + "\" неполный или поврежден: восстановление из него не дошло до конца."))
+        << err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT LNAM FROM TVR WHERE PRKEY = 1"), "после копии");
+    EXPECT_EQ(QDir(QFileInfo(store.path()).path()).entryList(QDir::Files), QStringList{"store.fdb"});
+
+    const AdminRun restored = admin({"restore", copy, store.path()});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_EQ(store.scalar("SELECT LNAM FROM TVR WHERE PRKEY = 1"), "остается");
 }
 
 } // namespace

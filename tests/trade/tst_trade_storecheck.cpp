@@ -82,6 +82,8 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
         QStringList found;
     };
     const QString lastWriteOff = "PRKEY=(SELECT MAX(PRKEY) FROM DETAIL WHERE LKOP=5)";
+    const QString salePayment = store.scalar("SELECT MIN(PRKEY) FROM OPER WHERE LINK1=3");
+    ASSERT_FALSE(salePayment.isEmpty());
     const Case cases[] = {
         {"card", "UPDATE KARTS SET KOL=KOL+1 WHERE TVR=12", "UPDATE KARTS SET KOL=KOL-1 WHERE TVR=12",
          {"Товар \"Сахар\" (код 12): на карточке 1.5, по строкам документов 0.5"}},
@@ -93,6 +95,14 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
          {"Приход № 7 от 01.03.2024 (код 1): оплачено 120, по документам оплаты 100"}},
         {"payment date", "UPDATE OPER SET DAT3='2024-03-09' WHERE PRKEY=3", "UPDATE OPER SET DAT3='2024-03-07' WHERE PRKEY=3",
          {"Расход № 1 от 04.03.2024 (код 3): дата оплаты 09.03.2024, по документам оплаты 07.03.2024"}},
+        {"payment of a missing document",
+         "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,SUM1,LINK1) VALUES (50,10,'2024-03-08','5',10,999)",
+         "DELETE FROM OPER WHERE PRKEY=50",
+         {"Оплата № 5 от 08.03.2024 (код 50): оплаченного документа (код 999) нет"}},
+        {"payment of a payment",
+         "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,SUM1,LINK1) VALUES (51,10,'2024-03-08','6',0," + salePayment + ")",
+         "DELETE FROM OPER WHERE PRKEY=51",
+         {"Оплата № 6 от 08.03.2024 (код 51): оплачивает другую оплату (код " + salePayment + ")"}},
         {"write-off", "UPDATE DETAIL SET KOL=KOL+1 WHERE " + lastWriteOff, "UPDATE DETAIL SET KOL=KOL-1 WHERE " + lastWriteOff,
          {"Производство № 1 от 05.03.2024, строка 106 (\"Хлеб\"): списано материала \"Мука\" 7, по калькуляции 6"}},
     };

@@ -8,7 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
 #include "database/Upgrade.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "db/fb/FbError.h"
@@ -212,6 +212,7 @@ bool TfrmImportDB::runImport()
 
     // The backup goes into a scratch file of its own in the program's folder,
     // which the server can write to; it never outlives the import.
+    RemoveStaleTempFiles(ProgramRoot());
     const QString scratch = UniqueTempFilePath(ProgramRoot(), QStringLiteral(".TMP"));
     const QString connection = m_master.StoreConnectionString(source);
     TCursorGuard hourglass;

@@ -6,7 +6,7 @@
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "database/ScriptRunner.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "db/fb/Database.h"

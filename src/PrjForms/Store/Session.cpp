@@ -12,7 +12,7 @@
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
 #include "database/Upgrade.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Installation.h"
 #include "db/Master.h"

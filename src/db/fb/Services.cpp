@@ -6,11 +6,64 @@
 
 #include <firebird/Interface.h>
 
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
 using namespace Firebird;
 
 namespace fb {
 
 namespace {
+
+// The embedded engine runs a service's utility inside this process. A restore
+// that reaches the end of a cut copy asks for the next volume on the
+// process's standard input and waits for an answer (a terminal, an open pipe)
+// that nobody gives; on end of input it gives up. While an embedded service
+// runs, standard input is therefore the empty device, and put back afterwards.
+class QuietStandardInput {
+public:
+    explicit QuietStandardInput(bool embedded)
+    {
+        if (!embedded)
+            return;
+        m_lock = std::unique_lock<std::mutex>(mutex());
+        const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (empty < 0)
+            return;
+        if (empty == STDIN_FILENO) {
+            m_saved = -1;   // there was none: the empty device stands in for the run
+            return;
+        }
+        m_saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (m_saved < 0 || ::dup2(empty, STDIN_FILENO) < 0) {
+            if (m_saved >= 0)
+                ::close(m_saved);
+            m_saved = -2;
+        }
+        ::close(empty);
+    }
+    ~QuietStandardInput()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        } else if (m_saved == -1) {
+            ::close(STDIN_FILENO);
+        }
+    }
+    QuietStandardInput(const QuietStandardInput&) = delete;
+    QuietStandardInput& operator=(const QuietStandardInput&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    std::unique_lock<std::mutex> m_lock;
+    int m_saved = -2;   // -2: untouched; -1: there was no standard input
+};
 
 struct Xpb {
     IXpbBuilder* b;
@@ -24,6 +77,7 @@ void runService(const ServiceConnection& conn, const std::function<void(ThrowSta
                 const ServiceOutput& output)
 {
     PrepareEnvironment();
+    const QuietStandardInput quiet(conn.host.isEmpty());
     ThrowStatusWrapper st(Master()->getStatus());
     IService* svc = nullptr;
     try {
@@ -96,6 +150,13 @@ void Backup(const ServiceConnection& conn, const QString& databasePath, const QS
 void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath, int pageSize,
              const ServiceOutput& output)
 {
+    // The service ends without an error status also when it stopped part-way
+    // (a cut copy ends its output after the last object it read, leaving a
+    // database without rows, indexes or triggers): only its own last words say
+    // that the restore went to the end.
+    bool finished = false;
+    QStringList errors;
+    QStringList last;
     runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
         b->insertTag(&st, isc_action_svc_restore);
         b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
@@ -104,7 +165,28 @@ void Restore(const ServiceConnection& conn, const QString& backupFile, const QSt
         if (pageSize > 0)
             b->insertInt(&st, isc_spb_res_page_size, pageSize);
         b->insertTag(&st, isc_spb_verbose);
-    }, output);
+    }, [&](const QString& line) {
+        const QString text = line.trimmed();
+        if (text.contains(QLatin1String("finishing, closing, and going home")))
+            finished = true;
+        if (text.contains(QLatin1String("ERROR:"), Qt::CaseSensitive))
+            errors.append(text);
+        if (!text.isEmpty())
+            last = {text};
+        if (output)
+            output(line);
+    });
+    if (finished && errors.isEmpty())
+        return;
+    QString text = QStringLiteral("Архив \"%1\" неполный или поврежден: восстановление из него не дошло до конца.")
+                       .arg(backupFile);
+    if (!errors.isEmpty())
+        text += QLatin1Char('\r') + errors.mid(0, 5).join(QLatin1Char('\r'));
+    else if (!last.isEmpty())
+        text += QStringLiteral("\rПоследнее сообщение сервиса: ") + last.last();
+    const Error err(text);
+    Trace({TraceEvent::Kind::Error, conn.host, QString(), 0, err.text()});
+    throw err;
 }
 
 QStringList Validate(const ServiceConnection& conn, const QString& databasePath, const ServiceOutput& output)

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 using namespace Firebird;
@@ -158,6 +159,41 @@ double toDouble(const QVariant& v, bool* ok)
         return v.toBool() ? 1 : 0;
     }
     return v.toDouble(ok);
+}
+
+// The value of an integer parameter (SMALLINT, INTEGER, BIGINT, and the
+// NUMERIC and DECIMAL kept in them, scale < 0), rounded to the scale. *ok
+// false: no number (text, not a number, an infinity). Returns false when it
+// is a number the type cannot hold: it must not wrap around into another.
+bool integerParam(const QVariant& v, int sqlType, int scale, bool* ok, qint64* result)
+{
+    const qint64 limit = sqlType == SQL_SHORT ? qint64(std::numeric_limits<qint16>::max())
+                         : sqlType == SQL_LONG ? qint64(std::numeric_limits<qint32>::max())
+                                               : std::numeric_limits<qint64>::max();
+    const int typeId = v.typeId();
+    if (scale >= 0 && (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt)) {
+        *ok = true;
+        const qint64 n = v.toLongLong();
+        *result = n;
+        return n <= limit && n >= -limit - 1;
+    }
+    if (scale >= 0 && typeId == QMetaType::ULongLong) {
+        *ok = true;
+        const quint64 n = v.toULongLong();
+        *result = qint64(n);
+        return n <= quint64(limit);
+    }
+    const double d = toDouble(v, ok);
+    if (!*ok || !std::isfinite(d)) {
+        *ok = false;
+        return false;
+    }
+    const double rounded = std::round(scale < 0 ? d * std::pow(10.0, -scale) : d);
+    // 2^63 is exactly a double; the largest 64-bit value is not.
+    if (!(rounded >= -double(limit) - 1 && rounded < double(limit) + 1 && rounded < 9223372036854775808.0))
+        return false;
+    *result = qint64(rounded);
+    return true;
 }
 
 QString paramLabel(const QStringList& names, size_t i)
@@ -368,8 +404,10 @@ void Statement::writeParams()
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64: {
-            const double d = toDouble(v, &ok);
-            const qint64 n = p.scale < 0 ? qint64(std::llround(d * std::pow(10.0, -p.scale))) : qint64(std::llround(d));
+            qint64 n = 0;
+            if (!integerParam(v, p.sqlType, p.scale, &ok, &n) && ok)
+                throw Error(QStringLiteral("Значение параметра %1 не помещается в его тип: \"%2\".")
+                                .arg(paramLabel(m_paramPositionNames, i), v.toString()));
             if (p.sqlType == SQL_SHORT) {
                 const qint16 x = qint16(n);
                 std::memcpy(data, &x, 2);
@@ -382,13 +420,20 @@ void Statement::writeParams()
             break;
         }
         case SQL_FLOAT: {
-            const float f = float(toDouble(v, &ok));
+            const double d = toDouble(v, &ok);
+            ok = ok && std::isfinite(d);
+            if (ok && std::abs(d) > double(std::numeric_limits<float>::max()))
+                throw Error(QStringLiteral("Значение параметра %1 не помещается в его тип: \"%2\".")
+                                .arg(paramLabel(m_paramPositionNames, i), v.toString()));
+            const float f = float(d);
             std::memcpy(data, &f, 4);
             break;
         }
         case SQL_DOUBLE:
         case SQL_D_FLOAT: {
+            // Not a number and the infinities are no values a column keeps.
             const double d = toDouble(v, &ok);
+            ok = ok && std::isfinite(d);
             std::memcpy(data, &d, 8);
             break;
         }

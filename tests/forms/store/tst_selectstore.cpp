@@ -2,7 +2,7 @@
 // commands (restore from a copy, delete, add, rename, create, import).
 #include "tst_startup_support.h"
 
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "platform/ProgramRoot.h"

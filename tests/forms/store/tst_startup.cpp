@@ -7,7 +7,7 @@
 #include "Store/UserLogon.h"
 #include "core/Version.h"
 #include "platform/ProgramRoot.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "db/fb/Transaction.h"

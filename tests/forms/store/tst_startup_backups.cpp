@@ -2,7 +2,7 @@
 // rules, a failing copy that keeps its predecessor, and the archive folder.
 #include "tst_startup_support.h"
 
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,13 @@
 #include "core/Clock.h"
 #include "core/ScriptedMessages.h"
 #include "core/UserError.h"
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 #include "db/DataStoreProto.h"
+#include "db/MasterDatabase.h"
+#include "db/fb/Services.h"
 #include "platform/SettingsFile.h"
 #include "support/TempRoot.h"
+#include "support/NewStore.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +44,7 @@ protected:
     }
 
     TempRoot root;
-    TestStore store;
+    NewStore store;
     std::unique_ptr<TdtmdlDataStoreProto> dm;
     ScriptedMessages messages;
     ScriptedMessages::Install install{messages};
@@ -103,8 +107,9 @@ QByteArray Contents(const QString& path)
 TEST_F(BackupTest, ACopyOfADamagedDatabaseFailsVerificationAndThePreviousCopyStays)
 {
     // Enough goods for their key's index to have pages of its own at the end of the file.
-    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
-                "INSERT INTO TVR (PRKEY, NAM) VALUES (:I, 'товар ' || :I); I = I + 1; END END"});
+    store.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                              "INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) "
+                              "VALUES (:I, 'товар ' || :I, 'шт', 0, 0, 0, 0); I = I + 1; END END"));
     const QString target = CopyPath(store.path(), "Reserv");
     ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, QString(), Verify::Yes));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
@@ -128,14 +133,14 @@ TEST_F(BackupTest, ACopyOfADamagedDatabaseFailsVerificationAndThePreviousCopySta
 TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
 {
     dm->dbMain.detach();
-    store.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'остается')"});
+    store.exec("INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (1, 'остается', 'шт', 0, 0, 0, 0)");
     QDir().mkpath(store.folder() + "/Week");
     QFile bad(CopyPath(store.path(), "Week"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(50000, 'x'));
     bad.close();
     EXPECT_ANY_THROW(RestoreBackupCopy(*dm, store.path(), "Week", false));
-    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY=1"), QStringLiteral("остается"));
+    EXPECT_EQ(store.scalar("SELECT LNAM FROM TVR WHERE PRKEY=1"), QStringLiteral("остается"));
     EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
 
     // A store that a connection uses is not replaced under it.
@@ -152,6 +157,119 @@ TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
     EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
 }
 
+// Drill: copies cut at a tenth, a half and 85 % of their length (a copy
+// half-written when the computer went off, a file cut in transfer), and a
+// sound copy of another database, the master list. None may take the store's
+// place: each is refused with its reason, the store keeps every row, index
+// and trigger, and nothing is left beside it.
+TEST_F(BackupTest, ACutCopyOrACopyOfAnotherDatabaseNeverReplacesTheStore)
+{
+    dm->dbMain.detach();
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (:I, 'товар ' || :I, 'шт', 0, 0, 0, 0); "
+                "I = I + 1; END END",
+                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (1,1,'2024-03-01',2,'7')",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1,11,4,10,12)"});
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    const QByteArray good = Contents(CopyPath(store.path(), "Reserv"));
+    const QList<QStringList> before = store.snapshot();
+    const QString objects = "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0) || ' ' || "
+                            "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 0 OR RDB$INDEX_INACTIVE IS NULL) "
+                            "FROM RDB$DATABASE";
+    const QString objectsBefore = store.scalar(objects);
+
+    QTemporaryDir other;
+    struct Case {
+        QString name;
+        QString reason;   // the message holds it
+    };
+    QList<Case> cases;
+    for (const int percent : {10, 50, 85}) {
+        const QString cut = other.filePath(QStringLiteral("cut%1.gbk").arg(percent));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(good.left(good.size() * percent / 100));
+        file.close();
+        cases.append({cut, "неполный или поврежден: восстановление из него не дошло до конца."});
+    }
+    // The master list: a sound database, and no store.
+    fb::ConnectParams master;
+    master.database = other.filePath("fb_util.ssm");
+    master.dialect = 3;
+    MasterDatabase::Create(master);
+    MasterDatabase::RegisterStore(master, store.path(), "Склад");
+    fb::Backup({}, master.database, other.filePath("master.gbk"));
+    cases.append({other.filePath("master.gbk"), "не получилась база данных склада этой программы:\rнет строки настроек склада;\r"
+                                                "нет таблиц: "});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        try {
+            RestoreOver(LocalService(*dm), c.name, store.path());
+            ADD_FAILURE() << "restored";
+        } catch (const std::exception& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains(c.name)) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        }
+        // The check of a new copy goes the same way.
+        try {
+            VerifyBackup(LocalService(*dm), store.path(), c.name);
+            ADD_FAILURE() << "verified";
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.message().startsWith("Архив не восстанавливается:\r")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+        EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files), QStringList{"store.fdb"});
+        EXPECT_EQ(QDir(other.path()).entryList({"*.fdb"}, QDir::Files), QStringList{});
+        EXPECT_EQ(store.scalar(objects), objectsBefore);
+        EXPECT_TRUE(store.snapshot() == before);
+    }
+    // The same through the store selection's path.
+    QFile::remove(CopyPath(store.path(), "Week"));
+    QDir().mkpath(store.folder() + "/Week");
+    ASSERT_TRUE(QFile::copy(cases[1].name, CopyPath(store.path(), "Week")));
+    EXPECT_ANY_THROW(RestoreBackupCopy(*dm, store.path(), "Week", false));
+    EXPECT_TRUE(store.snapshot() == before);
+
+    // The whole copy restores.
+    store.exec("UPDATE TVR SET LNAM = 'после' WHERE PRKEY = 5");
+    ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Reserv", false));
+    EXPECT_TRUE(store.snapshot() == before);
+    EXPECT_EQ(store.scalar(objects), objectsBefore);
+}
+
+// Drill of killed backups and restores: their temporary files stay beside the
+// store and in the copies' folders. The next backup or restore there removes
+// those nobody has written for a day, and nothing else.
+TEST_F(BackupTest, TemporaryFilesOfKilledBackupsAndRestoresAreRemovedWhenStale)
+{
+    dm->dbMain.detach();
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    const QDateTime now = QDateTime::currentDateTime();
+    auto leave = [](const QString& path, const QDateTime& written) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left behind");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    };
+    const QString reserv = store.folder() + "/Reserv/";
+    const QString folder = store.folder() + "/";
+    leave(reserv + "~pantrix-00112233445566ff.gbk", now.addDays(-2));     // stale
+    leave(reserv + "~pantrix-0011223344556600.gbk", now.addSecs(-3600));  // being written
+    leave(folder + "~pantrix-a0b1c2d3e4f50617.fdb", now.addDays(-3));     // stale
+    leave(folder + "~pantrix-notours.fdb", now.addDays(-3));              // another name
+    leave(folder + "old.fdb", now.addDays(-30));
+
+    ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
+    EXPECT_EQ(QDir(reserv).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"store.gbk", "~pantrix-0011223344556600.gbk"}));
+    ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Reserv", false));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"old.fdb", "store.fdb", "~pantrix-notours.fdb"}));
+}
+
 TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
 {
     EXPECT_FALSE(MakeBackupCopy(*dm, "Week", AgeRule::Weekly, false, false, store.folder() + "/missing.fdb"));
@@ -162,16 +280,16 @@ TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
 
 TEST_F(BackupTest, ExitBackupsCloseTheStoreAndRestoreBringsBackTheCopy)
 {
-    store.exec({"INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'в копии')"});
+    store.exec("INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (1, 'в копии', 'шт', 0, 0, 0, 0)");
     MakeExitBackups(*dm, true, true, false);
     EXPECT_FALSE(dm->dbMain.isConnected());
     EXPECT_TRUE(QFileInfo::exists(CopyPath(store.path(), "Reserv")));
     EXPECT_TRUE(QFileInfo::exists(CopyPath(store.path(), "Yesterday")));
     EXPECT_FALSE(QFileInfo::exists(CopyPath(store.path(), "Week")));
 
-    store.exec({"DELETE FROM TVR"});
+    store.exec("UPDATE TVR SET LNAM = 'другое'");
     ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Yesterday", false));
-    EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY=1"), QStringLiteral("в копии"));
+    EXPECT_EQ(store.scalar("SELECT LNAM FROM TVR WHERE PRKEY=1"), QStringLiteral("в копии"));
     EXPECT_FALSE(RestoreBackupCopy(*dm, store.path(), "Week", false));
 }
 
@@ -186,9 +304,12 @@ TEST_F(BackupTest, ClientMakesNoCopies)
 TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
 {
     struct Case {
-        mode_t folder, file;
+        mode_t folder, file, copyFolder;
     };
-    const Case cases[] = {{0770, 0660}, {0700, 0600}, {02750, 0640}};
+    // A world-writable (sticky) folder of stores gives the copies' folder no
+    // more than the store file's own access.
+    const Case cases[] = {{0770, 0660, 0770}, {0700, 0600, 0700}, {02750, 0640, 02750}, {01777, 0660, 0770},
+                          {0777, 0600, 0700}};
     // Root may give any group; another user its own.
     const gid_t group = geteuid() == 0 ? 1 : getegid();
     const QByteArray folder = QFile::encodeName(store.folder());
@@ -206,7 +327,7 @@ TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
         ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(target).path()).constData(), &copyFolder), 0);
         EXPECT_EQ(copy.st_mode & 07777, c.file);
         EXPECT_EQ(copy.st_gid, group);
-        EXPECT_EQ(copyFolder.st_mode & 07777, c.folder);
+        EXPECT_EQ(copyFolder.st_mode & 07777, c.copyFolder);
         EXPECT_EQ(copyFolder.st_gid, group);
     }
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -264,10 +385,9 @@ TEST(BackupCopiesOnServer, MasterModeUsesTheLocalServerAtTheConfiguredPort)
     TdtmdlDataStoreProto dm(root.settingsPath());
     const QString path = server.dataDir() + "/master.fdb";
     EXPECT_EQ(dm.storeConnectionString(path), "localhost/" + QString::number(server.port()) + ":" + path);
-    {
-        fb::Database db;
-        db.create(dm.connectParams(dm.storeConnectionString(path)));
-    }
+    // A store of the program: only such a copy is restored.
+    const NewStore source;
+    ASSERT_TRUE(QFile::copy(source.path(), path));
     ScriptedMessages messages;
     ScriptedMessages::Install install(messages);
     EXPECT_TRUE(MakeBackupCopy(dm, "Reserv", AgeRule::Always, false, false, path));

@@ -1,8 +1,9 @@
-#include "db/BackupCopies.h"
+#include "database/BackupCopies.h"
 
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
+#include "database/StoreSchema.h"
 #include "db/DataStoreProto.h"
 #include "db/Installation.h"
 #include "db/fb/Database.h"
@@ -75,7 +76,91 @@ void requireUnused(const fb::ServiceConnection& conn, const QString& path)
         throw UserError(inUse);
 }
 
+// Restores the copy into the scratch database and checks what came out: the
+// service went to the end, the engine's validation finds nothing, and the
+// database is a whole store of this program (StoreSchema). Throws UserError
+// or fb::Error saying what failed; the scratch file is the caller's.
+void restoreAndCheck(const fb::ServiceConnection& conn, const QString& backupFile, const QString& scratch)
+{
+    fb::Restore(conn, backupFile, scratch);
+    const QStringList errors = fb::Validate(conn, scratch);
+    if (!errors.isEmpty())
+        throw UserError(QStringLiteral("Проверка восстановленной базы данных нашла ошибки:\r") + firstLines(errors));
+    fb::ConnectParams p;
+    p.database = connectionString(conn, scratch);
+    p.user = conn.user;
+    p.password = conn.password;
+    fb::Database db;
+    db.attach(p);
+    StoreSchema::RequireProgramStore(db, backupFile);
+    db.detach();
+}
+
 } // namespace
+
+namespace {
+
+QByteArray firstBytes(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(count);
+}
+
+// The same file, also through links or another spelling of its path.
+QString samePathKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+} // namespace
+
+bool IsBackupFile(const QString& path)
+{
+    // The engine's backup files open with their format record: record type 0,
+    // the attribute "backup format" (2) of 4 bytes, a small version number.
+    const QByteArray b = firstBytes(path, 7);
+    return b.size() == 7 && b[0] == 0 && b[1] == 2 && b[2] == 4 && b[3] > 0 && b[4] == 0 && b[5] == 0 && b[6] == 0;
+}
+
+bool IsDatabaseFile(const QString& path)
+{
+    // A database opens with its header page: page type 1, the page size at
+    // byte 16 and the on-disk structure version, marked as the engine's, at byte 18.
+    const QByteArray b = firstBytes(path, 20);
+    if (b.size() < 20 || b[0] != 1)
+        return false;
+    const int pageSize = quint8(b[16]) | (quint8(b[17]) << 8);
+    const int ods = quint8(b[18]) | (quint8(b[19]) << 8);
+    const bool sizeKnown = pageSize >= 1024 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    return sizeKnown && (ods & 0x8000) != 0;
+}
+
+void CheckBackupTarget(const QString& target, const QString& databasePath, const QStringList& registeredStores,
+                       bool replaceOther)
+{
+    const QString key = samePathKey(target);
+    const QFileInfo info(target);
+    if (info.isDir())
+        throw UserError(QStringLiteral("Нельзя записать архив в \"%1\": это папка.").arg(target));
+    if (key == samePathKey(databasePath))
+        throw UserError(QStringLiteral("Нельзя записать архив в файл \"%1\": это сама база данных.").arg(target));
+    for (const QString& store : registeredStores) {
+        if (!store.trimmed().isEmpty() && key == samePathKey(fb::DatabaseFilePath(store)))
+            throw UserError(
+                QStringLiteral("Нельзя записать архив в файл \"%1\": это база данных из списка складов.").arg(target));
+    }
+    if (!info.exists())
+        return;
+    if (IsDatabaseFile(target))
+        throw UserError(QStringLiteral("Нельзя записать архив в файл \"%1\": это база данных.").arg(target));
+    if (!replaceOther && !IsBackupFile(target))
+        throw UserError(
+            QStringLiteral("Файл \"%1\" уже существует и не является архивом базы данных: он не заменяется.").arg(target));
+}
 
 fb::ServiceConnection LocalService(const TdtmdlDataStoreProto& dm)
 {
@@ -92,29 +177,30 @@ void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath
     const QStringList damaged = fb::Validate(conn, databasePath);
     if (!damaged.isEmpty())
         throw UserError(QStringLiteral("Проверка базы данных нашла ошибки:\r") + firstLines(damaged));
+    RemoveStaleTempFiles(QFileInfo(backupFile).path());
     const QString scratch = UniqueTempFilePath(QFileInfo(backupFile).path(), QStringLiteral(".fdb"));
-    QStringList errors;
     try {
-        fb::Restore(conn, backupFile, scratch);
-        errors = fb::Validate(conn, scratch);
+        restoreAndCheck(conn, backupFile, scratch);
     } catch (const fb::Error& e) {
         QFile::remove(scratch);
         throw UserError(QStringLiteral("Архив не восстанавливается:\r") + e.text());
+    } catch (const UserError& e) {
+        QFile::remove(scratch);
+        throw UserError(QStringLiteral("Архив не восстанавливается:\r") + e.message());
+    } catch (...) {
+        QFile::remove(scratch);
+        throw;
     }
     QFile::remove(scratch);
-    if (!errors.isEmpty())
-        throw UserError(QStringLiteral("Проверка восстановленного архива нашла ошибки:\r") + firstLines(errors));
 }
 
 void RestoreOver(const fb::ServiceConnection& conn, const QString& backupFile, const QString& databasePath)
 {
     requireUnused(conn, databasePath);
+    RemoveStaleTempFiles(QFileInfo(databasePath).path());
     const QString scratch = UniqueTempFilePath(QFileInfo(databasePath).path(), QStringLiteral(".fdb"));
     try {
-        fb::Restore(conn, backupFile, scratch);
-        const QStringList errors = fb::Validate(conn, scratch);
-        if (!errors.isEmpty())
-            throw UserError(QStringLiteral("Проверка восстановленной базы данных нашла ошибки:\r") + firstLines(errors));
+        restoreAndCheck(conn, backupFile, scratch);
         if (QFileInfo::exists(databasePath))
             TakeAccessOf(scratch, databasePath);
         if (!ReplaceFileAtomically(scratch, databasePath))
@@ -154,6 +240,16 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
     QString target;
     if (explicitTarget) {
         target = copyName;
+        try {
+            // A named file may be anything: never a database.
+            CheckBackupTarget(target, path, {}, true);
+        } catch (const UserError& e) {
+            if (!silent)
+                Messages().error(nullptr, QStringLiteral("Ошибка архивации"),
+                                 QStringLiteral("Не удалось создать архив базы данных! (") + copyName
+                                     + QStringLiteral(")\r\r") + e.message());
+            return false;
+        }
     } else {
         if (!QFileInfo::exists(path))
             return false;
@@ -162,9 +258,13 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         QDir().mkdir(folder);
         // The copies are as private as the store itself: the folder like the store's folder.
         GiveStoreAccess(dm, folder, QFileInfo(path).path());
+        // ... but never more than the store file's own: a world-writable
+        // folder of stores does not make the copies world-readable.
+        LimitFolderAccessTo(folder, path);
     }
     if (!CopyIsDue(target, rule))
         return false;
+    RemoveStaleTempFiles(QFileInfo(target).path());
     const QString temp = UniqueTempFilePath(QFileInfo(target).path(), QStringLiteral(".gbk"));
     try {
         fb::Backup(LocalService(dm), path, temp);

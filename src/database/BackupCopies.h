@@ -19,13 +19,27 @@ enum class Verify { No, Yes };
 // Where the copy of a database lives: <database folder>/<copy name>/<file name>.gbk.
 QString CopyPath(const QString& databasePath, const QString& copyName);
 
+// Whether the file begins as the engine's backup files do.
+bool IsBackupFile(const QString& path);
+// Whether the file begins with a database's header page.
+bool IsDatabaseFile(const QString& path);
+
+// Refuses a file named as the target of a backup copy, with UserError saying
+// why: a folder; the database being copied or a database of the list of
+// stores (registeredStores: their paths), also through links; any existing
+// database file; and, unless replaceOther, any existing file that is not a
+// backup copy. A missing file or an older copy is fine.
+void CheckBackupTarget(const QString& target, const QString& databasePath, const QStringList& registeredStores,
+                       bool replaceOther);
+
 // Whether a copy is due: always when there is none; otherwise by the rule,
 // comparing the copy's modification time with the clock.
 bool CopyIsDue(const QString& target, AgeRule rule);
 
 // Makes one backup copy. Acts only where this computer holds the databases.
 // databasePath empty: the store connection's database. With explicitTarget the
-// copy name is the target file itself. The copy is written to a temporary file
+// copy name is the target file itself, which must pass CheckBackupTarget (any
+// file but a database may be replaced). The copy is written to a temporary file
 // and put in place only when the backup succeeded, so a failed backup keeps
 // the previous copy; with verify, so does a copy that fails VerifyBackup. The
 // copy gets the mode and group of the database file, its folder those of the
@@ -37,14 +51,20 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
 
 // Checks a backup file before it takes a copy's place: the database it was
 // made from passes the engine's validation, and the file restores into a
-// scratch database beside it that passes too (the scratch file is removed).
-// Throws UserError saying what failed, with the engine's first error lines.
+// scratch database beside it as RestoreOver checks a restore (the scratch
+// file is removed). Throws UserError saying what failed, with the engine's
+// first error lines.
 void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath, const QString& backupFile);
 
-// Restores the backup file into a new database beside the target, validates
-// it, and only then renames it over the target (which keeps its mode and
-// group), so a failed restore leaves the target as it was. A target that a
-// connection uses is refused. Throws UserError or fb::Error.
+// Restores the backup file into a new database beside the target, checks it,
+// and only then renames it over the target (which keeps its mode and group),
+// so a failed restore leaves the target as it was. The check: the service
+// says it went to the end without an error (fb::Restore), the engine's
+// validation finds nothing, and the database is a whole store of this
+// program (StoreSchema::RequireProgramStore: every index active, the options
+// row, a version the program knows, the tables, triggers and procedures of
+// that version). A target that a connection uses is refused. Throws
+// UserError or fb::Error with the reason in Russian.
 void RestoreOver(const fb::ServiceConnection& conn, const QString& backupFile, const QString& databasePath);
 
 // Restores a database from a copy (or from the given file with explicitFile)
