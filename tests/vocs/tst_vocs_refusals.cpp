@@ -151,7 +151,6 @@ TEST_P(RefusedFilterTest, IsSaidInRussianAndKeptInTheField)
         page->edtFilter->setText(text);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(page->edtFilter, &out);
-        ProcessAll();
     };
     const QString shortFilter = row.left(3);
     leaveFilter(shortFilter);
