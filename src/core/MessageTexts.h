@@ -19,6 +19,19 @@ inline const QString LineSumTooLarge = QStringLiteral(
     "Сумма строки %1 слишком большая.\rСклад хранит суммы не больше 2 147 483 647: уменьшите количество или цену.");
 inline const QString DocumentSumTooLarge = QStringLiteral(
     "Сумма документа %1 слишком большая.\rСклад хранит суммы не больше 2 147 483 647: разделите документ на несколько.");
+// Another workstation holds what this one writes (a conflict of the engine).
+inline const QString GoodsBusy = QStringLiteral(
+    "Этот товар сейчас изменяют на другом рабочем месте (его остаток на складе).\r"
+    "Подождите немного и повторите действие.");
+inline const QString DataBusy = QStringLiteral(
+    "Эти данные сейчас изменяют на другом рабочем месте.\rПодождите немного и повторите действие.");
+// The engine's arithmetic overflow on a number or sum.
+inline const QString StoreNumberOverflow = QStringLiteral(
+    "Число или сумма слишком большие для склада: он хранит числа не больше 2 147 483 647.\r"
+    "Уменьшите количество или цену.");
+// Below a sentence for the user, the server's own text. %1: the text.
+inline const QString ServerTextBelow = QStringLiteral("\r\rСообщение сервера (для администратора):\r%1");
+
 // Text typed for the store that it cannot keep. %1: the character.
 inline const QString TextCharacterRefused = QStringLiteral(
     "Символ \"%1\" не может быть записан в базу склада: она хранит только русские и латинские буквы, "

@@ -16,6 +16,7 @@ class CashierStressTest : public CashierTest {
 protected:
     void TearDown() override
     {
+        holder2.reset();
         holder.reset();
         if (other.isConnected())
             other.detach();
@@ -40,6 +41,7 @@ protected:
 
     fb::Database other;
     std::unique_ptr<fb::Transaction> holder;
+    std::unique_ptr<fb::Transaction> holder2;
 };
 
 // Codes scanned into the search filter, one of them read wrong, one of goods
@@ -65,6 +67,8 @@ TEST_F(CashierStressTest, AfterAMisreadAndAConflictEveryLaterScanIsAdded)
         EXPECT_EQ(receiptLines(window->receiptKey()), (QStringList{"101 1 12 0 12", "101 1 12 0 12", "101 1 12 0 12"}));
         ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join('|').toStdString();
         EXPECT_EQ(messages.texts()[0], scancode::BadCheckDigitText(QStringLiteral("4006381333932")));
+        EXPECT_TRUE(messages.texts()[1].startsWith(Msg::GoodsBusy + QStringLiteral("\r\rСообщение сервера")))
+            << messages.texts()[1].toStdString();
         EXPECT_EQ(window->edtFilter->text(), QString());
         EXPECT_EQ(QApplication::focusWidget(), window->edtFilter);
         EXPECT_EQ(window->lblLinesCount->text(), QStringLiteral("Позиций: 3"));
@@ -146,6 +150,48 @@ TEST_F(CashierStressTest, ALineOrReceiptSumTooLargeIsRefusedBeforeWriting)
     EXPECT_EQ(window->edtFilter->text(), QString());
     window->close();
     settle();
+}
+
+// The engine's own errors a user meets: a conflict with another workstation
+// and a number beyond what the store keeps are said in Russian, with what to
+// do, and the server's text below for the administrator.
+TEST_F(CashierStressTest, EngineConflictsAndOverflowsAreSaidInRussianWithTheServersTextBelow)
+{
+    holdCard(101);
+    struct Case {
+        const char* name;
+        QString sql;
+        QString sentence;
+    };
+    const QList<Case> cases = {
+        {"goods card held", QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (900,600,101,1,10,0,10)"),
+         Msg::GoodsBusy},
+        {"row held", QStringLiteral("UPDATE KARTS SET KOL=KOL WHERE TVR=101"), Msg::DataBusy},
+        {"document held", QStringLiteral("UPDATE OPER SET NUM='8' WHERE PRKEY=500"), Msg::DataBusy},
+        {"overflow", QStringLiteral("EXECUTE PROCEDURE ROUND_N2(1e12)"), Msg::StoreNumberOverflow},
+    };
+    // The other workstation also changes a document header in a second transaction.
+    holder2 = std::make_unique<fb::Transaction>(other);
+    {
+        fb::Statement st(*holder2);
+        st.prepare(QStringLiteral("UPDATE OPER SET NUM=NUM WHERE PRKEY=500"));
+        st.execute();
+    }
+    fb::Database here;
+    here.attach(store.params());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::Transaction tr(here);
+        fb::Statement st(tr);
+        try {
+            st.prepare(c.sql);
+            st.execute();
+            ADD_FAILURE() << "not refused";
+        } catch (const fb::Error& e) {
+            EXPECT_EQ(e.userMessage(), c.sentence + Msg::ServerTextBelow.arg(e.text()));
+        }
+    }
+    holder2.reset();
 }
 
 } // namespace
