@@ -4,6 +4,10 @@
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "trade/Statements.h"
+#include "db/fb/FbError.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -78,4 +82,23 @@ bool trade::NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey
 QString trade::NextPaymentNumber(Query& reader)
 {
     return NextDocumentNumber(reader, 11);
+}
+
+void trade::LockNumbering(Query& q, int waitMilliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Select(q, {QStringLiteral("SELECT PRKEY FROM OPTIONS WHERE PRKEY=1 WITH LOCK")});
+            q.close();
+            return;
+        } catch (const fb::Error& e) {
+            q.close();
+            // The failed statement is undone alone; the transaction goes on.
+            if (!e.isLockConflict() || waited.elapsed() >= waitMilliseconds)
+                throw;
+        }
+        QThread::msleep(static_cast<unsigned long>(5 + attempt % 4 * 5));
+    }
 }

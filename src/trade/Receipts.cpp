@@ -157,8 +157,11 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
     q->transaction().start();
     NewReceipt receipt;
     receipt.key = NextKey(*q, QStringLiteral("OPER"));
-    if (autoNumber)
+    if (autoNumber) {
+        // Another cashier numbering at this moment takes its turn first.
+        LockNumbering(*q);
         receipt.number = NextNumberAfterNumbered(*q, ReceiptKind, receipt.key);
+    }
     Execute(*q, {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,DAT3,SPROD,SUCH)"),
                  QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,:DAT3,0,0)")},
             {{kPrkey, receipt.key},
@@ -287,7 +290,8 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
              {QStringLiteral("PURP1"), ReceiptMsg::PaymentPurpose},
              {QStringLiteral("REASON"), SalePaymentReason},
              {QStringLiteral("DAT1"), now.date()},
-             {QStringLiteral("NUM"), QVariant()},
+             // As every other payment row: an empty number, not NULL.
+             {QStringLiteral("NUM"), QString(QLatin1String(""))},
              {QStringLiteral("LINK1"), receiptKey}});
     if (userKey != 0) {
         const int history = NextKey(*q, QStringLiteral("HISTORY"));

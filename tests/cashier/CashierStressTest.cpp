@@ -194,4 +194,39 @@ TEST_F(CashierStressTest, EngineConflictsAndOverflowsAreSaidInRussianWithTheServ
     holder2.reset();
 }
 
+// The change dialog takes no negative amount and none beyond the store: the
+// refusal is said and the receipt stays open, unpaid.
+TEST_F(CashierStressTest, TheChangeDialogRefusesANegativeOrTooLargeAmount)
+{
+    auto* window = openCashier();
+    window->SetBarcodeMode(true);
+    scan(window, {kBread});
+    const int key = window->receiptKey();
+    for (const QString& typed : {QStringLiteral("-10"), QStringLiteral("99999999999999")}) {
+        SCOPED_TRACE(typed.toStdString());
+        messages.clear();
+        receivedText = typed;
+        window->actPay->trigger();
+        EXPECT_EQ(messages.texts(), QStringList{typed.startsWith(u'-')
+                                                    ? QStringLiteral("Полученная сумма не может быть отрицательной!")
+                                                    : Msg::NumberTooLarge.arg(typed)});
+        EXPECT_EQ(window->receiptKey(), key);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE LINK1=%1").arg(key)), "0");
+    }
+    // The real dialog stays open on "Оплата" with a negative amount.
+    TfrmChange dialog(nullptr, QStringLiteral("Оплата"), Money::fromInt(4));
+    dialog.edtReceived->setText(QStringLiteral("-1"));
+    dialog.show();
+    messages.clear();
+    dialog.btnPay->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(messages.texts().size(), 1);
+    dialog.edtReceived->setText(QStringLiteral("5"));
+    dialog.btnPay->click();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    window->close();
+    settle();
+}
+
 } // namespace
