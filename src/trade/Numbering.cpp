@@ -90,8 +90,10 @@ void trade::LockNumbering(Query& q, int waitMilliseconds)
     waited.start();
     for (int attempt = 0;; ++attempt) {
         try {
-            Select(q, {QStringLiteral("SELECT PRKEY FROM OPTIONS WHERE PRKEY=1 WITH LOCK")});
-            q.close();
+            // An update that changes nothing still makes the row this
+            // transaction's until it ends (a SELECT WITH LOCK would lock only
+            // the rows it fetches).
+            Execute(q, {QStringLiteral("UPDATE OPTIONS SET VAL=VAL WHERE PRKEY=1")});
             return;
         } catch (const fb::Error& e) {
             q.close();

@@ -34,7 +34,7 @@ bool NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const
 // ends: a unit of work that numbers a document (newest + 1) and writes it
 // takes the lock before it reads the newest number, so two workstations
 // numbering at once take turns and never get the same number. The lock is
-// the row of the first numbered option, locked as a row (WITH LOCK); while
+// the row of the first numbered option, held by an update; while
 // another workstation holds it the statement is tried again for up to the
 // given time, then the conflict (fb::Error) goes to the caller.
 void LockNumbering(Query& q, int waitMilliseconds = 10000);

@@ -156,12 +156,14 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
     TPrivateQuery q(dm);
     q->transaction().start();
     NewReceipt receipt;
-    receipt.key = NextKey(*q, QStringLiteral("OPER"));
-    if (autoNumber) {
-        // Another cashier numbering at this moment takes its turn first.
+    // Another cashier numbering at this moment takes its turn first. The key
+    // is taken under the lock too: the next number follows the newest key,
+    // so keys and numbers must rise together.
+    if (autoNumber)
         LockNumbering(*q);
+    receipt.key = NextKey(*q, QStringLiteral("OPER"));
+    if (autoNumber)
         receipt.number = NextNumberAfterNumbered(*q, ReceiptKind, receipt.key);
-    }
     Execute(*q, {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,DAT3,SPROD,SUCH)"),
                  QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,:DAT3,0,0)")},
             {{kPrkey, receipt.key},

@@ -108,6 +108,7 @@ TEST_F(TwoCashiersTest, ReceiptNumbersTakenAtOnceAreAllDistinctAndEveryReceiptIs
         EXPECT_EQ(r[4], r[2]);   // its payment row
     }
     EXPECT_EQ(numbers.size(), 2 * perCashier);
+
     EXPECT_EQ(rows("SELECT MIN(CAST(NUM AS INTEGER)), MAX(CAST(NUM AS INTEGER)) FROM OPER "
                    "WHERE TYP=2 AND LPART=-2 AND PRKEY<>600"),
               (QList<QStringList>{{"8", QString::number(7 + 2 * perCashier)}}));
