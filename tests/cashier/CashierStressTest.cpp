@@ -194,6 +194,32 @@ TEST_F(CashierStressTest, EngineConflictsAndOverflowsAreSaidInRussianWithTheServ
     holder2.reset();
 }
 
+// A line corrected in the grid: a price whose worked-out percent the store
+// cannot keep is refused in Russian (no overflow leaves the grid); the stored
+// line stays.
+TEST_F(CashierStressTest, AGridCorrectionBeyondTheStoreIsRefused)
+{
+    auto* window = openCashier();
+    window->SetBarcodeMode(true);
+    scan(window, {kBread});
+    const int key = window->receiptKey();
+    QAbstractItemModel* model = window->dbgrdLines->model();
+    const auto cell = [&](const char* field) {
+        return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field)));
+    };
+    model->setData(cell("KOL"), QStringLiteral("2"), Qt::EditRole);
+    ProcessAll();
+    ASSERT_EQ(receiptLines(key), QStringList{"102 2 4 0 4"});
+    model->setData(cell("PROD"), QStringLiteral("2000000000"), Qt::EditRole);
+    ProcessAll();
+    // Its percent over the stock price (−50,000,000,000) is beyond the store.
+    EXPECT_EQ(messages.texts(), QStringList{Msg::ResultTooLarge});
+    EXPECT_EQ(receiptLines(key), QStringList{"102 2 4 0 4"});
+    window->qryLines->cancel();
+    window->close();
+    settle();
+}
+
 // The change dialog takes no negative amount and none beyond the store: the
 // refusal is said and the receipt stays open, unpaid.
 TEST_F(CashierStressTest, TheChangeDialogRefusesANegativeOrTooLargeAmount)
