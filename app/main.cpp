@@ -12,6 +12,7 @@
 #include "platform/ProgramRoot.h"
 #include "platform/QtTranslations.h"
 #include "platform/TerminationSignals.h"
+#include "widgets/GuardedApplication.h"
 #include "widgets/SharedDialogs.h"
 
 #include <QApplication>
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
     // Before the engine starts its threads: they inherit the blocked signals.
     BlockTerminationSignals();
     fb::PrepareEnvironment();
-    QApplication app(argc, argv);
+    // An error escaping an event handler is shown and the program goes on.
+    TGuardedApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     InstallQtTranslations();
     // The display name is left unset: window managers would append it to

@@ -12,10 +12,33 @@ inline const QString GridColumnMissing = QStringLiteral("Не могу найт�
 // %1: the number as typed or the sum.
 inline const QString NumberTooLarge =
     QStringLiteral("Число \"%1\" слишком большое.\rСклад хранит числа не больше 2 147 483 647.");
+// A value worked out from others (a product, a price from a percent) beyond any store.
+inline const QString ResultTooLarge =
+    QStringLiteral("Результат вычисления слишком большой.\rСклад хранит числа не больше 2 147 483 647.");
 inline const QString LineSumTooLarge = QStringLiteral(
     "Сумма строки %1 слишком большая.\rСклад хранит суммы не больше 2 147 483 647: уменьшите количество или цену.");
 inline const QString DocumentSumTooLarge = QStringLiteral(
     "Сумма документа %1 слишком большая.\rСклад хранит суммы не больше 2 147 483 647: разделите документ на несколько.");
+// Another workstation holds what this one writes (a conflict of the engine).
+inline const QString GoodsBusy = QStringLiteral(
+    "Этот товар сейчас изменяют на другом рабочем месте (его остаток на складе).\r"
+    "Подождите немного и повторите действие.");
+inline const QString DataBusy = QStringLiteral(
+    "Эти данные сейчас изменяют на другом рабочем месте.\rПодождите немного и повторите действие.");
+// The engine's arithmetic overflow on a number or sum.
+inline const QString StoreNumberOverflow = QStringLiteral(
+    "Число или сумма слишком большие для склада: он хранит числа не больше 2 147 483 647.\r"
+    "Уменьшите количество или цену.");
+// Below a sentence for the user, the server's own text. %1: the text.
+inline const QString ServerTextBelow = QStringLiteral("\r\rСообщение сервера (для администратора):\r%1");
+
+// Text typed for the store that it cannot keep. %1: the character.
+inline const QString TextCharacterRefused = QStringLiteral(
+    "Символ \"%1\" не может быть записан в базу склада: она хранит только русские и латинские буквы, "
+    "цифры и знаки кодовой страницы Windows-1251.\rУберите этот символ из текста.");
+// %1: the characters typed, %2: the most the field keeps.
+inline const QString TextTooLong =
+    QStringLiteral("Текст слишком длинный: %1 символов.\rЗдесь можно ввести не больше %2 символов.");
 
 // A client reaches the master's server, which refuses the login of the
 // settings file. %1: the settings file.

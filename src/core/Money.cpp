@@ -1,5 +1,6 @@
 #include "core/Money.h"
 
+#include "core/MessageTexts.h"
 #include "core/Rounding.h"
 
 #include <QLocale>
@@ -28,10 +29,10 @@ Wide divideToEven(Wide n, Wide d)
     return q;
 }
 
-Money checkedUnits(Wide units, const char* what)
+Money checkedUnits(Wide units, const char*)
 {
     if (units > MaxUnits || units < MinUnits)
-        throw std::overflow_error(what);
+        throw MoneyOverflow();
     return Money::fromUnits(qint64(units));
 }
 
@@ -141,4 +142,22 @@ Money Money::operator/(Money o) const
     if (o.m_units == 0)
         throw std::domain_error("Money: division by zero");
     return checkedUnits(divideToEven(Wide(m_units) * Scale, o.m_units), "Money: quotient out of range");
+}
+
+MoneyOverflow::MoneyOverflow() : std::overflow_error(Msg::ResultTooLarge.toStdString()) {}
+
+TypedNumber ReadTypedNumber(const QString& text, Money& value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return TypedNumber::Empty;
+    bool ok = false;
+    value = Money::parse(t, &ok);
+    if (ok)
+        return FitsStore(value) ? TypedNumber::Ok : TypedNumber::TooLarge;
+    bool isNumber = false;
+    QLocale().toDouble(t, &isNumber);
+    if (!isNumber)
+        t.toDouble(&isNumber);
+    return isNumber ? TypedNumber::TooLarge : TypedNumber::NotANumber;
 }

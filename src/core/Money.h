@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <compare>
+#include <stdexcept>
 
 // Money and quantities: a signed fixed-point number with four decimals kept in
 // 64 bits. Every product, quotient and conversion from floating point is rounded
@@ -51,3 +52,16 @@ inline bool FitsStore(Money value)
     const qint64 limit = StoredWholeLimit * Money::Scale;
     return value.units() <= limit && value.units() >= -limit;
 }
+
+// A number typed into a field whose value goes into the store: read as
+// Money::parse reads it, and refused when the store cannot keep it (a number
+// too long even for Money is too large as well).
+enum class TypedNumber { Ok, Empty, NotANumber, TooLarge };
+TypedNumber ReadTypedNumber(const QString& text, Money& value);
+
+// Thrown by Money's arithmetic when a result leaves its 64 bits; its text
+// (what(), UTF-8) says so in Russian for the user.
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow();
+};

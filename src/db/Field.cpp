@@ -130,20 +130,13 @@ void Field::setText(const QString& text)
         return;
     }
     case fb::ValueKind::Float: {
-        bool ok = false;
-        const Money m = Money::parse(t, &ok);
-        if (!ok) {
-            // A number too long for money is a number still: say what is wrong with it.
-            bool isNumber = false;
-            QLocale().toDouble(t, &isNumber);
-            if (!isNumber)
-                t.toDouble(&isNumber);
-            if (isNumber)
-                throw UserError(Msg::NumberTooLarge.arg(t));
-            throw UserError(QStringLiteral("'%1' не является числом.").arg(text));
+        Money m;
+        switch (ReadTypedNumber(t, m)) {
+        case TypedNumber::Ok: break;
+        // A number too long for money is a number still: say what is wrong with it.
+        case TypedNumber::TooLarge: throw UserError(Msg::NumberTooLarge.arg(t));
+        default: throw UserError(QStringLiteral("'%1' не является числом.").arg(text));
         }
-        if (!FitsStore(m))
-            throw UserError(Msg::NumberTooLarge.arg(t));
         setValue(m.toDouble());
         return;
     }

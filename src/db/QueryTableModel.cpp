@@ -1,5 +1,6 @@
 #include "db/QueryTableModel.h"
 
+#include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/Field.h"
@@ -240,6 +241,12 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     } catch (const fb::Error& e) {
         Messages().error(nullptr, QString(), e.userMessage());
+        emit editRefused(index);
+        return false;
+    } catch (const std::exception& e) {
+        // A field's hook that failed (a worked-out value out of range): the
+        // text stays in its editor, as for a refusal.
+        Messages().error(nullptr, QString(), ErrorText(e));
         emit editRefused(index);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "trade/MoneyDocuments.h"
 
+#include "core/MessageTexts.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/fb/FbError.h"
@@ -109,6 +110,10 @@ void CheckBeforeSave(const MoneyDocument& document)
         RefuseOnSave(TradeError::Reason::ReasonMissing, MoneyMsg::ReasonMissing);
     if (!document.amount)
         RefuseOnSave(TradeError::Reason::SumMissing, MoneyMsg::SumMissing);
+    // The engine's rounding would fail on it with its arithmetic overflow.
+    if (!FitsStore(*document.amount))
+        throw TradeError(TradeError::Reason::ValueTooLarge, Msg::NumberTooLarge.arg(document.amount->toPlainText()),
+                         TradeError::Presentation::Error);
     if (!document.date.isValid())
         RefuseOnSave(TradeError::Reason::DateWrong, PaymentMsg::WrongData);
 }

@@ -4,6 +4,10 @@
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "trade/Statements.h"
+#include "db/fb/FbError.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -78,4 +82,25 @@ bool trade::NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey
 QString trade::NextPaymentNumber(Query& reader)
 {
     return NextDocumentNumber(reader, 11);
+}
+
+void trade::LockNumbering(Query& q, int waitMilliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            // An update that changes nothing still makes the row this
+            // transaction's until it ends (a SELECT WITH LOCK would lock only
+            // the rows it fetches).
+            Execute(q, {QStringLiteral("UPDATE OPTIONS SET VAL=VAL WHERE PRKEY=1")});
+            return;
+        } catch (const fb::Error& e) {
+            q.close();
+            // The failed statement is undone alone; the transaction goes on.
+            if (!e.isLockConflict() || waited.elapsed() >= waitMilliseconds)
+                throw;
+        }
+        QThread::msleep(static_cast<unsigned long>(5 + attempt % 4 * 5));
+    }
 }

@@ -30,6 +30,15 @@ QString NextNumberAfterNumbered(Query& reader, int kind, int exceptKey);
 // from 1 January of the date's year up to the date.
 bool NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const QString& number, const QDate& date);
 
+// Takes the store's numbering lock in the query's transaction, until it
+// ends: a unit of work that numbers a document (newest + 1) and writes it
+// takes the lock before it reads the newest number, so two workstations
+// numbering at once take turns and never get the same number. The lock is
+// the row of the first numbered option, held by an update; while
+// another workstation holds it the statement is tried again for up to the
+// given time, then the conflict (fb::Error) goes to the caller.
+void LockNumbering(Query& q, int waitMilliseconds = 10000);
+
 // The next money-out number (payments to suppliers and other expenses, kind 11).
 QString NextPaymentNumber(Query& reader);
 

@@ -246,8 +246,10 @@ void RecordPayment(TdtmdlDataStoreProto& dm, int documentKey, const PaymentRule&
                          PaymentMsg::OverpaymentCaption);
     SetDocumentPaid(*q, documentKey, date, paid + amount);
     QString number;
-    if (rule.numbered)
+    if (rule.numbered) {
+        LockNumbering(*q);
         number = NextPaymentNumber(*q);
+    }
     InsertPaymentRow(*q, rule.paymentKind, amount, PaymentPurpose(due.partnerName, due.number, due.documentDate),
                      rule.reason, date, number, documentKey, QVariant());
     q.free();

@@ -1,5 +1,6 @@
 #include "trade/Receipts.h"
 
+#include "core/MessageTexts.h"
 #include "core/Rounding.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -9,6 +10,8 @@
 #include "trade/Statements.h"
 #include "trade/Stock.h"
 #include "trade/TradeError.h"
+
+#include <cmath>
 
 namespace trade {
 namespace {
@@ -27,12 +30,40 @@ ReceiptTotals WriteTotals(Query& q, int receiptKey)
         ++totals.lines;
     }
     q.close();
+    // The header keeps what its rounding procedure can: a larger receipt is
+    // refused here, before the engine fails with its arithmetic overflow,
+    // and the lines written in this transaction go with it.
+    for (const Money sum : {totals.sale, totals.stock}) {
+        if (!FitsStore(sum))
+            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::DocumentSumTooLarge.arg(sum.toPlainText()),
+                             TradeError::Presentation::Error);
+    }
     Execute(q, {QStringLiteral("UPDATE OPER SET SPROD=:SPROD, SUCH=:SUCH WHERE PRKEY=:PRKEY")},
             {{QStringLiteral("SPROD"), totals.sale.toDouble()},
              {QStringLiteral("SUCH"), totals.stock.toDouble()},
              {kPrkey, receiptKey}});
     return totals;
 }
+
+} // namespace
+
+void CheckLineFits(Money quantity, Money stockPrice, Money price)
+{
+    for (const Money value : {quantity, stockPrice, price}) {
+        if (!FitsStore(value))
+            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::NumberTooLarge.arg(value.toPlainText()),
+                             TradeError::Presentation::Error);
+    }
+    // In floating point: the exact product of two such numbers may not fit in Money.
+    for (const Money factor : {stockPrice, price}) {
+        const double sum = quantity.toDouble() * factor.toDouble();
+        if (std::fabs(sum) > double(StoredWholeLimit))
+            throw TradeError(TradeError::Reason::ValueTooLarge,
+                             Msg::LineSumTooLarge.arg(QString::number(sum, 'f', 2)), TradeError::Presentation::Error);
+    }
+}
+
+namespace {
 
 int InsertLine(Query& q, int receiptKey, int goods, Money quantity, Money stockPrice, Money percent, Money price)
 {
@@ -125,6 +156,11 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
     TPrivateQuery q(dm);
     q->transaction().start();
     NewReceipt receipt;
+    // Another cashier numbering at this moment takes its turn first. The key
+    // is taken under the lock too: the next number follows the newest key,
+    // so keys and numbers must rise together.
+    if (autoNumber)
+        LockNumbering(*q);
     receipt.key = NextKey(*q, QStringLiteral("OPER"));
     if (autoNumber)
         receipt.number = NextNumberAfterNumbered(*q, ReceiptKind, receipt.key);
@@ -143,6 +179,7 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
 
 AddedGoods AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice)
 {
+    CheckLineFits(goods.quantity, goods.stockPrice, goods.price);
     AddedGoods added;
     QList<int>& keys = added.lines;
     QList<ReceiptLayer> layers;
@@ -255,7 +292,8 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
              {QStringLiteral("PURP1"), ReceiptMsg::PaymentPurpose},
              {QStringLiteral("REASON"), SalePaymentReason},
              {QStringLiteral("DAT1"), now.date()},
-             {QStringLiteral("NUM"), QVariant()},
+             // As every other payment row: an empty number, not NULL.
+             {QStringLiteral("NUM"), QString(QLatin1String(""))},
              {QStringLiteral("LINK1"), receiptKey}});
     if (userKey != 0) {
         const int history = NextKey(*q, QStringLiteral("HISTORY"));

@@ -66,6 +66,10 @@ struct AddedGoods {
     ReceiptTotals totals;    // the receipt's sums afterwards
 };
 AddedGoods AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice);
+// Refuses (TradeError ValueTooLarge, with the editors' texts) a quantity or
+// price the store cannot keep, or a line whose sum it cannot keep; a receipt
+// whose total it cannot keep is refused when its sums are written.
+void CheckLineFits(Money quantity, Money stockPrice, Money price);
 
 // Deletes one line (its stock returns) and writes the sums.
 ReceiptTotals DeleteReceiptLine(TdtmdlDataStoreProto& dm, int receiptKey, int lineKey);

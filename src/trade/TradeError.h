@@ -31,6 +31,7 @@ public:
         EmptyReceipt,        // a receipt without lines cannot be paid
         GoodsNotFound,       // no goods in stock has the scanned code
         BadScan,             // a scanned code read wrong (check digit, weight)
+        ValueTooLarge,       // a number or sum beyond what the store keeps
     };
     // Warning: the warning box, with the caption given or else the
     // program's title; Error: the error box with the caption given.

@@ -65,6 +65,8 @@ public:
     void setEditable(bool on);
     // A cell editor is open.
     bool isEditorOpen() const { return state() == EditingState; }
+    // The open editor holds a text its field refused, kept for correction.
+    bool isEditorKept() const { return !m_keptEditor.isNull(); }
 
     // Logical columns. A grid without a column list reports the query's fields.
     int gridColumnCount() const;

@@ -42,6 +42,8 @@ TEST_F(CashierTest, AReceiptPaidWithChangeIsWrittenPrintedAndTheNextOneOpens)
               (QList<QStringList>{{"2", "-2", "8", "2026-03-15T00:00:00", "2026-03-15T00:00:00", "28", "28", "28"}}));
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, SUM1, PURP1, LREASON, DAT1, NUM FROM OPER WHERE LINK1=%1").arg(first)),
               (QList<QStringList>{{"10", "28", "Оплата чека", "2", "2026-03-15T00:00:00", QString()}}));
+    // An empty number, as every other payment row, not NULL.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE LINK1=%1 AND NUM IS NULL").arg(first)), "0");
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, LUSER FROM HISTORY WHERE LDOC=%1").arg(first)),
               (QList<QStringList>{{"2", "1"}}));
     EXPECT_EQ(printed, QStringList{QStringLiteral("TqrepCashier_ru %1").arg(first)});

@@ -191,3 +191,41 @@ TEST_F(IssueKeysTest, KeysTypedInOneBurstMakeTheSameDocumentAsTypedSlowly)
 }
 
 } // namespace
+
+namespace {
+
+// A refused value and what is typed after it: "abc" in the third line's
+// quantity is refused, Escape takes the typing back, and "3" Enter "5"
+// Enter go into that line's quantity and then its discount, in a burst as
+// when typed slowly; no other line changes.
+TEST_F(IssueKeysTest, AfterARefusedValueTheNextValuesGoIntoTheSameLine)
+{
+    store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (700,2,'8','2026-03-02',211)"),
+                QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (701,700,101,1,10,0,10)"),
+                QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (702,700,102,1,4,0,4)"),
+                QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (703,700,101,2,10,0,10)")});
+    const QStringList before = lines(700);
+    for (const bool burst : {false, true}) {
+        SCOPED_TRACE(burst ? "in one burst" : "typed slowly");
+        store.exec({QStringLiteral("UPDATE DETAIL SET KOL=2, PERC=0, PROD=10 WHERE PRKEY=703")});
+        messages.clear();
+        auto* editor = correct(700);
+        editor->resize(1366, 768);
+        TDBGrid* grid = editor->frmDetailMain->dbgrdDetail;
+        doctest::FocusInto(grid);
+        grid->setCurrentIndex(grid->model()->index(2, doctest::GridColumn(grid, QStringLiteral("KOL"))));
+        ProcessAll();
+        const QString keys = QStringLiteral("abc{Enter}{Esc}3{Enter}5{Enter}");
+        if (burst) {
+            PostKeys(editor, keys);
+            ProcessAll();
+        } else {
+            TypeSlowly(editor, keys);
+        }
+        EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(lines(700), (QStringList{before[0], before[1], "101 3 10 5 9.5"}));
+        closeEditor(editor);
+    }
+}
+
+} // namespace

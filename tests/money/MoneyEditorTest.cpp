@@ -6,6 +6,7 @@
 #include "PrjForms/Doc/Editor/PartnerBox.h"
 #include "widgets/DBGrid.h"
 #include "PrjForms/Vocs/VocsInsertReason.h"
+#include "core/MessageTexts.h"
 #include "options/StoreOptions.h"
 #include "trade/TradeError.h"
 
@@ -84,7 +85,7 @@ TEST_F(MoneyEditorTest, SavingRefusalsKeepTheWindowOpenAndWriteNothing)
         const char* sum;
         Kind kind;
         const char* caption;
-        const char* text;
+        QString text;
     };
     const Case cases[] = {
         {"SupplierPayment", "Оплата поставщику", "10", Kind::Warning, "",
@@ -92,6 +93,10 @@ TEST_F(MoneyEditorTest, SavingRefusalsKeepTheWindowOpenAndWriteNothing)
          "оплатите ее через кнопку \"Заплатили\"."},
         {"NoReason", "", "10", Kind::Question, "Сохранение", "Не указан тип платежа!"},
         {"NoSum", "Аренда", "", Kind::Question, "Сохранение", "Не указана сумма!"},
+        // Beyond what the store keeps: refused before the engine's overflow.
+        {"SumTooLarge", "Аренда", "99999999999999", Kind::Error, "", Msg::NumberTooLarge.arg("99999999999999")},
+        {"SumBeyondMoney", "Аренда", "99999999999999999999999", Kind::Error, "",
+         Msg::NumberTooLarge.arg("99999999999999999999999")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +112,7 @@ TEST_F(MoneyEditorTest, SavingRefusalsKeepTheWindowOpenAndWriteNothing)
         ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join('|').toStdString();
         EXPECT_EQ(messages.shown[0].kind, c.kind);
         EXPECT_EQ(messages.shown[0].caption, QString::fromUtf8(c.caption));
-        EXPECT_EQ(messages.shown[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(messages.shown[0].text, c.text);
         EXPECT_TRUE(moneyRow(key).isEmpty());
         // Closing unsaved asks, writes nothing and leaves no history.
         messages.answer(MessageService::Yes);

@@ -1,6 +1,7 @@
 #include "PickTestStore.h"
 
 #include "PrjForms/Pick/GoodsSelDialogs.h"
+#include "core/MessageTexts.h"
 #include "core/ValueList.h"
 #include "db/Query.h"
 #include "widgets/DBGrid.h"
@@ -168,6 +169,29 @@ TEST_F(GoodsSelTest, EscapeGoesBackToFilterAndCancelledFilterChoosesNothing)
     EXPECT_EQ(inputs(), (QStringList{kFilterInput, kFilterInput}));
     EXPECT_EQ(messages.prefills, (QStringList{"", "сок"}));
     EXPECT_TRUE(values.isEmpty());
+}
+
+// A filter the store cannot take ("ä", 300 characters) is refused in
+// Russian before the engine sees it and asked again with the text typed.
+TEST_F(GoodsSelTest, AFilterTheStoreCannotTakeIsRefusedAndAskedAgain)
+{
+    const QString tooLong(300, u'a');
+    messages.answerInput(true, "Käse");
+    messages.answerInput(true, tooLong);
+    messages.answerInput(false);
+    Dialog::SetRunner([&](Dialog& dialog) {
+        ++runs;
+        return dialog.result();
+    });
+    EXPECT_FALSE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1),
+                                                                 false, values));
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(messages.prefills, (QStringList{"", "Käse", tooLong}));
+    QStringList refusals;
+    for (const auto& shown : messages.shown)
+        if (shown.kind == MessageService::Kind::Error)
+            refusals << shown.text;
+    EXPECT_EQ(refusals, (QStringList{Msg::TextCharacterRefused.arg("ä"), Msg::TextTooLong.arg(300).arg(255)}));
 }
 
 TEST_F(GoodsSelTest, CtrlFListsByNewFilter)

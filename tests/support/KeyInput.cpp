@@ -54,6 +54,7 @@ QList<ScriptKey> ParseScript(const QString& script)
         {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier, QString()}},
         {QStringLiteral("Ins"), {Qt::Key_Insert, Qt::NoModifier, QString()}},
         {QStringLiteral("F2"), {Qt::Key_F2, Qt::NoModifier, QString()}},
+        {QStringLiteral("F5"), {Qt::Key_F5, Qt::NoModifier, QString()}},
         {QStringLiteral("AltDown"), {Qt::Key_Down, Qt::AltModifier, QString()}},
     };
     QList<ScriptKey> keys;

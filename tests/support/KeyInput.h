@@ -17,7 +17,7 @@ void ReplaceText(QLineEdit* edit, const QString& text);
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // A key script: characters are typed as they are; names in braces press
-// keys: {Enter}, {Esc}, {Tab}, {BackTab}, {Down}, {Up}, {Ins}, {F2}, {AltDown}.
+// keys: {Enter}, {Esc}, {Tab}, {BackTab}, {Down}, {Up}, {Ins}, {F2}, {F5}, {AltDown}.
 // Posts the key presses and releases of the script to the top-level widget's
 // window, as the window system does: each key goes to whatever has the focus
 // when it is processed. Nothing is processed here.

@@ -5,8 +5,17 @@
 
 #include "db/fb/FbEnvironment.h"
 
+#ifdef PANTRIX_TEST_GUARDED_APP
+#include "widgets/GuardedApplication.h"
+using TestApplication = TGuardedApplication;
+#else
+using TestApplication = QApplication;
+#endif
+
 // Every test binary runs inside a QApplication (offscreen in the test environment)
-// with the program's Russian locale, and with the embedded engine pinned.
+// with the program's Russian locale, and with the embedded engine pinned. Tests
+// of windows run inside the program's own application object, whose guard
+// shows an error escaping an event handler as the program does.
 int main(int argc, char** argv)
 {
     fb::PrepareEnvironment();
@@ -14,7 +23,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

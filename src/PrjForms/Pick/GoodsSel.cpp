@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/NumberFormat.h"
 #include "core/TextHelpers.h"
+#include "core/TypedText.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
@@ -172,6 +173,8 @@ TfrmGoodsSelList::~TfrmGoodsSelList()
 
 void TfrmGoodsSelList::OpenList(const QString& filter)
 {
+    // Names are 255 characters long, codes 100.
+    CheckTypedText(filter, ChoosesByCode() ? 100 : 255);
     m_filter = filter;
     qrySelect->close();
     if (qrySelect->sql.isEmpty()) {
@@ -201,7 +204,13 @@ bool TfrmGoodsSelList::Select()
         for (;;) {
             if (!InputFilter(callerWindow(), filter))
                 break;
-            OpenList(filter);
+            try {
+                OpenList(filter);
+            } catch (const UserError& e) {
+                // A filter the store cannot take: said, and asked again as typed.
+                ShowErrorMessage(callerWindow(), e);
+                continue;
+            }
             if (ChoosesByCode()) {
                 // A scanned or typed code of exactly one goods takes it at once.
                 if (const int row = ExactCodeRow(filter); row >= 0) {
@@ -218,7 +227,7 @@ bool TfrmGoodsSelList::Select()
             }
             filter = m_filter;
         }
-    } catch (const fb::Error& e) {
+    } catch (const std::exception& e) {
         ShowErrorMessage(callerWindow(), e);
     }
     qrySelect->close();
@@ -268,7 +277,7 @@ void TfrmGoodsSelList::AskFilter()
         return;
     try {
         OpenList(text);
-    } catch (const fb::Error& e) {
+    } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }
     dbgrdSelect->setFocus();

@@ -1,6 +1,7 @@
 #include "Vocs/Vocs.h"
 
 #include "core/Messages.h"
+#include "core/TypedText.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "db/Dataset.h"
@@ -266,7 +267,17 @@ bool TfrmVocs::eventFilter(QObject* watched, QEvent* event)
             btnFilter->show();
         else if (event->type() == QEvent::FocusOut) {
             btnFilter->hide();
-            RefreshList();
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            const QString refusal = TypedTextRefusal(edtFilter->text(), FilterLength());
+            // The text typed stays in the field to be corrected; the list keeps its
+            // last filter. Another window taking the focus only passes by.
+            if (!refusal.isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                ShowErrorMessage(this, UserError(refusal));
+            try {
+                RefreshList();
+            } catch (const std::exception& e) {
+                ShowErrorMessage(this, e);
+            }
         }
     } else if (watched == dbgrdBrowse) {
         if (event->type() == QEvent::KeyPress && m_picker) {
@@ -299,7 +310,7 @@ int TfrmVocs::currentKey() const
 
 void TfrmVocs::SetSelectParams()
 {
-    qrySelect->setParam(QStringLiteral("MASK"), edtFilter->text());
+    qrySelect->setParam(QStringLiteral("MASK"), m_filter);
 }
 
 QList<TGridColumn> TfrmVocs::GridColumns() const
@@ -374,6 +385,8 @@ void TfrmVocs::RefreshList()
         if (row + 1 < qrySelect->rowCount())
             second = qrySelect->rowValue(row + 1, keyIndex);
     }
+    if (TypedTextRefusal(edtFilter->text(), FilterLength()).isEmpty())
+        m_filter = edtFilter->text();
     qrySelect->close();
     qrySelect->sql.clear();
     BuildSelectSQL();

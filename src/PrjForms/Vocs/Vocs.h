@@ -126,8 +126,13 @@ signals:
 protected:
     // Writes the list statement into qrySelect->sql.
     virtual void BuildSelectSQL() {}
-    // Sets the statement's parameters: MASK is the filter text.
+    // Sets the statement's parameters: MASK is the filter text (the last one
+    // the store can take, see FilterLength).
     virtual void SetSelectParams();
+    // The length of the column the filter searches; a longer filter, or one
+    // with a character the store does not keep, is refused when the filter
+    // field is left and the list keeps its last filter.
+    virtual int FilterLength() const { return 255; }
     // Shows and hides the buttons, enables the fields.
     virtual void SetMode(bool browse, bool view, bool edit);
     // Loads the controls that are not bound to fields, after a row has been
@@ -170,6 +175,8 @@ protected:
     bool m_inEditMode = false;
 
 private:
+    // The filter text the list was read with last.
+    QString m_filter;
     struct Bound {
         QLineEdit* edit;
         QString field;

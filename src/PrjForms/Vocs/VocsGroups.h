@@ -18,6 +18,7 @@ public:
     QAction* actGoods = nullptr;
 
 protected:
+    int FilterLength() const override { return 50; }
     void BuildSelectSQL() override;
     void SetMode(bool browse, bool view, bool edit) override;
     bool BeforePost() override;

@@ -96,11 +96,8 @@ void TfrmVocsInsert::Confirm()
         if (!BeforePost())
             return;
         PostAndCommit(*qryRecord);
-    } catch (const fb::Error& e) {
+    } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
-        return;
-    } catch (const UserError& e) {
-        Messages().error(this, QString(), e.message());
         return;
     }
     m_saved = true;

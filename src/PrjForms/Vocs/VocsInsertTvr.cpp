@@ -1,5 +1,8 @@
 #include "Vocs/VocsInsertTvr.h"
 
+#include "core/TypedText.h"
+#include "core/UserError.h"
+
 #include "Vocs/VocsGroups.h"
 
 #include "db/DataStoreProto.h"
@@ -64,6 +67,16 @@ void TfrmVocsInsertTvr::PrepareNew()
 
 bool TfrmVocsInsertTvr::BeforePost()
 {
+    // What the store cannot keep is refused before the engine sees it; the
+    // field with it gets the focus, its text stays.
+    const std::pair<QLineEdit*, int> typed[] = {{edtName, 255}, {edtEI, 8}, {edtBarcode, 100}};
+    for (const auto& [edit, length] : typed) {
+        const QString refusal = TypedTextRefusal(edit->text(), length);
+        if (!refusal.isEmpty()) {
+            edit->setFocus();
+            throw UserError(refusal);
+        }
+    }
     qryRecord->field(QStringLiteral("LNAM")).setValue(edtName->text());
     qryRecord->field(QStringLiteral("EI")).setValue(edtEI->text());
     qryRecord->field(QStringLiteral("BARCODE")).setValue(edtBarcode->text());

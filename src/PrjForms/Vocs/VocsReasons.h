@@ -21,6 +21,7 @@ public:
     QLineEdit* edtReason = nullptr;
 
 protected:
+    int FilterLength() const override { return 100; }
     TfrmVocsReasons(TdtmdlDataStoreProto& dm, QWidget* owner, int reasonKind, const QString& nameCaption);
 
     void BuildSelectSQL() override;

@@ -4,6 +4,8 @@
 #include "Vocs/VocsGroups.h"
 
 #include "core/Messages.h"
+#include "core/TypedText.h"
+#include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
 #include "options/StoreOptions.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -309,7 +312,15 @@ bool TfrmVocsTvr::eventFilter(QObject* watched, QEvent* event)
         MarkPriceTag();
         return true;
     } else if (watched == edtPriceTagFilter && event->type() == QEvent::FocusOut) {
-        refreshPriceTags();
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const QString refusal = TypedTextRefusal(edtPriceTagFilter->text(), FilterLength());
+        if (!refusal.isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            ShowErrorMessage(this, UserError(refusal));
+        try {
+            refreshPriceTags();
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
+        }
     }
     return TfrmVocs::eventFilter(watched, event);
 }
@@ -396,7 +407,10 @@ void TfrmVocsTvr::refreshPriceTags()
                                             : QStringLiteral("AND T.PRKEY IN (%1)").arg(keys.join(QLatin1Char(','))));
     }
     qryPriceTag->sql << QStringLiteral("ORDER BY T.LNAM");
-    qryPriceTag->setParam(QStringLiteral("MASK"), edtPriceTagFilter->text());
+    // A filter the store cannot take keeps the last one (refused when the field is left).
+    if (TypedTextRefusal(edtPriceTagFilter->text(), FilterLength()).isEmpty())
+        m_priceTagFilter = edtPriceTagFilter->text();
+    qryPriceTag->setParam(QStringLiteral("MASK"), m_priceTagFilter);
     qryPriceTag->transaction().startIfNeeded();
     qryPriceTag->open();
     QList<TGridColumn> columns{TGridColumn(QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Наименование"), 300),

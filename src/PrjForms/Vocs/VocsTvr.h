@@ -88,4 +88,5 @@ private:
     int m_prototype = 0;
     bool m_pickingGroup = false;
     QList<int> m_marked;
+    QString m_priceTagFilter;
 };

@@ -1,5 +1,6 @@
 #include "db/fb/FbError.h"
 
+#include "core/MessageTexts.h"
 #include "db/fb/FbEnvironment.h"
 
 #include <firebird/Interface.h>
@@ -12,6 +13,9 @@ constexpr long kRandom = 335544382L;          // isc_random
 constexpr long kDeadlock = 335544336L;        // isc_deadlock
 constexpr long kLockConflict = 335544345L;    // isc_lock_conflict
 constexpr long kUpdateConflict = 335544451L;  // isc_update_conflict
+constexpr long kArithmetic = 335544321L;      // isc_arith_except
+constexpr long kNumericRange = 335544916L;    // isc_numeric_out_of_range
+constexpr long kIntegerOverflow = 335544779L; // isc_exception_integer_overflow
 }
 
 Error::Error(const QString& text)
@@ -119,6 +123,29 @@ bool Error::isUpdateConflict() const
 bool Error::isLockConflict() const
 {
     return hasCode(kUpdateConflict) || hasCode(kDeadlock) || hasCode(kLockConflict);
+}
+
+bool Error::isNumericOverflow() const
+{
+    return hasCode(kNumericRange) || hasCode(kIntegerOverflow)
+        || (hasCode(kArithmetic) && m_text.contains(QLatin1String("overflow"), Qt::CaseInsensitive)
+            && !m_text.contains(QLatin1String("string right truncation"), Qt::CaseInsensitive));
+}
+
+QString Error::userMessage() const
+{
+    if (!m_exceptionName.isEmpty())
+        return m_exceptionMessage;
+    if (isLockConflict()) {
+        // The stock rules change the goods' card (KARTS, by CHANGE_KART): the
+        // goods is what the other workstation holds.
+        const bool goods = m_text.contains(QLatin1String("CHANGE_KART"), Qt::CaseInsensitive)
+                        || m_text.contains(QLatin1String("KARTS"), Qt::CaseInsensitive);
+        return (goods ? Msg::GoodsBusy : Msg::DataBusy) + Msg::ServerTextBelow.arg(m_text);
+    }
+    if (isNumericOverflow())
+        return Msg::StoreNumberOverflow + Msg::ServerTextBelow.arg(m_text);
+    return m_text;
 }
 
 } // namespace fb

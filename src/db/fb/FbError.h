@@ -28,9 +28,14 @@ public:
     const QString& exceptionName() const { return m_exceptionName; }
     // Message of the user exception as stored in the database (or as raised).
     const QString& exceptionMessage() const { return m_exceptionMessage; }
-    // What a window shows: the exception's own message for a user exception,
-    // otherwise the full text.
-    QString userMessage() const { return m_exceptionName.isEmpty() ? m_text : m_exceptionMessage; }
+    // What a window shows: the exception's own message for a user exception;
+    // for a conflict with another workstation and for a number beyond what
+    // the store keeps a Russian sentence of what happened and what to do,
+    // with the server's text below it for the administrator; otherwise the
+    // full text.
+    QString userMessage() const;
+    // A number or sum the engine could not keep (arithmetic overflow).
+    bool isNumericOverflow() const;
     const QList<long>& codes() const { return m_codes; }
     int sqlCode() const { return m_sqlCode; }
     bool hasCode(long code) const { return m_codes.contains(code); }

@@ -1,6 +1,9 @@
 #include "Doc/Cashier/Change.h"
 
+#include "core/MessageTexts.h"
 #include "core/NumberFormat.h"
+#include "core/UserError.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/FormKeys.h"
 
 #include <QEvent>
@@ -95,6 +98,27 @@ Money TfrmChange::change() const
     return received() - m_total;
 }
 
+QString TfrmChange::refusal() const
+{
+    Money value;
+    if (ReadTypedNumber(edtReceived->text(), value) == TypedNumber::TooLarge)
+        return Msg::NumberTooLarge.arg(edtReceived->text().trimmed());
+    if (received() < Money())
+        return QStringLiteral("Полученная сумма не может быть отрицательной!");
+    return {};
+}
+
+void TfrmChange::accept()
+{
+    if (const QString why = refusal(); !why.isEmpty()) {
+        ShowErrorMessage(this, UserError(why));
+        edtReceived->selectAll();
+        edtReceived->setFocus();
+        return;
+    }
+    TfrmFormUseWndParent::accept();
+}
+
 void TfrmChange::showChange()
 {
     lblChange->setText(MoneyText(std::max(Money(), change())));
@@ -126,6 +150,10 @@ bool ShowChangeDialog(QWidget* owner, const QString& caption, Money total, Money
     TfrmChange dialog(owner, caption, total);
     if (dialog.run() != QDialog::Accepted)
         return false;
+    if (const QString why = dialog.refusal(); !why.isEmpty()) {
+        ShowErrorMessage(owner, UserError(why));
+        return false;
+    }
     received = dialog.received();
     change = dialog.change();
     return true;

@@ -24,6 +24,9 @@ public:
     // The received amount as typed (0 when unreadable) and the change to give.
     Money received() const;
     Money change() const;
+    // Why the received amount cannot be taken (negative, or beyond what the
+    // store keeps); empty when it can.
+    QString refusal() const;
 
     QLineEdit* edtReceived = nullptr;
     QLabel* lblTotal = nullptr;
@@ -36,6 +39,9 @@ public:
     static void SetRunner(Runner runner);
     int run();
 
+    // "Оплата" with an amount that cannot be taken says why and stays open.
+    void accept() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,5 +52,6 @@ private:
 };
 
 // Shows the change dialog for the total; true on "Оплата", with the amount
-// received and the change (received − total).
+// received and the change (received − total). An amount that cannot be
+// taken is refused with its message: false then, nothing is paid.
 bool ShowChangeDialog(QWidget* owner, const QString& caption, Money total, Money& received, Money& change);

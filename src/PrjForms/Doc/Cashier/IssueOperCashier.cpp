@@ -3,10 +3,12 @@
 #include "Doc/Cashier/Change.h"
 #include "Pick/GoodsSelDialogs.h"
 #include "core/Clock.h"
+#include "core/MessageTexts.h"
 #include "core/Messages.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/TextHelpers.h"
+#include "core/TypedText.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
@@ -43,6 +45,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QString kTvr = QStringLiteral("TVR");
@@ -58,12 +62,38 @@ QString GoodsName(const QString& name, const QString& unit)
     return u.isEmpty() ? name : name + QStringLiteral(", ") + u;
 }
 
+// Reads a number field: false for an empty or unreadable one; a number the
+// store cannot keep is refused with the editors' message.
 bool ReadNumber(const QLineEdit* edit, Money& value)
 {
-    bool ok = false;
-    const QString text = edit->text().trimmed();
-    value = Money::parse(text, &ok);
-    return ok && !text.isEmpty();
+    switch (ReadTypedNumber(edit->text(), value)) {
+    case TypedNumber::Ok: return true;
+    case TypedNumber::TooLarge: throw UserError(Msg::NumberTooLarge.arg(edit->text().trimmed()));
+    default: return false;
+    }
+}
+
+// A value worked out from the fields (a price from a percent, a percent from
+// prices): refused as too large from its floating-point estimate, before the
+// exact arithmetic could leave Money's range.
+template <class F>
+Money Worked(double estimate, F&& exact)
+{
+    if (!std::isfinite(estimate) || std::fabs(estimate) > double(StoredWholeLimit))
+        throw UserError(Msg::ResultTooLarge);
+    const Money value = exact();
+    if (!FitsStore(value))
+        throw UserError(Msg::ResultTooLarge);
+    return value;
+}
+
+// A line's sum shown in the grid; blank when it would not fit in Money.
+void SetLineSum(Field& field, Money quantity, Money price)
+{
+    if (std::fabs(quantity.toDouble() * price.toDouble()) > double(StoredWholeLimit))
+        field.setValue(QVariant());
+    else
+        field.setMoney(quantity * price);
 }
 
 // Runs a step of the window; an error is shown and the step ends.
@@ -345,6 +375,10 @@ void TfrmIssueOperCashier::setUp()
         if (q.field(kTvr).isNull())
             throw UserError(QStringLiteral("Строка без товара не редактируется."));
     };
+    // A line beyond what the store keeps is refused before it is written.
+    qryLines->beforePost = [](Query& q) {
+        trade::CheckLineFits(q.field(kKol).asMoney(), q.field(QStringLiteral("UCH")).asMoney(), q.field(kProd).asMoney());
+    };
     qryLines->afterPost = [this](Query& q) {
         q.transaction().commitRetaining();
         const trade::ReceiptTotals totals = trade::WriteReceiptTotals(m_dm, m_receiptKey);
@@ -357,8 +391,8 @@ void TfrmIssueOperCashier::setUp()
         q.field(QStringLiteral("TovarName"))
             .setValue(GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString()));
         const Money kol = q.field(kKol).asMoney();
-        q.field(QStringLiteral("SUch")).setMoney(kol * q.field(QStringLiteral("UCH")).asMoney());
-        q.field(QStringLiteral("SProd")).setMoney(kol * q.field(kProd).asMoney());
+        SetLineSum(q.field(QStringLiteral("SUch")), kol, q.field(QStringLiteral("UCH")).asMoney());
+        SetLineSum(q.field(QStringLiteral("SProd")), kol, q.field(kProd).asMoney());
     };
     SetGridColumns(dbgrdLines,
                    {{QStringLiteral("TovarName"), Qt::AlignLeft, QStringLiteral("Наименование"), 300},
@@ -453,10 +487,21 @@ void TfrmIssueOperCashier::reloadLines()
             m_recalculating = true;
             Query& q = changed.query();
             const Money uch = q.field(QStringLiteral("UCH")).asMoney();
-            if (changed.fieldName() == QLatin1String("PERC"))
-                q.field(kProd).setMoney(trade::PriceFromPercent(rule, uch, changed.asMoney()));
-            else
-                q.field(QStringLiteral("PERC")).setMoney(trade::PercentFromPrice(rule, uch, q.field(kProd).asMoney()));
+            try {
+                if (changed.fieldName() == QLatin1String("PERC")) {
+                    const Money percent = changed.asMoney();
+                    q.field(kProd).setMoney(Worked(uch.toDouble() * (100 + percent.toDouble()) / 100,
+                                                   [&] { return trade::PriceFromPercent(rule, uch, percent); }));
+                } else {
+                    const Money price = q.field(kProd).asMoney();
+                    q.field(QStringLiteral("PERC")).setMoney(
+                        Worked(uch.isZero() ? 0.0 : (price.toDouble() - uch.toDouble()) * 100 / uch.toDouble(),
+                               [&] { return trade::PercentFromPrice(rule, uch, price); }));
+                }
+            } catch (...) {
+                m_recalculating = false;
+                throw;
+            }
             m_recalculating = false;
         };
     }
@@ -486,11 +531,19 @@ void TfrmIssueOperCashier::RefreshSeekList()
             seekRowChanged();
             return;
         }
-        sql << QStringLiteral("AND T.BARCODE=:BARCODE");
-        qrySeek->setParam(QStringLiteral("BARCODE"), code);
-    } else {
+        // Text the store cannot hold (TypedTextRefusal) matches no goods: the list
+        // is empty, and the engine never sees it.
+        if (TypedTextRefusal(code, 100).isEmpty()) {
+            sql << QStringLiteral("AND T.BARCODE=:BARCODE");
+            qrySeek->setParam(QStringLiteral("BARCODE"), code);
+        } else {
+            sql << QStringLiteral("AND 1=0");
+        }
+    } else if (TypedTextRefusal(edtFilter->text(), 255).isEmpty()) {
         sql << QStringLiteral("AND UPPER(T.LNAM) COLLATE PXW_CYRL CONTAINING UPPER(:MASK)");
         qrySeek->setParam(QStringLiteral("MASK"), edtFilter->text());
+    } else {
+        sql << QStringLiteral("AND 1=0");
     }
     sql << QStringLiteral("ORDER BY UPPER(T.LNAM),T.LNAM");
     qrySeek->sql = sql;
@@ -553,6 +606,12 @@ bool TfrmIssueOperCashier::locateGoods(int goods)
 
 void TfrmIssueOperCashier::fieldLeft(QLineEdit* edit)
 {
+    // A refused number is said and stays as typed, to be corrected.
+    Guarded(this, [this, edit] { fieldLeftUnguarded(edit); });
+}
+
+void TfrmIssueOperCashier::fieldLeftUnguarded(QLineEdit* edit)
+{
     Money value;
     if (!ReadNumber(edit, value))
         return;   // an unreadable number stays as typed
@@ -566,7 +625,10 @@ void TfrmIssueOperCashier::fieldLeft(QLineEdit* edit)
         Money stock, sale;
         if (!ReadNumber(edtUch, stock) || !ReadNumber(edtProd, sale))
             return;
-        const Money percent = SafeDivide(stock, (purchase ? sale - stock : stock - sale) * Money::fromInt(100));
+        const double margin = purchase ? sale.toDouble() - stock.toDouble() : stock.toDouble() - sale.toDouble();
+        const Money percent = Worked(stock.isZero() ? 0.0 : margin * 100 / stock.toDouble(), [&] {
+            return SafeDivide(stock, (purchase ? sale - stock : stock - sale) * Money::fromInt(100));
+        });
         edtPerc->setText(moneyText(m_percentFormat, percent));
         return;
     }
@@ -575,9 +637,13 @@ void TfrmIssueOperCashier::fieldLeft(QLineEdit* edit)
         Money stock;
         if (!ReadNumber(edtUch, stock))
             return;
-        const Money factor = purchase ? Money::fromInt(1) + value / Money::fromInt(100)
-                                      : Money::fromInt(1) - value / Money::fromInt(100);
-        edtProd->setText(moneyText(m_saleFormat, stock * factor));
+        const double estimate = stock.toDouble() * (purchase ? 1 + value.toDouble() / 100 : 1 - value.toDouble() / 100);
+        const Money price = Worked(estimate, [&] {
+            const Money factor = purchase ? Money::fromInt(1) + value / Money::fromInt(100)
+                                          : Money::fromInt(1) - value / Money::fromInt(100);
+            return stock * factor;
+        });
+        edtProd->setText(moneyText(m_saleFormat, price));
     }
 }
 
@@ -634,49 +700,61 @@ void TfrmIssueOperCashier::AddGoods()
         const int goods = int(q.field(kTvr).asInteger());
         const bool free =
             q.field(QStringLiteral("USLUG")).asInteger() == 1 || q.field(QStringLiteral("MINUS")).asInteger() == 1;
-        if (!addLine(goods, quantity, stockPrice, percent, price, !free))
+        try {
+            if (!addLine(goods, quantity, stockPrice, percent, price, !free))
+                return;
+        } catch (const std::exception& e) {
+            // Refused (another workstation holds the goods, the stock rules, a
+            // sum too large): said, and the window is ready for the next goods.
+            ShowErrorMessage(this, e);
+            readyForNext();
             return;
-        edtFilter->clear();
-        edtBarcode->clear();
-        RefreshSeekList();
-        focusEntry();
+        }
+        readyForNext();
     });
+}
+
+void TfrmIssueOperCashier::readyForNext()
+{
+    edtFilter->clear();
+    edtBarcode->clear();
+    Guarded(this, [this] { RefreshSeekList(); });
+    focusEntry();
 }
 
 void TfrmIssueOperCashier::AddScanned(const QString& text)
 {
-    Guarded(this, [this, text] {
-        const scancode::Scan scan = scancode::ParseScan(text, m_weightLayout);
-        if (scan.kind == scancode::Scan::Kind::Empty) {
-            ShowWarning(this, QStringLiteral("Введите код !"));
-            return;
-        }
-        trade::ScannedGoods found;
-        try {
-            found = trade::FindScannedGoods(*qryLookup, scan);
-        } catch (const trade::TradeError& e) {
-            ShowErrorMessage(this, e);
-            edtBarcode->clear();
-            edtFilter->clear();
-            RefreshSeekList();
-            focusEntry();
-            return;
-        }
-        // The found goods' defaults, as the search list gives them.
-        edtBarcode->setText(scan.code);
-        qrySeek->close();
-        qrySeek->sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
-                        QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
-                        QStringLiteral("AND T.PRKEY=:TVR")};
-        qrySeek->clearParams();
-        qrySeek->setParam(kTvr, found.goods);
-        qrySeek->transaction().startIfNeeded();
-        qrySeek->open();
-        seekRowChanged();
-        if (!found.quantity.isZero())
-            edtKol->setText(moneyText(m_quantityFormat, found.quantity));
-        AddGoods();
-    });
+    try {
+        addScanned(text);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+        readyForNext();
+    }
+}
+
+void TfrmIssueOperCashier::addScanned(const QString& text)
+{
+    const scancode::Scan scan = scancode::ParseScan(text, m_weightLayout);
+    if (scan.kind == scancode::Scan::Kind::Empty) {
+        ShowWarning(this, QStringLiteral("Введите код !"));
+        return;
+    }
+    // A code not found or read wrong throws: said, and the window is ready again.
+    const trade::ScannedGoods found = trade::FindScannedGoods(*qryLookup, scan);
+    // The found goods' defaults, as the search list gives them.
+    edtBarcode->setText(scan.code);
+    qrySeek->close();
+    qrySeek->sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
+                    QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
+                    QStringLiteral("AND T.PRKEY=:TVR")};
+    qrySeek->clearParams();
+    qrySeek->setParam(kTvr, found.goods);
+    qrySeek->transaction().startIfNeeded();
+    qrySeek->open();
+    seekRowChanged();
+    if (!found.quantity.isZero())
+        edtKol->setText(moneyText(m_quantityFormat, found.quantity));
+    AddGoods();
 }
 
 void TfrmIssueOperCashier::PickGoods(int which)

@@ -124,10 +124,15 @@ private:
     bool postLine();
     void showTotals(Money stockSum, Money saleSum, int lines);
     void fieldLeft(QLineEdit* edit);
+    void fieldLeftUnguarded(QLineEdit* edit);
     // Adds the goods with the quantity and prices given; false when nothing was added.
     bool addLine(int goods, Money quantity, Money stockPrice, Money percent, Money price, bool checkStock);
     void printReceipt(int receiptKey);
     void focusEntry();
+    // The ready state after a line was added or refused: the search field
+    // (or the code field in bar-code mode) empty and focused, the full list.
+    void readyForNext();
+    void addScanned(const QString& text);
     bool locateGoods(int goods);
     QString settingsEntry() const;
     QString moneyText(const QString& format, Money value) const;

@@ -508,6 +508,11 @@ bool TfrmDetail::GridKey(int key, Qt::KeyboardModifiers modifiers)
             // moving on waits for it, and so do the keys typed meanwhile.
             TKeyQueue::Post(this, [this, key, modifiers] {
                 try {
+                    // A refused text keeps its editor open for correction: the
+                    // Enter ends there (taking it again would post it again, for
+                    // ever, and hold every key typed after it).
+                    if (dbgrdDetail->isEditorKept())
+                        return;
                     // The closed editor leaves the focus with the grid.
                     if (!dbgrdDetail->isEditorOpen())
                         dbgrdDetail->setFocus();

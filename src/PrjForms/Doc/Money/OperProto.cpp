@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/DateFormat.h"
+#include "core/MessageTexts.h"
 #include "core/Messages.h"
 #include "core/NumberFormat.h"
 #include "core/UserError.h"
@@ -341,10 +342,13 @@ trade::MoneyDocument TfrmOperProto::document() const
     d.number = edtNum->text();
     d.date = ParseDateText(edtDat1->text());
     d.amount.reset();
-    bool ok = false;
-    const Money amount = Money::parse(edtSum->text(), &ok);
-    if (ok && !edtSum->text().trimmed().isEmpty())
-        d.amount = amount;
+    Money amount;
+    switch (ReadTypedNumber(edtSum->text(), amount)) {
+    case TypedNumber::Ok: d.amount = amount; break;
+    // Refused before anything is written, in the editors' words; the text stays.
+    case TypedNumber::TooLarge: throw UserError(Msg::NumberTooLarge.arg(edtSum->text().trimmed()));
+    default: break;
+    }
     CollectHeader(d);
     return d;
 }
