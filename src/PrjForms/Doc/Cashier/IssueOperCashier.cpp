@@ -179,6 +179,7 @@ void TfrmIssueOperCashier::buildWindow()
     edtFilter = new QLineEdit(pnlSeek);
     seek->addWidget(edtFilter);
     dbgrdSeek = new TDBGrid(pnlSeek);
+    dbgrdSeek->setLayoutName(QStringLiteral("TDBGridSeek"));   // apart from the lines grid's layout
     dbgrdSeek->setQuery(qrySeek);
     seek->addWidget(dbgrdSeek, 1);
     splitter->addWidget(pnlSeek);
