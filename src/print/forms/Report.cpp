@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstring>
@@ -127,9 +128,13 @@ void TqrepReport::Run(bool direct)
             }
         });
     }
-    preview.showMaximized();
-    preview.raise();
-    preview.activateWindow();
+    // Shown by exec() itself: a window shown before exec() is not modal and
+    // stays blocked behind the print-mode dialog until that closes.
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    QTimer::singleShot(0, &preview, [&preview] {
+        preview.raise();
+        preview.activateWindow();
+    });
     preview.exec();
 }
 
