@@ -18,6 +18,9 @@ inline const QString WrongType = QStringLiteral(
     "Файл \"%1\" не является электронной таблицей.\rПрограмма читает файлы xls, xlsx, ods и csv.");
 inline const QString Damaged = QStringLiteral("Файл \"%1\" повреждён или не является электронной таблицей.");
 inline const QString TooLarge = QStringLiteral("Файл \"%1\" слишком большой для чтения.");
+inline const QString UnpackedTooLarge = QStringLiteral(
+    "Файл \"%1\" не прочитан: распакованный, он больше %2 МБ.\rНакладная или список товара столько не занимают; "
+    "проверьте, тот ли это файл.");
 inline const QString NoDocument = QStringLiteral("Документ электронной таблицы не открыт.");
 inline const QString ShowFailed =
     QStringLiteral("Не удалось открыть файл \"%1\" программой для электронных таблиц.");
