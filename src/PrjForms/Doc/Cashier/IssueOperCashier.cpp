@@ -393,6 +393,9 @@ void TfrmIssueOperCashier::setUp()
     }
     SetBarcodeMode(false);
 
+    // Titles readable at the design widths; the user's own widths over them.
+    FitColumnsToTitles(dbgrdSeek);
+    FitColumnsToTitles(dbgrdLines);
     LoadGridLayout(className(), *dbgrdSeek, m_dm);
     LoadGridLayout(className(), *dbgrdLines, m_dm);
     bool ok = false;
