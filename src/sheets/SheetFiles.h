@@ -23,7 +23,10 @@ SheetBook ReadXls(const QString& path);
 // Largest amounts the readers accept, so that a damaged or hostile file cannot
 // take all memory.
 inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
-inline constexpr qint64 MaxUnpackedBytes = 1024LL * 1024 * 1024;
+// A waybill or a goods list of tens of thousands of lines unpacks to a few
+// megabytes: the unpacked bytes of a zip are counted as they come out, over
+// all its entries, whatever sizes the archive declares.
+inline constexpr qint64 MaxUnpackedBytes = 64LL * 1024 * 1024;
 inline constexpr std::size_t MaxReadCells = 8'000'000;
 // The reading routes' output (the tab-separated lines) holds at most
 // MaxReadCells cells and this many bytes of text (UTF-16).

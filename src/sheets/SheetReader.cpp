@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -19,7 +20,10 @@ namespace {
 enum class Kind { Unknown, Xlsx, Ods, Xls, Csv };
 
 // What a zip holds: an OpenDocument spreadsheet or an Office Open XML workbook.
-// Refuses archives that would unpack to more than the readers accept.
+// Every entry is unpacked once here and its bytes counted as they come out,
+// whatever sizes the archive declares: an archive that would unpack to more
+// than the readers accept is refused before a reader starts, and one whose
+// entries do not unpack as declared (their checksums) is damaged.
 Kind ZipKind(const QByteArray& bytes, const QString& fileName)
 {
     zip_error_t error;
@@ -36,36 +40,51 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
         throw SheetError(SheetMsg::Damaged.arg(fileName));
     }
     Kind kind = Kind::Unknown;
-    bool tooLarge = false;
+    bool tooLarge = false, damaged = false;
     bool hasWorkbook = false, hasTypes = false;
     qint64 unpacked = 0;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
     const zip_int64_t n = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
+    for (zip_int64_t i = 0; i < n && !tooLarge && !damaged; ++i) {
         zip_stat_t st;
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
-        if (st.valid & ZIP_STAT_SIZE) {
-            unpacked += qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(files::MaxUnpackedBytes)));
-            tooLarge = tooLarge || unpacked > files::MaxUnpackedBytes;
-        }
         const QByteArray name(st.name);
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f) {
+            damaged = true;
+            break;
+        }
+        QByteArray head;   // the first bytes, for the mimetype entry
+        for (;;) {
+            const zip_int64_t got = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()));
+            if (got < 0) {
+                damaged = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            if (head.size() < 256)
+                head.append(chunk.constData(), int(std::min<zip_int64_t>(got, 256 - head.size())));
+            unpacked += got;
+            if (unpacked > files::MaxUnpackedBytes) {
+                tooLarge = true;
+                break;
+            }
+        }
+        zip_fclose(f);
         if (name == "xl/workbook.xml")
             hasWorkbook = true;
         else if (name == "[Content_Types].xml")
             hasTypes = true;
-        else if (name == "mimetype" && (st.valid & ZIP_STAT_SIZE) && st.size < 256) {
-            char buf[256] = {};
-            if (zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0)) {
-                const zip_int64_t got = zip_fread(f, buf, st.size);
-                zip_fclose(f);
-                if (got > 0 && QByteArray(buf, int(got)).trimmed() == "application/vnd.oasis.opendocument.spreadsheet")
-                    kind = Kind::Ods;
-            }
-        }
+        else if (name == "mimetype" && head.trimmed() == "application/vnd.oasis.opendocument.spreadsheet")
+            kind = Kind::Ods;
     }
     zip_discard(z);
     if (tooLarge)
-        throw SheetError(SheetMsg::TooLarge.arg(fileName));
+        throw SheetError(SheetMsg::UnpackedTooLarge.arg(fileName).arg(files::MaxUnpackedBytes / (1024 * 1024)));
+    if (damaged)
+        throw SheetError(SheetMsg::Damaged.arg(fileName));
     if (kind == Kind::Unknown && hasWorkbook && hasTypes)
         kind = Kind::Xlsx;
     if (kind == Kind::Unknown)

@@ -20,6 +20,9 @@ inline const QString Damaged = QStringLiteral("Файл \"%1\" повреждё�
 inline const QString TooLarge = QStringLiteral("Файл \"%1\" слишком большой для чтения.");
 // %1 is the sheet's name.
 inline const QString SheetTooLarge = QStringLiteral("Лист \"%1\" слишком большой для чтения.");
+inline const QString UnpackedTooLarge = QStringLiteral(
+    "Файл \"%1\" не прочитан: распакованный, он больше %2 МБ.\rНакладная или список товара столько не занимают; "
+    "проверьте, тот ли это файл.");
 inline const QString NoDocument = QStringLiteral("Документ электронной таблицы не открыт.");
 inline const QString ShowFailed =
     QStringLiteral("Не удалось открыть файл \"%1\" программой для электронных таблиц.");

@@ -3,6 +3,7 @@
 #include "trade/DocumentLines.h"
 
 #include "core/DateFormat.h"
+#include "core/UserError.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
@@ -105,6 +106,12 @@ int WriteDifferenceDocument(Query& q, bool surplus, Money total, const QString& 
 QString StocktakingDocumentNumber()
 {
     return QStringLiteral("переучет");
+}
+
+void CheckCountedQuantity(Money counted)
+{
+    if (counted < Money())
+        throw UserError(QStringLiteral("Фактическое количество не может быть отрицательным!"));
 }
 
 Money SurplusOf(Money counted, Money book)

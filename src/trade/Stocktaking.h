@@ -28,6 +28,11 @@ inline constexpr int WriteOffPartner = 5;
 // The number of both difference documents.
 QString StocktakingDocumentNumber();
 
+// A counted quantity is never below zero (the shortage it would make could
+// never be booked): UserError "Фактическое количество не может быть
+// отрицательным!" otherwise.
+void CheckCountedQuantity(Money counted);
+
 // The counted quantity over the book quantity, or 0; and the other way round.
 Money SurplusOf(Money counted, Money book);
 Money ShortageOf(Money counted, Money book);

@@ -54,6 +54,12 @@ public:
 
     // Stored in users' saved layouts: each grid class names itself.
     virtual QString gridClassName() const { return QStringLiteral("TDBGrid"); }
+    // The grid's part of the names of its saved layout (see GridLayout.h):
+    // its class name, unless a name of its own was given. A window with
+    // several grids gives each further grid a name of its own, so that no
+    // grid's layout overwrites another's.
+    QString layoutName() const { return m_layoutName.isEmpty() ? gridClassName() : m_layoutName; }
+    void setLayoutName(const QString& name) { m_layoutName = name; }
 
     void setQuery(Query* query);
     Query* query() const;
@@ -122,6 +128,7 @@ private:
     int m_modelChanging = 0;          // rows or columns are being inserted, removed or reset
     bool m_rowSelect = true;
     bool m_editable = false;
+    QString m_layoutName;
 };
 
 // Appends one column per entry: field, alignment of cells and title, title,

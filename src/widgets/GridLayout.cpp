@@ -36,7 +36,7 @@ bool readWhole(const QString& settings, const QString& name, int& value)
 
 void SaveGridLayout(const QString& windowClassName, TDBGrid& grid, QString& settings)
 {
-    const QString gridClass = grid.gridClassName();
+    const QString gridClass = grid.layoutName();
     const int count = grid.gridColumnCount();
     for (int logical = 0; logical < count; ++logical) {
         const QString field = grid.columnFieldName(logical);
@@ -52,7 +52,7 @@ void LoadGridLayout(const QString& windowClassName, TDBGrid& grid, const QString
     const int count = grid.gridColumnCount();
     if (count == 0)
         return;
-    const QString gridClass = grid.gridClassName();
+    const QString gridClass = grid.layoutName();
 
     // Widths first, column by column: a width belongs to its field wherever
     // the column ends up.

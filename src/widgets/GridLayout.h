@@ -12,6 +12,8 @@ class TdtmdlDataStoreProto;
 // for example "TfrmDocBrowserIncome|TDBGridDAT1Width". The names are stored
 // data: the window and grid class names are the ones the classes report
 // (TfrmRun::className, TDBGrid::gridClassName), never the C++ type names.
+// A window with several grids names each further grid itself
+// (TDBGrid::setLayoutName): one window's grids never share their entries.
 
 // Writes the entries of every column of the grid into the data module's
 // personal settings text.

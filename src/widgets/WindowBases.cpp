@@ -119,6 +119,9 @@ void TfrmPane::Attach(std::unique_ptr<TPaneInfo> info)
                 setGeometry(area->rect());
         }
     }
+    // The page shows itself here, before its own show step: a page whose
+    // show step does other things stays visible all the same.
+    setVisible(true);
     showStep();
 }
 

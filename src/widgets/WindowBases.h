@@ -91,7 +91,7 @@ public:
     // Shows the page. Pages override it, for example to put the focus into their grid.
     virtual void showStep();
     // Moves the tool bar into the host's panel, puts the page into the host's
-    // working area, keeps the request and runs the show step. The host is the
+    // working area, keeps the request, shows the page and runs the show step. The host is the
     // one set with setPaneHost, else the main window.
     virtual void Attach(std::unique_ptr<TPaneInfo> info);
     // Asked before the page is destroyed because another page replaces it or

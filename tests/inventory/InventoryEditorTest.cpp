@@ -122,6 +122,46 @@ TEST_F(InventoryTest, CountingByCodeAddsToTheCount)
     EXPECT_EQ(messages.texts(), (QStringList{"Введите код товара", "Код товара 999 не найден !"}));
 }
 
+TEST_F(InventoryTest, ACountBelowZeroIsRefusedAtEntry)
+{
+    const QString refused = QStringLiteral("Фактическое количество не может быть отрицательным!");
+    WriteStoreOption(*dm, "Option.Inventory.UseGoodsCode", "-1");
+    auto* editor = open<TfrmDocInventory>();
+    TfrmDetail& frame = *editor->frmDetailMain;
+
+    // By code: 3 counted, 20 taken away.
+    messages.answerInput(true, "4600");
+    messages.answerInput(true, "-20");
+    doctest::FocusInto(frame.dbgrdDetail);
+    PressKey(frame.dbgrdDetail, Qt::Key_F7);
+    settle();
+    EXPECT_TRUE(messages.texts().contains(refused)) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=104 AND LKOP>1000"), "3");
+    EXPECT_FALSE(frame.qryDetail->isEditing());
+
+    // Typed into the grid: refused, nothing written; corrected, written.
+    messages.clear();
+    countInGrid(*editor, 101, "-5");
+    EXPECT_FALSE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts().filter(refused).size(), messages.texts().size()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=101 AND LKOP>1000"), "10");
+    // The line stays as typed, to be corrected.
+    ASSERT_TRUE(frame.qryDetail->isEditing());
+    EXPECT_EQ(frame.qryDetail->field("TVR").asInteger(), 101);
+    messages.clear();
+    typeIntoCell(frame, QStringLiteral("KOL"), QStringLiteral("7"));
+    PressKey(frame.dbgrdDetail, Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=101 AND LKOP>1000"), "7");
+
+    // The stocktaking completes.
+    messages.answer(MessageService::Yes);
+    editor->actComplete->trigger();
+    settle();
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT INT1 FROM OPER WHERE TYP=15")), (QList<QStringList>{{"1"}}));
+}
+
 TEST_F(InventoryTest, WithoutCodesThereIsNoSearch)
 {
     auto* editor = open<TfrmDocInventory>();

@@ -44,7 +44,7 @@ TEST_P(BandEngine, HeaderOnEveryPageTotalsOnTheLastAndEveryRowOnceWithItsChild)
     Listing listing(n, columns);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("listing.pdf");
-    listing.r.savePdf(pdf);
+    ASSERT_TRUE(listing.r.savePdf(pdf));
     const QStringList pages = PdfPages(pdf);
     ASSERT_FALSE(pages.isEmpty());
     ASSERT_EQ(pages.size(), listing.r.pageCount());
@@ -82,7 +82,7 @@ TEST(BandEngineHooks, ABandRefusedByItsHookIsLeftOutAndFieldsMayReplaceTheirText
             b->fields.front().onPrint = [](const QString& t) { return t + QStringLiteral("!"); };
         }
     QTemporaryDir dir;
-    listing.r.savePdf(dir.filePath("hooks.pdf"));
+    ASSERT_TRUE(listing.r.savePdf(dir.filePath("hooks.pdf")));
     const QString text = PdfPages(dir.filePath("hooks.pdf")).join("");
     EXPECT_TRUE(text.contains("Строка1!"));
     EXPECT_FALSE(text.contains("Строка2!"));

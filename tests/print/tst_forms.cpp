@@ -6,11 +6,16 @@
 #include "support/Screens.h"
 #include "support/StoreTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -284,3 +289,96 @@ TEST_F(PrintFormsTest, PrintModeDialogKeepsOpenWithSeveralFormsAndClosesWithOne)
     PrintStandardForms(*dm, nullptr, "TfrmDocOperDetailIncome", {key, {}}, {"TqrepIncome", "TqrepIncome2"});
     EXPECT_TRUE(PdfPages(pdf).join("").contains("Приходная накладная"));
 }
+
+TEST_F(PrintFormsTest, ThePreviewOpensAboveThePrintModeDialogAndTakesTheInput)
+{
+    const int key = document(1, 2);
+    TqrepReport::SetOutput({});   // the real preview
+    QWidget editor;
+    editor.resize(1366, 768);
+    editor.show();
+    editor.activateWindow();
+    QApplication::processEvents();
+
+    QPointer<QDialog> dialog;
+    bool previewSeen = false;
+    int previewTicks = 0;
+    int waited = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (preview && !previewSeen && ++previewTicks >= 3) {   // shown for a moment
+            previewSeen = true;
+            // The preview is the window on top: above the dialog it came from,
+            // owned by it, active, and nothing blocks it.
+            EXPECT_EQ(preview->parentWidget(), dialog.data());
+            EXPECT_EQ(QApplication::activeWindow(), preview)
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            EXPECT_TRUE(preview->isVisible());
+            EXPECT_GT(preview->width(), 0);
+            EXPECT_EQ(preview->windowTitle(), QString("Расходная накладная"));
+            SaveScreen(*preview, "print-preview");
+            preview->reject();
+        } else if (modal && modal == dialog.data() && previewSeen) {
+            dialog->reject();
+        } else if (!previewSeen && ++waited > 150) {
+            // A preview that never came on top: blocked behind the dialog.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* blocked = qobject_cast<QPrintPreviewDialog*>(top); blocked && blocked->isVisible()) {
+                    ADD_FAILURE() << "the preview is not the window on top";
+                    previewSeen = true;
+                    blocked->reject();
+                }
+            }
+        }
+    });
+    watch.start();
+    TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
+        dialog = &d;
+        QTimer::singleShot(0, &d, [&d] {
+            d.noPreviewBox()->setChecked(false);
+            d.printButton()->click();
+        });
+        return d.exec();
+    });
+    PrintStandardForms(*dm, &editor, "TfrmDocOperDetailIssue", {key, {}}, {"TqrepIssue", "TqrepIssueNDS"});
+    watch.stop();
+    EXPECT_TRUE(previewSeen);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(PrintFormsTest, PrintingStraightToAMissingPrinterSaysSo)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    const int key = document(1, 2);
+    TqrepReport::SetOutput({});   // the real printer
+    struct Case {
+        const char* key;
+        QStringList accepted;
+        QString text;
+    };
+    const Case cases[] = {
+        {"TfrmDocOperDetailIssue", {"TqrepIssue", "TqrepIssueNDS"},
+         "Документ не напечатан: принтер не найден или недоступен.\rПроверьте принтер и напечатайте документ ещё раз."},
+        {"TfrmIssueOperCashier", {"TqrepCashier_ru", "TqrepCashier_ua", "TqrepCashier_ru_76"},
+         "Чек не напечатан: принтер не найден или недоступен.\rОплата сохранена: чек можно напечатать ещё раз из журнала "
+         "\"Чеки\"."},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        QString chosen;
+        TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
+            EXPECT_TRUE(d.withoutPreview());
+            chosen = d.chosenClass();
+            d.printButton()->click();
+            return 0;
+        });
+        PrintStandardForms(*dm, nullptr, c.key, {key, {}}, c.accepted);
+        EXPECT_TRUE(c.accepted.contains(chosen)) << chosen.toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{c.text}) << c.key;
+    }
+}
+

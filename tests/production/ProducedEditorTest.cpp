@@ -10,6 +10,7 @@
 #include "print/forms/Forms.h"
 #include "print/forms/SelectPrintType.h"
 #include "support/Screens.h"
+#include "widgets/GridLayout.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -395,6 +396,34 @@ TEST_P(ProducedCaptionsTest, FollowTheStorePriceKind)
     EXPECT_EQ(grid->model()->headerData(doctest::GridColumn(grid, "SPROD"), Qt::Horizontal).toString(),
               QString::fromUtf8(c.journalSaleTitle));
     EXPECT_EQ(grid->isColumnHidden(doctest::GridColumn(grid, "SUCH")), c.journalPurchaseHidden);
+}
+
+TEST_F(ProducedEditorTest, EachGridKeepsItsOwnColumnLayout)
+{
+    // The lines grid's layout as leaving it writes it: its price column widened.
+    auto* editor = open<TfrmDocProduced>();
+    TDBGrid* main = editor->frmDetailMain->dbgrdDetail;
+    main->setColumnWidth(doctest::GridColumn(main, "PROD"), 123);
+    SaveGridLayout(editor->className(), *main, *dm);
+    // The write-off grid hides its sale columns in this store; leaving it
+    // writes its own layout.
+    TDBGrid* spis = editor->frmDetailSpis->dbgrdDetail;
+    ASSERT_TRUE(spis->isColumnHidden(doctest::GridColumn(spis, "PROD")));
+    editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
+    doctest::FocusInto(spis);
+    ASSERT_TRUE(spis->hasFocus());
+    editor->edtComment->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->userSettingsText().contains("TfrmDocProduced|TDBGridSpisPRODWidth"));
+    closeEditor(editor);
+
+    // The next document shows the lines grid as it was left.
+    editor = open<TfrmDocProduced>();
+    main = editor->frmDetailMain->dbgrdDetail;
+    EXPECT_EQ(main->columnWidth(doctest::GridColumn(main, "PROD")), 123);
+    EXPECT_GT(main->columnWidth(doctest::GridColumn(main, "SProd")), 0);
+    EXPECT_FALSE(main->isColumnHidden(doctest::GridColumn(main, "PROD")));
+    closeEditor(editor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ProducedCaptionsTest,

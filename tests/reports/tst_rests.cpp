@@ -15,6 +15,7 @@
 #include "widgets/DocEditors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -109,6 +110,22 @@ protected:
 
     std::unique_ptr<RightsPaneHost> host;
 };
+
+TEST_F(RestsPageTest, AttachedItShowsItsFiltersAndTable)
+{
+    // Attached as the main window attaches it, nobody showing it afterwards.
+    auto* page = new TfrmKartBrowser(*dm, host.get());
+    page->setPaneHost(host.get());
+    host->current = page;
+    page->Attach(nullptr);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{page, page->cmbRestKind, page->edtFilter, page->dbgrdKarts}) {
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_GT(w->width(), 0) << w->objectName().toStdString();
+        EXPECT_GT(w->height(), 0) << w->objectName().toStdString();
+    }
+}
 
 TEST_F(RestsPageTest, OpensOnNonZeroRestsAndFollowsTheFilters)
 {

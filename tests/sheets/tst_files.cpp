@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -89,6 +90,25 @@ TEST(SheetFiles, UnreadableFilesSayWhy)
     Spreadsheet s(SpreadsheetProgram::Calc);
     EXPECT_FALSE(s.OpenDocument(cases[0].path));
     EXPECT_EQ(s.errorText(), SheetMsg::NotFound.arg(cases[0].path));
+}
+
+// Archives are judged by the bytes they unpack to, not by the sizes they
+// declare (data/make_zips.py): one declares its 80 MB, the other 2 KB.
+TEST(SheetFiles, ArchivesThatUnpackTooMuchAreRefusedAndSaySo)
+{
+    for (const char* name : {"bomb.xlsx", "liar.xlsx"}) {
+        const QString path = SheetDataDir() + QStringLiteral("/") + QString::fromUtf8(name);
+        const QString expected = SheetMsg::UnpackedTooLarge.arg(path).arg(64);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            ReadSpreadsheetFile(path);
+            ADD_FAILURE() << "read " << name;
+        } catch (const SheetError& e) {
+            EXPECT_EQ(e.message(), expected) << name;
+        }
+        EXPECT_LT(clock.elapsed(), 10000) << name;
+    }
 }
 
 TEST(ReadRoutes, TabLinesAndFields)

@@ -8,3 +8,5 @@ class QWidget;
 // Sizes the window to 1366 × 768, lets it lay itself out and paint, and
 // saves it as <name>.png; returns the file's path.
 QString SaveScreen(QWidget& window, const QString& name);
+// Saves the window as it is now, at its own size; returns the file's path.
+QString SaveScreenAsShown(QWidget& window, const QString& name);

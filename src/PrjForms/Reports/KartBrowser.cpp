@@ -214,6 +214,7 @@ TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     };
     dbgrdHistory = new TDBGrid(card);
     dbgrdHistory->setObjectName(QStringLiteral("dbgrdHistory"));
+    dbgrdHistory->setLayoutName(QStringLiteral("TDBGridHistory"));
     dbgrdHistory->setQuery(qryHistory);
     SetGridColumns(dbgrdHistory, {{QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
                                   {QStringLiteral("PARTNER"), Qt::AlignLeft, QStringLiteral("Партнер"), 420},

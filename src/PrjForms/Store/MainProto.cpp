@@ -417,8 +417,43 @@ QWidget* TfrmMainProto::paneParent()
     return tbshtForActiveBrowser;
 }
 
+void TfrmMainProto::yieldKeysTo(TfrmPane* page)
+{
+    QList<QKeySequence> pageKeys;
+    for (QAction* action : page->findChildren<QAction*>()) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            if (!key.isEmpty())
+                pageKeys << key;
+        }
+    }
+    if (pageKeys.isEmpty())
+        return;
+    for (QAction* action : actions()) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        QList<QKeySequence> kept;
+        for (const QKeySequence& key : keys) {
+            if (!pageKeys.contains(key))
+                kept << key;
+        }
+        if (kept.size() == keys.size())
+            continue;
+        m_yieldedKeys.append({QPointer<QAction>(action), keys});
+        action->setShortcuts(kept);
+    }
+}
+
+void TfrmMainProto::takeKeysBack()
+{
+    for (const auto& [action, keys] : m_yieldedKeys) {
+        if (action)
+            action->setShortcuts(keys);
+    }
+    m_yieldedKeys.clear();
+}
+
 void TfrmMainProto::closeCurrentPane()
 {
+    takeKeysBack();
     TfrmPane* page = m_page;
     if (!page)
         return;
@@ -468,6 +503,7 @@ TfrmPane* TfrmMainProto::ShowPane(TfrmPane* page, std::unique_ptr<TPaneInfo> inf
         pnlSplash->show();
         throw;
     }
+    yieldKeysTo(page);
     return page;
 }
 

@@ -3,7 +3,9 @@
 #include "db/Master.h"
 #include "widgets/WindowBases.h"
 
+#include <QKeySequence>
 #include <QList>
+#include <QPair>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -99,6 +101,11 @@ public:
     TfrmPane* currentPane() const override { return m_page; }
     // Asks the open page to close (what it throws is ignored) and destroys it.
     void closeCurrentPane();
+    // The window's own commands whose keys the shown page's commands use give
+    // those keys up while the page is shown (a key two commands share would do
+    // nothing), and get them back when the page goes.
+    void yieldKeysTo(TfrmPane* page);
+    void takeKeysBack();
 
     QWidget* browserMenuPanel() override;
     QWidget* paneParent() override;
@@ -205,6 +212,7 @@ private:
 
     TdtmdlDataStoreProto& m_dm;
     QPointer<TfrmPane> m_page;
+    QList<QPair<QPointer<QAction>, QList<QKeySequence>>> m_yieldedKeys;   // a command and all its keys
     QStringList m_stores;
     StoreListSource m_storeSource;
     CopyLauncher m_launcher;

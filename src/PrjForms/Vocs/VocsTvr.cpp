@@ -350,6 +350,7 @@ void TfrmVocsTvr::buildPriceTagPage()
     qryPriceTag = dataModule().NewQuery(this);
     dbgrdPriceTag = new TDBGrid(tsPrintPriceTag);
     dbgrdPriceTag->setObjectName(QStringLiteral("dbgrdPriceTag"));
+    dbgrdPriceTag->setLayoutName(QStringLiteral("TDBGridPriceTag"));   // apart from the goods list's layout
     dbgrdPriceTag->setQuery(qryPriceTag);
     dbgrdPriceTag->installEventFilter(this);
     dbgrdPriceTag->setItemDelegate(new MarkedRowDelegate(qryPriceTag, &m_marked, dbgrdPriceTag));

@@ -141,6 +141,8 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     recipeLayout->addWidget(tlbarRecipe);
     dbgrdCalc = new TDBGrid(grpRecipe);
     dbgrdCalc->setObjectName(QStringLiteral("dbgrdCalc"));
+    // The recipe keeps the page's saved layout name; the goods list above it one of its own.
+    dbgrdBrowse->setLayoutName(QStringLiteral("TDBGridBrowse"));
     dbgrdCalc->setMinimumHeight(200);
     recipeLayout->addWidget(dbgrdCalc, 1);
     pnlWarning = new QWidget(grpRecipe);

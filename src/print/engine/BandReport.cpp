@@ -306,33 +306,36 @@ void Report::run(QPagedPaintDevice& device, QPainter* painter)
     pass.run();
 }
 
-void Report::paint(QPagedPaintDevice& device)
+bool Report::paint(QPagedPaintDevice& device)
 {
     if (!m_printTime.isValid())
         m_printTime = QDateTime::currentDateTime();
     // First the pages are counted, then painted with "page n of m" known.
     run(device, nullptr);
     m_pageCount = m_page;
-    QPainter painter(&device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
     QPen pen(Qt::black);
     pen.setWidthF(device.logicalDpiY() / 25.4 * 0.2);
     painter.setPen(pen);
     run(device, &painter);
+    return painter.end();
 }
 
-void Report::print(QPrinter& printer)
+bool Report::print(QPrinter& printer)
 {
     printer.setPageLayout(pageLayout());
-    paint(printer);
+    return paint(printer);
 }
 
-void Report::savePdf(const QString& fileName)
+bool Report::savePdf(const QString& fileName)
 {
     QPdfWriter writer(fileName);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Pantrix"));
     writer.setPageLayout(pageLayout());
-    paint(writer);
+    return paint(writer);
 }
 
 } // namespace band

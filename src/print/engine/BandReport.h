@@ -112,10 +112,12 @@ public:
     qreal columnWidth() const;
 
     QPageLayout pageLayout() const;
-    // Paints every page on the device, set up with pageLayout().
-    void paint(QPagedPaintDevice& device);
-    void print(QPrinter& printer);
-    void savePdf(const QString& fileName);
+    // Paints every page on the device, set up with pageLayout(). False when
+    // the device takes no painting: no printer, a printer that refuses the
+    // job, a file that cannot be written.
+    [[nodiscard]] bool paint(QPagedPaintDevice& device);
+    [[nodiscard]] bool print(QPrinter& printer);
+    [[nodiscard]] bool savePdf(const QString& fileName);
 
 private:
     struct Pass;

@@ -462,6 +462,12 @@ void TqrepCashier_ru_76::PrepareLayout()
 
 // --- Factory -------------------------------------------------------------
 
+QString ReceiptNotPrintedText()
+{
+    return QStringLiteral("Чек не напечатан: принтер не найден или недоступен.\r"
+                          "Оплата сохранена: чек можно напечатать ещё раз из журнала \"Чеки\".");
+}
+
 std::unique_ptr<TqrepOper> CreateDocumentForm(const QString& reportClass, TdtmdlDataStoreProto& dm)
 {
     using Make = std::unique_ptr<TqrepOper> (*)(TdtmdlDataStoreProto&);

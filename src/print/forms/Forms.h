@@ -109,12 +109,17 @@ private:
     QString m_total;
 };
 
+// A receipt that did not print: the payment stays, the receipt prints again
+// from the receipts journal.
+QString ReceiptNotPrintedText();
+
 // "Товарный чек" in Russian and in Ukrainian.
 class TqrepCashier_ru : public TqrepOper {
 public:
     using TqrepOper::TqrepOper;
     QString className() const override { return QStringLiteral("TqrepCashier_ru"); }
     QString caption() const override { return QStringLiteral("Товарный чек (Россия)"); }
+    QString notPrintedText() const override { return ReceiptNotPrintedText(); }
 protected:
     virtual bool ukrainian() const { return false; }
     void Build() override;
@@ -136,6 +141,7 @@ public:
     using TqrepOper::TqrepOper;
     QString className() const override { return QStringLiteral("TqrepCashier_ru_76"); }
     QString caption() const override { return QStringLiteral("Товарный чек для принтера чеков"); }
+    QString notPrintedText() const override { return ReceiptNotPrintedText(); }
     void PrepareLayout() override;
     // The scale PrepareLayout applied to the elements (1 when none).
     double scale() const { return m_scale; }

@@ -4,6 +4,7 @@
 #include "core/MoneyWords.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
+#include "core/UserError.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
@@ -12,9 +13,11 @@
 #include "widgets/ErrorMessage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstring>
@@ -74,10 +77,17 @@ void TqrepReport::AddPageNumbers()
     }).align(Qt::AlignRight | Qt::AlignBottom).size(7);
 }
 
+QString TqrepReport::notPrintedText() const
+{
+    return QStringLiteral("Документ не напечатан: принтер не найден или недоступен.\r"
+                          "Проверьте принтер и напечатайте документ ещё раз.");
+}
+
 void TqrepReport::SavePdf(const QString& fileName)
 {
     ensureBuilt();
-    m_report.savePdf(fileName);
+    if (!m_report.savePdf(fileName))
+        throw UserError(QStringLiteral("Не удалось записать файл \"%1\".").arg(fileName));
 }
 
 void TqrepReport::Run(bool direct)
@@ -90,27 +100,41 @@ void TqrepReport::Run(bool direct)
     }
     QPrinter printer(QPrinter::HighResolution);
     if (direct) {
-        m_report.print(printer);
+        if (!printer.isValid() || !m_report.print(printer))
+            throw UserError(notPrintedText());
         return;
     }
     printer.setPageLayout(m_report.pageLayout());
-    QPrintPreviewDialog preview(&printer);
+    // Owned by the window it is opened from (the print-mode dialog waiting
+    // for it), the preview stays above that window and takes the clicks and
+    // keys; without an owner it could open behind it, blocked.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setObjectName(QStringLiteral("frmPrintPreview"));
     preview.setWindowTitle(caption());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [this](QPrinter* p) { m_report.print(*p); });
+                     [this](QPrinter* p) { static_cast<void>(m_report.print(*p)); });
     if (auto* bar = preview.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Сохранить в PDF"));
         QObject::connect(pdf, &QAction::triggered, &preview, [this, &preview] {
             try {
                 const QString file = AskPdfFileName(&preview);
-                if (!file.isEmpty())
-                    m_report.savePdf(file);
+                if (!file.isEmpty() && !m_report.savePdf(file))
+                    throw UserError(QStringLiteral("Не удалось записать файл \"%1\".").arg(file));
             } catch (const std::exception& e) {
                 ShowErrorMessage(&preview, e);
             }
         });
     }
-    preview.showMaximized();
+    // Shown by exec() itself: a window shown before exec() is not modal and
+    // stays blocked behind the print-mode dialog until that closes.
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    QTimer::singleShot(0, &preview, [&preview] {
+        preview.raise();
+        preview.activateWindow();
+    });
     preview.exec();
 }
 

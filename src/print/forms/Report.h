@@ -23,8 +23,10 @@ struct TDocInfoOper {
 };
 
 // The base of every printed form: A4 portrait, margins 10 mm, a page number
-// at the bottom right. Run(true) prints on the default printer, Run(false)
-// opens the preview, from which the form can also be saved as PDF.
+// at the bottom right. Run(true) prints on the default printer (UserError
+// with notPrintedText() when there is none or it refuses), Run(false) opens
+// the preview above the window it is opened from (the print-mode dialog),
+// from which the form can also be printed and saved as PDF.
 class TqrepReport {
 public:
     explicit TqrepReport(TdtmdlDataStoreProto& dm);
@@ -35,6 +37,8 @@ public:
     virtual QString className() const = 0;
     // The caption of the preview window.
     virtual QString caption() const = 0;
+    // What the user is told when the printer takes nothing.
+    virtual QString notPrintedText() const;
 
     band::Report& report() { return m_report; }
     TdtmdlDataStoreProto& dataModule() const { return m_dm; }

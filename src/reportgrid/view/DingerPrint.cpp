@@ -1,5 +1,6 @@
 #include "reportgrid/view/DingerPrint.h"
 
+#include "core/UserError.h"
 #include "options/StoreOptions.h"
 #include "reportgrid/model/DingerData.h"
 #include "reportgrid/view/Dinger.h"
@@ -94,9 +95,11 @@ void TDingerPagePainter::paintRow(QPainter& painter, int row, const QRect& band,
     }
 }
 
-void TDingerPagePainter::paint(QPagedPaintDevice& device) const
+bool TDingerPagePainter::paint(QPagedPaintDevice& device) const
 {
-    QPainter painter(&device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
     painter.setFont(QFont(m_settings.font, &device));
     const qreal scale = device.logicalDpiY() / ScreenDpi;
     const QRect page(0, 0, device.width(), device.height());
@@ -110,6 +113,7 @@ void TDingerPagePainter::paint(QPagedPaintDevice& device) const
         paintRow(painter, row, QRect(page.left(), page.top() + y, page.width(), h), scale);
         y += h;
     }
+    return painter.end();
 }
 
 void SaveDingerPdf(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
@@ -120,15 +124,16 @@ void SaveDingerPdf(const TDingerData& grid, int col1, int row1, int col2, int ro
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Pantrix"));
     writer.setPageLayout(painter.pageLayout());
-    painter.paint(writer);
+    if (!painter.paint(writer))
+        throw UserError(QStringLiteral("Не удалось записать файл \"%1\".").arg(fileName));
 }
 
-void PrintDinger(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
+bool PrintDinger(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
                  QPrinter& printer)
 {
     const TDingerPagePainter painter(grid, col1, row1, col2, row2, settings);
     printer.setPageLayout(painter.pageLayout());
-    painter.paint(printer);
+    return painter.paint(printer);
 }
 
 // --- Settings dialog -----------------------------------------------------
@@ -289,7 +294,7 @@ void PrintGrid(TdtmdlDataStoreProto& dm, const QString& formClassName, QWidget* 
             QPrinter printer(QPrinter::HighResolution);
             QPrintPreviewDialog preview(&printer, &dialog);
             QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                             [&](QPrinter* p) { PrintDinger(data, col1, row1, col2, row2, s, *p); });
+                             [&](QPrinter* p) { static_cast<void>(PrintDinger(data, col1, row1, col2, row2, s, *p)); });
             preview.exec();
         });
     };
@@ -297,8 +302,8 @@ void PrintGrid(TdtmdlDataStoreProto& dm, const QString& formClassName, QWidget* 
         guarded([&] {
             QPrinter printer(QPrinter::HighResolution);
             QPrintDialog ask(&printer, &dialog);
-            if (ask.exec() == QDialog::Accepted)
-                PrintDinger(data, col1, row1, col2, row2, s, printer);
+            if (ask.exec() == QDialog::Accepted && !PrintDinger(data, col1, row1, col2, row2, s, printer))
+                throw UserError(QStringLiteral("Не удалось напечатать: принтер не найден или недоступен."));
         });
     };
     dialog.onSavePdf = [&](const TDingerPrintSettings& s) {

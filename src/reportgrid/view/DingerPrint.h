@@ -33,8 +33,9 @@ public:
 
     // The page layout the painter wants of its device.
     QPageLayout pageLayout() const;
-    // Paints every page on the device (set up with pageLayout()).
-    void paint(QPagedPaintDevice& device) const;
+    // Paints every page on the device (set up with pageLayout()); false when
+    // the device takes no painting (no printer, a printer that refuses).
+    [[nodiscard]] bool paint(QPagedPaintDevice& device) const;
     // Paints one row into the band rectangle, in device units; scale is device
     // units per screen pixel.
     void paintRow(QPainter& painter, int row, const QRect& band, qreal scale) const;
@@ -46,11 +47,12 @@ private:
     qint64 m_totalWidth = 0;
 };
 
-// Writes the rectangle as a PDF file.
+// Writes the rectangle as a PDF file; UserError when the file cannot be written.
 void SaveDingerPdf(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
                    const QString& fileName);
-// Prints the rectangle on a printer that is set up already (a PDF printer too).
-void PrintDinger(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
+// Prints the rectangle on a printer that is set up already (a PDF printer
+// too); false when the printer takes nothing.
+[[nodiscard]] bool PrintDinger(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
                  QPrinter& printer);
 
 // The print settings dialog: font, orientation, and the buttons "Просмотр",

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <map>
 #include <vector>
@@ -316,6 +318,49 @@ TEST_F(Rights, F5OpensStockRestsOnlyWhileTheirItemIsEnabled)
     showActive(w);
     QTest::keyClick(&w, Qt::Key_F5);
     EXPECT_EQ(currentClass(), QString());
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A page with a command of its own on F5, in a drop-down menu of its tool bar
+// as the ordering page has it.
+class KeyedPage : public TfrmPane {
+public:
+    explicit KeyedPage(QWidget* owner) : TfrmPane(owner)
+    {
+        auto* layout = new QVBoxLayout(pnlPane);
+        edit = new QLineEdit(pnlPane);
+        layout->addWidget(edit);
+        auto* menu = new QMenu(this);
+        card = menu->addAction(QStringLiteral("Карточка товара"));
+        card->setShortcut(QKeySequence(Qt::Key_F5));
+        auto* analysis = new QAction(QStringLiteral("Анализ"), this);
+        analysis->setMenu(menu);
+        addBrowserButton(analysis)->setPopupMode(QToolButton::InstantPopup);
+        connect(card, &QAction::triggered, this, [this] { ++cards; });
+    }
+    QString className() const override { return QStringLiteral("KeyedPage"); }
+    void showStep() override { edit->setFocus(); }
+
+    QLineEdit* edit = nullptr;
+    QAction* card = nullptr;
+    int cards = 0;
+};
+
+TEST_F(Rights, APagesKeyWinsOverTheMainWindowsWhileThePageIsShown)
+{
+    TfrmMain& w = open();
+    showActive(w);
+    auto* page = new KeyedPage(&w);
+    w.ShowPane(page);
+    QApplication::processEvents();
+    QTest::keyClick(page->edit, Qt::Key_F5);
+    EXPECT_EQ(page->cards, 1);
+    EXPECT_EQ(currentClass(), QString("KeyedPage"));
+
+    // Once the page has gone, F5 is the window's again.
+    w.closeCurrentPane();
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(currentClass(), QString("TfrmKartBrowser"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

@@ -209,6 +209,7 @@ void TfrmIssueOperCashier::buildWindow()
     edtFilter = new QLineEdit(pnlSeek);
     seek->addWidget(edtFilter);
     dbgrdSeek = new TDBGrid(pnlSeek);
+    dbgrdSeek->setLayoutName(QStringLiteral("TDBGridSeek"));   // apart from the lines grid's layout
     dbgrdSeek->setQuery(qrySeek);
     seek->addWidget(dbgrdSeek, 1);
     splitter->addWidget(pnlSeek);
@@ -426,6 +427,9 @@ void TfrmIssueOperCashier::setUp()
     }
     SetBarcodeMode(false);
 
+    // Titles readable at the design widths; the user's own widths over them.
+    FitColumnsToTitles(dbgrdSeek);
+    FitColumnsToTitles(dbgrdLines);
     LoadGridLayout(className(), *dbgrdSeek, m_dm);
     LoadGridLayout(className(), *dbgrdLines, m_dm);
     bool ok = false;

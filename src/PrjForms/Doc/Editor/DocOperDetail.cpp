@@ -74,7 +74,14 @@ void TfrmDocOperDetail::InitEditor()
 void TfrmDocOperDetail::ApplyMode()
 {
     TfrmDocOper::ApplyMode();
-    LoadGridLayout(className(), *frmDetailMain->dbgrdDetail, dataModule());
+    LoadLinesLayouts();
+}
+
+void TfrmDocOperDetail::LoadLinesLayouts()
+{
+    // Every lines frame of the window, each grid under its own layout name.
+    for (TfrmDetail* frame : findChildren<TfrmDetail*>())
+        LoadGridLayout(className(), *frame->dbgrdDetail, dataModule());
 }
 
 void TfrmDocOperDetail::ShowEditor()
@@ -131,7 +138,7 @@ void TfrmDocOperDetail::BeforeSave()
 void TfrmDocOperDetail::Correct()
 {
     TfrmDocOper::Correct();
-    LoadGridLayout(className(), *frmDetailMain->dbgrdDetail, dataModule());
+    LoadLinesLayouts();
 }
 
 void TfrmDocOperDetail::OpenLines()

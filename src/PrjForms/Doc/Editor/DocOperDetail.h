@@ -51,6 +51,8 @@ public:
     QAction* actSortByEntry = nullptr;
 
 protected:
+    // The saved column layouts of the window's lines grids.
+    void LoadLinesLayouts();
     // A line appended without the picker, for the goods, with the stock price as PROD.
     void AppendGoodsLine(int goods);
 };

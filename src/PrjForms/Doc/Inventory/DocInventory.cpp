@@ -175,6 +175,10 @@ void TfrmDocInventory::InitEditor()
     frmDetailMain->OnEditableChanged = [this](TfrmDetail& frame) { SetStocktakingColumns(frame); };
     // Entering the lines starts no line.
     frmDetailMain->OnEnterLines = [](TfrmDetail&) { return false; };
+    // A count typed below zero is refused at once, the typed value kept to correct.
+    frmDetailMain->OnBeforePostLine = [](Query& q) {
+        trade::CheckCountedQuantity(q.field(QStringLiteral("KOL")).asMoney());
+    };
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
     // The price is the purchase price in a purchase-price store.
     SetGridColumns(grid, LineColumns(options.Store_Price() == 1 ? QStringLiteral("Закуп.цена")
@@ -387,8 +391,10 @@ void TfrmDocInventory::FindGoodsByCode()
                          quantity))
             return;
         q.moveTo(found);
+        const Money counted = q.field(QStringLiteral("KOL")).asMoney() + quantity;
+        trade::CheckCountedQuantity(counted);   // refused before the line is touched
         q.edit();
-        q.field(QStringLiteral("KOL")).setMoney(q.field(QStringLiteral("KOL")).asMoney() + quantity);
+        q.field(QStringLiteral("KOL")).setMoney(counted);
         q.post();
         if (frame.RefreshLines())
             frame.RecountLines();

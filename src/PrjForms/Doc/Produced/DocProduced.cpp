@@ -80,6 +80,8 @@ TfrmDocProduced::TfrmDocProduced(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     spisLayout->setContentsMargins(0, 0, 0, 0);
     frmDetailSpis = new TfrmDetail_DETAIL(dm, tbshtSpis);
     frmDetailSpis->setObjectName(QStringLiteral("frmDetailSpis"));
+    // Its columns keep a layout of their own, apart from the lines grid's.
+    frmDetailSpis->dbgrdDetail->setLayoutName(QStringLiteral("TDBGridSpis"));
     spisLayout->addWidget(frmDetailSpis);
     pgctrlProduced->addTab(tbshtSpis, QStringLiteral("Списываемый товар"));
     pgctrlDocPanes->addWidget(pgctrlProduced);
