@@ -157,11 +157,6 @@ Money ActivityFigure(const TDingerDataIntermediate& grid, const QString& tag)
 
 void BuildActivityAnalysis(TDingerDataIntermediate& grid, const ActivityData& data, const ReportTitle& title)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
     const bool received = title.storePrice == 0;

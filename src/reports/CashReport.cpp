@@ -138,11 +138,6 @@ CashReportData ReadCashReport(fb::Transaction& tr, const QDate& start, const QDa
 Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data, Money startBalance,
                       const ReportTitle& title)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
 

@@ -133,11 +133,6 @@ GoodsReportData ReadGoodsReport(fb::Transaction& tr, const QDate& start, const Q
 
 void BuildGoodsReport(TDingerDataIntermediate& grid, const GoodsReportData& data, const ReportTitle& title)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
 

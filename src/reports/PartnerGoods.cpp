@@ -198,11 +198,6 @@ QString PartnerGoodsTitle(bool buyer, const QString& partnerName)
 void BuildPartnerGoods(TDingerDataIntermediate& grid, const PartnerGoodsQuery& query, const QList<PartnerGoodsRow>& rows,
                        const PartnerGoodsLayout& layout)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
     const int colName = out.NewTaggedCol(QStringLiteral("COL_NAME"));

@@ -191,11 +191,6 @@ void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind
                          const QList<PartnerFigures>& partners, const ReportTitle& title,
                          const QHash<int, Money>& manualStarts, bool firstReport)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
     const int colName = out.NewTaggedCol(ColName);

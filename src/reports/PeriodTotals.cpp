@@ -33,11 +33,6 @@ PeriodTotals ReadPeriodTotals(fb::Transaction& tr, const QDate& start, const QDa
 
 void BuildPeriodTotals(TDingerDataIntermediate& grid, const PeriodTotals& totals, const ReportTitle& title)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
     const int colName = out.NewTaggedCol(QStringLiteral("COL_NAME"));

@@ -18,8 +18,18 @@ QString MonthName(int month)
     return QString::fromUtf8(names[month - 1]);
 }
 
+ReportLayout::~ReportLayout()
+{
+    if (m_ownUpdate)
+        m_grid.EndUpdate();
+}
+
 void ReportLayout::Start()
 {
+    if (!m_grid.IsUpdating()) {
+        m_grid.BeginUpdate();
+        m_ownUpdate = true;
+    }
     m_grid.ClearCells();
     m_grid.ResetCounters();
     m_grid.SetGridSize(0, 0, 0, 0);

@@ -26,11 +26,16 @@ QString MonthName(int month);
 class ReportLayout {
 public:
     explicit ReportLayout(TDingerDataIntermediate& grid) : m_grid(grid) {}
+    // Ends the grid's update begun by Start (one repaint for the whole build).
+    ~ReportLayout();
+    ReportLayout(const ReportLayout&) = delete;
+    ReportLayout& operator=(const ReportLayout&) = delete;
 
     TDingerDataIntermediate& grid() { return m_grid; }
 
     // Clears the grid for a new build: no cells, counters from 0, no grid
-    // lines (reports draw their own borders).
+    // lines (reports draw their own borders); the grid is not repainted until
+    // the layout goes, unless it was being updated already.
     void Start();
     // Fixes the grid's size to the cells written; no fixed rows or columns.
     void Finish();
@@ -54,6 +59,7 @@ public:
 
 private:
     TDingerDataIntermediate& m_grid;
+    bool m_ownUpdate = false;
 };
 
 // The first column or row tagged name = "Y"; −1 when none.

@@ -86,11 +86,6 @@ QList<TurnoverGoods> ReadServicesSales(fb::Transaction& tr, const QDate& start, 
 
 void BuildServicesReport(TDingerDataIntermediate& grid, const QList<TurnoverGoods>& services, const ReportTitle& title)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
     const int colNo = out.NewTaggedCol(QStringLiteral("COL_NO"));

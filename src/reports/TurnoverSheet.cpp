@@ -177,11 +177,6 @@ TurnoverData ReadTurnover(fb::Transaction& tr, const QDate& start, const QDate& 
 
 void BuildTurnoverSheet(TDingerDataIntermediate& grid, const TurnoverData& data, const ReportTitle& title)
 {
-    grid.BeginUpdate();
-    struct EndUpdate {
-        TDingerDataIntermediate& grid;
-        ~EndUpdate() { grid.EndUpdate(); }
-    } endUpdate{grid};
     ReportLayout out(grid);
     out.Start();
     const bool revalues = title.storePrice == 0;

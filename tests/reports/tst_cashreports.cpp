@@ -1,6 +1,6 @@
 #include "support/StoreTest.h"
 #include "support/Screens.h"
-#include "support/TestPaneHost.h"
+#include "reports/ReportWindowTest.h"
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "Doc/Browsers/SelectPeriod.h"
@@ -23,9 +23,9 @@ QDate D(int y, int m, int d) { return QDate(y, m, d); }
 
 // A store with a receipt and a sale of goods and services in January, its
 // money in and out, and cost reasons.
-class CashReportsTest : public StoreTest {
+class CashReportsTest : public ReportWindowTest {
 protected:
-    explicit CashReportsTest(int priceKind) : StoreTest(priceKind) {}
+    explicit CashReportsTest(int priceKind) : ReportWindowTest(priceKind) {}
 
     void SetUp() override
     {
@@ -65,66 +65,7 @@ protected:
             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUM1,LREASON,LPART,PURP1) VALUES (403,11,'4','2026-02-03',40,31,0,'Зарплата')",
             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUM1,LINK1,LREASON) VALUES (310,10,'5','2026-02-03',200,20,2)",
         });
-        StoreTest::SetUp();
-        host = std::make_unique<TestPaneHost>();
-        host->resize(1366, 768);
-        host->PeriodStart = QDateTime(D(2026, 1, 1), QTime(0, 0));
-        host->PeriodEnd = QDateTime(D(2026, 12, 31), QTime(23, 59, 59));
-        host->show();
-        TPaneHost::setMain(host.get());
-    }
-
-    void TearDown() override
-    {
-        SelectPeriodModal::SetRunner({});
-        GridSelectModal::SetRunner({});
-        closeWindows();
-        TPaneHost::setMain(nullptr);
-        host.reset();
-        Clock::reset();
-        StoreTest::TearDown();
-    }
-
-    template <class T>
-    T* newReport(const QDate& start, const QDate& end)
-    {
-        SelectPeriodModal::SetRunner([=](TfrmSelectPeriod& dialog) {
-            dialog.setDates(start, end);
-            dialog.btnOk->click();
-        });
-        auto* window = new T(*dm, host.get());
-        if (!window->OpenReport(std::make_unique<TDocInfo>())) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    }
-
-    // A new report saved; its grid as rows of texts.
-    template <class T>
-    int saveNewReport(const QDate& start, const QDate& end)
-    {
-        T* window = newReport<T>(start, end);
-        if (!window)
-            return 0;
-        const int key = window->reportKey();
-        window->actSave->trigger();
-        settle();
-        return key;
-    }
-
-    static QStringList rows(const TDingerDataIntermediate& grid)
-    {
-        QStringList out;
-        for (int row = 0; row < grid.DataRowCount(); ++row) {
-            QStringList cells;
-            for (int col = 0; col < grid.DataColCount(); ++col)
-                cells << grid.DisplayText(col, row);
-            while (!cells.isEmpty() && cells.last().isEmpty())
-                cells.removeLast();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        ReportWindowTest::SetUp();
     }
 
     QStringList savedRows(int key) const
@@ -139,7 +80,6 @@ protected:
         return store.scalar(QStringLiteral("SELECT %1 FROM OPER WHERE PRKEY=%2").arg(QLatin1String(name)).arg(key));
     }
 
-    std::unique_ptr<TestPaneHost> host;
 };
 
 class CashTest : public CashReportsTest {
@@ -195,7 +135,7 @@ TEST_F(CashTest, CashReportsCarryTheCashFromMonthToMonth)
     journal->qryBrowse->first();
     EXPECT_EQ(journal->qryBrowse->field("SUM2").displayText(), "1040,00");
     store.exec(QStringLiteral("DELETE FROM OPER WHERE PRKEY IN (%1,%2)").arg(february).arg(march));
-    TfrmMovementReport* again = newReport<TfrmMovementReport>(D(2026, 2, 1), D(2026, 2, 28));
+    TfrmMovementReport* again = openReport<TfrmMovementReport>(D(2026, 2, 1), D(2026, 2, 28));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(rows(again->dinScreen->data())[1], "Сальдо на 01.02.2026: 880,00");
     delete journal;
@@ -203,7 +143,7 @@ TEST_F(CashTest, CashReportsCarryTheCashFromMonthToMonth)
 
 TEST_F(CashTest, AFirstReportCancelledInputStartsFromZero)
 {
-    TfrmMovementReport* window = newReport<TfrmMovementReport>(D(2026, 2, 1), D(2026, 2, 28));
+    TfrmMovementReport* window = openReport<TfrmMovementReport>(D(2026, 2, 1), D(2026, 2, 28));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(messages.shown.size(), 1);
     const QStringList texts = rows(window->dinScreen->data());
@@ -225,7 +165,7 @@ TEST_F(CashTest, AFirstReportCancelledInputStartsFromZero)
 
     // A first report given its cash, reopened and recalculated, offers that cash again.
     messages.answerInput(true, "500");
-    TfrmMovementReport* january = newReport<TfrmMovementReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmMovementReport* january = openReport<TfrmMovementReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(january, nullptr);
     const int januaryKey = january->reportKey();
     january->actSave->trigger();
@@ -248,7 +188,7 @@ TEST_F(CashTest, CellsListTheDaysMoneyDocuments)
     RegisterDocEditor(QStringLiteral("TfrmPaymentIssue"),
                       [&opened](QWidget*, std::unique_ptr<TDocInfo> info) { opened.append(info->key); });
     messages.answerInput(true, "0");
-    TfrmMovementReport* window = newReport<TfrmMovementReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmMovementReport* window = openReport<TfrmMovementReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(window, nullptr);
     SaveScreen(*window, "cash-report");
     const TDingerDataIntermediate& grid = window->dinScreen->data();
@@ -309,7 +249,7 @@ TEST_P(AnalysisTest, NineFiguresAndTheirZeroCases)
 {
     const bool salePrices = GetParam() == 0;
     TfrmAnalysisOfEconomicActivityReport* window =
-        newReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 1, 1), D(2026, 1, 31));
+        openReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Анализ хоз. деятельности");
     if (salePrices)
@@ -359,7 +299,7 @@ TEST_P(AnalysisTest, NineFiguresAndTheirZeroCases)
 
     // Nothing in the period: every figure 0, the percentage and figure 6 too.
     TfrmAnalysisOfEconomicActivityReport* empty =
-        newReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 3, 1), D(2026, 3, 31));
+        openReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 3, 1), D(2026, 3, 31));
     ASSERT_NE(empty, nullptr);
     const QStringList none = figures(rows(empty->dinScreen->data()));
     ASSERT_EQ(none.size(), 10);
@@ -378,7 +318,7 @@ TEST_F(CashTest, ServicesReportByGroups)
     QList<int> opened;
     RegisterDocEditor(QStringLiteral("TfrmDocOperDetailIssue"),
                       [&opened](QWidget*, std::unique_ptr<TDocInfo> info) { opened.append(info->key); });
-    TfrmRealizUslugReport* window = newReport<TfrmRealizUslugReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmRealizUslugReport* window = openReport<TfrmRealizUslugReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(window, nullptr);
     const TDingerDataIntermediate& grid = window->dinScreen->data();
     const QStringList texts = rows(grid);
@@ -405,7 +345,7 @@ TEST_F(CashTest, ServicesReportByGroups)
     settle();
 
     // No sales: every group with its heading and a total of 0.00.
-    TfrmRealizUslugReport* empty = newReport<TfrmRealizUslugReport>(D(2026, 2, 1), D(2026, 2, 28));
+    TfrmRealizUslugReport* empty = openReport<TfrmRealizUslugReport>(D(2026, 2, 1), D(2026, 2, 28));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(rows(empty->dinScreen->data()).mid(5),
               (QStringList{"|Группа: По умолчанию", "|Итого по группе||0,00", "|Группа: Салон", "|Итого по группе||0,00",

@@ -1,6 +1,6 @@
 #include "support/Screens.h"
 #include "support/StoreTest.h"
-#include "support/TestPaneHost.h"
+#include "reports/ReportWindowTest.h"
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "Doc/Browsers/SelectPeriod.h"
@@ -25,9 +25,9 @@ QDate D(int y, int m, int d) { return QDate(y, m, d); }
 
 // Suppliers and buyers with goods documents, payments bound to them and
 // prepayments in January and February; a supplier and a buyer without any.
-class PartnerReportsTest : public StoreTest {
+class PartnerReportsTest : public ReportWindowTest {
 protected:
-    explicit PartnerReportsTest(int priceKind = 0) : StoreTest(priceKind) {}
+    explicit PartnerReportsTest(int priceKind = 0) : ReportWindowTest(priceKind) {}
 
     void SetUp() override
     {
@@ -49,50 +49,7 @@ protected:
             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (11,1,'П-2','2026-02-03',101,100,120)",
             "INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LINK1,LREASON) VALUES (52,11,'2026-02-05',100,11,1)",
         });
-        StoreTest::SetUp();
-        host = std::make_unique<TestPaneHost>();
-        host->resize(1366, 768);
-        host->show();
-        TPaneHost::setMain(host.get());
-    }
-
-    void TearDown() override
-    {
-        SelectPeriodModal::SetRunner({});
-        GridSelectModal::SetRunner({});
-        closeWindows();
-        TPaneHost::setMain(nullptr);
-        host.reset();
-        Clock::reset();
-        StoreTest::TearDown();
-    }
-
-    template <class T>
-    T* open(const QDate& start, const QDate& end, int savedKey = 0)
-    {
-        SelectPeriodModal::SetRunner([=](TfrmSelectPeriod& dialog) {
-            dialog.setDates(start, end);
-            dialog.btnOk->click();
-        });
-        auto* window = new T(*dm, host.get());
-        auto info = std::make_unique<TDocInfo>();
-        if (savedKey) {
-            info->mode = TDocInfo::Existing;
-            info->key = savedKey;
-        }
-        if (!window->OpenReport(std::move(info))) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    }
-
-    int save(TfrmReport* window)
-    {
-        const int key = window->reportKey();
-        window->actSave->trigger();
-        settle();
-        return key;
+        ReportWindowTest::SetUp();
     }
 
     // A partner's row as "name|start|movement|payment|end".
@@ -116,7 +73,6 @@ protected:
         return cells.join(QLatin1Char('|'));
     }
 
-    std::unique_ptr<TestPaneHost> host;
 };
 
 class PurchasePartnerReportsTest : public PartnerReportsTest {
@@ -128,7 +84,7 @@ protected:
 
 TEST_F(PartnerReportsTest, SupplierBalancesCarryFromReportToReport)
 {
-    TfrmIncomeReport* january = open<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmIncomeReport* january = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(january, nullptr);
     const TDingerDataIntermediate& jan = january->dinScreen->data();
     SaveScreen(*january, "suppliers-report");
@@ -141,7 +97,7 @@ TEST_F(PartnerReportsTest, SupplierBalancesCarryFromReportToReport)
     EXPECT_TRUE(january->actSaldo->isVisible());   // the first report of its kind
     save(january);
 
-    TfrmIncomeReport* february = open<TfrmIncomeReport>(D(2026, 2, 1), D(2026, 2, 28));
+    TfrmIncomeReport* february = openReport<TfrmIncomeReport>(D(2026, 2, 1), D(2026, 2, 28));
     ASSERT_NE(february, nullptr);
     EXPECT_EQ(partnerRow(february->dinScreen->data(), 101), "Альфа|20,00|100,00|100,00|20,00");
     EXPECT_FALSE(february->actSaldo->isVisible());
@@ -150,14 +106,14 @@ TEST_F(PartnerReportsTest, SupplierBalancesCarryFromReportToReport)
 
 TEST_F(PurchasePartnerReportsTest, SupplierGoodsCountAtTheirSalePriceInAPurchasePriceStore)
 {
-    TfrmIncomeReport* report = open<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmIncomeReport* report = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(partnerRow(report->dinScreen->data(), 101), "Альфа|0,00|250,00|180,00|70,00");
 }
 
 TEST_F(PartnerReportsTest, BuyerReportCountsPrepaymentsAndPaymentsForSales)
 {
-    TfrmIssueReport* report = open<TfrmIssueReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmIssueReport* report = openReport<TfrmIssueReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(report, nullptr);
     const TDingerDataIntermediate& grid = report->dinScreen->data();
     EXPECT_EQ(partnerRow(grid, 201), "Бета|0,00|300,00|150,00|150,00");
@@ -186,7 +142,7 @@ TEST_F(PartnerReportsTest, SupplierCellsListTheirDocumentsAndOpenThem)
         RegisterDocEditor(QString::fromLatin1(editor), [&opened, editor](QWidget*, std::unique_ptr<TDocInfo> info) {
             opened.append({QString::fromLatin1(editor), info->key});
         });
-    TfrmIncomeReport* report = open<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmIncomeReport* report = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(report, nullptr);
     const TDingerDataIntermediate& grid = report->dinScreen->data();
     QStringList listed;
@@ -210,7 +166,7 @@ TEST_F(PartnerReportsTest, SupplierCellsListTheirDocumentsAndOpenThem)
 
 TEST_F(PartnerReportsTest, FirstReportKeepsItsManualOpeningBalances)
 {
-    TfrmIncomeReport* first = open<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmIncomeReport* first = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(first, nullptr);
     TDingerDataIntermediate& grid = first->dinScreen->data();
 
@@ -250,7 +206,7 @@ TEST_F(PartnerReportsTest, FirstReportKeepsItsManualOpeningBalances)
     const int firstKey = save(first);
 
     // The next report starts from those balances.
-    TfrmIncomeReport* second = open<TfrmIncomeReport>(D(2026, 2, 1), D(2026, 2, 28));
+    TfrmIncomeReport* second = openReport<TfrmIncomeReport>(D(2026, 2, 1), D(2026, 2, 28));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(partnerRow(second->dinScreen->data(), 101), "Альфа|120,00|100,00|100,00|120,00");
     EXPECT_EQ(partnerRow(second->dinScreen->data(), 102), "Гамма|-35,50|0,00|0,00|-35,50");
@@ -258,7 +214,7 @@ TEST_F(PartnerReportsTest, FirstReportKeepsItsManualOpeningBalances)
 
     // Once another report exists the first is no longer marked first by
     // "Пересчитать", and the next "Пересчитать" no longer keeps typed balances.
-    first = open<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31), firstKey);
+    first = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31), firstKey);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->actSaldo->isVisible());   // as it was saved
     first->actRecalculate->trigger();
@@ -271,7 +227,7 @@ TEST_F(PartnerReportsTest, FirstReportKeepsItsManualOpeningBalances)
 
 TEST_F(PartnerReportsTest, SavedSettlementReportClosesThePaymentsOfItsPeriod)
 {
-    TfrmIncomeReport* report = open<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmIncomeReport* report = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(report, nullptr);
     save(report);
     trade::PaymentRow inside{50, false, D(2026, 1, 20), Money::fromInt(150)};
@@ -289,7 +245,7 @@ TEST_F(PartnerReportsTest, SavedSettlementReportClosesThePaymentsOfItsPeriod)
 
 TEST_F(PartnerReportsTest, TotalsOfThePeriod)
 {
-    TfrmItogs* totals = open<TfrmItogs>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmItogs* totals = openReport<TfrmItogs>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(totals, nullptr);
     EXPECT_FALSE(totals->actSave->isVisible());
     EXPECT_FALSE(totals->actDelete->isVisible());
@@ -303,7 +259,7 @@ TEST_F(PartnerReportsTest, TotalsOfThePeriod)
     settle();
 
     // No sales: zeros, the percent included.
-    totals = open<TfrmItogs>(D(2026, 3, 1), D(2026, 3, 31));
+    totals = openReport<TfrmItogs>(D(2026, 3, 1), D(2026, 3, 31));
     ASSERT_NE(totals, nullptr);
     EXPECT_EQ(totals->dinScreen->data().DisplayText(1, 5), "0,00");
     EXPECT_EQ(totals->dinScreen->data().DisplayText(1, 4), "0,00");

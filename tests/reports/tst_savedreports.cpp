@@ -1,7 +1,7 @@
 #include "support/StoreTest.h"
 #include "support/NewStore.h"
 #include "support/Screens.h"
-#include "support/TestPaneHost.h"
+#include "reports/ReportWindowTest.h"
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "Doc/Browsers/SelectPeriod.h"
@@ -36,11 +36,11 @@ QDate D(int y, int m, int d) { return QDate(y, m, d); }
 // A store with goods moved month by month: juice and bread, salt brought in
 // once and never moved again, flour written off into a production of bread,
 // and a service that no report lists.
-class SavedReportsTest : public StoreTest {
+class SavedReportsTest : public ReportWindowTest {
 protected:
     enum Goods { Juice = 1, Bread = 2, Flour = 3, Haircut = 4, Salt = 5 };
 
-    explicit SavedReportsTest(int priceKind) : StoreTest(priceKind) {}
+    explicit SavedReportsTest(int priceKind) : ReportWindowTest(priceKind) {}
 
     void SetUp() override
     {
@@ -63,24 +63,7 @@ protected:
             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD) VALUES (11,1,'У-1','2026-01-16',-3,0)",
             "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (110,11,4,0,100,0,100)",
         });
-        StoreTest::SetUp();
-        host = std::make_unique<TestPaneHost>();
-        host->resize(1366, 768);
-        host->PeriodStart = QDateTime(D(2026, 1, 1), QTime(0, 0));
-        host->PeriodEnd = QDateTime(D(2026, 12, 31), QTime(23, 59, 59));
-        host->show();
-        TPaneHost::setMain(host.get());
-    }
-
-    void TearDown() override
-    {
-        SelectPeriodModal::SetRunner({});
-        GridSelectModal::SetRunner({});
-        closeWindows();
-        TPaneHost::setMain(nullptr);
-        host.reset();
-        Clock::reset();
-        StoreTest::TearDown();
+        ReportWindowTest::SetUp();
     }
 
     // February: a sale, and bread produced from flour.
@@ -105,50 +88,6 @@ protected:
             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,SUCH) VALUES (21,2,'Р-2','2026-03-06',201,4,3)",
             "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (210,21,2,1,3,0,4)",
         });
-    }
-
-    // A new report of class T for the period, through the period dialog.
-    template <class T>
-    T* newReport(const QDate& start, const QDate& end)
-    {
-        SelectPeriodModal::SetRunner([&](TfrmSelectPeriod& dialog) {
-            proposed = {dialog.startDate(), dialog.endDate()};
-            dialog.setDates(start, end);
-            dialog.btnOk->click();
-        });
-        auto* window = new T(*dm, host.get());
-        if (!window->OpenReport(std::make_unique<TDocInfo>())) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    }
-
-    template <class T>
-    int saveNewReport(const QDate& start, const QDate& end)
-    {
-        T* window = newReport<T>(start, end);
-        if (!window)
-            return 0;
-        const int key = window->reportKey();
-        window->actSave->trigger();
-        settle();
-        return key;
-    }
-
-    // Every row of a grid as its texts joined by "|" (empty cells kept, trailing ones dropped).
-    static QStringList rows(const TDingerDataIntermediate& grid)
-    {
-        QStringList out;
-        for (int row = 0; row < grid.DataRowCount(); ++row) {
-            QStringList cells;
-            for (int col = 0; col < grid.DataColCount(); ++col)
-                cells << grid.DisplayText(col, row);
-            while (!cells.isEmpty() && cells.last().isEmpty())
-                cells.removeLast();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
     }
 
     static TDingerDataIntermediate& loaded(TDingerDataIntermediate& grid, const QString& text)
@@ -194,8 +133,6 @@ protected:
         return out;
     }
 
-    std::pair<QDate, QDate> proposed;
-    std::unique_ptr<TestPaneHost> host;
 };
 
 class PurchaseReportsTest : public SavedReportsTest {
@@ -376,7 +313,7 @@ TEST_F(SaleReportsTest, SavedReportReopensAsSavedAndTheJournalListsIt)
 
 TEST_F(PurchaseReportsTest, DeletingAndRecalculating)
 {
-    TfrmGoodsReport* window = newReport<TfrmGoodsReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmGoodsReport* window = openReport<TfrmGoodsReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(window, nullptr);
     const int key = window->reportKey();
     window->actSave->trigger();
@@ -422,7 +359,7 @@ TEST_F(SaleReportsTest, CellsOpenTheirDocuments)
             opened.append({QString::fromLatin1(editor), info->key});
         });
 
-    TfrmOborotReport* sheet = newReport<TfrmOborotReport>(D(2026, 1, 1), D(2026, 2, 28));
+    TfrmOborotReport* sheet = openReport<TfrmOborotReport>(D(2026, 1, 1), D(2026, 2, 28));
     ASSERT_NE(sheet, nullptr);
     SaveScreen(*sheet, "turnover-sheet");
     EXPECT_EQ(QApplication::activeModalWidget(), sheet);
@@ -455,7 +392,7 @@ TEST_F(SaleReportsTest, CellsOpenTheirDocuments)
     settle();
 
     // The goods report opens a document row's document on a double click.
-    TfrmGoodsReport* report = newReport<TfrmGoodsReport>(D(2026, 2, 1), D(2026, 2, 28));
+    TfrmGoodsReport* report = openReport<TfrmGoodsReport>(D(2026, 2, 1), D(2026, 2, 28));
     ASSERT_NE(report, nullptr);
     SaveScreen(*report, "goods-report");
     const TDingerDataIntermediate& goods = report->dinScreen->data();
