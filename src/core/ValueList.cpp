@@ -70,6 +70,21 @@ void WriteListValue(QString& list, const QString& name, const QString& value)
     list += name + u'=' + QString(value).remove(ListEntryEnd) + ListEntryEnd;
 }
 
+void AppendListValue(QString& list, const QString& name, const QString& value)
+{
+    if (!validName(name))
+        return;
+    if (!list.isEmpty() && !list.endsWith(ListEntryEnd))
+        list += ListEntryEnd;
+    list += name;
+    list += u'=';
+    if (value.contains(ListEntryEnd))
+        list += QString(value).remove(ListEntryEnd);
+    else
+        list += value;
+    list += ListEntryEnd;
+}
+
 int ListEntryCount(const QString& list)
 {
     return int(list.count(ListEntryEnd));

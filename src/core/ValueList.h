@@ -15,6 +15,9 @@ QString ReadListValue(const QString& list, const QString& name);
 // Removes every entry named `name` and appends "name=value". A name containing
 // "=" or 0x01 cannot be stored and is ignored; 0x01 characters are dropped from the value.
 void WriteListValue(QString& list, const QString& name, const QString& value);
+// Appends an entry to a list being built that does not hold the name yet
+// (WriteListValue without looking for an earlier entry).
+void AppendListValue(QString& list, const QString& name, const QString& value);
 // Number of entries (0x01 characters).
 int ListEntryCount(const QString& list);
 // Name and value of the entry at zero-based position i; false when there is none.

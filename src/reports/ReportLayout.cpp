@@ -1,12 +1,19 @@
 #include "reports/ReportLayout.h"
 
 #include "core/UserError.h"
+#include "core/ValueList.h"
 
 namespace reports {
 
 QString DayText(const QDate& day)
 {
-    return day.toString(QStringLiteral("dd.MM.yyyy"));
+    // By hand: reports write a date in every row, and the locale's formatter
+    // costs more than the rest of the row.
+    if (!day.isValid())
+        return QString();
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
+    return two(day.day()) + QLatin1Char('.') + two(day.month()) + QLatin1Char('.')
+           + QString::number(day.year()).rightJustified(4, QLatin1Char('0'));
 }
 
 QString MonthName(int month)
@@ -58,7 +65,16 @@ int ReportLayout::NewTaggedRow(const QString& tag)
 int ReportLayout::NewRow(const QStringList& tags, const QStringList& values)
 {
     const int row = m_grid.NewRow();
-    m_grid.T_Set_TechnoParam_byRow(row, tags, values);
+    // A new row's header cell holds nothing yet: its list is written whole
+    // (a report lays out tens of thousands of rows).
+    if (m_grid.GetCellData(0, row).isEmpty() && tags.size() == values.size()) {
+        QString data;
+        for (int i = 0; i < tags.size(); ++i)
+            AppendListValue(data, tags[i], values[i]);
+        m_grid.SetCellData(0, row, data);
+    } else {
+        m_grid.T_Set_TechnoParam_byRow(row, tags, values);
+    }
     return row;
 }
 
@@ -86,7 +102,15 @@ void ReportLayout::Edges(int col1, int col2, int row, int left, int right, int t
 
 void ReportLayout::OpensDocuments(int col, int row)
 {
-    m_grid.SetCellParam(col, row, QStringLiteral("1"), OpensDocument);
+    static const QString opens = [] {
+        QString data;
+        WriteListValue(data, OpensDocument, QStringLiteral("1"));
+        return data;
+    }();
+    if (m_grid.GetCellData(col, row).isEmpty())
+        m_grid.SetCellData(col, row, opens);
+    else
+        m_grid.SetCellParam(col, row, QStringLiteral("1"), OpensDocument);
 }
 
 int TaggedCol(const TDingerDataIntermediate& grid, const QString& tag)

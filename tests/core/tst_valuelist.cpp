@@ -111,3 +111,18 @@ TEST(ValueList, LargeListKeepsEveryValue)
 }
 
 } // namespace
+
+TEST(ValueList, AppendBuildsWhatWriteBuildsForNewNames)
+{
+    QString written, appended;
+    const QList<std::pair<QString, QString>> entries = {
+        {"ROW_TVR_ID", "17"}, {"H", "1"}, {"EMPTY", ""}, {QString("BAD") + ListEntryEnd, "x"}, {"CUT", QString("a") + ListEntryEnd + "b"}};
+    for (const auto& [name, value] : entries) {
+        WriteListValue(written, name, value);
+        AppendListValue(appended, name, value);
+    }
+    EXPECT_EQ(appended, written);
+    QString tail = "A=1";   // a damaged tail is closed first, as writing does
+    AppendListValue(tail, "B", "2");
+    EXPECT_EQ(ReadListValue(tail, "B"), "2");
+}
