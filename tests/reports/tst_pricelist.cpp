@@ -1,3 +1,4 @@
+#include "support/KeyInput.h"
 #include "support/Screens.h"
 #include "support/StoreTest.h"
 
@@ -303,5 +304,25 @@ TEST_F(PriceListTest, WindowEditsMarksAndLinks)
     window->dinScreen->SetCurrentCell(0, salt);
     window->Unlink();
     EXPECT_EQ(entries()[1].section('|', 7), "");
+    delete window;
+}
+
+TEST_F(PriceListTest, PricesTypedInOneBurstLandInTheirCellsAlsoAfterARefusal)
+{
+    trade::RecalculatePriceList(*dm, QString(), Clock::now());
+    auto* window = new TfrmCombinePriceList(*dm);
+    window->Open();
+    window->activateWindow();
+    const TDingerDataIntermediate& grid = window->dinScreen->data();
+    window->dinScreen->SetCurrentCell(4, 1);   // "% нац." of the juice
+    window->dinScreen->drgrdDinger()->setFocus();
+    ProcessAll();
+    // A number the store cannot keep, then 30 %, with no pause between the keys.
+    PostKeys(window, "99999999999{Enter}30{Enter}");
+    ProcessAll();
+    EXPECT_TRUE(messages.texts().value(0).startsWith("Число \"99999999999\" слишком большое.")) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(grid.GetCellNumber(4, 1), M("30"));
+    EXPECT_EQ(grid.GetCellNumber(1, 1), M("13"));
+    EXPECT_EQ(entries()[0], "1|13|5|10|30|2|0|");
     delete window;
 }

@@ -299,15 +299,11 @@ void TfrmCombinePriceList::TypeInto(int row, const QString& columnTag, const QSt
     const trade::PriceEntry* entry = EntryAt(row);
     if (!entry)
         return;
-    bool ok = false;
-    const Money value = Money::parse(text.trimmed(), &ok);
-    if (!ok) {
-        ShowWarning(this, Msg::NumberWrong);
-        return;
-    }
-    if (value > Money::fromInt(2147483647) || value < Money::fromInt(-2147483647)) {
-        ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed()));
-        return;
+    Money value;
+    switch (ReadTypedNumber(text, value)) {
+    case TypedNumber::Ok: break;
+    case TypedNumber::TooLarge: ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed())); return;
+    default: ShowWarning(this, Msg::NumberWrong); return;
     }
     trade::PriceEntry changed = columnTag == QLatin1String("COL_PERC") ? trade::SetEntryPercent(m_dm, *entry, value, m_rules)
                                                                        : trade::SetEntryPrice(m_dm, *entry, value, m_rules);
@@ -346,8 +342,10 @@ void TfrmCombinePriceList::Recalculate()
         }
         ShowErrorMessage(this, e);
     }
-    run([this] { BuildGrid(); });
-    dinScreen->LoadColWidths(className(), m_dm);
+    run([this] {
+        BuildGrid();
+        dinScreen->LoadColWidths(className(), m_dm);
+    });
 }
 
 void TfrmCombinePriceList::ToggleInclusion()
@@ -560,10 +558,15 @@ void TfrmViewPrice::LinkCurrent()
 {
     if (!qryOffers->isOpen() || qryOffers->isEmpty() || qryOffers->recNo() < 0)
         return;
+    try {
+        price = qryOffers->field(QStringLiteral("CENA1")).asMoney();
+        supplier = qryOffers->field(QStringLiteral("SUPPNAM")).asString();
+        offerName = qryOffers->field(QStringLiteral("LNAM")).asString();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+        return;
+    }
     linked = true;
-    price = qryOffers->field(QStringLiteral("CENA1")).asMoney();
-    supplier = qryOffers->field(QStringLiteral("SUPPNAM")).asString();
-    offerName = qryOffers->field(QStringLiteral("LNAM")).asString();
     accept();
 }
 

@@ -78,15 +78,11 @@ void TfrmPartnersReport::CorrectOpeningBalance()
         QString text = reports::NumberIn(grid, startCol, row).toPlainText();
         if (!Messages().inputText(this, QStringLiteral("Начальное сальдо"), QStringLiteral("Сальдо:"), text))
             return;
-        bool ok = false;
-        const Money start = Money::parse(text.trimmed(), &ok);
-        if (!ok) {
-            ShowWarning(this, Msg::NumberWrong);
-            return;
-        }
-        if (start > Money::fromInt(2147483647) || start < Money::fromInt(-2147483647)) {
-            ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed()));
-            return;
+        Money start;
+        switch (ReadTypedNumber(text, start)) {
+        case TypedNumber::Ok: break;
+        case TypedNumber::TooLarge: ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed())); return;
+        default: ShowWarning(this, Msg::NumberWrong); return;
         }
         reports::SetOpeningBalance(grid, row, start);
     } catch (const std::exception& e) {

@@ -242,7 +242,7 @@ void TfrmReport::closeEvent(QCloseEvent* event)
     }
     event->accept();
     if (IsSaved())
-        RefreshJournalOf(className(), m_new ? 0 : m_key);
+        run([this] { RefreshJournalOf(className(), m_new ? 0 : m_key); });
     TfrmOnTaskBar::closeEvent(event);
 }
 
