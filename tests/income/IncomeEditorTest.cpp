@@ -56,7 +56,9 @@ TEST_F(IncomeHeaderTest, CommandsByState)
     EXPECT_TRUE(editor->mnitAddByName->isEnabled());
     EXPECT_FALSE(editor->mnitAddByCode->isEnabled());   // "Use_Barcodes" is off
     EXPECT_TRUE(editor->mnitAddFromGroup->isEnabled());
-    for (QAction* item : editor->ppmnImport->actions())
+    // The waybill import is there; the exchange buffers are shown disabled.
+    EXPECT_TRUE(editor->mnitImportSpreadsheet->isEnabled());
+    for (QAction* item : {editor->mnitImportLocal, editor->mnitImportFtp, editor->mnitImportFlash})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     closeEditor(editor);
 

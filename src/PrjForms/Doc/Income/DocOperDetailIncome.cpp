@@ -1,6 +1,7 @@
 #include "Doc/Income/DocOperDetailIncome.h"
 
 #include "Doc/Editor/DetailDETAIL.h"
+#include "Doc/Income/ImportPrihNakl.h"
 #include "Pick/GoodsSelDialogs.h"
 #include "Pick/Karts.h"
 #include "Vocs/VocsInsertPartners.h"
@@ -81,11 +82,18 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
     mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
     mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
-    // The imports come with the exchange and waybill import windows.
-    for (QAction* item : ppmnImport->actions())
+    // The exchange buffers come with the document exchange.
+    for (QAction* item : {mnitImportLocal, mnitImportFtp, mnitImportFlash})
         item->setEnabled(false);
     connect(actImport, &QAction::triggered, this,
             [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
+    connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] {
+        RunCommand([this] {
+            SaveDocument();
+            edtNum->setFocus();
+            ImportWaybill(*this);
+        });
+    });
 
     AddGoodsMenu();
     connect(mnitAddByName, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByName); });
@@ -275,4 +283,30 @@ void TfrmDocOperDetailIncome::GoodsPicked(TfrmDetail_DETAIL& frame)
 TfrmVocsInsert* TfrmDocOperDetailIncome::PartnerCatalogClass()
 {
     return new TfrmVocsInsertIncome(dataModule(), this);
+}
+
+int TfrmDocOperDetailIncome::partner() const
+{
+    return qryDoc->isOpen() && !qryDoc->isEmpty() ? int(qryDoc->field(QStringLiteral("LPART")).asInteger()) : 0;
+}
+
+bool TfrmDocOperDetailIncome::AppendImportedLines(const QList<trade::ImportedLine>& lines,
+                                                  const trade::LineProgress& progress)
+{
+    if (!frmDetailMain->RefreshLines())
+        return false;
+    // The grid takes no typing while the lines are written.
+    const bool editable = frmDetailMain->dbgrdDetail->isEnabled();
+    frmDetailMain->dbgrdDetail->setEnabled(false);
+    int written = 0;
+    try {
+        written = trade::AppendWaybillLines(dataModule(), documentKey(), lines, storePrice(), progress);
+    } catch (...) {
+        frmDetailMain->dbgrdDetail->setEnabled(editable);
+        throw;
+    }
+    frmDetailMain->dbgrdDetail->setEnabled(editable);
+    frmDetailMain->ReopenLines();
+    CountLines();
+    return written > 0;
 }
