@@ -401,7 +401,7 @@ void TqrepIssue_ua_TAX::Build()
         .align(Qt::AlignHCenter | Qt::AlignTop).size(5.5);
 
     // Columns 1 to 12: the goods name takes the rest of the width.
-    std::vector<qreal> w = {9, 16, 0, 14, 11, 13, 16, 16, 12, 12, 13, 19};
+    std::vector<qreal> w = {9, 16, 0, 17, 11, 13, 16, 16, 12, 12, 13, 19};
     qreal fixed = 0;
     for (qreal v : w)
         fixed += v;
@@ -436,7 +436,7 @@ void TqrepIssue_ua_TAX::Build()
     cell(0, [] { return QStringLiteral("I"); }, AlignC);
     cell(1, [this] { return operDate("DAT1"); }, AlignC);
     cell(2, [this] { return line().LNAM; }, AlignL).stretching();
-    cell(3, [this] { return line().KVED; }, AlignC);
+    cell(3, [this] { return line().KVED; }, AlignC).size(6.5);
     cell(4, [this] { return line().EI; }, AlignC);
     cell(5, [this] { return kol(line().KOL); });
     cell(6, [this] { return linePrice(); });
