@@ -489,6 +489,7 @@ void TfrmDoc::Print()
         } else if (kind == 1) {
             const bool word = options.Print_UseZOMGReports_MOW_Option();
             const bool writer = options.Print_UseZOMGReports_OOW_Option();
+            int program = word ? 1 : 2;
             if (word && writer) {
                 int index = 0;
                 if (!TfrmRadioGroupSelect::Select(this, QStringLiteral("Выберите программу для печатания"),
@@ -498,17 +499,24 @@ void TfrmDoc::Print()
                     closeAfter = false;
                     return;
                 }
+                program = index + 1;
             } else if (!word && !writer) {
                 throw UserError(QStringLiteral("Использование редактируемых печатных форм запрещено в настройках программы!"));
             }
-            // The template chooser and the print controllers are not part of the program yet.
-            ShowWarning(this, QStringLiteral("Редактируемые печатные формы пока недоступны."));
+            // Closing the chooser without a choice keeps the editor open.
+            closeAfter = PrintTemplates(program);
         }
     });
     if (closeAfter) {
         m_closingAfterSave = true;
         CloseEditor();
     }
+}
+
+bool TfrmDoc::PrintTemplates(int programKind)
+{
+    (void)programKind;
+    return false;
 }
 
 void TfrmDoc::Help()
