@@ -297,6 +297,11 @@ TEST_F(EditorPrintTest, TheEditorsPrintCommandOpensTheChooserAndFillsTheChosenTe
         EXPECT_EQ(chooser.windowTitle(), "Выберите печатную форму");
         EXPECT_TRUE(chooser.grid()->isVisible());
         EXPECT_GT(chooser.grid()->height(), 100);
+        // The editing commands, as "Изменить" shows them.
+        chooser.actEdit->trigger();
+        EXPECT_TRUE(chooser.editBar()->isVisible());
+        SaveScreenAsShown(chooser, "templates-chooser-editing");
+        chooser.actEdit->trigger();
         chooser.actPreview->trigger();
         return chooser.result();
     });
