@@ -6,6 +6,7 @@
 #include "Doc/DocRegistration.h"
 #include "Doc/Editor/Doc.h"
 #include "database/StoreCreation.h"
+#include "db/Query.h"
 #include "db/fb/Transaction.h"
 #include "forms/store/tst_mainwindow_support.h"
 #include "platform/ProgramRoot.h"
@@ -14,6 +15,8 @@
 #include "print/templates/PrintFormStore.h"
 #include "print/templates/TemplateTexts.h"
 #include "print/templates/ZOMGReports.h"
+#include "Vocs/VocsRegistration.h"
+#include "Vocs/VocsTvr.h"
 #include "support/Screens.h"
 #include "widgets/DocEditors.h"
 
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPushButton>
 #include <QPixmap>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -237,6 +241,7 @@ protected:
         static bool registered = false;
         if (!registered) {
             RegisterDocPages();
+            RegisterVocsPages();
             registered = true;
         }
         // Only the templates, only through Word: no question before the chooser.
@@ -321,6 +326,48 @@ TEST_F(EditorPrintTest, TheEditorsPrintCommandOpensTheChooserAndFillsTheChosenTe
             if (row.contains("Молоко 2,5%") || row.contains("Кефир"))
                 lines << row;
     EXPECT_EQ(lines.size(), 2) << doc.tables.first().join('\n').toStdString();
+}
+
+// The goods catalog's price tags through a template of kind 14: the marked
+// goods with their prices, one row each.
+TEST_F(EditorPrintTest, PriceTagsOfTheGoodsCatalogPrintThroughATemplate)
+{
+    store.exec({"UPDATE KARTS SET PROD=12.5 WHERE TVR=101", "UPDATE KARTS SET PROD=7 WHERE TVR=102"});
+    TfrmMain& main = open();
+    main.openPage("TfrmVocsTvr");
+    auto* page = qobject_cast<TfrmVocsTvr*>(main.currentPane());
+    ASSERT_TRUE(page);
+    page->actPriceTags->trigger();
+    ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 101));
+    page->MarkPriceTag();
+    ASSERT_TRUE(page->qryPriceTag->locate("PRKEY", 102));
+    page->MarkPriceTag();
+    QStringList listed;
+    TfrmSelectPrintForm::SetRunner([&](TfrmSelectPrintForm& chooser) {
+        listed = Names(chooser);
+        chooser.selectKey(chooser.rows().first().key);
+        chooser.actPrint->trigger();
+        return chooser.result();
+    });
+    page->btnPrintTags->click();
+    EXPECT_EQ(listed, QStringList{"Ценники.docx"});
+    ASSERT_EQ(opened.size(), 1) << messages.texts().join('\n').toStdString();
+    QFile filled(opened[0]);
+    ASSERT_TRUE(filled.open(QIODevice::ReadOnly));
+    const ReadBack doc = Read(filled.readAll(), "docx");
+    EXPECT_TRUE(doc.markersLeft().isEmpty()) << doc.markersLeft().join(' ').toStdString();
+    const QString all = doc.text() + "\n" + [&] {
+        QStringList rows;
+        for (const QStringList& t : doc.tables)
+            rows << t;
+        return rows.join('\n');
+    }();
+    EXPECT_TRUE(all.contains("Молоко 2,5%")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Кефир"));
+    EXPECT_TRUE(all.contains("12,50")) << all.toStdString();
+    EXPECT_TRUE(all.contains("7,00"));
+    // The scratch document is gone once printed.
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM OPER WHERE TYP=14"), "0");
 }
 
 } // namespace

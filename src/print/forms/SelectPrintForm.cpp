@@ -1,12 +1,15 @@
 #include "print/forms/SelectPrintForm.h"
 
 #include "core/Messages.h"
+#include "core/UserError.h"
+#include "options/StoreOptions.h"
 #include "platform/ProgramRoot.h"
 #include "print/templates/OfficeSuite.h"
 #include "print/templates/TemplateTexts.h"
 #include "print/templates/ZOMGReports.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/ProgressMsg.h"
+#include "widgets/RadioGroupSelect.h"
 #include "widgets/SharedDialogs.h"
 #include "widgets/WindowBases.h"
 
@@ -360,4 +363,37 @@ bool PrintWithTemplate(TdtmdlDataStoreProto& dm, QWidget* owner, int programKind
     for (const QString& w : warnings)
         ShowWarning(owner, w);
     return true;
+}
+
+PrintSet ChoosePrintSet(QWidget* owner, const StoreOptions& options)
+{
+    const bool standard = options.Print_UseQReports();
+    const bool templates = options.Print_UseZOMGReports();
+    if (standard && templates) {
+        int index = 0;
+        if (!TfrmRadioGroupSelect::Select(owner, QStringLiteral("Выберите набор печатных форм"),
+                                          {QStringLiteral("Стандартные печатные формы"),
+                                           QStringLiteral("Редактируемые печатные формы")},
+                                          index))
+            return PrintSet::Cancelled;
+        return index == 1 ? PrintSet::Templates : PrintSet::Standard;
+    }
+    if (standard)
+        return PrintSet::Standard;
+    return templates ? PrintSet::Templates : PrintSet::None;
+}
+
+int ChooseTemplateProgram(QWidget* owner, const StoreOptions& options)
+{
+    const bool word = options.Print_UseZOMGReports_MOW_Option();
+    const bool writer = options.Print_UseZOMGReports_OOW_Option();
+    if (!word && !writer)
+        throw UserError(QStringLiteral("Использование редактируемых печатных форм запрещено в настройках программы!"));
+    if (word != writer)
+        return word ? TZOMGReportsController::MicrosoftWord : TZOMGReportsController::OpenOfficeWriter;
+    int index = 0;
+    if (!TfrmRadioGroupSelect::Select(owner, QStringLiteral("Выберите программу для печатания"),
+                                      {QStringLiteral("Microsoft Word"), QStringLiteral("OpenOffice.org Writer")}, index))
+        return 0;
+    return index + 1;
 }

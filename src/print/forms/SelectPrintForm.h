@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class StoreOptions;
 class QMenu;
 class QTableWidget;
 class QToolBar;
@@ -99,3 +100,16 @@ std::unique_ptr<TZOMGReportsController> SelectPrintForm(QWidget* owner, const QS
 // others are thrown. Returns false when no template was chosen.
 bool PrintWithTemplate(TdtmdlDataStoreProto& dm, QWidget* owner, int programKind, int documentKind,
                        const QString& controllerClass, int documentKey);
+
+// The set of printed forms a print uses, by options "Print.UseQReports" and
+// "Print.UseZOMGReports": both on, the user chooses in "Выберите набор
+// печатных форм" (Cancelled when the choice is cancelled); one on, that one;
+// none, None.
+enum class PrintSet { None, Cancelled, Standard, Templates };
+PrintSet ChoosePrintSet(QWidget* owner, const StoreOptions& options);
+// The word processor of the templates by options "Print.UseZOMGReports_MOW"
+// and "..._OOW": both on, the user chooses in "Выберите программу для
+// печатания"; 1 Word, 2 Writer, 0 when the choice is cancelled. Both off:
+// UserError "Использование редактируемых печатных форм запрещено в
+// настройках программы!".
+int ChooseTemplateProgram(QWidget* owner, const StoreOptions& options);
