@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -415,3 +416,90 @@ TEST_F(TemplatesTest, LibreOfficeConvertsFilledDocumentsToPdf)
 }
 
 } // namespace
+
+// ---- damaged templates -----------------------------------------------------
+
+// Seeded damage inside the main part of a template, re-zipped with valid
+// checksums so that the checks and the filling see it: every run ends with a
+// filled document whose parts are well-formed, or with a TemplateError.
+TEST(TemplateDamage, MutatedPartsEndFilledOrRefused)
+{
+    using templates::DocumentFormat;
+    QRandomGenerator random(20261214);
+    const QStringList pieces{"<", ">", "&lt;", "&gt;", "&amp;", "D_", "_", "LNAM", "<D_LNAM>", "&lt;D_NOPP&gt;", " ", "/", "\"",
+                             "</w:t></w:r><w:r><w:t>", "<text:span>", "</text:span>", "<w:tr>", "</w:tr>", "<table:table-row>",
+                             "</table:table-row>", "<w:p>", "<text:s/>", "\xD0\x96"};
+    int filled = 0;
+    int refused = 0;
+    for (const QString& ext : {QStringLiteral("docx"), QStringLiteral("odt")}) {
+        const DocumentFormat format = templates::FormatOfExtension(ext);
+        const QByteArray original = GoodsTemplate(ext);
+        const QString mainName = ext == "docx" ? "word/document.xml" : "content.xml";
+        for (int run = 0; run < 600; ++run) {
+            QList<templates::PackageEntry> entries = templates::ReadPackage(original, ext);
+            for (templates::PackageEntry& e : entries) {
+                if (e.name != mainName)
+                    continue;
+                QByteArray& x = e.data;
+                const int steps = 1 + int(random.bounded(3));
+                for (int s = 0; s < steps && !x.isEmpty(); ++s) {
+                    const int a = int(random.bounded(x.size()));
+                    const int b = std::min<int>(int(x.size()), a + 1 + int(random.bounded(80)));
+                    // Text and whole rows changed so that the part stays
+                    // well-formed, or bytes changed anywhere.
+                    const QList<QByteArray> inText = ext == "docx"
+                        ? QList<QByteArray>{"</w:t></w:r><w:r><w:t>", "&lt;", "&gt;", "D_", "LNAM", "</w:t><w:tab/><w:t>"}
+                        : QList<QByteArray>{"<text:span>D_</text:span>", "&lt;", "&gt;", "<text:s/>", "LNAM", "<text:tab/>"};
+                    const QByteArray row = ext == "docx" ? "<w:tr>" : "<table:table-row>";
+                    const QByteArray rowEnd = ext == "docx" ? "</w:tr>" : "</table:table-row>";
+                    switch (random.bounded(6)) {
+                    case 0: x.replace(a, 1, pieces[int(random.bounded(pieces.size()))].toUtf8()); break;
+                    case 1: x.insert(b, x.mid(a, b - a)); break;
+                    case 2: x.remove(a, b - a); break;
+                    case 3: x.truncate(a); break;
+                    case 4: {
+                        const int open = int(x.indexOf('>', a));
+                        if (open > 0 && open + 1 < x.size() && x[open + 1] != '<') {
+                            const int close = int(x.indexOf('<', open + 1));
+                            const int at = open + 1 + int(random.bounded(std::max(1, close - open - 1)));
+                            x.insert(at, inText[int(random.bounded(inText.size()))]);
+                        }
+                        break;
+                    }
+                    default: {
+                        const int from = int(x.indexOf(row, a));
+                        const int to = from < 0 ? -1 : int(x.indexOf(rowEnd, from));
+                        if (to > 0)
+                            x.insert(to + rowEnd.size(), x.mid(from, to + rowEnd.size() - from));
+                        break;
+                    }
+                    }
+                }
+            }
+            const QByteArray damaged = templates::WritePackage(entries);
+            try {
+                templates::TemplateDocument doc(damaged, format);
+                templates::MarkerMap header(doc.dialect());
+                header.set("NUM", "<D_LNAM> & 7");
+                header.set("SUCH", "1\n2");
+                doc.replaceMarkers(header);
+                templates::LineTable lines;
+                lines.tags = {"D_NOPP", "D_LNAM", "D_FULLNAME", "D_KOL", "D_UCH", "D_SUCH", "D_SPROD"};
+                for (int i = 0; i < 3; ++i)
+                    lines.lines.append({{"D_NOPP", QString::number(i + 1)}, {"D_LNAM", "Товар <D_LNAM>"}});
+                doc.fillLineTables(lines);
+                doc.stripMacroTags();
+                for (const templates::PackageEntry& e : templates::ReadPackage(doc.save(), ext))
+                    if (e.name.endsWith(".xml"))
+                        templates::CheckXml(e.name, e.data);
+                ++filled;
+            } catch (const templates::TemplateError&) {
+                ++refused;
+            }
+        }
+    }
+    RecordProperty("filled", filled);
+    RecordProperty("refused", refused);
+    EXPECT_GT(filled, 0);
+    EXPECT_GT(refused, 0);
+}

@@ -231,6 +231,48 @@ TEST_F(ChooserTest, EditInPlaceStoresTheEditedCopyOnlyWhenAsked)
     EXPECT_FALSE(QFile::exists(opened[1]));
 }
 
+// Every template a new store starts with fills completely for a document of
+// its kind, in both formats: no marker or tag is left, and each line has its row.
+TEST_F(ChooserTest, TheStoresOwnTemplatesFillCompletely)
+{
+    store.exec({"INSERT INTO PARTS (PRKEY,TYP,LNAM,INDN) VALUES (201,1,'ООО Молокозавод','1234567890')",
+                "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS,BARCODE) "
+                "VALUES (101,'Молоко 2,5%','л',0,0,0,0,0,'4600101')",
+                "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (102,'Кефир','л',0,0,0,0,0)"});
+    int key = 3000;
+    for (const int kind : {1, 2, 9, 14}) {
+        ++key;
+        store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (%1,%2,'7','2026-03-10',201,900,1150)")
+                        .arg(key).arg(kind),
+                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%1,101,20,1,35,20,42)").arg(key),
+                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,102,10,1,20,25,25)")
+                        .arg(key + 100).arg(key)});
+        for (const int program : {1, 2}) {
+            const auto rows = templates::ListPrintTemplates(*dm, kind, program);
+            ASSERT_FALSE(rows.isEmpty()) << kind;
+            for (const auto& row : rows) {
+                SCOPED_TRACE((row.name + "." + row.ext + " " + QString::number(kind)).toStdString());
+                auto c = CreatePrintController("TZOMGReportsControllerOperDetail", *dm);
+                c->programKind = program;
+                c->templateData = storedData(row.key);
+                c->templateExt = row.ext;
+                c->documentKey = key;
+                const ReadBack doc = Read(c->FillTemplate(), row.ext);
+                EXPECT_TRUE(doc.markersLeft().isEmpty()) << doc.markersLeft().join(' ').toStdString();
+                int milk = 0;
+                int kefir = 0;
+                for (const QStringList& table : doc.tables)
+                    for (const QString& r : table) {
+                        milk += r.contains("Молоко 2,5%");
+                        kefir += r.contains("Кефир");
+                    }
+                EXPECT_EQ(milk, 1);
+                EXPECT_EQ(kefir, 1);
+            }
+        }
+    }
+}
+
 // ---- through the main window ---------------------------------------------
 
 class EditorPrintTest : public MainWindowTest {
