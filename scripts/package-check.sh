@@ -36,7 +36,7 @@ step "Package"
 deb=$("$here/package.sh" | tail -n 1)
 [ -f "$deb" ] || fail "no package was built"
 echo "$deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb -f "$deb" Package Version Depends Recommends Suggests
 
 work=$(mktemp -d)
 installed=0
@@ -66,7 +66,7 @@ $sudo dpkg -i "$deb"
 installed=1
 dpkg -L pantrix | sort > "$work/files"
 command -v Pantrix pantrix-admin
-launcher=$(sed -n 's/^Exec=//p' /usr/share/applications/*.desktop | head -n 1)
+launcher=$(sed -n 's/^Exec=//p' "/usr/share/applications/$(basename "$desktop")")
 [ -x "$launcher" ] || fail "the desktop entry starts $launcher, which is not installed"
 
 step "Manual pages against the usage text"
