@@ -40,7 +40,9 @@ dpkg-deb -f "$deb" Package Version Depends Recommends Suggests
 
 work=$(mktemp -d)
 installed=0
+program=""
 cleanup() {
+  if [ -n "$program" ]; then kill -KILL "$program" 2>/dev/null || true; fi
   if [ "$installed" = 1 ]; then $sudo dpkg --purge pantrix >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
@@ -91,12 +93,22 @@ for status in "EXIT STATUS" "0 Done" "1 Failed" "2 Wrong arguments"; do
 done
 
 step "A workstation from the installed files"
+# As a shop's user works: as an ordinary account ("nobody" when this runs as
+# root), with the default program folder in a home folder of its own.
 home="$work/home"
 runtime="$work/run"
-mkdir -p "$home" "$runtime"
+fresh="$work/fresh"
+mkdir -p "$home" "$runtime" "$fresh" "$work/bin"
+chmod 755 "$work"
 chmod 700 "$runtime"
-run() { env -u PANTRIX_HOME -u PANTRIX_DATA_DIR HOME="$home" XDG_RUNTIME_DIR="$runtime" \
-          QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 120 "$@"; }
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody:nogroup "$home" "$runtime" "$fresh"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+user_env() { "${as_user[@]}" env -u PANTRIX_HOME -u PANTRIX_DATA_DIR XDG_RUNTIME_DIR="$runtime" \
+               QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$@"; }
+run() { user_env HOME="$home" timeout 120 "$@"; }
 root="$home/.local/share/Pantrix"
 cd "$work"
 run pantrix-admin install
@@ -110,7 +122,8 @@ run pantrix-admin doctor
 
 # The program comes up on its only store; a request to end closes it as
 # "Выход" does, with exit status 0 and the exit backup made.
-env -u PANTRIX_HOME -u PANTRIX_DATA_DIR HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+# Started directly (not through a function), so that $! is the program itself.
+"${as_user[@]}" env -u PANTRIX_HOME -u PANTRIX_DATA_DIR HOME="$home" XDG_RUNTIME_DIR="$runtime" \
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 Pantrix &
 program=$!
 for _ in $(seq 600); do
@@ -134,19 +147,18 @@ fi
 set +e
 wait "$program"
 rc=$?
+program=""
 set -e
 [ "$rc" = 0 ] || fail "the installed program ended with exit status $rc"
 [ -n "$(ls -A "$(dirname "$store")/Reserv" 2>/dev/null)" ] || fail "no exit backup"
 
 # The desktop entry's launcher prepares a folder on the first start and then
 # starts the program (here a stand-in that only says it ran).
-fresh="$work/fresh"
-mkdir -p "$fresh" "$work/bin"
-printf '#!/bin/sh\necho started > "%s/started"\n' "$work" > "$work/bin/Pantrix"
-chmod +x "$work/bin/Pantrix"
-env -u PANTRIX_HOME HOME="$fresh" PATH="$work/bin:$PATH" timeout 120 "$launcher"
+printf '#!/bin/sh\necho started > "$HOME/started"\n' > "$work/bin/Pantrix"
+chmod 755 "$work/bin/Pantrix"
+user_env HOME="$fresh" PATH="$work/bin:$PATH" timeout 120 "$launcher"
 [ -f "$fresh/.local/share/Pantrix/Pantrix.ini" ] || fail "the launcher prepared no folder"
-[ -f "$work/started" ] || fail "the launcher did not start the program"
+[ -f "$fresh/started" ] || fail "the launcher did not start the program"
 
 step "Remove"
 $sudo dpkg --purge pantrix
