@@ -160,6 +160,20 @@ user_env HOME="$fresh" PATH="$work/bin:$PATH" timeout 120 "$launcher"
 [ -f "$fresh/.local/share/Pantrix/Pantrix.ini" ] || fail "the launcher prepared no folder"
 [ -f "$fresh/started" ] || fail "the launcher did not start the program"
 
+step "A master and a client from the installed files"
+# The test of the set-up of several workstations (a private Firebird server,
+# "install --master", "create-store", "install --client", "doctor", the
+# program on both), run on the installed programs.
+tests="${PANTRIX_BUILD:-$here/../build}/tests/tst_tools"
+if [ -x "$tests" ]; then
+  out=$(cd "$work" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 PANTRIX_TEST_ADMIN=/usr/bin/pantrix-admin \
+        PANTRIX_TEST_PROGRAM=/usr/bin/Pantrix timeout 300 "$tests" --gtest_filter='SeveralWorkstations.*' 2>&1) \
+    || { printf '%s\n' "$out"; fail "the set-up of several workstations failed with the installed programs"; }
+  printf '%s\n' "$out" | grep -E '^\[ +(OK|SKIPPED|PASSED) +\]' || true
+else
+  echo "skipped: $tests is not built (./scripts/test.sh builds it)"
+fi
+
 step "Remove"
 $sudo dpkg --purge pantrix
 installed=0
