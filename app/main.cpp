@@ -16,6 +16,7 @@
 #include "widgets/SharedDialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QPointer>
 #include <QStyleFactory>
@@ -44,6 +45,9 @@ int main(int argc, char** argv)
     // The display name is left unset: window managers would append it to
     // every window title, and the main window's title already names the program.
     QApplication::setApplicationName(ProgramName());
+    // The desktop entry and the icon of an installed program (none in a build folder).
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.pantrix.Pantrix"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ru.pantrix.Pantrix")));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     // The style sheet of the "Skins" folder is put on by the session start.

@@ -38,5 +38,6 @@ pantrix_install_packages() {
 pantrix_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$PANTRIX_SRC/.ccache}
   cmake -S "$PANTRIX_SRC" -B "$PANTRIX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$PANTRIX_BUILD" -j"$(nproc)"
+  # Targets may be named (default: everything).
+  cmake --build "$PANTRIX_BUILD" -j"$(nproc)" ${1:+--target "$@"}
 }

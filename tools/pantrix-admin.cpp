@@ -21,7 +21,7 @@ void usage(QTextStream& err)
            "  install --client --master HOST[/PORT]:FOLDER [--user U] [--password P] [--root DIR]\n"
            "                              prepare a client of that master\n"
            "  doctor [--root DIR]         check the installation; prints each problem with its fix\n"
-           "  sql [--dialect N] [--user U] [--password P] DBFILE\n"
+           "  sql [--dialect 1|3] [--user U] [--password P] DBFILE\n"
            "                              run SQL statements from standard input\n"
            "  run-script [--root DIR] [--user U] [--password P] DBFILE SCRIPTFILE\n"
            "                              run a script of the program's command language on a store\n"
@@ -29,10 +29,12 @@ void usage(QTextStream& err)
            "                              create, fill and register a new store; prints its path\n"
            "  upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE\n"
            "                              bring a store to the program's schema version\n"
-           "  check DBFILE                recompute stock cards, payments and write-offs; list the differences\n"
-           "  backup DBFILE [--to FILE [--replace]] [--verify]\n"
+           "  check [--user U] [--password P] DBFILE\n"
+           "                              recompute stock cards, payments and write-offs; list the differences\n"
+           "  backup [--root DIR] DBFILE [--to FILE [--replace]] [--verify]\n"
            "                              a backup copy as the program makes it\n"
-           "  restore BACKUP DBFILE       restore a store from a backup copy\n";
+           "  restore [--root DIR] BACKUP DBFILE\n"
+           "                              restore a store from a backup copy\n";
     err.flush();
 }
 }
