@@ -258,6 +258,13 @@ StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress
     params.isolation = fb::TransactionParams::Isolation::Concurrency;   // one snapshot for every sum
     params.readOnly = true;
     fb::Transaction tr(db, params);
+    StoreCheckResult result = CheckStore(tr, progress);
+    tr.rollback();
+    return result;
+}
+
+StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress)
+{
     StoreCheckResult result;
     const int steps = 4;
     auto report = [&](int done) {
@@ -276,7 +283,6 @@ StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress
     report(3);
     checkWriteOffs(tr, goods, result);
     report(4);
-    tr.rollback();
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 namespace fb {
 class Database;
+class Transaction;
 }
 
 namespace trade {
@@ -38,5 +39,8 @@ using StoreCheckProgress = std::function<void(int done, int total)>;
 // production write-off from the production lines and the costing cards.
 // Writes nothing. Throws fb::Error when the store cannot be read.
 StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {});
+// The same in a transaction of the caller's (one snapshot, as above), which
+// the check leaves open.
+StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress = {});
 
 } // namespace trade

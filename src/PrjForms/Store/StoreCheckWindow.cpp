@@ -1,11 +1,10 @@
 #include "Store/StoreCheckWindow.h"
 
-#include "widgets/WidgetHelpers.h"
+#include "db/fb/Database.h"
+#include "widgets/BackgroundRead.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,8 +35,6 @@ TfrmStoreCheck::TfrmStoreCheck(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Проверка склада"));
     resize(800, 450);
     auto* layout = new QVBoxLayout(this);
-    pbProgress = new QProgressBar(this);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setWordWrap(true);
@@ -51,7 +48,6 @@ TfrmStoreCheck::TfrmStoreCheck(QWidget* parent) : QDialog(parent)
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(pbProgress);
     layout->addWidget(lblSummary);
     layout->addWidget(grdDifferences, 1);
     layout->addWidget(btnClose, 0, Qt::AlignRight);
@@ -61,12 +57,19 @@ void TfrmStoreCheck::run(fb::Database& db)
 {
     lblSummary->setText(QStringLiteral("Идет проверка..."));
     grdDifferences->setRowCount(0);
-    TCursorGuard busy;
-    show(trade::CheckStore(db, [this](int done, int total) {
-        pbProgress->setRange(0, total);
-        pbProgress->setValue(done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }));
+    // On a connection of its own, with the progress window and "Отмена"
+    // when it takes longer than a moment.
+    trade::StoreCheckResult result;
+    const bool checked = RunBackgroundRead(this, db.params(), QStringLiteral("Проверка склада..."),
+                                           [&result](fb::Transaction& tr, const ReadStep& step) {
+                                               result = trade::CheckStore(tr, step);
+                                           });
+    if (!checked) {
+        m_result = {};
+        lblSummary->setText(QStringLiteral("Проверка прервана."));
+        return;
+    }
+    show(result);
 }
 
 void TfrmStoreCheck::show(const trade::StoreCheckResult& result)

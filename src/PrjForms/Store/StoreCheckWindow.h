@@ -7,15 +7,15 @@
 #include <functional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
 namespace fb {
 class Database;
 }
 
-// "Проверка склада": runs the store check on the open store with a progress
-// bar and lists the differences, read-only, one a row.
+// "Проверка склада": runs the store check on the open store (the progress
+// window with "Отмена" when it takes longer than a moment) and lists the
+// differences, read-only, one a row.
 class TfrmStoreCheck : public QDialog {
     Q_OBJECT
 public:
@@ -31,7 +31,6 @@ public:
     using Runner = std::function<void(TfrmStoreCheck&)>;
     static void SetRunner(Runner runner);
 
-    QProgressBar* pbProgress = nullptr;
     QLabel* lblSummary = nullptr;
     QTableWidget* grdDifferences = nullptr;
     QPushButton* btnClose = nullptr;

@@ -7,6 +7,7 @@
 #include "Store/SQLExec.h"
 #include "Store/SQLMonitor.h"
 #include "Store/StoreCheckWindow.h"
+#include "widgets/BackgroundRead.h"
 #include "core/UserError.h"
 #include "options/StoreOptions.h"
 #include "widgets/FormRegistry.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
@@ -464,12 +466,10 @@ TEST_F(Rights, StoreCheckOnlyForAdministratorsListsTheDifferences)
                 "UPDATE KARTS SET KOL=5 WHERE TVR=11"});
     QStringList rows;
     QString summary;
-    int progress = -1;
     TfrmStoreCheck::SetRunner([&](TfrmStoreCheck& check) {
         for (int r = 0; r < check.grdDifferences->rowCount(); ++r)
             rows.append(check.grdDifferences->item(r, 0)->text() + "|" + check.grdDifferences->item(r, 1)->text());
         summary = check.lblSummary->text();
-        progress = check.pbProgress->value();
         EXPECT_EQ(check.grdDifferences->editTriggers(), QAbstractItemView::NoEditTriggers);
     });
     logOnAs(401, {"  Пользователи"});
@@ -483,8 +483,25 @@ TEST_F(Rights, StoreCheckOnlyForAdministratorsListsTheDifferences)
     TfrmStoreCheck::SetRunner(nullptr);
     EXPECT_EQ(rows, QStringList{"Остаток|Товар \"Мука\" (код 11): на карточке 5, по строкам документов 4"});
     EXPECT_EQ(summary, "Проверено товаров: 1, документов: 1, строк производства: 0. Расхождений: 1.");
-    EXPECT_EQ(progress, 4);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+
+    // A long check shows the progress window; "Отмена" stops it and says so.
+    QString caption;
+    SetReadProgressDelay(0);
+    SetReadProgressHook([&](TfrmReadProgress& progress) {
+        caption = progress.windowTitle();
+        progress.btnCancel->click();
+    });
+    TfrmStoreCheck::SetRunner([&](TfrmStoreCheck& check) {
+        summary = check.lblSummary->text();
+        EXPECT_EQ(check.grdDifferences->rowCount(), 0);
+    });
+    w.mnitStoreCheck->trigger();
+    TfrmStoreCheck::SetRunner(nullptr);
+    SetReadProgressHook(nullptr);
+    SetReadProgressDelay(300);
+    EXPECT_EQ(caption, "Проверка склада...");
+    EXPECT_EQ(summary, "Проверка прервана.");
     window.reset();
 }
 
