@@ -14,6 +14,7 @@
 #include "platform/TerminationSignals.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/SharedDialogs.h"
+#include "widgets/WindowBases.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     bool terminated = false;
     QObject::connect(&termination, &TerminationSignals::requested, &app, [&](int) {
         terminated = true;
+        // Open documents keep what was written into them.
+        SetSystemEnding(true);
         if (shown)
             shown->close();
         QApplication::exit(0);

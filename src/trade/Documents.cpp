@@ -203,6 +203,7 @@ LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
         const Money kol = Money::fromDouble(st.value(0).toDouble());
         totals.purchase += kol * Money::fromDouble(st.value(1).toDouble());
         totals.sale += kol * Money::fromDouble(st.value(2).toDouble());
+        ++totals.lines;
     }
     st.closeCursor();
     return totals;

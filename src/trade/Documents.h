@@ -62,6 +62,7 @@ bool IsRowBusy(const fb::Error& error);
 struct LineTotals {
     Money purchase;
     Money sale;
+    int lines = 0;
 };
 LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey);
 

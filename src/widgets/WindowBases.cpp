@@ -41,6 +41,20 @@ void SetApplicationTitle(const QString& title)
     g_applicationTitle = title;
 }
 
+namespace {
+bool g_systemEnding = false;
+}
+
+bool SystemEnding()
+{
+    return g_systemEnding;
+}
+
+void SetSystemEnding(bool ending)
+{
+    g_systemEnding = ending;
+}
+
 TPaneHost::~TPaneHost()
 {
     if (g_mainHost == this)

@@ -24,6 +24,12 @@ int HelpContext(const QWidget* control);
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
+// Whether the program is ending at a request of the system (a shutdown, a
+// logout, a signal): windows then keep what the user wrote instead of asking
+// or undoing it, as a program that was killed would have kept it.
+bool SystemEnding();
+void SetSystemEnding(bool ending);
+
 // What a page is opened with. Pages that need more derive their own request
 // from it; a page opened without one gets an empty one.
 class TPaneInfo {

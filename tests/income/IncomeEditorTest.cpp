@@ -171,3 +171,53 @@ TEST_F(IncomePurchaseStoreTest, OnePriceIsBothPrices)
 }
 
 } // namespace
+
+namespace {
+
+using IncomeSystemEnd = IncomeEditorTest;
+
+// The system ends the program (a shutdown): documents keep the lines written
+// into them, with header sums that match; only an empty new document goes.
+TEST_F(IncomeSystemEnd, WrittenLinesStayWithTheirSums)
+{
+    auto lines = [](int goods, double quantity, double price, double sale) {
+        trade::ImportedLine line;
+        line.goods = goods;
+        line.quantity = Money::fromDouble(quantity);
+        line.price = Money::fromDouble(price);
+        line.salePrice = Money::fromDouble(sale);
+        return QList<trade::ImportedLine>{line};
+    };
+    auto endBySystem = [](TfrmDoc* editor) {
+        QPointer<TfrmDoc> guard(editor);
+        SetSystemEnding(true);
+        editor->close();
+        SetSystemEnding(false);
+        settle();
+        EXPECT_TRUE(guard.isNull());
+    };
+
+    auto* editor = open<TfrmDocOperDetailIncome>();
+    const int kept = editor->documentKey();
+    TypeText(editor->cmbPartner->lineEdit(), QStringLiteral("Молокозавод"));
+    PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(editor->AppendImportedLines(lines(101, 3, 10, 12)));
+    endBySystem(editor);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(kept)), "1");
+    EXPECT_EQ(count(QStringLiteral("SELECT CAST(SUCH AS INTEGER) || ' ' || CAST(SPROD AS INTEGER) FROM OPER WHERE PRKEY=%1").arg(kept)), "30 36");
+
+    // A correction: the line written stays and the sums follow all the lines.
+    editor = correct(500);
+    ASSERT_TRUE(editor->AppendImportedLines(lines(102, 1, 4, 5)));
+    endBySystem(editor);
+    EXPECT_EQ(count("SELECT CAST(SUCH AS INTEGER) || ' ' || CAST(SPROD AS INTEGER) FROM OPER WHERE PRKEY=500"), "124 150");
+
+    // A new document nothing was written into goes, as "Закрыть" takes it away.
+    editor = open<TfrmDocOperDetailIncome>();
+    const int empty = editor->documentKey();
+    endBySystem(editor);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY=%1").arg(empty)), "0");
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+} // namespace

@@ -336,6 +336,17 @@ void TfrmDoc::DiscardUnsaved()
     ReleaseDocument();
 }
 
+void TfrmDoc::KeepAtSystemEnd()
+{
+    // Changes of the header not saved go, as they would with a killed program.
+    if (tractDoc->isActive()) {
+        qryDoc->cancelUpdates();
+        qryDoc->close();
+        tractDoc->rollback();
+    }
+    ReleaseDocument();
+}
+
 void TfrmDoc::HoldDocument() {}
 
 void TfrmDoc::ReleaseDocument() {}
@@ -506,6 +517,18 @@ void TfrmDoc::CloseEditor()
 void TfrmDoc::closeEvent(QCloseEvent* event)
 {
     if (m_closing || !m_request) {
+        event->accept();
+        TfrmOnTaskBar::closeEvent(event);
+        return;
+    }
+    // At the system's request nothing is asked and nothing written is undone.
+    if (SystemEnding()) {
+        try {
+            KeepAtSystemEnd();
+        } catch (const std::exception&) {
+            // The program ends all the same; what was committed stays.
+        }
+        m_closing = true;
         event->accept();
         TfrmOnTaskBar::closeEvent(event);
         return;

@@ -53,6 +53,10 @@ public:
     virtual void ShowEditor();
     virtual void LoadDocument();
     virtual void SaveDocument();
+    // Closing when the system ends the program: what was committed stays
+    // (the lines written, a new document's header with them) and the
+    // header's sums follow its lines; nothing is asked.
+    virtual void KeepAtSystemEnd();
     virtual void CreateDocument();
     virtual void InsertHeader();
     virtual void ShowHeader();

@@ -6,6 +6,7 @@
 #include "db/Dataset.h"
 #include "db/Field.h"
 #include "db/Query.h"
+#include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "trade/DocumentLines.h"
 #include "trade/Documents.h"
@@ -125,6 +126,11 @@ void TfrmDocOperDetail::EnsureEditing()
 void TfrmDocOperDetail::BeforeSave()
 {
     TfrmDocOper::BeforeSave();
+    WriteSums();
+}
+
+void TfrmDocOperDetail::WriteSums()
+{
     if (!qryDoc->isOpen() || qryDoc->isEmpty())
         return;
     const trade::LineTotals totals = trade::ReadLineTotals(*tractDoc, documentKey());
@@ -133,6 +139,28 @@ void TfrmDocOperDetail::BeforeSave()
         qryDoc->field(QStringLiteral("SUCH")).setMoney(totals.purchase);
     if (qryDoc->field(QStringLiteral("SPROD")).asMoney() != totals.sale)
         qryDoc->field(QStringLiteral("SPROD")).setMoney(totals.sale);
+}
+
+void TfrmDocOperDetail::KeepAtSystemEnd()
+{
+    // A line typed and not written goes, as it would with a killed program.
+    Query& lines = *frmDetailMain->qryDetail;
+    if (lines.isEditing())
+        lines.cancel();
+    const int key = documentKey();
+    if (isNewDocument() && trade::ReadLineTotals(*tractDoc, key).lines == 0) {
+        // Nothing was written into it: it goes as "Закрыть" takes it away.
+        DiscardUnsaved();
+        return;
+    }
+    // The header as it was last saved, with the sums of the lines it keeps.
+    if (tractDoc->isActive() && qryDoc->isOpen() && !qryDoc->isEmpty()) {
+        qryDoc->cancelUpdates();
+        WriteSums();
+        PostAndCommit(*qryDoc);
+        tractDoc->commit();
+    }
+    TfrmDoc::KeepAtSystemEnd();
 }
 
 void TfrmDocOperDetail::Correct()

@@ -30,6 +30,10 @@ public:
     // in the saving transaction: never from this window's rows, which another
     // workstation may have outdated.
     void BeforeSave() override;
+    void KeepAtSystemEnd() override;
+    // The header's sums from the lines as the database holds them (what
+    // BeforeSave writes, without its checks).
+    virtual void WriteSums();
     QString PrintControllerClass() const override { return QStringLiteral("TZOMGReportsControllerOperDetail"); }
 
     virtual void OpenLines();

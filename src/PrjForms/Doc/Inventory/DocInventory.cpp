@@ -245,10 +245,8 @@ void TfrmDocInventory::EnsureEditing()
         etcField.setValue(etc);
 }
 
-void TfrmDocInventory::BeforeSave()
+void TfrmDocInventory::WriteSums()
 {
-    // Not the goods sums of the lines: the money of the differences.
-    TfrmDocOper::BeforeSave();
     if (!qryDoc->isOpen() || qryDoc->isEmpty())
         return;
     const trade::StocktakingTotals totals = trade::ReadStocktakingTotals(*tractDoc, documentKey());

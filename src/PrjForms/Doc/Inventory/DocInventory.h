@@ -31,8 +31,9 @@ public:
     void ConfigureQueries() override;
     void InitNewHeader() override;
     void EnsureEditing() override;
-    // The header's totals from the lines as the database holds them.
-    void BeforeSave() override;
+    // The header's totals from the lines as the database holds them: the
+    // money of the differences, not the goods sums of the lines.
+    void WriteSums() override;
     void Correct() override;
     void PrintStandard() override;
     TfrmVocsInsert* PartnerCatalogClass() override;

@@ -325,9 +325,9 @@ void TfrmDocProduced::EnsureEditing()
         etcField.setValue(etc);
 }
 
-void TfrmDocProduced::BeforeSave()
+void TfrmDocProduced::WriteSums()
 {
-    TfrmDocOperDetail::BeforeSave();
+    TfrmDocOperDetail::WriteSums();
     if (!qryDoc->isOpen() || qryDoc->isEmpty() || writeOffKey() == 0)
         return;
     const trade::LineTotals writeOff = trade::ReadLineTotals(*tractDoc, writeOffKey());

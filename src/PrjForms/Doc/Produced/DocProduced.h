@@ -37,7 +37,7 @@ public:
     void EnsureEditing() override;
     // The material cost of both headers from the write-off lines as the
     // database holds them, read in the saving transaction.
-    void BeforeSave() override;
+    void WriteSums() override;
     void PrintStandard() override;
     // "Печать": an editable document is saved first and then shown for
     // viewing; the standard forms are printed when they are in use. There
