@@ -738,8 +738,11 @@ TEST_F(OptionsWindowTest, DepartmentIdentifiersPageIsThere)
     open();
     window->selectPage(QStringLiteral("Идентификаторы подразделений"));
     EXPECT_EQ(window->bufferPages()->currentWidget()->windowTitle(), QStringLiteral("Идентификаторы подразделений"));
-    EXPECT_EQ(c().tblDepartments->columnCount(), 2);
+    EXPECT_EQ(c().tblDepartments->columnCount(), 3);
     EXPECT_EQ(c().tblDepartments->rowCount(), 0);
+    // A store without an identifier gets one when the window opens, and keeps it.
+    EXPECT_TRUE(c().edtOwnExchangeId->text().startsWith(QLatin1Char('s')));
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT BUFFERID FROM PARTS WHERE PRKEY=0")), c().edtOwnExchangeId->text());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Doc/Income/DocOperDetailIncome.h"
 
+#include "trade/Exchange.h"
+
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Pick/GoodsSelDialogs.h"
 #include "Pick/Karts.h"
@@ -81,9 +83,15 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
     mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
     mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
-    // The imports come with the exchange and waybill import windows.
-    for (QAction* item : ppmnImport->actions())
-        item->setEnabled(false);
+    // The import of suppliers' spreadsheets comes with the waybill import window.
+    mnitImportSpreadsheet->setEnabled(false);
+    const QList<std::pair<QAction*, int>> buffers{{mnitImportLocal, 0}, {mnitImportFtp, 1}, {mnitImportFlash, 2}};
+    for (const auto& [item, transport] : buffers)
+        connect(item, &QAction::triggered, this, [this, transport] {
+            RunCommand([this, transport] {
+                ImportFromExchange(trade::ExchangeKind::Waybill, transport, trade::IncomePricing(dataModule()));
+            });
+        });
     connect(actImport, &QAction::triggered, this,
             [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
 
