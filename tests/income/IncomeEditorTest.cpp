@@ -56,8 +56,10 @@ TEST_F(IncomeHeaderTest, CommandsByState)
     EXPECT_TRUE(editor->mnitAddByName->isEnabled());
     EXPECT_FALSE(editor->mnitAddByCode->isEnabled());   // "Use_Barcodes" is off
     EXPECT_TRUE(editor->mnitAddFromGroup->isEnabled());
-    for (QAction* item : editor->ppmnImport->actions())
-        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    // The exchange buffers are offered; the suppliers' spreadsheets are not yet.
+    EXPECT_FALSE(editor->mnitImportSpreadsheet->isEnabled());
+    for (QAction* item : {editor->mnitImportLocal, editor->mnitImportFtp, editor->mnitImportFlash})
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     closeEditor(editor);
 
     auto* viewer = open<TfrmDocOperDetailIncome>(500);
