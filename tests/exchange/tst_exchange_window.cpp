@@ -5,6 +5,7 @@
 #include "forms/store/tst_mainwindow_support.h"
 
 #include "Doc/Browsers/DBGridBrowser.h"
+#include "Doc/Browsers/DBGridSelect.h"
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/DocRegistration.h"
 #include "Doc/Income/DocOperDetailIncome.h"
@@ -18,6 +19,7 @@
 #include "db/Query.h"
 #include "support/Screens.h"
 #include "trade/Exchange.h"
+#include "trade/FtpTestServer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +80,7 @@ protected:
     void TearDown() override
     {
         TfrmImportExportDocs::SetModalRunner({});
+        GridSelectModal::SetRunner({});
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != window.get() && w->isVisible())
                 w->close();
@@ -110,6 +113,19 @@ protected:
         w.resize(1366, 768);
         showActive(w);
         return w;
+    }
+
+    // A new incoming document opened from the journal of the main window.
+    TfrmDocOperDetailIncome* newIncome()
+    {
+        TfrmMain& w = openMain();
+        w.item(QStringLiteral("mnitIncome"))->trigger();
+        auto* journal = qobject_cast<TfrmDBGridBrowser*>(w.currentPane());
+        if (!journal)
+            return nullptr;
+        journal->NewDocument();
+        QApplication::processEvents();
+        return FindShown<TfrmDocOperDetailIncome>();
     }
 
     QString folder;
@@ -226,6 +242,93 @@ TEST_F(ExchangeWindowTest, AnEmptyBufferSaysSoAndNoWindowShows)
     editor->mnitImportLocal->trigger();
     EXPECT_FALSE(shown);
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("Документов для импортирования в буфере обмена НЕТ !")));
+}
+
+TEST_F(ExchangeWindowTest, AnUnknownSendersFileIsAssignedToTheChosenSupplierAndDeletedFiles)
+{
+    const QString unknown = QStringLiteral("s88_p1_1_20260315094500000.dgr");
+    const QString other = QStringLiteral("s88_p1_1_20260315100000000.dgr");
+    putWaybill(unknown, QStringLiteral("Ч-1"));
+    putWaybill(other, QStringLiteral("Ч-2"));
+    store.exec({QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (210,1,'Склад Север')"),
+                QStringLiteral("UPDATE PARTS SET EBUFFERID='p201' WHERE PRKEY=201")});
+    auto* editor = newIncome();
+    ASSERT_NE(editor, nullptr);
+    const int key = editor->documentKey();
+
+    QStringList offered;
+    GridSelectModal::SetRunner([&](TfrmDBGridSelect& dialog) {
+        offered = columnTexts(*dialog.qrySelect, QStringLiteral("LNAM"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Справочник поставщиков"));
+        dialog.qrySelect->first();
+        while (!dialog.qrySelect->eof() && dialog.qrySelect->field(QStringLiteral("PRKEY")).asInteger() != 210)
+            dialog.qrySelect->next();
+        dialog.Choose();
+    });
+    TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        // Only unknown files: "Показать все документы" stays unticked and the hint says why.
+        EXPECT_FALSE(dialog.chkShowAll->isChecked());
+        EXPECT_TRUE(dialog.pnlHint->isVisible());
+        EXPECT_EQ(dialog.lstDocs->count(), 0);
+        SaveScreenAsShown(dialog, QStringLiteral("exchange-import-hint"));
+        dialog.chkShowAll->setChecked(true);
+        EXPECT_FALSE(dialog.pnlHint->isVisible());
+        ASSERT_EQ(dialog.lstDocs->count(), 2);
+        EXPECT_TRUE(dialog.lstDocs->item(0)->text().contains(QStringLiteral("  === НЕ ОПОЗНАНА!!! === ")));
+        // The second file is looked at and deleted.
+        dialog.lstDocs->setCurrentRow(1);
+        dialog.btnOpen->click();
+        ASSERT_EQ(dialog.pgcMain->currentWidget(), dialog.tshView);
+        messages.answer(MessageService::Yes);
+        dialog.btnDelete->click();
+        EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshList);
+        ASSERT_EQ(dialog.lstDocs->count(), 1);
+        // "Назад" keeps the file; then it is imported for the chosen supplier.
+        dialog.btnOpen->click();
+        dialog.btnBack->click();
+        EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshList);
+        dialog.btnOpen->click();
+        dialog.btnOk->click();
+    });
+    editor->mnitImportLocal->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Склад Север")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("ООО Молокозавод")));   // exchanges both ways already
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT BUFFERID FROM PARTS WHERE PRKEY=210")), QStringLiteral("p1_s88"));
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)), QStringLiteral("2"));
+    EXPECT_EQ(editor->qryDoc->field(QStringLiteral("LPART")).asInteger(), 210);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExchangeWindowTest, AWaybillComesThroughTheFtpBufferWithItsProgressWindow)
+{
+    FtpTestServer server(root.path());
+    ASSERT_GT(server.port(), 0);
+    const QString known = QStringLiteral("s77_p9_1_20260315093000000.dgr");
+    putWaybill(known, QStringLiteral("С-12"));
+    QFile::rename(folder + QLatin1Char('/') + known, server.root() + QLatin1Char('/') + known);
+    setOptions({{"Option.FTPServer", server.server().toUtf8().constData()},
+                {"Option.FTPLogin", "store"},
+                {"Option.FTPPassword", "s3cret-pass"}});
+    auto* editor = newIncome();
+    ASSERT_NE(editor, nullptr);
+    TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Импортирование из FTP буфера обмена"));
+        ASSERT_EQ(dialog.lstDocs->count(), 1);
+        dialog.btnOpen->click();
+        EXPECT_EQ(dialog.dinView->data().GetCellText(0, 1), QStringLiteral("Накладная №С-12 от 14.03.2026"));
+        dialog.btnOk->click();
+    });
+    editor->mnitImportFtp->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(editor->documentKey())),
+              QStringLiteral("2"));
+    EXPECT_TRUE(server.files().isEmpty());   // imported: gone from the server
+    EXPECT_FALSE(messages.texts().join(' ').contains(QStringLiteral("s3cret-pass")));
 }
 
 } // namespace

@@ -71,6 +71,7 @@ TfrmImportExportDocs::TfrmImportExportDocs(TdtmdlDataStoreProto& dm, QWidget* ow
     pnlHint->setFrameShape(QFrame::Box);
     pnlHint->setAutoFillBackground(true);
     pnlHint->hide();
+    lstDocs->installEventFilter(this);
     auto* listButtons = new QHBoxLayout;
     chkShowAll = new QCheckBox(QStringLiteral("Показать все документы"), tshList);
     listButtons->addWidget(chkShowAll);
@@ -136,6 +137,18 @@ void TfrmImportExportDocs::guarded(F&& work)
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }
+}
+
+void TfrmImportExportDocs::centerHint()
+{
+    pnlHint->move((lstDocs->width() - pnlHint->width()) / 2, (lstDocs->height() - pnlHint->height()) / 2);
+}
+
+bool TfrmImportExportDocs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstDocs && event->type() == QEvent::Resize)
+        centerHint();
+    return TfrmFormUseWndParent::eventFilter(watched, event);
 }
 
 void TfrmImportExportDocs::keyPressEvent(QKeyEvent* event)
@@ -293,9 +306,8 @@ bool TfrmImportExportDocs::LoadListForShow()
         return false;
     }
     LoadList();
-    pnlHint->adjustSize();
     pnlHint->resize(pnlHint->sizeHint() + QSize(40, 20));
-    pnlHint->move((lstDocs->width() - pnlHint->width()) / 2, (lstDocs->height() - pnlHint->height()) / 2);
+    centerHint();
     pnlHint->show();
     return true;
 }

@@ -96,6 +96,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <typename F>
@@ -105,6 +106,8 @@ private:
     // Runs an FTP step under a progress window with "Отмена".
     void withProgress(const QString& text, const std::function<void()>& work);
     int choosePartner();
+    // The hint panel in the middle of the list.
+    void centerHint();
 
     TdtmdlDataStoreProto& m_dm;
     std::unique_ptr<FtpClient> m_ftp;
