@@ -218,6 +218,26 @@ ExchangeDocument ReadWaybillForExchange(TdtmdlDataStoreProto& dm, int documentKe
     return doc;
 }
 
+QList<ExchangeLine> ExchangeLinesOfGoods(TdtmdlDataStoreProto& dm, const QList<OrderedGoods>& goods)
+{
+    QList<ExchangeLine> lines;
+    TPrivateQuery q(dm);
+    for (const OrderedGoods& item : goods) {
+        Select(*q, {QStringLiteral("SELECT LNAM,EI,BARCODE FROM TVR WHERE PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), item.goods}});
+        if (q->isEmpty())
+            continue;
+        ExchangeLine line;
+        line.name = q->field(0).asString();
+        line.unit = q->field(1).asString();
+        line.code = q->field(2).asString();
+        line.quantity = item.quantity;
+        line.quantityFormat = item.quantityFormat;
+        lines.append(line);
+    }
+    q.free();
+    return lines;
+}
+
 void BuildExchangeGrid(TDingerDataIntermediate& grid, const ExchangeDocument& doc)
 {
     const bool waybill = doc.kind == ExchangeKind::Waybill;

@@ -102,6 +102,15 @@ struct ExchangeDocument {
 // buyer's names, lines in the order of their keys, total SPROD.
 ExchangeDocument ReadWaybillForExchange(TdtmdlDataStoreProto& dm, int documentKey, bool withCodes);
 
+// Order lines (kind 2) for goods of this store: name, unit and code read from
+// TVR by key, with the quantity and its number format.
+struct OrderedGoods {
+    int goods = 0;
+    Money quantity;
+    QString quantityFormat;
+};
+QList<ExchangeLine> ExchangeLinesOfGoods(TdtmdlDataStoreProto& dm, const QList<OrderedGoods>& goods);
+
 // Lays the document out in the grid with its row and column tags.
 void BuildExchangeGrid(TDingerDataIntermediate& grid, const ExchangeDocument& document);
 

@@ -324,6 +324,7 @@ void TfrmImportExportDocs::Send()
             throw UserError(QStringLiteral("В опциях программы не указан путь к папке обмена документами.\r\rУкажите его!"));
         withProgress(QStringLiteral("Отправка документа..."),
                      [this] { SendExchangeDocument(m_dm, buffer(), Kind, PartnerKey, dinView->data()); });
+        m_sent = true;
         static const QString sent[3] = {QStringLiteral("Документ отправлен в локальный буфер обмена!"),
                                         QStringLiteral("Документ отправлен в FTP буфер обмена!"),
                                         QStringLiteral("Документ отправлен в буфер обмена на USB-флеш-накопитель!")};
@@ -515,7 +516,7 @@ bool TfrmImportExportDocs::RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, E
     return ok;
 }
 
-void TfrmImportExportDocs::RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport,
+bool TfrmImportExportDocs::RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport,
                                      int partnerKey, const ExchangeDocument& document)
 {
     auto window = std::make_unique<TfrmImportExportDocs>(dm, owner);
@@ -524,11 +525,14 @@ void TfrmImportExportDocs::RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, E
     window->Transport = transport;
     window->PartnerKey = partnerKey;
     if (!window->Prepare())
-        return;
+        return false;
     window->SetDocument(document);
     if (modalRunner())
         modalRunner()(*window);
     else
         window->exec();
     window->Finish();
+    // The window closes with OK after a failed sending too: only a file that
+    // went out counts.
+    return window->result() == QDialog::Accepted && window->m_sent;
 }

@@ -86,8 +86,9 @@ public:
     // imported into documentKey; false when nothing was imported.
     static bool RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
                           int documentKey, trade::ImportedLinePricing pricing, trade::ImportedDocument& result);
-    // Runs the whole sending of a document to the partner.
-    static void RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
+    // Runs the whole sending of a document to the partner; true when the file
+    // was put into the buffer.
+    static bool RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
                           int partnerKey, const trade::ExchangeDocument& document);
 
     // Tests: how the window is run modally (default exec()).
@@ -119,5 +120,6 @@ private:
     QString m_usbRoot;
     QString m_importedName;
     trade::ImportedDocument m_imported;
+    bool m_sent = false;
     QString m_exchangeKey;
 };
