@@ -8,6 +8,7 @@
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "reportgrid/model/DingerDataIntermediate.h"
+#include "trade/LinePrices.h"
 #include "trade/Requests.h"
 #include "trade/Statements.h"
 #include "trade/Stock.h"
@@ -471,7 +472,7 @@ ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocume
     for (const ImportedLine& line : document.lines) {
         ImportedLinePrices prices;
         if (request.pricing) {
-            prices = request.pricing(*q, line);
+            prices = request.pricing(*q, line, partner);
         } else {
             prices.uch = line.purchasePrice;
             prices.prod = line.purchasePrice;
@@ -500,7 +501,7 @@ ImportedLinePricing IncomePricing(TdtmdlDataStoreProto& dm)
     const bool purchaseStore = options.Store_Price() == 1;
     const bool percentOn = options.PermitPercNacenForPrihFromBufferImport();
     const Money percent = Money::fromDouble(options.PercNacenForPrihFromBufferImport());
-    return [purchaseStore, percentOn, percent](Query& q, const ImportedLine& line) {
+    return [purchaseStore, percentOn, percent](Query& q, const ImportedLine& line, int) {
         ImportedLinePrices prices;
         prices.uch = line.purchasePrice;
         if (purchaseStore) {
@@ -517,12 +518,30 @@ ImportedLinePricing IncomePricing(TdtmdlDataStoreProto& dm)
 
 ImportedLinePricing RequestPricing(TdtmdlDataStoreProto& dm)
 {
-    return [&dm](Query&, const ImportedLine& line) {
+    const StoreOptions options(dm);
+    const int storePrice = options.Store_Price();
+    const bool buyerDiscount = options.Store_IssueAutoProd();
+    return [&dm, storePrice, buyerDiscount](Query& q, const ImportedLine& line, int partner) {
         ImportedLinePrices prices;
         prices.kol2 = Money();
         prices.int1 = 1;
-        if (const auto entry = PriceListEntry(dm, line.goods))
-            prices.prod = entry->prod;
+        Money percent;
+        const std::optional<ListPrice> entry = PriceListEntry(dm, line.goods);
+        if (storePrice == 1) {
+            if (entry) {
+                prices.uch = entry->uch;
+                percent = entry->perc;
+            }
+        } else if (entry) {
+            prices.uch = entry->prod;
+        }
+        if (prices.uch == Money())
+            prices.uch = StockPrice(q, line.goods);
+        if (buyerDiscount)
+            if (const std::optional<Money> last = LastSalePercent(dm, partner, line.goods))
+                percent = *last;
+        prices.perc = percent;
+        prices.prod = PriceFromPercent(IssuePriceRule(storePrice), prices.uch, percent);
         return prices;
     };
 }

@@ -161,7 +161,8 @@ struct ImportedLinePrices {
     Money kol2;              // requests: delivered quantity
     std::optional<int> int1; // requests: line open
 };
-using ImportedLinePricing = std::function<ImportedLinePrices(Query& q, const ImportedLine& line)>;
+// q: the import's own query (its transaction); partner: the document's partner.
+using ImportedLinePricing = std::function<ImportedLinePrices(Query& q, const ImportedLine& line, int partner)>;
 
 struct ImportRequest {
     int documentKey = 0;        // the OPER row the lines go to
@@ -185,7 +186,11 @@ ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocume
 // otherwise with the import percent on: PERC and PROD = UCH × (100 + PERC) ÷ 100;
 // otherwise PROD = the goods' stock price.
 ImportedLinePricing IncomePricing(TdtmdlDataStoreProto& dm);
-// The request's line prices: KOL2 0, line open, PROD from the price list (0 without).
+// The request's line prices, as the request editor prices a picked line:
+// KOL2 0, the line open; UCH from the price list (a purchase-price store also
+// takes its PROD and PERC) or else the stock price; PERC the buyer's last sale
+// percent when "Store_IssueAutoProd" is on; PROD from UCH and PERC by the
+// store's rule for outgoing lines.
 ImportedLinePricing RequestPricing(TdtmdlDataStoreProto& dm);
 
 } // namespace trade

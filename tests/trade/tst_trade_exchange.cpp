@@ -146,12 +146,17 @@ TEST_F(ExchangeStoresTest, WaybillTravelsFromOneStoreToTheOtherAndOrderComesBack
     const ImportedDocument request = readFile(buffer, requests[0].FileName);
     ASSERT_EQ(request.lines.size(), 1);
     EXPECT_EQ(request.lines[0].purchasePrice, Money());
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (3001,9)"));
+    // The buyer got milk before with a 5 % discount.
+    store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (3001,9)"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART) VALUES (3002,2,'2024-03-04',103)"),
+                QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (90,3002,501,1,40.5,5,38.475)")});
     ImportExchangeDocument(*dm, request,
                            {3001, ExchangeKind::Order, 103, requests[0].ExchangeKey, RequestPricing(*dm)});
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT D.KOL,D.KOL2,D.INT1,T.LNAM FROM DETAIL D JOIN TVR T ON T.PRKEY=D.TVR "
-                                        "WHERE D.LKOP=3001")),
-              (QList<QStringList>{{QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Молоко")}}));
+    // Priced as the request editor prices a line: the stock price with the buyer's last percent.
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT D.KOL,D.KOL2,D.INT1,T.LNAM,D.UCH,D.PERC,D.PROD FROM DETAIL D "
+                                        "JOIN TVR T ON T.PRKEY=D.TVR WHERE D.LKOP=3001")),
+              (QList<QStringList>{{QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Молоко"),
+                                   QStringLiteral("40.5"), QStringLiteral("5"), QStringLiteral("38.48")}}));   // the store rounds sale prices
     EXPECT_EQ(ListExchangeFiles(*dm, buffer, ExchangeKind::Order, false).value(0).PartnerKey, 103);
 }
 
