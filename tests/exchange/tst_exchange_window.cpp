@@ -331,4 +331,21 @@ TEST_F(ExchangeWindowTest, AWaybillComesThroughTheFtpBufferWithItsProgressWindow
     EXPECT_FALSE(messages.texts().join(' ').contains(QStringLiteral("s3cret-pass")));
 }
 
+TEST_F(ExchangeWindowTest, TheBuiltInTestServerIsUsedOnlyAfterTheWarning)
+{
+    // The settings file names a test server and the store keeps the default.
+    reopen({{"FTP", "DefaultServer", "127.0.0.1:9"}});
+    auto* editor = newIncome();
+    ASSERT_NE(editor, nullptr);
+    bool shown = false;
+    TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs&) { shown = true; });
+    messages.answer(MessageService::Cancel);
+    editor->mnitImportFtp->trigger();
+    EXPECT_FALSE(shown);
+    ASSERT_GE(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("ВНИМАНИЕ!"));
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Сейчас программа настроена на подключение к тестовому FTP-серверу.")));
+    EXPECT_EQ(messages.shown[1].text, QStringLiteral("Операция прервана."));
+}
+
 } // namespace
