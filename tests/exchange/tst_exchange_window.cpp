@@ -331,6 +331,42 @@ TEST_F(ExchangeWindowTest, AWaybillComesThroughTheFtpBufferWithItsProgressWindow
     EXPECT_FALSE(messages.texts().join(' ').contains(QStringLiteral("s3cret-pass")));
 }
 
+TEST_F(ExchangeWindowTest, BrokenFilesAndMissingChoicesLeaveTheWindowAndTheStoreAsTheyWere)
+{
+    const QString unknown = QStringLiteral("s88_p1_1_20260315094500000.dgr");
+    const QString broken = QStringLiteral("s77_p9_1_20260315090000000.dgr");
+    putWaybill(unknown, QStringLiteral("Ч-1"));
+    {
+        QFile file(folder + QLatin1Char('/') + broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RS(0,0,2,2) X(0) Y(0) Vs(");   // cut short
+    }
+    auto* editor = newIncome();
+    ASSERT_NE(editor, nullptr);
+    const QList<QStringList> before = store.snapshot();
+    GridSelectModal::SetRunner([](TfrmDBGridSelect& dialog) { dialog.CloseSelect(); });
+    TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {
+        dialog.show();
+        ASSERT_EQ(dialog.lstDocs->count(), 1);   // the broken file's sender is known
+        dialog.btnOpen->click();
+        EXPECT_EQ(messages.texts().value(0), QStringLiteral("Не удалось открыть этот документ!"));
+        EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshList);
+        dialog.chkShowAll->setChecked(true);
+        dialog.lstDocs->setCurrentRow(dialog.lstDocs->item(0)->text().contains(QStringLiteral("НЕ ОПОЗНАНА")) ? 0 : 1);
+        dialog.btnOpen->click();
+        ASSERT_EQ(dialog.pgcMain->currentWidget(), dialog.tshView);
+        dialog.btnOk->click();   // no supplier chosen
+        EXPECT_EQ(messages.texts().value(1), QStringLiteral("Обязательно надо выбрать поставщика!"));
+        EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshView);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    editor->mnitImportLocal->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(store.snapshot(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{broken, unknown}));
+}
+
 TEST_F(ExchangeWindowTest, TheBuiltInTestServerIsUsedOnlyAfterTheWarning)
 {
     // The settings file names a test server and the store keeps the default.

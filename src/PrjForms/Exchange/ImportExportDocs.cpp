@@ -441,6 +441,8 @@ void TfrmImportExportDocs::Import()
 {
     if (m_openedName.isEmpty())
         return;
+    // A file that cannot be read asks for no partner.
+    ImportedDocument document = ReadImportedDocument(dinView->data());
     int assign = 0;
     if (PartnerKey < 1) {
         assign = choosePartner();
@@ -448,7 +450,6 @@ void TfrmImportExportDocs::Import()
             throw UserError(Kind == ExchangeKind::Waybill ? QStringLiteral("Обязательно надо выбрать поставщика!")
                                                           : QStringLiteral("Обязательно надо выбрать покупателя!"));
     }
-    ImportedDocument document = ReadImportedDocument(dinView->data());
     document.partner = assign > 0 ? assign : PartnerKey;
     ImportRequest request;
     request.documentKey = DocumentKey;
