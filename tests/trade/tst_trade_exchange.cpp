@@ -187,6 +187,9 @@ TEST_F(ExchangeStoresTest, BrokenOrHostileFilesImportNothing)
     const Case cases[] = {
         {"cut in half", whole.left(whole.size() / 2)},
         {"cut before its end", whole.left(whole.size() - 8)},
+        // Cut where a command ends: every column up to the quantities is
+        // whole, the prices are missing.
+        {"cut before the price column", whole.left(whole.indexOf("X(4) "))},
         {"empty", QByteArray()},
         {"a script command", script},
         {"no header row", noHeader},
