@@ -70,4 +70,47 @@ std::vector<DatePart> DateParts(const QString& fullCode)
     return parts;
 }
 
+QString DisplayNumberFormat(const QString& code)
+{
+    QString result;
+    auto literal = [&result](const QString& text) {
+        if (text.isEmpty())
+            return;
+        if (text.contains(u'"'))
+            result += u'\'' + text + u'\'';
+        else
+            result += u'"' + text + u'"';
+    };
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            const qsizetype stop = end < 0 ? code.size() : end;
+            literal(code.mid(i + 1, stop - i - 1));
+            i = stop;
+        } else if (c == u'\\' && i + 1 < code.size()) {
+            literal(code.mid(i + 1, 1));
+            ++i;
+        } else if (c == u'_' && i + 1 < code.size()) {
+            literal(QStringLiteral(" "));
+            ++i;
+        } else if (c == u'*' && i + 1 < code.size()) {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const qsizetype stop = end < 0 ? code.size() : end;
+            const QString inside = code.mid(i + 1, stop - i - 1);
+            // "[$₽-419]": the symbol before the locale; "[$-419]" shows nothing.
+            if (inside.startsWith(u'$'))
+                literal(inside.mid(1).section(u'-', 0, 0));
+            i = stop;
+        } else if (c == u'\'') {
+            literal(QStringLiteral("'"));
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 } // namespace sheets

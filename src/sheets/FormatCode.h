@@ -21,4 +21,10 @@ bool IsDateFormat(const QString& code);
 // The parts of the first section of a date format.
 std::vector<DatePart> DateParts(const QString& code);
 
+// A spreadsheet's number format in the program's own form (FormatFloat):
+// escaped characters ("\ ", "\р") and currency sections ("[$₽-419]") become
+// quoted text, spacing ("_)") a blank; colours, conditions, locale sections
+// and fill characters ("*") are dropped.
+QString DisplayNumberFormat(const QString& code);
+
 } // namespace sheets

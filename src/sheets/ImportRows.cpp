@@ -47,9 +47,64 @@ Money MoneyOrZero(const QString& text)
     return ok ? value : Money();
 }
 
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The price of a column: 0 and told through noNumber when the text is no number.
+struct PriceReader {
+    QList<NoNumberCell>* noNumber = nullptr;
+
+    Money read(const QString& text, int row, int column, bool* ok = nullptr) const
+    {
+        Money value;
+        const bool read = ReadShownNumber(text, value);
+        if (ok)
+            *ok = read;
+        if (!read && noNumber && !text.trimmed().isEmpty())
+            noNumber->append({row, column, text.trimmed()});
+        return read ? value : Money();
+    }
+};
+
 } // namespace
 
-QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns)
+bool ReadShownNumber(const QString& text, Money& value)
+{
+    bool ok = false;
+    value = Money::parse(text, &ok);
+    if (ok)
+        return true;
+    // A sign or a unit written around the number: only what lies between the
+    // first and the last digit (with a sign and a point before them) is read.
+    qsizetype first = 0;
+    while (first < text.size() && !IsDigit(text[first]))
+        ++first;
+    qsizetype last = text.size() - 1;
+    while (last >= first && !IsDigit(text[last]))
+        --last;
+    if (first > last)
+        return false;
+    const QString around = text.left(first).trimmed() + text.mid(last + 1).trimmed();
+    for (const QChar c : around) {
+        // Letters, currency signs and dots of abbreviations only: "12-15" or "5/6" stay unread.
+        if (!c.isLetter() && c.category() != QChar::Symbol_Currency && c != u'.' && c != u',' && !c.isSpace()
+            && c != u'-' && c != u'+')
+            return false;
+    }
+    qsizetype start = first;
+    if (start > 0 && (text[start - 1] == u'.' || text[start - 1] == u','))
+        --start;
+    QString number = text.mid(start, last + 1 - start);
+    const QString before = text.left(start).trimmed();
+    if (before.endsWith(u'-'))
+        number.prepend(u'-');
+    value = Money::parse(number, &ok);
+    if (!ok)
+        value = Money();
+    return ok;
+}
+
+QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns,
+                                         QList<NoNumberCell>* noNumber)
 {
     QList<ImportedRow> rows;
     if (book.sheets.empty())
@@ -57,7 +112,12 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
     const int quantityColumn = ImportColumn(columns.quantity);
     const int priceColumn = ImportColumn(columns.price);
     const int unitColumn = ImportColumn(columns.unit);
-    for (const QString& line : TabSeparatedLines(book)) {
+    const int saleColumn = columns.waybill ? ImportColumn(columns.salePrice) : 0;
+    const int codeColumn = columns.waybill ? ImportColumn(columns.code) : 0;
+    const PriceReader prices{noNumber};
+    const QStringList lines = TabSeparatedLines(book);
+    for (int r = 0; r < lines.size(); ++r) {
+        const QString& line = lines[r];
         auto field = [&line](int column) { return UnquoteField(TabLineField(line, column)); };
         bool ok = false;
         const Money quantity = Money::parse(field(quantityColumn), &ok);
@@ -65,7 +125,13 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
             continue;
         ImportedRow row;
         row.quantity = quantity;
-        row.price = MoneyOrZero(field(priceColumn).toUpper());
+        bool priceRead = false;
+        row.price = prices.read(field(priceColumn).toUpper(), r + 1, priceColumn, &priceRead);
+        if (columns.waybill && !priceRead)
+            continue;
+        if (saleColumn > 0)
+            row.salePrice = prices.read(field(saleColumn).toUpper(), r + 1, saleColumn);
+        row.code = codeColumn > 0 ? field(codeColumn).toUpper() : QString();
         row.name = ImportedName(columns.name, field);
         row.unit = unitColumn > 0 ? field(unitColumn) : QString();
         rows.append(row);
@@ -73,7 +139,8 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
     return rows;
 }
 
-QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns)
+QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns,
+                                         QList<NoNumberCell>* noNumber)
 {
     QList<ImportedRow> rows;
     if (book.sheets.empty())
@@ -82,22 +149,34 @@ QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColu
     const int quantityColumn = ImportColumn(columns.quantity);
     const int priceColumn = ImportColumn(columns.price);
     const int unitColumn = ImportColumn(columns.unit);
-    auto number = [&sheet](int row, int column) {
-        if (column == 0)
-            return Money();
-        QString text = CellText(sheet, row, column - 1).trimmed();
-        const int dot = text.indexOf(QLatin1Char('.'));
+    const int saleColumn = columns.waybill ? ImportColumn(columns.salePrice) : 0;
+    const int codeColumn = columns.waybill ? ImportColumn(columns.code) : 0;
+    auto text = [&sheet](int row, int column) {
+        QString t = CellText(sheet, row, column - 1).trimmed();
+        const int dot = t.indexOf(QLatin1Char('.'));
         if (dot >= 0)
-            text[dot] = QLatin1Char(',');
-        return MoneyOrZero(text);
+            t[dot] = QLatin1Char(',');
+        return t;
     };
+    auto number = [&](int row, int column) { return column == 0 ? Money() : MoneyOrZero(text(row, column)); };
+    QList<NoNumberCell> unread;
+    const PriceReader prices{noNumber ? &unread : nullptr};
+    auto price = [&](int row, int column) { return column == 0 ? Money() : prices.read(text(row, column), row + 1, column); };
     ReadRowsUntilGap([&](int r) {
         ImportedRow row;
         row.name = ImportedName(columns.name, [&](int column) { return CellText(sheet, r, column - 1); });
         row.unit = unitColumn > 0 ? CellText(sheet, r, unitColumn - 1).trimmed() : QString();
         row.quantity = number(r, quantityColumn);
-        row.price = number(r, priceColumn);
         if (row.name.isEmpty() || row.quantity <= Money())
+            return false;
+        // Prices are told only for rows that otherwise are lines.
+        unread.clear();
+        row.price = price(r, priceColumn);
+        row.salePrice = price(r, saleColumn);
+        row.code = codeColumn > 0 ? CellText(sheet, r, codeColumn - 1).trimmed() : QString();
+        if (noNumber)
+            noNumber->append(unread);
+        if (columns.waybill && row.price <= Money())
             return false;
         rows.append(row);
         return true;

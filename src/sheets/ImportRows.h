@@ -21,6 +21,12 @@ struct ImportColumns {
     QString quantity;
     QString price;
     bool withPrice = false;   // the price column is read
+    // A supplier's waybill: the price is the purchase price and a row needs
+    // it; the recommended sale price and the goods code are read when their
+    // columns are given.
+    bool waybill = false;
+    QString salePrice;
+    QString code;
 };
 
 struct ImportedRow {
@@ -28,7 +34,21 @@ struct ImportedRow {
     QString unit;
     Money quantity;
     Money price;
+    Money salePrice;
+    QString code;
 };
+
+// A cell whose text should have been a price and is no number ("12,5 у.е."):
+// row and column from 1, as the spreadsheet shows them.
+struct NoNumberCell {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
+// A number as a spreadsheet shows it: blanks and group separators aside, a
+// currency sign or unit before or after it ("1 234,50 ₽", "12,00 руб.").
+bool ReadShownNumber(const QString& text, Money& value);
 
 // The column number of a setting (from 1); 0 when it is not a valid column.
 int ImportColumn(const QString& setting);
@@ -42,10 +62,16 @@ bool ImportColumnsValid(const ImportColumns& columns);
 QString ImportedName(const QString& setting, const std::function<QString(int column)>& columnText);
 
 // "Excel": the first sheet as tab-separated lines; a line whose quantity is not
-// a number is skipped; a price that is not a number is 0.
-QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns);
+// a number is skipped (for a waybill also one without a purchase price); a
+// price that is not a number is 0. Prices of taken lines that are no number
+// are told through noNumber.
+QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns,
+                                         QList<NoNumberCell>* noNumber = nullptr);
 // "Calc": the first sheet cell by cell from the first row; a row with a name
-// and a quantity above 0 is taken; 50 rows in a row without one end the reading.
-QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns);
+// and a quantity above 0 (for a waybill also a price above 0) is taken; 50
+// rows in a row without one end the reading. A row with a name and a
+// quantity whose price cell holds text that is no number is told through noNumber.
+QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns,
+                                         QList<NoNumberCell>* noNumber = nullptr);
 
 } // namespace sheets

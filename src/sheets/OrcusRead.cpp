@@ -47,7 +47,7 @@ QString BuiltinNumberFormat(std::size_t id)
     case 11: return QStringLiteral("0.00E+00");
     case 12: return QStringLiteral("# ?/?");
     case 13: return QStringLiteral("# ?" "?/?" "?");
-    case 14: return QStringLiteral("mm-dd-yy");
+    case 14: return QStringLiteral("dd.mm.yyyy");   // the short date of the system: Russian
     case 15: return QStringLiteral("d-mmm-yy");
     case 16: return QStringLiteral("d-mmm");
     case 17: return QStringLiteral("mmm-yy");
@@ -520,7 +520,12 @@ private:
 
 } // namespace
 
-SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName) { return ReadZip<orcus::orcus_xlsx>(bytes, fileName); }
+SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName)
+{
+    SheetBook book = ReadZip<orcus::orcus_xlsx>(bytes, fileName);
+    AddInlineTexts(bytes, book);
+    return book;
+}
 
 SheetBook ReadCsv(const QByteArray& raw, const QString& fileName)
 {

@@ -49,18 +49,15 @@ QString DateText(double days, const QString& code, const QLocale& locale)
 QString NumberText(double value, const QString& code)
 {
     const QLocale locale;
-    if (code.isEmpty() || code == QStringLiteral("@"))
+    if (code.isEmpty() || code == QStringLiteral("@") || code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
         return FormatFloat(QString(), value, locale);
     if (IsDateFormat(code))
         return DateText(value, code, locale);
     // Percent formats show the value times 100.
     QString bare = code.section(u';', 0, 0);
-    bare.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
+    bare.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]")));
     const bool percent = bare.contains(u'%');
-    // Colours and conditions in brackets are not shown.
-    QString shown = code;
-    shown.remove(QRegularExpression(QStringLiteral("\\[[^\\]]*\\]")));
-    return FormatFloat(shown, percent ? value * 100 : value, locale);
+    return FormatFloat(DisplayNumberFormat(code), percent ? value * 100 : value, locale);
 }
 
 } // namespace
@@ -147,7 +144,10 @@ QString CellText(const Sheet& sheet, int row, int column)
     switch (c.type) {
     case Cell::Type::Empty: return QString();
     case Cell::Type::Text: return c.text;
-    case Cell::Type::Formula: return c.text;
+    case Cell::Type::Formula:
+        if (c.formulaIsText)
+            return c.formulaText;
+        break;
     case Cell::Type::Number: break;
     }
     if (!std::isfinite(c.number))

@@ -36,7 +36,8 @@ QString UnquoteField(const QString& field);
 
 // A cell's text for reading by cell: empty for an empty cell; a number's value
 // with four decimals at most, the locale's decimal separator and no thousands
-// separators ("1234,5"); a text as it is; a formula's text ("=SUM(A1:A3)").
+// separators ("1234,5"); a text as it is; a formula's last result as a text or
+// a number is given (a price computed by a formula reads as that price).
 // Outside the sheet: empty.
 QString CellText(const Sheet& sheet, int row, int column);
 

@@ -18,7 +18,9 @@ void WriteOds(const SheetBook& book, const QString& path);
 SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName);
 SheetBook ReadOds(const QByteArray& bytes, const QString& fileName);
 SheetBook ReadCsv(const QByteArray& bytes, const QString& fileName);
-SheetBook ReadXls(const QString& path);
+SheetBook ReadXls(const QString& path, const QByteArray& bytes);
+// Adds to the book the texts an .xlsx keeps inline in its cells.
+void AddInlineTexts(const QByteArray& bytes, SheetBook& book);
 
 // Largest amounts the readers accept, so that a damaged or hostile file cannot
 // take all memory.

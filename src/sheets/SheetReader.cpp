@@ -192,7 +192,7 @@ SheetBook ReadSpreadsheetFile(const QString& fileName)
             return files::ReadXlsx(bytes, fileName);
         case Kind::Ods: return files::ReadOds(bytes, fileName);
         case Kind::Csv: return files::ReadCsv(bytes, fileName);
-        case Kind::Xls: return files::ReadXls(fileName);
+        case Kind::Xls: return files::ReadXls(fileName, bytes);
         case Kind::Unknown: break;
         }
     } catch (const SheetError&) {

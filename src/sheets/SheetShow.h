@@ -9,4 +9,13 @@ namespace sheets {
 // program could be started.
 void ShowSpreadsheetFile(const QString& fileName);
 
+// A new file for a spreadsheet written to be shown: in the user's own folder
+// of exported files (open to the user alone), named after the title with a
+// number that makes it unique and the suffix (".xlsx"). Exports older than a
+// day that no office program holds open (no lock file beside them) are
+// removed first. Throws SheetError when the folder cannot be made.
+QString NewExportFilePath(const QString& title, const QString& suffix);
+// The folder those files are written into.
+QString ExportFolder();
+
 } // namespace sheets

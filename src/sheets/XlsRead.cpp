@@ -1,8 +1,10 @@
 // Reading .xls (BIFF) with FreeXL: texts and numbers; dates become day numbers
-// with a date format. FreeXL gives neither formats, widths nor formula cells.
+// with a date format. FreeXL gives neither formats nor widths, and leaves
+// formula cells out: their last results are read from the file here.
 
 #include "sheets/SheetFiles.h"
 #include "sheets/SheetTexts.h"
+#include "sheets/XlsFormulas.h"
 
 #include <freexl.h>
 
@@ -46,7 +48,7 @@ bool DayNumber(const QString& text, int type, double* days)
 
 } // namespace
 
-SheetBook ReadXls(const QString& path)
+SheetBook ReadXls(const QString& path, const QByteArray& bytes)
 {
     auto damaged = [&] { return SheetError(SheetMsg::Damaged.arg(path)); };
     Handle handle;
@@ -112,6 +114,24 @@ SheetBook ReadXls(const QString& path)
                     break;
                 }
             }
+        }
+    }
+    // Formula cells take the results the file keeps for them.
+    for (const XlsFormulaResult& r : ReadXlsFormulaResults(bytes)) {
+        if (r.sheet < 0 || std::size_t(r.sheet) >= book.sheets.size() || r.row >= MaxRows || r.column > 16383)
+            continue;
+        Sheet& sheet = book.sheets[std::size_t(r.sheet)];
+        if (sheet.find(r.row, r.column))
+            continue;
+        if (++cells > MaxReadCells)
+            throw SheetError(SheetMsg::TooLarge.arg(path));
+        Cell& cell = sheet.at(r.row, r.column);
+        if (r.isText) {
+            cell.type = Cell::Type::Text;
+            cell.text = r.text;
+        } else {
+            cell.type = Cell::Type::Number;
+            cell.number = r.number;
         }
     }
     return book;

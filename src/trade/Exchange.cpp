@@ -370,7 +370,7 @@ void LoadExchangeFile(TDingerDataIntermediate& grid, const QString& path)
 
 // --- Reading
 
-ImportedDocument ReadImportedDocument(const TDingerDataIntermediate& grid)
+ReceivedDocument ReadReceivedDocument(const TDingerDataIntermediate& grid)
 {
     auto column = [&grid](const QString& tag) {
         int col = 0;
@@ -384,7 +384,7 @@ ImportedDocument ReadImportedDocument(const TDingerDataIntermediate& grid)
     if (colName < 0 || colUnit < 0 || colQuantity < 0)
         throw UserError(QStringLiteral("В документе нет колонки наименования, единицы измерения или количества."));
 
-    ImportedDocument doc;
+    ReceivedDocument doc;
     int row = 0;
     if (!grid.FindRowFirst_byTechnoParamsAndValues(row, {kRowHead}, {kY}))
         throw UserError(QStringLiteral("В документе нет строки заголовка."));
@@ -397,7 +397,7 @@ ImportedDocument ReadImportedDocument(const TDingerDataIntermediate& grid)
     row = 0;
     bool found = grid.FindRowFirst_byTechnoParamsAndValues(row, {kRowDetail}, {kY});
     while (found) {
-        ImportedLine line;
+        ReceivedLine line;
         line.name = grid.GetCellText(colName, row).left(255);
         line.unit = grid.GetCellText(colUnit, row).left(8);
         line.quantity = grid.GetCellNumber(colQuantity, row);
@@ -440,7 +440,7 @@ int FindOrCreateGoods(Query& q, const QString& name, const QString& unit, const 
     return key;
 }
 
-ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocument document,
+ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocument document,
                                         const ImportRequest& request)
 {
     TPrivateQuery q(dm);
@@ -453,7 +453,7 @@ ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocume
         partner = request.assignPartner;
     }
     document.partner = partner;
-    for (ImportedLine& line : document.lines)
+    for (ReceivedLine& line : document.lines)
         line.goods = FindOrCreateGoods(*q, line.name, line.unit, line.code);
 
     Select(*q, {QStringLiteral("SELECT TYP FROM OPER WHERE PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), request.documentKey}});
@@ -469,8 +469,8 @@ ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocume
                  {QStringLiteral("PRKEY"), request.documentKey}});
     }
 
-    for (const ImportedLine& line : document.lines) {
-        ImportedLinePrices prices;
+    for (const ReceivedLine& line : document.lines) {
+        ReceivedLinePrices prices;
         if (request.pricing) {
             prices = request.pricing(*q, line, partner);
         } else {
@@ -495,14 +495,14 @@ ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocume
     return document;
 }
 
-ImportedLinePricing IncomePricing(TdtmdlDataStoreProto& dm)
+ReceivedLinePricing IncomePricing(TdtmdlDataStoreProto& dm)
 {
     const StoreOptions options(dm);
     const bool purchaseStore = options.Store_Price() == 1;
     const bool percentOn = options.PermitPercNacenForPrihFromBufferImport();
     const Money percent = Money::fromDouble(options.PercNacenForPrihFromBufferImport());
-    return [purchaseStore, percentOn, percent](Query& q, const ImportedLine& line, int) {
-        ImportedLinePrices prices;
+    return [purchaseStore, percentOn, percent](Query& q, const ReceivedLine& line, int) {
+        ReceivedLinePrices prices;
         prices.uch = line.purchasePrice;
         if (purchaseStore) {
             prices.prod = prices.uch;
@@ -516,13 +516,13 @@ ImportedLinePricing IncomePricing(TdtmdlDataStoreProto& dm)
     };
 }
 
-ImportedLinePricing RequestPricing(TdtmdlDataStoreProto& dm)
+ReceivedLinePricing RequestPricing(TdtmdlDataStoreProto& dm)
 {
     const StoreOptions options(dm);
     const int storePrice = options.Store_Price();
     const bool buyerDiscount = options.Store_IssueAutoProd();
-    return [&dm, storePrice, buyerDiscount](Query& q, const ImportedLine& line, int partner) {
-        ImportedLinePrices prices;
+    return [&dm, storePrice, buyerDiscount](Query& q, const ReceivedLine& line, int partner) {
+        ReceivedLinePrices prices;
         prices.kol2 = Money();
         prices.int1 = 1;
         Money percent;

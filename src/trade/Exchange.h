@@ -126,7 +126,7 @@ void LoadExchangeFile(TDingerDataIntermediate& grid, const QString& path);
 
 // --- Reading a received document.
 
-struct ImportedLine {
+struct ReceivedLine {
     QString name;        // at most 255 characters
     QString unit;        // at most 8
     Money price;         // the sender's sale price
@@ -135,16 +135,16 @@ struct ImportedLine {
     Money purchasePrice; // the sender's sale price, 0 when missing or unreadable
     QString code;        // at most 100, empty without the code column
 };
-struct ImportedDocument {
+struct ReceivedDocument {
     QString number;   // at most 20
     QDate date;
     int partner = 0;
-    QList<ImportedLine> lines;
+    QList<ReceivedLine> lines;
 };
 // Reads the header and the detail rows of a loaded grid. Throws UserError
 // when the header row or the name, unit or quantity column is missing or a
 // value cannot be read.
-ImportedDocument ReadImportedDocument(const TDingerDataIntermediate& grid);
+ReceivedDocument ReadReceivedDocument(const TDingerDataIntermediate& grid);
 
 // --- Import into a document of this store, in one transaction.
 
@@ -154,7 +154,7 @@ ImportedDocument ReadImportedDocument(const TDingerDataIntermediate& grid);
 int FindOrCreateGoods(Query& q, const QString& name, const QString& unit, const QString& code);
 
 // The prices of an imported line as the receiving document stores them.
-struct ImportedLinePrices {
+struct ReceivedLinePrices {
     Money uch;
     std::optional<Money> perc;
     Money prod;
@@ -162,14 +162,14 @@ struct ImportedLinePrices {
     std::optional<int> int1; // requests: line open
 };
 // q: the import's own query (its transaction); partner: the document's partner.
-using ImportedLinePricing = std::function<ImportedLinePrices(Query& q, const ImportedLine& line, int partner)>;
+using ReceivedLinePricing = std::function<ReceivedLinePrices(Query& q, const ReceivedLine& line, int partner)>;
 
 struct ImportRequest {
     int documentKey = 0;        // the OPER row the lines go to
     ExchangeKind kind = ExchangeKind::Waybill;
     int assignPartner = 0;      // > 0: the unrecognised sender becomes this partner
     QString exchangeKey;        // the file's exchange key (stored when assigning)
-    ImportedLinePricing pricing; // default: UCH = PROD = the purchase price
+    ReceivedLinePricing pricing; // default: UCH = PROD = the purchase price
     // Writes NUM, DAT1 and LPART of the document; an editor that holds the
     // header in its own dataset sets them there instead.
     bool writeHeader = true;
@@ -179,18 +179,18 @@ struct ImportRequest {
 // writes the header (NUM, DAT1, LPART) and inserts the lines: all in one
 // transaction, so a refusal leaves nothing of the file in the store. Returns
 // the document with goods keys and partner set.
-ImportedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ImportedDocument document,
+ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocument document,
                                         const ImportRequest& request);
 
 // The incoming document's line prices: purchase-price store: PROD = UCH;
 // otherwise with the import percent on: PERC and PROD = UCH × (100 + PERC) ÷ 100;
 // otherwise PROD = the goods' stock price.
-ImportedLinePricing IncomePricing(TdtmdlDataStoreProto& dm);
+ReceivedLinePricing IncomePricing(TdtmdlDataStoreProto& dm);
 // The request's line prices, as the request editor prices a picked line:
 // KOL2 0, the line open; UCH from the price list (a purchase-price store also
 // takes its PROD and PERC) or else the stock price; PERC the buyer's last sale
 // percent when "Store_IssueAutoProd" is on; PROD from UCH and PERC by the
 // store's rule for outgoing lines.
-ImportedLinePricing RequestPricing(TdtmdlDataStoreProto& dm);
+ReceivedLinePricing RequestPricing(TdtmdlDataStoreProto& dm);
 
 } // namespace trade

@@ -4,6 +4,7 @@
 #include "db/Field.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
+#include "trade/PartnerValues.h"
 #include "trade/Statements.h"
 #include "core/ValueList.h"
 
@@ -74,18 +75,12 @@ RequestImportSettings ReadRequestImportSettings(TdtmdlDataStoreProto& dm, int bu
 
 void WriteRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer, const RequestImportSettings& settings)
 {
-    TPrivateQuery q(dm);
-    // Read and written under the row's lock, so that another writer's entries stay.
-    Select(*q, {QStringLiteral("SELECT ETC FROM PARTS WHERE PRKEY=:PRKEY WITH LOCK")}, {{QStringLiteral("PRKEY"), buyer}});
-    QString list = q->isEmpty() ? QString() : q->field(0).asString();
-    WriteListValue(list, kName, settings.name);
-    WriteListValue(list, kUnit, settings.unit);
-    WriteListValue(list, kQuantity, settings.quantity);
-    WriteListValue(list, kPrice, settings.price);
-    WriteListValue(list, kImportPrice, settings.importPrice ? QStringLiteral("Y") : QStringLiteral("N"));
-    Execute(*q, {QStringLiteral("UPDATE PARTS SET ETC=:IETC"), QStringLiteral("WHERE PRKEY=:IPRKEY")},
-            {{QStringLiteral("IETC"), list}, {QStringLiteral("IPRKEY"), buyer}});
-    q.free();
+    WritePartnerValues(dm, buyer,
+                       {{kName, settings.name},
+                        {kUnit, settings.unit},
+                        {kQuantity, settings.quantity},
+                        {kPrice, settings.price},
+                        {kImportPrice, settings.importPrice ? QStringLiteral("Y") : QStringLiteral("N")}});
 }
 
 QList<int> GoodsByNames(TdtmdlDataStoreProto& dm, const QStringList& names)

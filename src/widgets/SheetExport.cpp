@@ -5,8 +5,6 @@
 #include "sheets/Spreadsheet.h"
 #include "widgets/RadioGroupSelect.h"
 
-#include <QDir>
-#include <QTemporaryFile>
 
 bool ExportDocumentSheet(QWidget* owner, const QString& fileTitle, const std::function<void(sheets::Spreadsheet&)>& fill)
 {
@@ -17,13 +15,8 @@ bool ExportDocumentSheet(QWidget* owner, const QString& fileTitle, const std::fu
     sheets::Spreadsheet book(choice == 1 ? sheets::SpreadsheetProgram::Calc : sheets::SpreadsheetProgram::Excel);
     book.NewDocument();
     fill(book);
-    // A file of its own in the temporary folder, kept for the program that shows it.
-    QTemporaryFile file(QDir::temp().filePath(fileTitle + QStringLiteral(" XXXXXX") + book.fileExtension()));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw UserError(QStringLiteral("Не могу создать документ. :("));
-    const QString fileName = file.fileName();
-    file.close();
+    // A file of its own in the user's folder of exports, kept for the program that shows it.
+    const QString fileName = sheets::NewExportFilePath(fileTitle, book.fileExtension());
     book.SaveAs(fileName);
     sheets::ShowSpreadsheetFile(fileName);
     return true;

@@ -185,7 +185,7 @@ TEST_F(DemandDocsTest, TheOrderIsSentToTheChosenSupplierThroughTheFolderBuffer)
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("shop5_M1_2_"))) << files[0].toStdString();
     TDingerDataIntermediate grid;
     trade::LoadExchangeFile(grid, folder + QLatin1Char('/') + files[0]);
-    const trade::ImportedDocument sent = trade::ReadImportedDocument(grid);
+    const trade::ReceivedDocument sent = trade::ReadReceivedDocument(grid);
     ASSERT_EQ(sent.lines.size(), ordered.size());
     EXPECT_EQ(sent.lines[0].name, ordered[0].name);
     EXPECT_EQ(sent.lines[0].quantity, ordered[0].quantity);

@@ -56,8 +56,8 @@ TEST_F(IncomeHeaderTest, CommandsByState)
     EXPECT_TRUE(editor->mnitAddByName->isEnabled());
     EXPECT_FALSE(editor->mnitAddByCode->isEnabled());   // "Use_Barcodes" is off
     EXPECT_TRUE(editor->mnitAddFromGroup->isEnabled());
-    // The exchange buffers are offered; the suppliers' spreadsheets are not yet.
-    EXPECT_FALSE(editor->mnitImportSpreadsheet->isEnabled());
+    // The waybill import and the exchange buffers are offered.
+    EXPECT_TRUE(editor->mnitImportSpreadsheet->isEnabled());
     for (QAction* item : {editor->mnitImportLocal, editor->mnitImportFtp, editor->mnitImportFlash})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     closeEditor(editor);

@@ -341,13 +341,15 @@ TEST_F(IssueEditorTest, AShortageTypedInALineIsShownAndTheTypedQuantityKept)
 
 } // namespace
 
-TEST_F(IssueEditorTest, PrintingOffersTheRussianLegalForms)
+TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
 {
     auto* viewer = open<TfrmDocOperDetailIssue>(600);
     WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
     const QStringList captions{"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)", "Счет-фактура (Россия)",
-                               "Счет на оплату (Россия)"};
+                               "Счет на оплату (Россия)", "Расходная накладная (Украина)", "Расходная накладная с НДС (Украина)",
+                               "Расходная товарно-транспортная накладная (Украина)", "Счет-фактура (Украина)",
+                               "Налоговая накладная (Украина)"};
     QStringList printed;
     TqrepReport::SetOutput([&](TqrepReport& report, bool) { printed << report.className(); });
     TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
@@ -365,5 +367,6 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianLegalForms)
     TfrmSelectPrintType::SetRunner({});
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
     EXPECT_EQ(printed, (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura",
-                                    "TqrepIssue_ru_schetnaoplatu"}));
+                                    "TqrepIssue_ru_schetnaoplatu", "TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN",
+                                    "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"}));
 }

@@ -4,6 +4,7 @@
 
 #include "OrderTestSupport.h"
 
+#include "Doc/Import/ImportGoods.h"
 #include "Doc/Order/ImportDocOrder.h"
 #include "sheets/ImportRows.h"
 #include "support/Screens.h"
@@ -30,9 +31,18 @@ protected:
                     QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (112,'Сахар \"Белый\"','кг',0,0,0,0,0)"),
                     QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (113,'Масло сливочное','шт',0,0,0,0,0)"),
                     QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (114,'Соль','кг',0,0,0,0,0)")});
+        // Goods are matched in the dialog of imported goods: every name finds
+        // the catalog's goods of that name.
+        TImportGoodsHooks goods;
+        goods.run = [](TfrmImportGoods& dialog) {
+            dialog.btnCreate->click();
+            dialog.btnOk->click();
+        };
+        SetImportGoodsHooks(goods);
     }
     void TearDown() override
     {
+        SetImportGoodsHooks({});
         SetImportDocOrderHooks({});
         OrderTest::TearDown();
     }

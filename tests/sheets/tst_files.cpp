@@ -130,7 +130,7 @@ TEST(ReadRoutes, TabLinesAndFields)
 
     sheet.at(2, 0) = Cell{Cell::Type::Formula, 0, 6, QStringLiteral("=SUM(A1:A3)"), {}, false};
     sheet.at(2, 1) = Cell{Cell::Type::Number, 0, 1234567.12345, {}, {}, false};
-    EXPECT_EQ(CellText(sheet, 2, 0), QStringLiteral("=SUM(A1:A3)"));
+    EXPECT_EQ(CellText(sheet, 2, 0), QStringLiteral("6"));   // a formula reads as its result
     EXPECT_EQ(CellText(sheet, 2, 1), QStringLiteral("1234567,1234"));   // four decimals, ties to even
     EXPECT_EQ(CellText(sheet, 0, 2), QStringLiteral("12,5"));
     EXPECT_EQ(CellText(sheet, 0, 1), QString());

@@ -85,7 +85,7 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
     ASSERT_EQ(joined.type, Cell::Type::Formula);
     EXPECT_TRUE(joined.formulaIsText);
     EXPECT_EQ(joined.formulaText, QStringLiteral("x!"));
-    EXPECT_EQ(CellText(sheet, 6, 1), QStringLiteral("=F6&\"!\""));
+    EXPECT_EQ(CellText(sheet, 6, 1), QStringLiteral("x!"));   // read by cell as its result
 
     EXPECT_NEAR(sheet.columnWidth(0), 12.78, 0.01);   // 2.5 cm
     EXPECT_NEAR(sheet.columnWidth(1), 12.78, 0.01);

@@ -48,11 +48,11 @@ protected:
         return trade::SendExchangeDocument(*dm, buffer, trade::ExchangeKind::Waybill, 103, grid);
     }
 
-    static trade::ImportedDocument readFile(trade::ExchangeBuffer& buffer, const QString& name)
+    static trade::ReceivedDocument readFile(trade::ExchangeBuffer& buffer, const QString& name)
     {
         TDingerDataIntermediate grid;
         trade::LoadExchangeFile(grid, buffer.Fetch(name));
-        return trade::ReadImportedDocument(grid);
+        return trade::ReadReceivedDocument(grid);
     }
 
     NewStore otherStore;

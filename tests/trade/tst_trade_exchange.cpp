@@ -100,11 +100,11 @@ TEST_F(ExchangeStoresTest, WaybillTravelsFromOneStoreToTheOtherAndOrderComesBack
     EXPECT_TRUE(captions[0].contains(QStringLiteral("  === НЕ ОПОЗНАНА!!! === ")));
 
     // B reads it and imports it into a new incoming document for supplier 101.
-    const ImportedDocument received = readFile(buffer, all[0].FileName);
+    const ReceivedDocument received = readFile(buffer, all[0].FileName);
     EXPECT_EQ(received.number, QStringLiteral("A-17"));
     EXPECT_EQ(received.date, QDate(2024, 3, 5));
     ASSERT_EQ(received.lines.size(), 2);
-    const ImportedDocument imported =
+    const ReceivedDocument imported =
         ImportExchangeDocument(*other, received, {2001, ExchangeKind::Waybill, 101, all[0].ExchangeKey, {}});
     EXPECT_EQ(imported.partner, 101);
     // "Молоко" "л" was in B's catalog; "Кефир" "шт" is created with its code.
@@ -143,7 +143,7 @@ TEST_F(ExchangeStoresTest, WaybillTravelsFromOneStoreToTheOtherAndOrderComesBack
     // ... and A takes it as a request of buyer 103, found or assigned.
     const QList<TNameImportFile> requests = ListExchangeFiles(*dm, buffer, ExchangeKind::Order, true);
     ASSERT_EQ(requests.size(), 1);
-    const ImportedDocument request = readFile(buffer, requests[0].FileName);
+    const ReceivedDocument request = readFile(buffer, requests[0].FileName);
     ASSERT_EQ(request.lines.size(), 1);
     EXPECT_EQ(request.lines[0].purchasePrice, Money());
     // The buyer got milk before with a 5 % discount.
@@ -206,7 +206,7 @@ TEST_F(ExchangeStoresTest, BrokenOrHostileFilesImportNothing)
         out.close();
         bool refused = false;
         try {
-            ImportedDocument doc = readFile(buffer, sent);
+            ReceivedDocument doc = readFile(buffer, sent);
             ImportExchangeDocument(*other, doc, {2001, ExchangeKind::Waybill, 101, QStringLiteral("p103_s1"), {}});
         } catch (const std::exception&) {
             refused = true;

@@ -75,8 +75,8 @@ TEST_F(ExchangeFtpTest, DocumentsTravelBothWaysThroughTheServer)
     EXPECT_TRUE(local.startsWith(tempFolder));
     TDingerDataIntermediate grid;
     LoadExchangeFile(grid, local);
-    const ImportedDocument doc = ImportExchangeDocument(
-        *other, ReadImportedDocument(grid), {2001, ExchangeKind::Waybill, 101, listed[0].ExchangeKey, {}});
+    const ReceivedDocument doc = ImportExchangeDocument(
+        *other, ReadReceivedDocument(grid), {2001, ExchangeKind::Waybill, 101, listed[0].ExchangeKey, {}});
     EXPECT_EQ(doc.lines.size(), 2);
     EXPECT_EQ(otherStore.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=2001")), QStringLiteral("2"));
     bufferB.Release(local);
@@ -98,7 +98,7 @@ TEST_F(ExchangeFtpTest, DocumentsTravelBothWaysThroughTheServer)
     const QString requestCopy = bufferA.Fetch(requests[0].FileName);
     TDingerDataIntermediate requestGrid;
     LoadExchangeFile(requestGrid, requestCopy);
-    EXPECT_EQ(ReadImportedDocument(requestGrid).lines.value(0).name, QStringLiteral("Кефир"));
+    EXPECT_EQ(ReadReceivedDocument(requestGrid).lines.value(0).name, QStringLiteral("Кефир"));
     bufferA.Release(requestCopy);
 }
 

@@ -80,7 +80,7 @@ TEST_F(ExchangeStoresTest, MutatedFilesImportWholeOrNotAtAll)
         try {
             TDingerDataIntermediate grid;
             LoadExchangeText(grid, bytes);
-            const ImportedDocument doc = ReadImportedDocument(grid);
+            const ReceivedDocument doc = ReadReceivedDocument(grid);
             lines = int(doc.lines.size());
             ImportExchangeDocument(*other, doc, {2001, ExchangeKind::Waybill, 0, QString(), {}});
             ++imported;

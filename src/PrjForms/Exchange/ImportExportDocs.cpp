@@ -442,7 +442,7 @@ void TfrmImportExportDocs::Import()
     if (m_openedName.isEmpty())
         return;
     // A file that cannot be read asks for no partner.
-    ImportedDocument document = ReadImportedDocument(dinView->data());
+    ReceivedDocument document = ReadReceivedDocument(dinView->data());
     int assign = 0;
     if (PartnerKey < 1) {
         assign = choosePartner();
@@ -483,7 +483,7 @@ void TfrmImportExportDocs::Finish()
 }
 
 bool TfrmImportExportDocs::RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport,
-                                     int documentKey, ImportedLinePricing pricing, ImportedDocument& result)
+                                     int documentKey, ReceivedLinePricing pricing, ReceivedDocument& result)
 {
     auto window = std::make_unique<TfrmImportExportDocs>(dm, owner);
     window->Kind = kind;

@@ -42,7 +42,7 @@ public:
     int PartnerKey = 0;
     // The document the import writes its lines into, and how it prices them.
     int DocumentKey = 0;
-    trade::ImportedLinePricing Pricing;
+    trade::ReceivedLinePricing Pricing;
 
     // Caption and buttons; FTP: connects; USB: finds the drive. False when
     // it failed (the message has been shown).
@@ -65,7 +65,7 @@ public:
     void Finish();
 
     // The imported document after the result OK.
-    const trade::ImportedDocument& Imported() const { return m_imported; }
+    const trade::ReceivedDocument& Imported() const { return m_imported; }
     const QList<trade::TNameImportFile>& Entries() const { return m_entries; }
 
     QStackedWidget* pgcMain = nullptr;
@@ -85,7 +85,7 @@ public:
     // Runs the whole import for an editor: returns true with the document
     // imported into documentKey; false when nothing was imported.
     static bool RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
-                          int documentKey, trade::ImportedLinePricing pricing, trade::ImportedDocument& result);
+                          int documentKey, trade::ReceivedLinePricing pricing, trade::ReceivedDocument& result);
     // Runs the whole sending of a document to the partner; true when the file
     // was put into the buffer.
     static bool RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
@@ -119,7 +119,7 @@ private:
     QString m_remoteCopy;
     QString m_usbRoot;
     QString m_importedName;
-    trade::ImportedDocument m_imported;
+    trade::ReceivedDocument m_imported;
     bool m_sent = false;
     QString m_exchangeKey;
 };

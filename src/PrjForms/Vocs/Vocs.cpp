@@ -167,6 +167,16 @@ void TfrmVocs::buildUi()
     pickerLayout->addWidget(btnCancel);
     pickerLayout->addStretch();
     browseLayout->addWidget(pnlPicker);
+    // What the picker is asked to choose for; shown only when a caller says so.
+    lblPickCaption = new QLabel(tbshtBrowse);
+    lblPickCaption->setObjectName(QStringLiteral("lblPickCaption"));
+    lblPickCaption->setWordWrap(true);
+    lblPickCaption->setMargin(4);
+    QFont captionFont = lblPickCaption->font();
+    captionFont.setBold(true);
+    lblPickCaption->setFont(captionFont);
+    lblPickCaption->hide();
+    browseLayout->addWidget(lblPickCaption);
 
     dbgrdBrowse = new TDBGrid(tbshtBrowse);
     dbgrdBrowse->setObjectName(QStringLiteral("dbgrdBrowse"));
@@ -348,6 +358,12 @@ void TfrmVocs::showStep()
     SetMode(true, false, false);
     RefreshList();
     dbgrdBrowse->setFocus();
+}
+
+void TfrmVocs::SetPickCaption(const QString& text)
+{
+    lblPickCaption->setText(text);
+    lblPickCaption->setVisible(!text.isEmpty());
 }
 
 bool TfrmVocs::PickRecord(int& key)

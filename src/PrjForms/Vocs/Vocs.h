@@ -57,6 +57,8 @@ public:
     // key is the key of the row current when the window closed (0 when the
     // list is empty).
     virtual bool PickRecord(int& key);
+    // A line above the list telling what is being picked; empty hides it.
+    void SetPickCaption(const QString& text);
 
     // Reads the list again and stays on the current row, or on the one that
     // followed it when the current one is gone.
@@ -102,6 +104,7 @@ public:
 
     // Browse page.
     QWidget* pnlPicker = nullptr;
+    QLabel* lblPickCaption = nullptr;   // above the list while picking, when set
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
     TDBGrid* dbgrdBrowse = nullptr;

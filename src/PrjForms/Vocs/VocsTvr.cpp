@@ -10,6 +10,7 @@
 #include "db/Query.h"
 #include "options/StoreOptions.h"
 #include "print/forms/Report.h"
+#include "print/forms/SelectPrintForm.h"
 #include "print/forms/SelectPrintType.h"
 #include "trade/Documents.h"
 #include "widgets/DBGrid.h"
@@ -503,8 +504,19 @@ void TfrmVocsTvr::PrintPriceTagDocument(int document)
         PriceTagPrinter()(document);
         return;
     }
-    if (!StoreOptions(dataModule()).Print_UseQReports())
-        return;
-    PrintStandardForms(dataModule(), this, QStringLiteral("TfrmVocsTvr"), TDocInfoOper{document, {}},
-                       {QStringLiteral("TqrepIncome2")});
+    const StoreOptions options(dataModule());
+    switch (ChoosePrintSet(this, options)) {
+    case PrintSet::Standard:
+        PrintStandardForms(dataModule(), this, QStringLiteral("TfrmVocsTvr"), TDocInfoOper{document, {}},
+                           {QStringLiteral("TqrepIncome2")});
+        break;
+    case PrintSet::Templates:
+        // The price tags of the scratch document through a template of kind 14.
+        if (const int program = ChooseTemplateProgram(this, options))
+            PrintWithTemplate(dataModule(), this, program, 14, QStringLiteral("TZOMGReportsControllerOperDetail"), document);
+        break;
+    case PrintSet::None:
+    case PrintSet::Cancelled:
+        break;
+    }
 }

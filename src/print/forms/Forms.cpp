@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "options/StoreOptions.h"
 #include "print/forms/RuForms.h"
+#include "print/forms/UaForms.h"
 
 #include <QLocale>
 
@@ -491,6 +492,12 @@ std::unique_ptr<TqrepOper> CreateDocumentForm(const QString& reportClass, Tdtmdl
         {"TqrepIssue_ru_schetnaoplatu",
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetnaoplatu>(d); }},
         {"TqrepIssue_ru_TN", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_TN>(d); }},
+        {"TqrepIssue_ua", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua>(d); }},
+        {"TqrepIssueNDS_ua", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssueNDS_ua>(d); }},
+        {"TqrepIssue_ua_TTN", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_TTN>(d); }},
+        {"TqrepIssue_ua_schetfactura",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_schetfactura>(d); }},
+        {"TqrepIssue_ua_TAX", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_TAX>(d); }},
     };
     for (const auto& [name, make] : forms)
         if (reportClass == QLatin1String(name))

@@ -185,6 +185,8 @@ void TqrepOper::ReadLines(const QString& statement, int key)
         TOperLine l;
         l.LNAM = q->field(QStringLiteral("LNAM")).asString();
         l.EI = q->field(QStringLiteral("EI")).asString();
+        if (Field* kved = q->findField(QStringLiteral("KVED")))
+            l.KVED = kved->asString().trimmed();
         l.KOL = q->findField(QStringLiteral("KOL")) ? money("KOL") : money("SKOL");
         l.KOL2 = money("KOL2");
         l.UCH = money("UCH");

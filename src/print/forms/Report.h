@@ -67,6 +67,7 @@ private:
 // One line of a document with the goods' name and unit and its two sums.
 struct TOperLine {
     QString LNAM, EI;
+    QString KVED;        // the goods' customs code, when the statement reads it
     Money KOL, KOL2, UCH, PROD, PERC;
     Money SProd, SUch;   // round4(KOL × PROD), round4(KOL × UCH)
 };

@@ -65,12 +65,8 @@ QString WriteDingerSpreadsheet(const TDingerData& grid, int col1, int row1, int 
                                sheets::SpreadsheetProgram program)
 {
     const sheets::Spreadsheet doc = DingerToSpreadsheet(grid, col1, row1, col2, row2, sheetName, program);
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("Pantrix-XXXXXX") + doc.fileExtension()));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw UserError(QStringLiteral("Не могу создать документ. :("));
-    const QString name = file.fileName();
-    file.close();
+    const QString name = sheets::NewExportFilePath(sheetName.isEmpty() ? QStringLiteral("Pantrix") : sheetName,
+                                                   doc.fileExtension());
     doc.SaveAs(name);
     return name;
 }

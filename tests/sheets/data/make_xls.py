@@ -25,6 +25,7 @@ def write(path, sheet_name, head, lines, last_row):
     strings = list(dict.fromkeys(head + [t for l in lines.values() for t in l if isinstance(t, str)]))
 
 
+
     def xf(font, fmt, style):
         return rec(0x00E0, struct.pack("<HHHBBBBIIH", font, fmt, 0xFFF5 if style else 0x0001, 0x20, 0, 0, 0, 0, 0, 0x20C0))
 
@@ -48,11 +49,25 @@ def write(path, sheet_name, head, lines, last_row):
         s += rec(0x0200, struct.pack("<IIHHH", 0, last_row, 0, len(head), 0))
         def text(r, c, t): return rec(0x00FD, struct.pack("<HHHI", r, c, 15, strings.index(t)))
         def num(r, c, v): return rec(0x0203, struct.pack("<HHHd", r, c, 15, v))
+        def formula(r, c, v):
+            # A constant formula ("=45.5", "=\"Соль\"") with its last result.
+            if isinstance(v, str):
+                tokens = struct.pack("<BBB", 0x17, len(v), 1) + v.encode("utf-16-le")
+                result = struct.pack("<BBBBBBH", 0, 0, 0, 0, 0, 0, 0xFFFF)
+                tail = rec(0x0207, ustr16(v))
+            else:
+                tokens = struct.pack("<Bd", 0x1F, v)
+                result = struct.pack("<d", v)
+                tail = b""
+            return rec(0x0006, struct.pack("<HHH", r, c, 15) + result + struct.pack("<HIH", 0, 0, len(tokens))
+                       + tokens) + tail
         for c, t in enumerate(head):
             s += text(0, c, t)
         for r, cells in lines.items():
             for c, v in enumerate(cells):
-                if v is not None:
+                if isinstance(v, tuple):
+                    s += formula(r, c, v[1])
+                elif v is not None:
                     s += text(r, c, v) if isinstance(v, str) else num(r, c, v)
         return s + rec(0x000A)
 
@@ -85,3 +100,7 @@ write("waybill.xls", "Накладная", ["Наименование", "Ед.",
       {1: ("Мука пшеничная «Экстра»", "кг", 12.5, 45.5), 2: ('Сахар "Белый"', "кг", 3, 60.25),
        3: ("Масло сливочное", "шт", 10, 120), 54: ("Соль", "кг", 1, 15)}, 55)
 write("goods.xls", "Товары", GOODS_HEAD, GOODS, GOODS_LAST + 1)
+# A supplier's waybill whose prices and one name are formulas (kept results only).
+write("formulas.xls", "Накладная", ["Наименование", "Ед.", "Кол-во", "Цена"],
+      {1: ("Мука пшеничная «Экстра»", "кг", 12.5, ("=", 45.5)), 2: (("=", 'Сахар "Белый"'), "кг", ("=", 3.0), 60.25),
+       3: ("Масло сливочное", "шт", 10, ("=", 120.0))}, 4)

@@ -11,9 +11,9 @@
 #include "db/fb/FbError.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "print/forms/SelectPrintForm.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/KeyQueue.h"
-#include "widgets/RadioGroupSelect.h"
 #include "widgets/SharedDialogs.h"
 
 #include <QAction>
@@ -466,49 +466,29 @@ void TfrmDoc::Print()
             SaveDocument();
             SetEditable(false);
         }
-        StoreOptions options = StoreOptions::Snapshot(m_dm);
-        const bool standard = options.Print_UseQReports();
-        const bool templates = options.Print_UseZOMGReports();
-        int kind = -1;   // 0 standard forms, 1 templates
-        if (standard && templates) {
-            int index = 0;
-            if (!TfrmRadioGroupSelect::Select(this, QStringLiteral("Выберите набор печатных форм"),
-                                              {QStringLiteral("Стандартные печатные формы"),
-                                               QStringLiteral("Редактируемые печатные формы")},
-                                              index))
-                return;
-            kind = index;
-        } else if (standard) {
-            kind = 0;
-        } else if (templates) {
-            kind = 1;
-        }
+        const StoreOptions options = StoreOptions::Snapshot(m_dm);
+        const PrintSet set = ChoosePrintSet(this, options);
+        if (set == PrintSet::Cancelled)
+            return;
         closeAfter = true;
-        if (kind == 0) {
+        if (set == PrintSet::Standard) {
             PrintStandard();
-        } else if (kind == 1) {
-            const bool word = options.Print_UseZOMGReports_MOW_Option();
-            const bool writer = options.Print_UseZOMGReports_OOW_Option();
-            if (word && writer) {
-                int index = 0;
-                if (!TfrmRadioGroupSelect::Select(this, QStringLiteral("Выберите программу для печатания"),
-                                                  {QStringLiteral("Microsoft Word"),
-                                                   QStringLiteral("OpenOffice.org Writer")},
-                                                  index)) {
-                    closeAfter = false;
-                    return;
-                }
-            } else if (!word && !writer) {
-                throw UserError(QStringLiteral("Использование редактируемых печатных форм запрещено в настройках программы!"));
-            }
-            // The template chooser and the print controllers are not part of the program yet.
-            ShowWarning(this, QStringLiteral("Редактируемые печатные формы пока недоступны."));
+        } else if (set == PrintSet::Templates) {
+            const int program = ChooseTemplateProgram(this, options);
+            // Cancelling the program or closing the chooser without a choice keeps the editor open.
+            closeAfter = program != 0 && PrintTemplates(program);
         }
     });
     if (closeAfter) {
         m_closingAfterSave = true;
         CloseEditor();
     }
+}
+
+bool TfrmDoc::PrintTemplates(int programKind)
+{
+    (void)programKind;
+    return false;
 }
 
 void TfrmDoc::Help()

@@ -68,6 +68,10 @@ public:
     virtual void DiscardUnsaved();
     virtual void EnsureEditing();
     virtual void PrintStandard();
+    // Prints through a template of the word processor (1 Word, 2 Writer);
+    // false when no template was chosen. Editors of documents without an
+    // OPER header have none.
+    virtual bool PrintTemplates(int programKind);
     virtual void OpenDocument(std::unique_ptr<TDocInfo> info);
     // OpenDocument for a window created with new: a failure is shown and the
     // window destroyed (a new document created meanwhile is removed).

@@ -10,6 +10,7 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
+#include "print/forms/SelectPrintForm.h"
 #include "trade/DocumentHeaders.h"
 #include "trade/Documents.h"
 #include "widgets/DBGrid.h"
@@ -203,4 +204,9 @@ void TfrmDocOper::ShowHistory()
         throw;
     }
     dialog->ShowSelect({}, {});
+}
+
+bool TfrmDocOper::PrintTemplates(int programKind)
+{
+    return PrintWithTemplate(dataModule(), this, programKind, documentKind(), PrintControllerClass(), documentKey());
 }

@@ -35,6 +35,8 @@ public:
     virtual int PartnerKind() const = 0;
     virtual void LoadPartners();
     virtual QString PrintControllerClass() const { return QStringLiteral("TZOMGReportsControllerOperProto"); }
+    // The template chooser for the kind, then the chosen template filled for this document.
+    bool PrintTemplates(int programKind) override;
 
     // The partner box was left with the text.
     void PartnerLeft(const QString& text);

@@ -222,13 +222,13 @@ void TfrmDocOperDetail::AppendGoodsLine(int goods)
     q.field(QStringLiteral("PROD")).setMoney(TfrmKarts::StockPrice(dataModule(), goods));
 }
 
-bool TfrmDocOperDetail::ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ImportedLinePricing pricing)
+bool TfrmDocOperDetail::ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ReceivedLinePricing pricing)
 {
     if (frmDetailMain->isInserting())
         frmDetailMain->qryDetail->cancel();
     if (!frmDetailMain->RefreshLines())
         return false;
-    trade::ImportedDocument document;
+    trade::ReceivedDocument document;
     if (!TfrmImportExportDocs::RunImport(dataModule(), this, kind, transport, documentKey(), std::move(pricing), document))
         return false;
     EnsureEditing();

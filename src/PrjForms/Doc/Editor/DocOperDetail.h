@@ -59,5 +59,5 @@ protected:
     // Imports a document of the exchange buffer (transport 0 folder, 1 FTP,
     // 2 USB) into this one: its lines written in one transaction, then the
     // number, date and partner put into the header. False when nothing came.
-    bool ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ImportedLinePricing pricing);
+    bool ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ReceivedLinePricing pricing);
 };

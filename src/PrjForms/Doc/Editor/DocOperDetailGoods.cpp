@@ -156,13 +156,14 @@ void TfrmDocOperDetailGoods::DeleteDocument()
 
 void TfrmDocOperDetailGoods::PrintStandard()
 {
-    // The forms each kind prints; the Ukrainian legal forms are not built.
+    // The forms each kind prints.
     static const QHash<QString, QStringList> forms = {
         {QStringLiteral("TfrmDocOperDetailIncome"), {QStringLiteral("TqrepIncome"), QStringLiteral("TqrepIncome2")}},
         {QStringLiteral("TfrmDocOperDetailIssue"),
          {QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS"), QStringLiteral("TqrepIssue_ru_torg12"),
           QStringLiteral("TqrepIssue_ru_TN"), QStringLiteral("TqrepIssue_ru_schetfactura"),
-          QStringLiteral("TqrepIssue_ru_schetnaoplatu")}},
+          QStringLiteral("TqrepIssue_ru_schetnaoplatu"), QStringLiteral("TqrepIssue_ua"), QStringLiteral("TqrepIssueNDS_ua"),
+          QStringLiteral("TqrepIssue_ua_TTN"), QStringLiteral("TqrepIssue_ua_schetfactura"), QStringLiteral("TqrepIssue_ua_TAX")}},
         {QStringLiteral("TfrmDocOrder"), {QStringLiteral("TqrepOrder")}},
     };
     const QStringList printed = forms.value(className());

@@ -3,6 +3,7 @@
 #include "trade/Exchange.h"
 
 #include "Doc/Editor/DetailDETAIL.h"
+#include "Doc/Income/ImportPrihNakl.h"
 #include "Pick/GoodsSelDialogs.h"
 #include "Pick/Karts.h"
 #include "Vocs/VocsInsertPartners.h"
@@ -83,8 +84,6 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
     mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
     mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
-    // The import of suppliers' spreadsheets comes with the waybill import window.
-    mnitImportSpreadsheet->setEnabled(false);
     const QList<std::pair<QAction*, int>> buffers{{mnitImportLocal, 0}, {mnitImportFtp, 1}, {mnitImportFlash, 2}};
     for (const auto& [item, transport] : buffers)
         connect(item, &QAction::triggered, this, [this, transport] {
@@ -94,6 +93,13 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
         });
     connect(actImport, &QAction::triggered, this,
             [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
+    connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] {
+        RunCommand([this] {
+            SaveDocument();
+            edtNum->setFocus();
+            ImportWaybill(*this);
+        });
+    });
 
     AddGoodsMenu();
     connect(mnitAddByName, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByName); });
@@ -283,4 +289,30 @@ void TfrmDocOperDetailIncome::GoodsPicked(TfrmDetail_DETAIL& frame)
 TfrmVocsInsert* TfrmDocOperDetailIncome::PartnerCatalogClass()
 {
     return new TfrmVocsInsertIncome(dataModule(), this);
+}
+
+int TfrmDocOperDetailIncome::partner() const
+{
+    return qryDoc->isOpen() && !qryDoc->isEmpty() ? int(qryDoc->field(QStringLiteral("LPART")).asInteger()) : 0;
+}
+
+bool TfrmDocOperDetailIncome::AppendImportedLines(const QList<trade::ImportedLine>& lines,
+                                                  const trade::LineProgress& progress)
+{
+    if (!frmDetailMain->RefreshLines())
+        return false;
+    // The grid takes no typing while the lines are written.
+    const bool editable = frmDetailMain->dbgrdDetail->isEnabled();
+    frmDetailMain->dbgrdDetail->setEnabled(false);
+    int written = 0;
+    try {
+        written = trade::AppendWaybillLines(dataModule(), documentKey(), lines, storePrice(), progress);
+    } catch (...) {
+        frmDetailMain->dbgrdDetail->setEnabled(editable);
+        throw;
+    }
+    frmDetailMain->dbgrdDetail->setEnabled(editable);
+    frmDetailMain->ReopenLines();
+    CountLines();
+    return written > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/DocOperDetailGoods.h"
+#include "trade/ImportedGoods.h"
 
 #include <functional>
 
@@ -32,6 +33,12 @@ public:
     virtual bool ChooseGoodsByName(QString& values);
     virtual bool ChooseGoodsByCode(QString& values);
     virtual bool ChooseGoodsFromGroup(QString& values);
+
+    // The document's supplier; 0 when none is set.
+    int partner() const;
+    // Appends the lines read from a supplier's waybill that have goods, in
+    // one transaction, and shows them; false when nothing was written.
+    bool AppendImportedLines(const QList<trade::ImportedLine>& lines, const trade::LineProgress& progress = {});
 
     // Adds goods through one of the choosing operations ("Добавить" menu).
     void AddGoods(bool (TfrmDocOperDetailIncome::*choose)(QString&));

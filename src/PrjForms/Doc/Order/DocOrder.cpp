@@ -332,12 +332,12 @@ void TfrmDocOrder::ImportFromSpreadsheet()
     ImportRequest(*this);
 }
 
-void TfrmDocOrder::AddImportedLines(const QList<TImportedRequestLine>& lines, bool importPrice)
+void TfrmDocOrder::AddImportedLines(const QList<trade::ImportedLine>& lines, bool importPrice)
 {
     if (!frmDetailMain->RefreshLines())
         return;
     Query& q = *frmDetailMain->qryDetail;
-    for (const TImportedRequestLine& line : lines) {
+    for (const trade::ImportedLine& line : lines) {
         if (line.goods == -1)
             continue;
         frmDetailMain->AppendLineQuietly();

@@ -4,7 +4,9 @@
 #include "core/Money.h"
 
 class QMenu;
-struct TImportedRequestLine;
+namespace trade {
+struct ImportedLine;
+}
 
 // The customer request ("Заявка", OPER.TYP 9): a buyer and the goods asked
 // for, with the quantity asked (KOL), the quantity delivered so far by
@@ -47,7 +49,7 @@ public:
     void ImportFromSpreadsheet();
     // Appends the imported lines (goods key -1: skipped); with importPrice the
     // offered prices are the file's, else those of the price list.
-    void AddImportedLines(const QList<TImportedRequestLine>& lines, bool importPrice);
+    void AddImportedLines(const QList<trade::ImportedLine>& lines, bool importPrice);
 
     // The base price from the combined price list, else the stock price.
     void PriceFromList(int goods);

@@ -1,0 +1,234 @@
+#include "sheets/XlsFormulas.h"
+
+#include <QtEndian>
+
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace sheets::files {
+
+namespace {
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFree = 0xFFFFFFFF;
+
+quint16 U16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 U32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+
+// The streams of a compound document (the container of .xls files), read
+// with every chain bounded by the file's size so that a looping or damaged
+// table ends the reading instead of running on.
+class CompoundFile {
+public:
+    explicit CompoundFile(const QByteArray& file) : m_file(file) {}
+
+    std::optional<QByteArray> stream(const char16_t* wanted)
+    {
+        if (m_file.size() < 512 || std::memcmp(m_file.constData(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
+            return std::nullopt;
+        const int shift = U16(m_file, 30);
+        const int miniShift = U16(m_file, 32);
+        if (shift < 9 || shift > 12 || miniShift > shift)
+            return std::nullopt;
+        m_sector = 1 << shift;
+        m_miniSector = 1 << miniShift;
+        m_miniCutoff = U32(m_file, 56);
+        if (!readFat())
+            return std::nullopt;
+        const std::optional<QByteArray> directory = chain(U32(m_file, 48), -1);
+        if (!directory)
+            return std::nullopt;
+        std::optional<QByteArray> miniStream;
+        for (qsizetype at = 0; at + 128 <= directory->size(); at += 128) {
+            const int nameBytes = U16(*directory, at + 64);
+            const int type = quint8(directory->at(at + 66));
+            const quint32 start = U32(*directory, at + 116);
+            const quint64 size = qFromLittleEndian<quint64>(directory->constData() + at + 120) & 0xFFFFFFFFu;
+            if (type == 5)   // the root: its chain holds the small streams
+                miniStream = chain(start, qint64(size));
+            if (type != 2 || nameBytes < 2 || nameBytes > 64)
+                continue;
+            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(directory->constData() + at),
+                                                    nameBytes / 2 - 1);
+            if (name.compare(QString::fromUtf16(wanted), Qt::CaseInsensitive) != 0)
+                continue;
+            if (size < m_miniCutoff) {
+                if (!miniStream || !readMiniFat())
+                    return std::nullopt;
+                return miniChain(*miniStream, start, qint64(size));
+            }
+            return chain(start, qint64(size));
+        }
+        return std::nullopt;
+    }
+
+private:
+    qsizetype sectorOffset(quint32 sector) const { return qsizetype(sector + 1) * m_sector; }
+    qsizetype sectorCount() const { return m_file.size() / m_sector; }
+
+    bool readFat()
+    {
+        std::vector<quint32> fatSectors;
+        for (int i = 0; i < 109; ++i) {
+            const quint32 s = U32(m_file, 76 + 4 * i);
+            if (s != kFree)
+                fatSectors.push_back(s);
+        }
+        quint32 difat = U32(m_file, 68);
+        for (qsizetype guard = 0; difat != kEndOfChain && difat != kFree && guard < sectorCount(); ++guard) {
+            if (sectorOffset(difat) + m_sector > m_file.size())
+                return false;
+            for (int i = 0; i < m_sector / 4 - 1; ++i) {
+                const quint32 s = U32(m_file, sectorOffset(difat) + 4 * i);
+                if (s != kFree)
+                    fatSectors.push_back(s);
+            }
+            difat = U32(m_file, sectorOffset(difat) + m_sector - 4);
+        }
+        for (const quint32 s : fatSectors) {
+            if (sectorOffset(s) + m_sector > m_file.size())
+                return false;
+            for (int i = 0; i < m_sector / 4; ++i)
+                m_fat.push_back(U32(m_file, sectorOffset(s) + 4 * i));
+        }
+        return true;
+    }
+
+    bool readMiniFat()
+    {
+        if (!m_miniFat.empty())
+            return true;
+        const std::optional<QByteArray> table = chain(U32(m_file, 60), -1);
+        if (!table)
+            return false;
+        for (qsizetype at = 0; at + 4 <= table->size(); at += 4)
+            m_miniFat.push_back(U32(*table, at));
+        return true;
+    }
+
+    // The sectors of a chain joined, cut to the size (-1: the whole chain).
+    std::optional<QByteArray> chain(quint32 start, qint64 size) const
+    {
+        QByteArray out;
+        quint32 s = start;
+        for (qsizetype guard = 0; s != kEndOfChain; ++guard) {
+            if (guard > sectorCount() || s >= m_fat.size() || sectorOffset(s) + m_sector > m_file.size())
+                return std::nullopt;
+            out.append(m_file.constData() + sectorOffset(s), m_sector);
+            if (size >= 0 && out.size() >= size)
+                break;
+            s = m_fat[s];
+        }
+        if (size >= 0) {
+            if (out.size() < size)
+                return std::nullopt;
+            out.truncate(size);
+        }
+        return out;
+    }
+
+    std::optional<QByteArray> miniChain(const QByteArray& mini, quint32 start, qint64 size) const
+    {
+        QByteArray out;
+        quint32 s = start;
+        for (qsizetype guard = 0; s != kEndOfChain && out.size() < size; ++guard) {
+            const qsizetype at = qsizetype(s) * m_miniSector;
+            if (guard > mini.size() / m_miniSector || s >= m_miniFat.size() || at + m_miniSector > mini.size())
+                return std::nullopt;
+            out.append(mini.constData() + at, m_miniSector);
+            s = m_miniFat[s];
+        }
+        if (out.size() < size)
+            return std::nullopt;
+        out.truncate(size);
+        return out;
+    }
+
+    const QByteArray& m_file;
+    int m_sector = 512;
+    int m_miniSector = 64;
+    quint32 m_miniCutoff = 4096;
+    std::vector<quint32> m_fat;
+    std::vector<quint32> m_miniFat;
+};
+
+// A BIFF8 unicode string at `at` with a 16-bit length (STRING records).
+QString BiffString(const QByteArray& data, qsizetype at)
+{
+    if (at + 3 > data.size())
+        return QString();
+    const int length = U16(data, at);
+    const bool wide = (quint8(data.at(at + 2)) & 1) != 0;
+    const qsizetype start = at + 3;
+    if (wide) {
+        const qsizetype n = std::min<qsizetype>(length, (data.size() - start) / 2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData() + start), n);
+    }
+    const qsizetype n = std::min<qsizetype>(length, data.size() - start);
+    return QString::fromLatin1(data.constData() + start, n);
+}
+
+} // namespace
+
+std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
+{
+    std::vector<XlsFormulaResult> results;
+    CompoundFile compound(file);
+    std::optional<QByteArray> stream = compound.stream(u"Workbook");
+    if (!stream)
+        stream = compound.stream(u"Book");
+    if (!stream)
+        return results;
+    const QByteArray& w = *stream;
+
+    // The worksheets' positions in the stream, in the workbook's order.
+    std::map<quint32, int> sheetAt;
+    int sheetCount = 0;
+    std::optional<XlsFormulaResult> pendingText;   // a text result comes in the next STRING record
+    int currentSheet = -1;
+    for (qsizetype at = 0; at + 4 <= w.size();) {
+        const quint16 type = U16(w, at);
+        const quint16 length = U16(w, at + 2);
+        const qsizetype body = at + 4;
+        if (body + length > w.size())
+            break;
+        const QByteArray record = QByteArray::fromRawData(w.constData() + body, length);
+        if (type == 0x0085 && length >= 6) {   // BOUNDSHEET: a sheet's BOF offset and kind
+            if (quint8(record.at(5)) == 0)
+                sheetAt[U32(record, 0)] = sheetCount;
+            ++sheetCount;
+        } else if (type == 0x0809) {   // BOF
+            const auto found = sheetAt.find(quint32(at));
+            currentSheet = found == sheetAt.end() ? -1 : found->second;
+        } else if (type == 0x0006 && length >= 20 && currentSheet >= 0) {   // FORMULA
+            pendingText.reset();
+            XlsFormulaResult r;
+            r.sheet = currentSheet;
+            r.row = U16(record, 0);
+            r.column = U16(record, 2);
+            const bool special = U16(record, 12) == 0xFFFF;
+            if (!special) {
+                r.number = qFromLittleEndian<double>(record.constData() + 6);
+                results.push_back(r);
+            } else {
+                switch (quint8(record.at(6))) {
+                case 0: r.isText = true; pendingText = r; break;               // text, in the STRING record
+                case 1: r.number = quint8(record.at(8)) ? 1 : 0; results.push_back(r); break;
+                case 3: r.isText = true; results.push_back(r); break;          // empty text
+                default: break;                                                // an error value
+                }
+            }
+        } else if (type == 0x0207 && pendingText) {   // STRING
+            pendingText->text = BiffString(record, 0);
+            results.push_back(*pendingText);
+            pendingText.reset();
+        } else if (type != 0x003C) {   // anything but a CONTINUE ends a wait for the text
+            pendingText.reset();
+        }
+        at = body + length;
+    }
+    return results;
+}
+
+} // namespace sheets::files
