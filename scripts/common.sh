@@ -12,6 +12,7 @@ PANTRIX_PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsodium-dev libzip-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev libfreexl-dev
+  libcurl4-openssl-dev python3-pyftpdlib
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils iproute2 procps
 )

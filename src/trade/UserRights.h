@@ -9,4 +9,8 @@ namespace trade {
 // store is worked on by its owner: true.
 bool UserIsAdministrator(TdtmdlDataStoreProto& dm, int userKey);
 
+// Whether the user may open the options window (the right "  Настройка",
+// on unless the rights list says "off"); true without a logged-on user.
+bool UserMayOpenOptions(TdtmdlDataStoreProto& dm, int userKey);
+
 } // namespace trade

@@ -10,10 +10,16 @@
 #include "Doc/Editor/DetailDETAIL.h"
 #include "core/Messages.h"
 #include "db/Field.h"
+#include "Exchange/ImportExportDocs.h"
+#include "options/StoreOptions.h"
+#include "reportgrid/model/DingerDataIntermediate.h"
+#include "reportgrid/view/DingerF3Intermediate.h"
 #include "support/Screens.h"
+#include "trade/Exchange.h"
 #include "trade/Demand.h"
 #include "widgets/DBGrid.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -145,5 +151,45 @@ TEST_F(DemandDocsTest, PaneAtScreenSize)
     pane->dinScreen->SetEditText(pane->ColumnOf(QStringLiteral("COL_LIMIT")), pane->RowOfGoods(2), QStringLiteral("20"));
     pane->AutoOrder();
     SaveScreen(*pane, QStringLiteral("demand-pane"));
-    EXPECT_FALSE(pane->mnitExportLocal->isEnabled());
+    EXPECT_TRUE(pane->mnitExportLocal->isEnabled());
+}
+
+TEST_F(DemandDocsTest, TheOrderIsSentToTheChosenSupplierThroughTheFolderBuffer)
+{
+    const QString folder = root.path() + QStringLiteral("/Clipboard");
+    WriteStoreOption(*dm, QStringLiteral("StoreClipboardDocsPath"), folder);
+    store.exec(QStringLiteral("UPDATE PARTS SET BUFFERID='shop5' WHERE PRKEY=0"));
+    auto pane = openPane();
+    pane->ShowAllGoods();
+    pane->dinScreen->SetEditText(pane->ColumnOf(QStringLiteral("COL_LIMIT")), pane->RowOfGoods(2), QStringLiteral("20"));
+    pane->AutoOrder();
+    const QList<trade::OrderLine> ordered = pane->OrderLines();
+    ASSERT_FALSE(ordered.isEmpty());
+    const QString sentOrdersBefore = store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP=13"));
+
+    SelectPostModal::SetRunner([&](TfrmSelectPostForZakaz& dialog) {
+        dialog.btnChoose->click();   // "Метиз", the one supplier exchanged with
+        return dialog.result();
+    });
+    TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Отправить документ в локальный буфер обмена"));
+        EXPECT_TRUE(dialog.dinView->data().GetCellText(0, 1).startsWith(QStringLiteral("Заказ №")));
+        EXPECT_EQ(dialog.dinView->data().GetCellText(0, 4), QStringLiteral("Кому:    Метиз"));
+        dialog.btnOk->click();
+    });
+    pane->mnitExportLocal->trigger();
+    TfrmImportExportDocs::SetModalRunner({});
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("shop5_M1_2_"))) << files[0].toStdString();
+    TDingerDataIntermediate grid;
+    trade::LoadExchangeFile(grid, folder + QLatin1Char('/') + files[0]);
+    const trade::ReceivedDocument sent = trade::ReadReceivedDocument(grid);
+    ASSERT_EQ(sent.lines.size(), ordered.size());
+    EXPECT_EQ(sent.lines[0].name, ordered[0].name);
+    EXPECT_EQ(sent.lines[0].quantity, ordered[0].quantity);
+    EXPECT_EQ(sent.date, QDate(2026, 3, 15));
+    // Sent through the buffer: kept as a sent order ("Demand.AutoCreateDocDemandByBuffer").
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP=13")).toInt(), sentOrdersBefore.toInt() + 1);
 }

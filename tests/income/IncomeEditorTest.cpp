@@ -56,10 +56,10 @@ TEST_F(IncomeHeaderTest, CommandsByState)
     EXPECT_TRUE(editor->mnitAddByName->isEnabled());
     EXPECT_FALSE(editor->mnitAddByCode->isEnabled());   // "Use_Barcodes" is off
     EXPECT_TRUE(editor->mnitAddFromGroup->isEnabled());
-    // The waybill import is there; the exchange buffers are shown disabled.
+    // The waybill import and the exchange buffers are offered.
     EXPECT_TRUE(editor->mnitImportSpreadsheet->isEnabled());
     for (QAction* item : {editor->mnitImportLocal, editor->mnitImportFtp, editor->mnitImportFlash})
-        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     closeEditor(editor);
 
     auto* viewer = open<TfrmDocOperDetailIncome>(500);

@@ -1,6 +1,9 @@
 #include "IssueEditorTestSupport.h"
 
+#include "core/ValueList.h"
 #include "db/Dataset.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "options/OptionNames.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
@@ -155,7 +158,8 @@ TEST_F(IssueEditorTest, ViewingHidesTheAddingCommandsAndTheRequestsCorrectionSho
     EXPECT_FALSE(viewer->actAdd->isVisible());
     EXPECT_FALSE(viewer->actShipRequests->isVisible());
     EXPECT_TRUE(viewer->actExport->isVisible());
-    EXPECT_FALSE(viewer->mnitExportLocal->isEnabled());
+    // A user who may open the options may send to a buyer never sent to.
+    EXPECT_TRUE(viewer->mnitExportLocal->isEnabled());
     EXPECT_FALSE(viewer->frmDetailMain->actSetBarcode->isVisible());
     viewer->actCorrect->trigger();
     EXPECT_TRUE(viewer->actAdd->isVisible());
@@ -164,6 +168,34 @@ TEST_F(IssueEditorTest, ViewingHidesTheAddingCommandsAndTheRequestsCorrectionSho
     EXPECT_TRUE(viewer->mnitAddService->isEnabled());
     EXPECT_EQ(viewer->cmbPartner->currentText(), "Ромашка");
     closeEditor(viewer);
+}
+
+TEST_F(IssueEditorTest, BufferExportNeedsTheBuyersExportIdentifierOrTheOptionsRight)
+{
+    const int buyer = int(store.scalar(QStringLiteral("SELECT LPART FROM OPER WHERE PRKEY=600")).toInt());
+    // The current user may not open the options.
+    {
+        QString rights;
+        WriteListValue(rights, QStringLiteral("  Настройка"), QStringLiteral("off"));
+        fb::Transaction tr(dm->dbMain);
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,ISADMIN,DATA2) VALUES (2,'Продавец',0,:D)"));
+        st.setParam(QStringLiteral("D"), rights);
+        st.execute();
+        tr.commit();
+    }
+    dm->CurrentUserKey = 2;
+    struct Case {
+        const char* exportId;
+        bool enabled;
+    };
+    for (const Case c : {Case{"", false}, Case{"p7", true}}) {
+        store.exec(QStringLiteral("UPDATE PARTS SET EBUFFERID='%1' WHERE PRKEY=%2").arg(QLatin1String(c.exportId)).arg(buyer));
+        auto* viewer = open<TfrmDocOperDetailIssue>(600);
+        for (QAction* item : {viewer->mnitExportLocal, viewer->mnitExportFtp, viewer->mnitExportFlash})
+            EXPECT_EQ(item->isEnabled(), c.enabled) << c.exportId;
+        closeEditor(viewer);
+    }
 }
 
 // ---------------------------------------------------------------- price arithmetic

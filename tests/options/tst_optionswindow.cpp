@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -738,8 +739,73 @@ TEST_F(OptionsWindowTest, DepartmentIdentifiersPageIsThere)
     open();
     window->selectPage(QStringLiteral("Идентификаторы подразделений"));
     EXPECT_EQ(window->bufferPages()->currentWidget()->windowTitle(), QStringLiteral("Идентификаторы подразделений"));
-    EXPECT_EQ(c().tblDepartments->columnCount(), 2);
+    EXPECT_EQ(c().tblDepartments->columnCount(), 3);
     EXPECT_EQ(c().tblDepartments->rowCount(), 0);
+    // A store without an identifier gets one when the window opens, and keeps it.
+    EXPECT_TRUE(c().edtOwnExchangeId->text().startsWith(QLatin1Char('s')));
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT BUFFERID FROM PARTS WHERE PRKEY=0")), c().edtOwnExchangeId->text());
+}
+
+TEST_F(OptionsWindowTest, OwnIdentifierIsCheckedAsTypedAndStoredWhenLeft)
+{
+    store.exec({QStringLiteral("UPDATE PARTS SET BUFFERID='shop1' WHERE PRKEY=0"),
+                QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,BUFFERID,EBUFFERID) VALUES (301,1,'Склад Север','p4_n9','p301')"),
+                QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,BUFFERID) VALUES (302,2,'Магазин Юг','p1_s2')"),
+                QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (303,2,'Без обмена')")});
+    open();
+    QLineEdit* edit = c().edtOwnExchangeId;
+    EXPECT_EQ(edit->text(), QStringLiteral("shop1"));
+    QTableWidget* table = c().tblDepartments;
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Магазин Юг"));
+    EXPECT_EQ(table->item(0, 1)->text(), QString());
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("p1_s2"));
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("shop1_p301"));
+
+    struct Case {
+        const char* typed;
+        const char* message;   // empty: accepted
+        const char* stays;
+    };
+    const Case cases[] = {
+        {"shop1x", "", "shop1x"},
+        {"shop-", "Идентификатор должен иметь только английские буквы и цифры. Операция прервана.", "shop1"},
+        {"p4_", "Идентификатор должен иметь только английские буквы и цифры. Операция прервана.", "shop1"},
+        {"ж", "Идентификатор должен иметь только английские буквы и цифры. Операция прервана.", "shop1"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        // What typing leaves in the field, as the field reports it.
+        edit->setText(QString::fromUtf8(c.typed));
+        emit edit->textEdited(edit->text());
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.stays)) << c.typed;
+        EXPECT_EQ(messages.texts().join(QString()), QString::fromUtf8(c.message)) << c.typed;
+    }
+    // A partner's import identifier is taken already.
+    store.exec(QStringLiteral("UPDATE PARTS SET BUFFERID='TAKEN7' WHERE PRKEY=303"));
+    messages.shown.clear();
+    edit->setText(QStringLiteral("TAKEN7"));
+    emit edit->textEdited(edit->text());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Такой идентификатор уже есть. Введите другой - УНИКАЛЬНЫЙ!")});
+    EXPECT_EQ(edit->text(), QStringLiteral("shop1"));
+
+    // Leaving the field stores it at once, trimmed.
+    edit->setText(QStringLiteral(" north7 "));
+    emit edit->editingFinished();
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT BUFFERID FROM PARTS WHERE PRKEY=0")), QStringLiteral("north7"));
+
+    // "Удалить" clears both identifiers of the selected partner.
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(2, 0)->text(), QStringLiteral("Склад Север"));
+    table->selectRow(2);
+    messages.answer(MessageService::Ok);
+    c().btnDeleteDepartment->click();
+    EXPECT_EQ(messages.shown.last().caption, QStringLiteral("Удаление идентификатора"));
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT BUFFERID,EBUFFERID FROM PARTS WHERE PRKEY=301")),
+              (QList<QStringList>{{QString(""), QString("")}}));
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->currentRow(), 1);   // the row before it
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Магазин Юг"));
 }
 
 } // namespace

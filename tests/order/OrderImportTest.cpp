@@ -218,14 +218,14 @@ TEST_F(OrderImportTest, NextImportStartsWithTheBuyersColumnsAndKeepsEarlierFiles
     closeEditor(editor);
 }
 
-TEST_F(OrderImportTest, ExchangeBufferImportIsShownDisabled)
+TEST_F(OrderImportTest, ExchangeBufferImportIsOfferedUnlessSwitchedOff)
 {
     auto* editor = open<TfrmDocOrder>(800);
     EXPECT_TRUE(editor->actImport->isVisible());
     EXPECT_TRUE(editor->mnitImportSpreadsheet->isEnabled());
     for (QAction* item : {editor->mnitImportLocal, editor->mnitImportFtp, editor->mnitImportFlash}) {
         EXPECT_TRUE(item->isVisible());
-        EXPECT_FALSE(item->isEnabled());
+        EXPECT_TRUE(item->isEnabled());
     }
     closeEditor(editor);
     WriteStoreOption(*dm, "Option.DisableFTPBuffer", "-1");

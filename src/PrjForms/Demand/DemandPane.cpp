@@ -1,12 +1,15 @@
 #include "Demand/DemandPane.h"
 
+#include "Demand/SelectPostForZakaz.h"
 #include "Doc/Browsers/DBGridSelect.h"
 #include "Doc/Browsers/SelectPeriod.h"
+#include "Exchange/ImportExportDocs.h"
 #include "Reports/SalesChart.h"
 #include "Vocs/CardGoods.h"
 #include "Vocs/VocsGroups.h"
 #include "Vocs/VocsPartners.h"
 #include "core/Clock.h"
+#include "core/Messages.h"
 #include "core/NumberFormat.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
@@ -16,6 +19,8 @@
 #include "print/forms/Forms.h"
 #include "print/forms/SelectPrintType.h"
 #include "sheets/Spreadsheet.h"
+#include "trade/Exchange.h"
+#include "trade/UserRights.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/SharedDialogs.h"
@@ -137,9 +142,9 @@ TfrmDemandPane::TfrmDemandPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmP
     mnitExportLocal = pmnExport->addAction(QStringLiteral("Экспортировать в локальный буфер обмена"));
     mnitExportFtp = pmnExport->addAction(QStringLiteral("Экспортировать в FTP буфер обмена"));
     mnitExportFlash = pmnExport->addAction(QStringLiteral("Экспортировать в буфер обмена на USB-флеш-накопителе"));
-    // Sending through the exchange buffer comes with the exchange between stores.
-    for (QAction* item : {mnitExportLocal, mnitExportFtp, mnitExportFlash})
-        item->setEnabled(false);
+    const QList<std::pair<QAction*, int>> buffers{{mnitExportLocal, 0}, {mnitExportFtp, 1}, {mnitExportFlash, 2}};
+    for (const auto& [item, transport] : buffers)
+        connect(item, &QAction::triggered, this, [this, transport] { ExportToExchange(transport); });
     mnitExportLocal->setVisible(!options.DisableLocalBuffer());
     mnitExportFtp->setVisible(!options.DisableFTPBuffer());
     mnitExportFlash->setVisible(!options.DisableFlashBuffer());
@@ -721,6 +726,47 @@ void TfrmDemandPane::ExportToSpreadsheet()
             SaveSentOrderIf(saveCopy);
             FillOrderSheet(book);
         });
+    });
+}
+
+void TfrmDemandPane::ExportToExchange(int transport)
+{
+    Guarded([this, transport] {
+        const QList<trade::OrderLine> lines = OrderLines();
+        trade::RequireOrderedGoods(lines);
+        int supplier = m_filter == trade::DemandFilter::Supplier ? m_filterKey : 0;
+        if (supplier < 1
+            && !ChooseOrderSupplier(m_dm, this, trade::UserMayOpenOptions(m_dm, m_dm.CurrentUserKey), supplier))
+            return;
+        if (supplier < 1)
+            return;
+        if (trade::ExportExchangeId(m_dm, supplier).isEmpty()
+            && Messages().question(this, QStringLiteral("Экспорт"),
+                                   QStringLiteral("Вы уверенны, что хотите отправить этот документ в буфер обмена?\r"
+                                                  "Т.к. документы на этого поставщика вы ни разу еще не отправляли."),
+                                   MessageService::Yes | MessageService::No, MessageService::No)
+                   != MessageService::Yes)
+            return;
+        const StoreOptions options(m_dm);
+        const bool saveCopy = options.Demand_AutoCreateDocDemandByBuffer();
+        trade::ExchangeDocument document;
+        document.kind = trade::ExchangeKind::Order;
+        if (saveCopy) {
+            TPrivateQuery reader(m_dm);
+            document.number = trade::NextOrderNumber(*reader, 0);
+            reader.free();
+        }
+        document.date = Clock::today();
+        document.senderName = m_dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), 0);
+        document.receiverName = m_dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), supplier);
+        document.withCodes = options.Use_Barcodes();
+        const int colOrder = ColumnOf(kColOrder);
+        QList<trade::OrderedGoods> goods;
+        for (const trade::OrderLine& line : lines)
+            goods.append({line.goods, line.quantity, dinScreen->data().GetCellNumberFormat(colOrder, RowOfGoods(line.goods))});
+        document.lines = trade::ExchangeLinesOfGoods(m_dm, goods);
+        if (TfrmImportExportDocs::RunExport(m_dm, this, trade::ExchangeKind::Order, transport, supplier, document) && saveCopy)
+            trade::SaveSentOrder(m_dm, supplier, lines);
     });
 }
 

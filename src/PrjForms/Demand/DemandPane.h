@@ -72,6 +72,9 @@ public:
     // Filter commands.
     void ShowSold();
     void ChooseSupplier();
+    // Sends the order to a supplier through the exchange buffer (0 folder,
+    // 1 FTP, 2 USB): the filter's supplier, or one chosen.
+    void ExportToExchange(int transport);
     void ChooseGroup();
     void ShowAllGoods();
     // The goods received from the supplier in the period; of the group.

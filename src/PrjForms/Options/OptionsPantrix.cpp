@@ -14,6 +14,7 @@
 #include "options/StoreOptions.h"
 #include "options/WorkstationSettings.h"
 #include "platform/ProgramRoot.h"
+#include "trade/Exchange.h"
 #include "widgets/ErrorMessage.h"
 
 #include <QButtonGroup>
@@ -40,6 +41,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -568,20 +570,39 @@ QWidget* TfrmOptionsPantrix::buildBufferPage()
         l->addStretch(1);
         m_bufferPages->addWidget(usb);
     }
-    // Department identifiers: filled by the document exchange.
+    // Department identifiers: this store's own, and the partners it exchanges documents with.
     {
         QWidget* ids = newPage(QStringLiteral("Идентификаторы подразделений"));
         auto* l = new QVBoxLayout(ids);
-        m_c.tblDepartments = new QTableWidget(0, 2, ids);
-        m_c.tblDepartments->setHorizontalHeaderLabels({QStringLiteral("Подразделение"), QStringLiteral("Идентификатор")});
+        auto* own = new QGroupBox(QStringLiteral("Уникальный идентификатор текущего склада"), ids);
+        auto* ownLayout = new QHBoxLayout(own);
+        m_c.edtOwnExchangeId = new QLineEdit(own);
+        m_c.edtOwnExchangeId->setObjectName(QStringLiteral("edtOwnExchangeId"));
+        m_c.edtOwnExchangeId->setMaxLength(50);
+        ownLayout->addWidget(m_c.edtOwnExchangeId);
+        l->addWidget(own);
+        auto* list = new QGroupBox(QStringLiteral("Список подразделений разрешенных для обмена документами"), ids);
+        auto* listLayout = new QVBoxLayout(list);
+        m_c.btnDeleteDepartment = new QToolButton(list);
+        m_c.btnDeleteDepartment->setText(QStringLiteral("Удалить"));
+        m_c.btnDeleteDepartment->setToolTip(QStringLiteral("Удалить подразделение из списка"));
+        listLayout->addWidget(m_c.btnDeleteDepartment, 0, Qt::AlignLeft);
+        m_c.tblDepartments = new QTableWidget(0, 3, list);
+        m_c.tblDepartments->setHorizontalHeaderLabels({QStringLiteral("Подразделение"),
+                                                       QStringLiteral("Идентификатор для экспорта"),
+                                                       QStringLiteral("Идентификатор для импорта")});
         m_c.tblDepartments->horizontalHeader()->setStretchLastSection(true);
+        m_c.tblDepartments->setColumnWidth(0, 300);
+        m_c.tblDepartments->setColumnWidth(1, 220);
         m_c.tblDepartments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        l->addWidget(m_c.tblDepartments, 1);
-        QLabel* note = newLabel(
-            QStringLiteral("Идентификаторы подразделений назначаются при обмене документами через буфер обмена."), ids);
-        note->setWordWrap(true);
-        l->addWidget(note);
+        m_c.tblDepartments->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_c.tblDepartments->setSelectionMode(QAbstractItemView::SingleSelection);
+        listLayout->addWidget(m_c.tblDepartments, 1);
+        l->addWidget(list, 1);
         m_bufferPages->addWidget(ids);
+        connect(m_c.edtOwnExchangeId, &QLineEdit::textEdited, this, [this] { ownExchangeIdEdited(); });
+        connect(m_c.edtOwnExchangeId, &QLineEdit::editingFinished, this, [this] { ownExchangeIdLeft(); });
+        connect(m_c.btnDeleteDepartment, &QToolButton::clicked, this, [this] { deleteDepartment(); });
     }
     // Additional settings.
     {
@@ -831,7 +852,9 @@ void TfrmOptionsPantrix::load()
     m_c.chkImportPercent->setChecked(o.PermitPercNacenForPrihFromBufferImport());
     m_c.edtImportPercent->setEnabled(m_c.chkImportPercent->isChecked());
     m_c.edtImportPercent->setText(OptionDecimalDisplayText(o.PercNacenForPrihFromBufferImport()));
-    m_c.tblDepartments->setRowCount(0);
+    m_c.edtOwnExchangeId->setText(trade::OwnExchangeId(m_dm));
+    m_ownExchangeId = m_c.edtOwnExchangeId->text();
+    loadDepartments();
 
     m_loaded = true;
 }
@@ -1034,4 +1057,89 @@ void TfrmOptionsPantrix::closeEvent(QCloseEvent* event)
         m_loaded = false;
     }
     QWidget::closeEvent(event);
+}
+
+// ---- department identifiers --------------------------------------------
+
+void TfrmOptionsPantrix::loadDepartments(int selectKey)
+{
+    TPrivateQuery q(m_dm);
+    q->sql = QStringList{QStringLiteral("SELECT P.PRKEY, P.LNAM,P.BUFFERID,P.EBUFFERID "), QStringLiteral("FROM PARTS P"),
+                         QStringLiteral("WHERE P.TYP IN (1,2)  AND (((NOT P.BUFFERID IS NULL) AND (P.BUFFERID<>'')) OR "
+                                        "((NOT P.EBUFFERID IS NULL) AND (P.EBUFFERID<>'')) )"),
+                         QStringLiteral("ORDER BY P.LNAM")};
+    q->open();
+    QTableWidget* table = m_c.tblDepartments;
+    table->setRowCount(0);
+    const QString own = m_c.edtOwnExchangeId->text().trimmed();
+    int selectRow = -1;
+    for (q->first(); !q->eof(); q->next()) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        const int key = int(q->field(0).asInteger());
+        const QString exportId = q->field(3).asString().trimmed();
+        auto* name = new QTableWidgetItem(q->field(1).asString());
+        name->setData(Qt::UserRole, key);
+        table->setItem(row, 0, name);
+        table->setItem(row, 1, new QTableWidgetItem(exportId.isEmpty() ? QString() : own + QLatin1Char('_') + exportId));
+        table->setItem(row, 2, new QTableWidgetItem(q->field(2).asString().trimmed()));
+        if (key == selectKey)
+            selectRow = row;
+    }
+    q.free();
+    if (table->rowCount() > 0)
+        table->selectRow(selectRow >= 0 ? selectRow : 0);
+}
+
+void TfrmOptionsPantrix::ownExchangeIdEdited()
+{
+    const QString text = m_c.edtOwnExchangeId->text();
+    if (text.trimmed().isEmpty())
+        return;
+    try {
+        const QString error = trade::CheckOwnExchangeId(m_dm, text);
+        if (error.isEmpty())
+            return;
+        m_c.edtOwnExchangeId->setText(m_ownExchangeId);
+        Messages().error(this, QString(), error);
+    } catch (const std::exception& e) {
+        m_c.edtOwnExchangeId->setText(m_ownExchangeId);
+        ShowErrorMessage(this, e);
+    }
+}
+
+void TfrmOptionsPantrix::ownExchangeIdLeft()
+{
+    try {
+        const QString text = m_c.edtOwnExchangeId->text().trimmed();
+        if (!trade::CheckOwnExchangeId(m_dm, text).isEmpty())
+            return;
+        trade::SetOwnExchangeId(m_dm, text);
+        m_ownExchangeId = text;
+        loadDepartments(m_c.tblDepartments->currentRow() >= 0 && m_c.tblDepartments->item(m_c.tblDepartments->currentRow(), 0)
+                            ? m_c.tblDepartments->item(m_c.tblDepartments->currentRow(), 0)->data(Qt::UserRole).toInt()
+                            : -1);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
+}
+
+void TfrmOptionsPantrix::deleteDepartment()
+{
+    try {
+        const int row = m_c.tblDepartments->currentRow();
+        if (row < 0 || !m_c.tblDepartments->item(row, 0))
+            return;
+        if (Messages().question(this, QStringLiteral("Удаление идентификатора"),
+                                QStringLiteral("Вы действительно хотите удалить\rэто подразделение из списка разрешенных для обмена?"),
+                                MessageService::Ok | MessageService::Cancel, MessageService::Ok)
+            != MessageService::Ok)
+            return;
+        const int key = m_c.tblDepartments->item(row, 0)->data(Qt::UserRole).toInt();
+        const int previous = row > 0 ? m_c.tblDepartments->item(row - 1, 0)->data(Qt::UserRole).toInt() : -1;
+        trade::ForgetExchangePartner(m_dm, key);
+        loadDepartments(previous);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
 }

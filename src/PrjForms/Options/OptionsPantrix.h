@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
+class QToolButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -137,6 +138,8 @@ public:
         QPushButton* btnFtpHelp;
         QLineEdit* edtUsbFolder;
         QCheckBox* chkDisableFlash;
+        QLineEdit* edtOwnExchangeId;
+        QToolButton* btnDeleteDepartment;
         QTableWidget* tblDepartments;
         QGroupBox* gbImportPercent;           // shown only for sale-price stores
         QCheckBox* chkImportPercent;
@@ -182,6 +185,13 @@ private:
     void applyPrintFamilies();
     void updateFtpWarning();
     bool storeHasGoodsDocuments();
+    // The identifiers page: the list of partners with identifiers (the row
+    // of selectKey selected), the own identifier checked as typed and stored
+    // when left, a partner's identifiers cleared.
+    void loadDepartments(int selectKey = -1);
+    void ownExchangeIdEdited();
+    void ownExchangeIdLeft();
+    void deleteDepartment();
 
     void pickRezFolder();
     void pickClipboardFolder();
@@ -194,4 +204,5 @@ private:
     QStackedWidget* m_pages = nullptr;
     QStackedWidget* m_bufferPages = nullptr;
     bool m_loaded = false;
+    QString m_ownExchangeId;   // the text the own identifier field had when it was entered
 };

@@ -1,5 +1,7 @@
 #include "Doc/Editor/DocOperDetail.h"
 
+#include "Exchange/ImportExportDocs.h"
+
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Pick/Karts.h"
 #include "db/DataStoreProto.h"
@@ -246,6 +248,27 @@ void TfrmDocOperDetail::AppendGoodsLine(int goods)
     q.field(QStringLiteral("TVR")).setValue(goods);
     q.field(QStringLiteral("KOL")).setValue(0);
     q.field(QStringLiteral("PROD")).setMoney(TfrmKarts::StockPrice(dataModule(), goods));
+}
+
+bool TfrmDocOperDetail::ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ReceivedLinePricing pricing)
+{
+    if (frmDetailMain->isInserting())
+        frmDetailMain->qryDetail->cancel();
+    if (!frmDetailMain->RefreshLines())
+        return false;
+    trade::ReceivedDocument document;
+    if (!TfrmImportExportDocs::RunImport(dataModule(), this, kind, transport, documentKey(), std::move(pricing), document))
+        return false;
+    EnsureEditing();
+    qryDoc->field(QStringLiteral("NUM")).setValue(document.number);
+    qryDoc->field(QStringLiteral("DAT1")).setValue(document.date);
+    qryDoc->field(QStringLiteral("LPART")).setValue(document.partner);
+    ShowHeader();
+    cmbPartner->setPartners(cmbPartner->partners());
+    cmbPartner->showText(dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), document.partner));
+    // The lines were written apart from the grid: read them again.
+    OpenLines();
+    return true;
 }
 
 void TfrmDocOperDetail::GoodsPicked(TfrmDetail_DETAIL& frame)

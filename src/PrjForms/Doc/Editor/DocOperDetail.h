@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/DocOper.h"
+#include "trade/Exchange.h"
 
 class QMenu;
 class TfrmDetail;
@@ -59,4 +60,8 @@ protected:
     void LoadLinesLayouts();
     // A line appended without the picker, for the goods, with the stock price as PROD.
     void AppendGoodsLine(int goods);
+    // Imports a document of the exchange buffer (transport 0 folder, 1 FTP,
+    // 2 USB) into this one: its lines written in one transaction, then the
+    // number, date and partner put into the header. False when nothing came.
+    bool ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ReceivedLinePricing pricing);
 };

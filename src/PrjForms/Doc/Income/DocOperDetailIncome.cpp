@@ -1,5 +1,7 @@
 #include "Doc/Income/DocOperDetailIncome.h"
 
+#include "trade/Exchange.h"
+
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Income/ImportPrihNakl.h"
 #include "Pick/GoodsSelDialogs.h"
@@ -82,9 +84,13 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
     mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
     mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
-    // The exchange buffers come with the document exchange.
-    for (QAction* item : {mnitImportLocal, mnitImportFtp, mnitImportFlash})
-        item->setEnabled(false);
+    const QList<std::pair<QAction*, int>> buffers{{mnitImportLocal, 0}, {mnitImportFtp, 1}, {mnitImportFlash, 2}};
+    for (const auto& [item, transport] : buffers)
+        connect(item, &QAction::triggered, this, [this, transport] {
+            RunCommand([this, transport] {
+                ImportFromExchange(trade::ExchangeKind::Waybill, transport, trade::IncomePricing(dataModule()));
+            });
+        });
     connect(actImport, &QAction::triggered, this,
             [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
     connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] {

@@ -1,5 +1,8 @@
 #include "Doc/Issue/DocOperDetailIssue.h"
 
+#include "Exchange/ImportExportDocs.h"
+#include "trade/UserRights.h"
+
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Issue/IssueSheet.h"
 #include "Pick/GoodsSelDialogs.h"
@@ -86,9 +89,16 @@ TfrmDocOperDetailIssue::TfrmDocOperDetailIssue(TdtmdlDataStoreProto& dm, QWidget
     mnitExportLocal = ppmnExport->addAction(QStringLiteral("Экспортировать в локальный буфер обмена"));
     mnitExportFtp = ppmnExport->addAction(QStringLiteral("Экспортировать в FTP буфер обмена"));
     mnitExportFlash = ppmnExport->addAction(QStringLiteral("Экспортировать в буфер обмена на USB-флеш-накопителе"));
-    // The exchange buffers come with the document exchange.
-    for (QAction* item : {mnitExportLocal, mnitExportFtp, mnitExportFlash})
-        item->setEnabled(false);
+    const QList<std::pair<QAction*, int>> buffers{{mnitExportLocal, 0}, {mnitExportFtp, 1}, {mnitExportFlash, 2}};
+    for (const auto& [item, transport] : buffers)
+        connect(item, &QAction::triggered, this,
+                [this, transport] { RunCommand([this, transport] { ExportToExchange(transport); }); });
+    // Leaving the buyer box decides the buffer items anew.
+    cmbPartner->OnLeave = [this, left = cmbPartner->OnLeave](const QString& text) {
+        if (left)
+            left(text);
+        RunCommand([this] { EnableExchangeExport(); });
+    };
     connect(actExport, &QAction::triggered, this,
             [this] { PopupUnder(ppmnExport, tlbarCommands->widgetForAction(actExport)); });
     connect(mnitExportSpreadsheet, &QAction::triggered, this, [this] { RunCommand([this] { ExportToSpreadsheet(); }); });
@@ -198,6 +208,47 @@ void TfrmDocOperDetailIssue::LoadPartners()
 void TfrmDocOperDetailIssue::ShowHeader()
 {
     TfrmDocOperDetailGoods::ShowHeader();
+    EnableExchangeExport();
+}
+
+void TfrmDocOperDetailIssue::EnableExchangeExport()
+{
+    const int partner = qryDoc && qryDoc->isOpen() ? int(qryDoc->field(QStringLiteral("LPART")).asInteger()) : 0;
+    const bool on = !trade::ExportExchangeId(dataModule(), partner).isEmpty()
+                    || trade::UserMayOpenOptions(dataModule(), dataModule().CurrentUserKey);
+    for (QAction* item : {mnitExportLocal, mnitExportFtp, mnitExportFlash})
+        item->setEnabled(on);
+}
+
+void TfrmDocOperDetailIssue::ExportToExchange(int transport)
+{
+    if (!frmDetailMain->RefreshLines())
+        return;
+    const int partner = int(qryDoc->field(QStringLiteral("LPART")).asInteger());
+    if (partner < 1)
+        throw UserError(QStringLiteral("Не выбран покупатель."));
+    if (trade::ExportExchangeId(dataModule(), partner).isEmpty()
+        && Messages().question(this, QStringLiteral("Экспорт"),
+                               QStringLiteral("Вы уверенны, что хотите отправить именно этот документ в буфер обмена?\r"
+                                              "Т.к. документы на этого покупателя вы ни разу еще не отправляли."),
+                               MessageService::Yes | MessageService::No, MessageService::No)
+               != MessageService::Yes)
+        return;
+    const IssueSheetData data = CollectSheetData();
+    trade::ExchangeDocument document;
+    document.kind = trade::ExchangeKind::Waybill;
+    document.number = data.number;
+    document.date = data.date;
+    document.senderName = dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), 0);
+    document.receiverName = data.buyer;
+    document.withCodes = data.withCodes;
+    for (const IssueSheetData::Line& line : data.lines) {
+        const Money sum = line.quantity * line.price;
+        document.lines.append({line.name, line.unit, line.code, line.quantity, line.price, sum, QString()});
+        document.total += sum;
+    }
+    TfrmImportExportDocs::RunExport(dataModule(), this, trade::ExchangeKind::Waybill, transport, partner, document);
+    EnableExchangeExport();
 }
 
 void TfrmDocOperDetailIssue::InitNewHeader()
@@ -512,6 +563,11 @@ void TfrmDocOperDetailIssue::ExportToSpreadsheet()
 {
     if (!frmDetailMain->RefreshLines())
         return;
+    ExportIssueSheet(this, CollectSheetData());
+}
+
+IssueSheetData TfrmDocOperDetailIssue::CollectSheetData()
+{
     IssueSheetData data;
     data.number = qryDoc->field(QStringLiteral("NUM")).asString();
     data.date = qryDoc->field(QStringLiteral("DAT1")).asDate();
@@ -525,7 +581,7 @@ void TfrmDocOperDetailIssue::ExportToSpreadsheet()
                            value(QStringLiteral("BARCODE")).toString(), Money::fromDouble(value(kKol).toDouble()),
                            Money::fromDouble(value(kProd).toDouble())});
     }
-    ExportIssueSheet(this, data);
+    return data;
 }
 
 bool TfrmDocOperDetailIssue::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/DocOperDetailGoods.h"
+#include "Doc/Issue/IssueSheet.h"
 #include "core/Money.h"
 
 #include <memory>
@@ -64,6 +65,13 @@ public:
     void AddService();
     // "Экспортировать в Excel-документ".
     void ExportToSpreadsheet();
+    // The document as the spreadsheet and the exchange files show it.
+    IssueSheetData CollectSheetData();
+    // Sends the document to the buyer through the exchange buffer (0 folder, 1 FTP, 2 USB).
+    void ExportToExchange(int transport);
+    // The buffer items are enabled when the buyer has an export identifier
+    // or the user may open the options.
+    void EnableExchangeExport();
 
     QAction* mnitAddService = nullptr;
     QAction* actShipRequests = nullptr;   // "Из заявок"
