@@ -2,6 +2,8 @@
 
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Pick/Karts.h"
+#include "Pick/KibitzDBGrid.h"
+#include "core/ScanCodes.h"
 #include "db/DataStoreProto.h"
 #include "db/Dataset.h"
 #include "db/Field.h"
@@ -9,8 +11,10 @@
 #include "options/StoreOptions.h"
 #include "trade/DocumentLines.h"
 #include "trade/Documents.h"
+#include "trade/Receipts.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridLayout.h"
+#include "widgets/SharedDialogs.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
@@ -44,6 +48,8 @@ TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) :
                                                 {QStringLiteral("KOL"), Qt::AlignRight},
                                                 {QStringLiteral("PROD"), Qt::AlignRight},
                                                 {QStringLiteral("SProd"), Qt::AlignRight}});
+    m_scanDetector = TScanDetector::Install(this, dm.Settings.get(),
+                                            [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
 }
 
 TfrmDocOperDetail::~TfrmDocOperDetail() = default;
@@ -228,4 +234,58 @@ void TfrmDocOperDetail::GoodsPicked(TfrmDetail_DETAIL& frame)
     if (!frame.RefreshLines())
         return;
     AppendGoodsLine(goods);
+}
+
+bool TfrmDocOperDetail::ScansWanted() const
+{
+    return StoreOptions(dataModule()).Use_Barcodes();
+}
+
+TScanDetector::Outcome TfrmDocOperDetail::ScanArrived(const TScanDetector::Scan& typed)
+{
+    using Outcome = TScanDetector::Outcome;
+    if (!ScansWanted() || !qryDoc->isOpen())
+        return Outcome::NotACode;
+    const scancode::Scan scan = scancode::ParseScan(typed.code, StoreOptions(dataModule()).Barcode_WeightLayout());
+    if (scan.refused()) {
+        ShowWarning(this, scan.error);
+        return Outcome::Taken;
+    }
+    const std::optional<trade::ScannedGoods> found = trade::FindCatalogGoods(dataModule(), scan);
+    if (!found) {
+        // A burst that is no code of a scanner goes to the field; a code is said to be unknown.
+        if (!typed.marked && !TScanDetector::LooksLikeScannedCode(scan.code))
+            return Outcome::NotACode;
+        ShowWarning(this, scancode::UnknownCodeText(scan.code));
+        return Outcome::Taken;
+    }
+    if (!frmDetailMain->linesEditable()) {
+        ShowWarning(this, scancode::NotEditableText(scan.code));
+        return Outcome::Taken;
+    }
+    AddScannedGoods(typed, found->goods, found->quantity.isZero() ? Money::fromInt(1) : found->quantity);
+    return Outcome::Taken;
+}
+
+void TfrmDocOperDetail::AddScannedGoods(const TScanDetector::Scan& scan, int goods, Money quantity)
+{
+    TfrmDetail_DETAIL& frame = *frmDetailMain;
+    if (auto* panel = qobject_cast<TfrmKibitzDBGrid*>(frame.picker()); panel && panel->isVisible()) {
+        // The panel stands for a new line: the code picks its goods there,
+        // as a code typed into it does, when the panel offers them.
+        if (panel->GoodsForCode(scan.code) == 0) {
+            ShowWarning(this, scancode::NotOfferedText(scan.code));
+            return;
+        }
+        panel->AcceptCode(scan.code);
+        return;
+    }
+    // Lines are entered into a saved document, as when the focus comes into them.
+    const bool inLines = scan.target && frame.isAncestorOf(scan.target);
+    if (!inLines && frame.OnEnterLines && !frame.OnEnterLines(frame))
+        return;
+    RunCommand([&] {
+        if (!frame.AddScannedGoods(goods, quantity))
+            return;
+    });
 }

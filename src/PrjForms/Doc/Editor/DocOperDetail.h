@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Doc/Editor/DocOper.h"
+#include "core/Money.h"
+#include "widgets/ScanDetector.h"
 
 class QMenu;
 class TfrmDetail;
@@ -43,6 +45,13 @@ public:
     virtual void ApplyLineFormats(TfrmDetail& frame);
     virtual void GoodsPicked(TfrmDetail_DETAIL& frame);
 
+    // A code the scanner read wherever the focus was in the window (or its
+    // picking panel): the goods become a line, the focused field keeps its
+    // text. Unknown codes and codes read wrong are said; a burst that is no
+    // code at all goes to the field it was typed in.
+    TScanDetector::Outcome ScanArrived(const TScanDetector::Scan& scan);
+    TScanDetector* scanDetector() const { return m_scanDetector; }
+
     QWidget* tbshtDetail = nullptr;
     TfrmDetail_DETAIL* frmDetailMain = nullptr;
     QAction* actSort = nullptr;
@@ -55,4 +64,12 @@ protected:
     void LoadLinesLayouts();
     // A line appended without the picker, for the goods, with the stock price as PROD.
     void AppendGoodsLine(int goods);
+    // The scanned goods into the document: a line of the quantity (one
+    // piece, or a weight code's weight). A stocktaking counts them instead.
+    virtual void AddScannedGoods(const TScanDetector::Scan& scan, int goods, Money quantity);
+    // Whether the window looks codes up at all (the store's "Use_Barcodes").
+    virtual bool ScansWanted() const;
+
+private:
+    TScanDetector* m_scanDetector = nullptr;
 };
