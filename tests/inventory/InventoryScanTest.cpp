@@ -45,12 +45,13 @@ TEST_F(InventoryScanTest, ScansAddToTheCountAndTheFocusedFieldKeepsItsText)
     EXPECT_EQ(QApplication::focusWidget(), editor->edtComment);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
 
-    // Goods not in this stocktaking, unknown codes and codes read wrong are said with the code.
+    // The cake has a line without a book quantity: it is counted too.
     scan(editor, QStringLiteral("4621234567891"));
+    EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=103 AND LKOP>1000"), "1");
+    // Unknown codes and codes read wrong are said with the code.
     scan(editor, QStringLiteral("4600000000008"));
     scan(editor, QStringLiteral("4006381333932"));
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Код товара 4621234567891 не найден !"),
-                                             scancode::UnknownCodeText(QStringLiteral("4600000000008")),
+    EXPECT_EQ(messages.texts(), (QStringList{scancode::UnknownCodeText(QStringLiteral("4600000000008")),
                                              scancode::BadCheckDigitText(QStringLiteral("4006381333932"))}));
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=101 AND LKOP>1000"), "12");
     EXPECT_EQ(editor->edtComment->text(), QStringLiteral("Зал"));
