@@ -52,7 +52,16 @@ TScanDetector::TScanDetector(QWidget* window, const ScannerSettings& settings)
     setObjectName(QStringLiteral("scanDetector"));
     m_releaseTimer = new QTimer(this);
     m_releaseTimer->setSingleShot(true);
-    connect(m_releaseTimer, &QTimer::timeout, this, [this] { releaseHeld(); });
+    connect(m_releaseTimer, &QTimer::timeout, this, [this] {
+        // One more turn of the event loop first: keys the window system has
+        // ready (a busy moment delays them all) come before the burst is
+        // given up.
+        const int generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                releaseHeld();
+        });
+    });
     qApp->installEventFilter(this);
 }
 
@@ -126,6 +135,7 @@ void TScanDetector::deliver(const HeldKey& key)
 
 void TScanDetector::clearBurst()
 {
+    ++m_generation;
     m_held.clear();
     m_typed.clear();
     m_firstTime = 0;
@@ -163,6 +173,10 @@ bool TScanDetector::eventFilter(QObject* watched, QEvent* event)
         return false;
     QWidget* top = WidgetOf(window);
     if (!top || !owns(top))
+        return false;
+    // The window, its picking panels and its modal dialogs; other windows it
+    // owns (a catalog, a history window) and pop-up lists type for themselves.
+    if (top != m_window && top->windowType() != Qt::Tool && !isDialog(top))
         return false;
     // Keys the window's type-ahead kept waiting were seen when they came.
     if (TKeyQueue* queue = TKeyQueue::Of(m_window); queue && queue->delivering())
@@ -205,6 +219,7 @@ bool TScanDetector::keyArrived(QWindow* window, QWidget* top, QKeyEvent* key)
         if (m_held.isEmpty())
             m_firstTime = time;
         hold();
+        ++m_generation;
         m_typed += key->text();
         m_lastTime = time;
         m_releaseTimer->start(m_settings.maxGapMs + ReleaseSlackMs);

@@ -28,9 +28,10 @@ class QWindow;
 // the window says the code is none of its own. A key without a timestamp
 // (made by the program itself) is never held.
 //
-// The detector watches the window and the windows it owns (picking panels,
-// dialogs). In a modal dialog the scan belongs to the dialog: its code, the
-// prefix and suffix stripped, and Enter are typed into the dialog's field.
+// The detector watches the window, its picking panels (tool windows it owns)
+// and its modal dialogs; other windows it owns type for themselves. In a
+// modal dialog the scan belongs to the dialog: its code, the prefix and
+// suffix stripped, and Enter are typed into the dialog's field.
 // The same code again within repeatBlankMs of the end of a scan is the
 // scanner reading the label twice: it is dropped.
 class TScanDetector : public QObject {
@@ -105,6 +106,7 @@ private:
     quint64 m_lastScanEnd = 0;
     QList<int> m_swallowReleases;
     QTimer* m_releaseTimer = nullptr;
+    int m_generation = 0;        // changes with every key held and every burst ended
     int m_replaying = 0;
     bool m_handling = false;
     int m_scans = 0;

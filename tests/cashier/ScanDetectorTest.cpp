@@ -130,6 +130,19 @@ TEST_F(ScanDetectorTest, PrefixAndSuffixOfTheScannerAreStripped)
     closeEditor(editor);
 }
 
+TEST_F(ScanDetectorTest, GoodsTheDocumentCannotTakeAreSaidNotAdded)
+{
+    // The cake has no stock: an outgoing document's panel does not offer it.
+    store.exec({QStringLiteral("UPDATE TVR SET BARCODE='4621234567891' WHERE PRKEY=103")});
+    auto* editor = startEditor();
+    keys(editor, QStringLiteral("4621234567891\n"));
+    EXPECT_EQ(messages.texts(), QStringList{scancode::NotOfferedText(QStringLiteral("4621234567891"))});
+    EXPECT_TRUE(goodsLines(editor->documentKey()).isEmpty());
+    EXPECT_EQ(editor->frmDetailMain->lineCount(), 0);
+    EXPECT_EQ(editor->edtComment->text(), QStringLiteral("Срочно"));
+    closeEditor(editor);
+}
+
 TEST_F(ScanDetectorTest, TheSameCodeReadTwiceAtOnceIsOneScan)
 {
     auto* editor = startEditor();

@@ -81,10 +81,12 @@ TEST_F(ScannerOptionsTest, ThePageShowsAndKeepsTheScannerAndTheWeightCodes)
 
     // Digits that do not make 13 are refused; the store keeps its layout.
     messages.clear();
+    ReplaceText(c.edtScannerMaxGap, QStringLiteral("25"));
     ReplaceText(c.edtWeightDigits, QStringLiteral("6"));
     options->save();
     EXPECT_EQ(StoreOptions(*dm).Barcode_WeightLayout().toText(), QStringLiteral("21-22;6;4"));
     EXPECT_EQ(messages.texts(), QStringList{OptionMsg::BadWeightLayout});
+    EXPECT_EQ(WorkstationSettings(dm->Settings.get()).Scanner().maxGapMs, 25);
 }
 
 } // namespace

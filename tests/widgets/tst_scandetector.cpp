@@ -113,6 +113,21 @@ TEST_F(ScanDetectorWindowTest, AClickOrAnotherKeyReleasesTheHeldKeysFirst)
     EXPECT_EQ(edit->cursorPosition(), 0);
 }
 
+TEST_F(ScanDetectorWindowTest, AnotherWindowItOwnsTypesForItself)
+{
+    // A catalog or a history window opened from the window: not the window's scans.
+    auto* other = new QWidget(window, Qt::Window);
+    auto* otherEdit = new QLineEdit(other);
+    other->show();
+    QApplication::setActiveWindow(other);
+    otherEdit->setFocus();
+    QApplication::processEvents();
+    TimedKeys(other, QStringLiteral("4006381333931\n"), 1000, 3);
+    EXPECT_EQ(detector->heldKeys(), 0);
+    EXPECT_EQ(otherEdit->text(), QStringLiteral("4006381333931"));
+    EXPECT_TRUE(scans.isEmpty());
+}
+
 TEST_F(ScanDetectorWindowTest, KeysWithoutATimeAreNeverHeld)
 {
     // Keys the program (or a test) makes itself carry no time.

@@ -133,6 +133,10 @@ public:
 
     QString className() const override { return QStringLiteral("TfrmKibitzDBGridTvr"); }
 
+    // Whether the panel would list the goods (without opening it): a scanned
+    // code's goods are taken only where picking could have taken them.
+    bool OffersGoods(int goods);
+
 protected:
     void OpenList() override;
     void AfterOpenList() override;

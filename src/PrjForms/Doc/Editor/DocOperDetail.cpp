@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOper(dm, owner)
 {
     actSort = AddCommand(QStringLiteral("Сортировка"), QStringLiteral("Сортировка детализации документа"), 5081);
@@ -279,6 +281,15 @@ void TfrmDocOperDetail::AddScannedGoods(const TScanDetector::Scan& scan, int goo
         }
         panel->AcceptCode(scan.code);
         return;
+    }
+    // Only goods the document's picking panel offers (goods in stock for an
+    // outgoing document, services for the services' price list...).
+    {
+        std::unique_ptr<TfrmKibitzDBGrid> probe(CreateGoodsPicker(frame.pickerClass, dataModule(), this));
+        if (auto* goodsPanel = qobject_cast<TfrmKibitzDBGridTvr*>(probe.get()); goodsPanel && !goodsPanel->OffersGoods(goods)) {
+            ShowWarning(this, scancode::NotOfferedText(scan.code));
+            return;
+        }
     }
     // Lines are entered into a saved document, as when the focus comes into them.
     const bool inLines = scan.target && frame.isAncestorOf(scan.target);
