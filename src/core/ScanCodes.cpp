@@ -90,6 +90,28 @@ QString BadWeightText(const QString& code)
     return QStringLiteral("В весовом штрих-коде %1 указан нулевой вес.").arg(code);
 }
 
+QString UnknownCodeText(const QString& code)
+{
+    return QStringLiteral("Товара со штрих-кодом %1 нет в справочнике товаров.").arg(code);
+}
+
+QString NotInStockText(const QString& code)
+{
+    return QStringLiteral("Товара со штрих-кодом %1 нет в наличии!").arg(code);
+}
+
+QString NotOfferedText(const QString& code)
+{
+    return QStringLiteral("Товар со штрих-кодом %1 нельзя выбрать в этом документе.").arg(code);
+}
+
+QString NotEditableText(const QString& code)
+{
+    return QStringLiteral("Отсканирован штрих-код %1, но строки документа сейчас не изменяются.\r"
+                          "Чтобы добавить товар, нажмите \"Коррекция\".")
+        .arg(code);
+}
+
 Scan ParseScan(const QString& text, const WeightLayout& layout)
 {
     Scan scan;

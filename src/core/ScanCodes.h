@@ -57,5 +57,13 @@ Scan ParseScan(const QString& text, const WeightLayout& layout = WeightLayout())
 // The refusal texts.
 QString BadCheckDigitText(const QString& code);
 QString BadWeightText(const QString& code);
+// A scanned code no goods of the store has.
+QString UnknownCodeText(const QString& code);
+// A scanned code of goods the cashier has no stock of.
+QString NotInStockText(const QString& code);
+// A scanned code of goods the picking panel does not offer for this document.
+QString NotOfferedText(const QString& code);
+// A scanned code while the document's lines cannot be changed.
+QString NotEditableText(const QString& code);
 
 } // namespace scancode

@@ -14,6 +14,12 @@ inline const QString BadImportPercent = QStringLiteral(
 inline const QString BadCashierMoveRight = QStringLiteral("Неправильно указана величина сдвижки рисунка чека!");
 inline const QString BadCashierWidth = QStringLiteral("Неправильно указана величина ширины чековой ленты!");
 inline const QString BadCashierKoef = QStringLiteral("Неправильно указан масштаб рисунка чека!");
+inline const QString BadScannerNumbers = QStringLiteral(
+    "Неправильно указаны числа настроек сканера штрих-кода: оставлены прежние значения неправильных полей.");
+inline const QString BadWeightLayout = QStringLiteral(
+    "Неправильно указано устройство весового штрих-кода: префикс, код товара и вес вместе с контрольной цифрой "
+    "должны составлять 13 цифр, а префикс \"с\" не может быть больше префикса \"по\".\r"
+    "Устройство весового штрих-кода не изменено.");
 // Followed by the folder with its trailing separator in double quotes.
 inline const QString CannotCreateFolder = QStringLiteral("Не удается создать каталог: ");
 inline const QString StorePriceLocked = QStringLiteral(

@@ -104,6 +104,36 @@ QString WorkstationSettings::FtpDefaultPassword() const
     return readString("FTP", "DefaultPassword");
 }
 
+ScannerSettings WorkstationSettings::Scanner() const
+{
+    const ScannerSettings defaults;
+    ScannerSettings s;
+    const auto inRange = [](int value, int low, int high, int fallback) {
+        return value >= low && value <= high ? value : fallback;
+    };
+    s.enabled = readInteger("Scanner", "Detect", 1) != 0;
+    s.minLength = inRange(readInteger("Scanner", "MinLength", defaults.minLength), 2, 100, defaults.minLength);
+    s.maxGapMs = inRange(readInteger("Scanner", "MaxGap", defaults.maxGapMs), 1, 500, defaults.maxGapMs);
+    s.prefix = readString("Scanner", "Prefix");
+    s.suffix = readString("Scanner", "Suffix");
+    s.repeatBlankMs =
+        inRange(readInteger("Scanner", "RepeatBlank", defaults.repeatBlankMs), 0, 10000, defaults.repeatBlankMs);
+    return s;
+}
+
+void WorkstationSettings::setScanner(const ScannerSettings& scanner)
+{
+    if (!m_file)
+        return;
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Detect"), scanner.enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MinLength"), QString::number(scanner.minLength));
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MaxGap"), QString::number(scanner.maxGapMs));
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Prefix"), scanner.prefix);
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Suffix"), scanner.suffix);
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("RepeatBlank"), QString::number(scanner.repeatBlankMs));
+    m_file->sync();
+}
+
 TarifoVersion CheckTarifoVersion(const QString& folder)
 {
     TarifoVersion result;

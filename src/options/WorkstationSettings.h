@@ -4,6 +4,20 @@
 
 class SettingsFile;
 
+// How this workstation's bar-code scanner types: a scanner that works as a
+// keyboard sends a code as a burst of keys far faster than a hand, ended by
+// Enter. Section "Scanner" of the settings file.
+struct ScannerSettings {
+    bool enabled = true;        // "Detect": scans are recognised in the windows that sell and count goods
+    int minLength = 6;          // "MinLength": characters of a burst, Enter not counted
+    int maxGapMs = 30;          // "MaxGap": the longest pause between two characters of a burst
+    QString prefix;             // "Prefix": characters the scanner sends before the code
+    QString suffix;             // "Suffix": characters it sends after the code, before Enter
+    int repeatBlankMs = 300;    // "RepeatBlank": the same code again within this time is the same scan
+
+    bool operator==(const ScannerSettings&) const = default;
+};
+
 // The workstation's own settings, kept in its settings file, with their
 // defaults. Built over the data module's settings file; without a file every
 // reading gives the default and writing does nothing.
@@ -43,6 +57,10 @@ public:
     QString FtpDefaultServer() const;
     QString FtpDefaultLogin() const;
     QString FtpDefaultPassword() const;
+
+    // The scanner of this workstation; values out of range give their defaults.
+    ScannerSettings Scanner() const;
+    void setScanner(const ScannerSettings& scanner);
 
 private:
     QString readString(const char* section, const char* key, const QString& defaultValue = QString()) const;

@@ -58,6 +58,8 @@ public:
     // Keys waiting.
     int pending() const { return int(m_keys.size()); }
     bool isHeld() const { return m_holds > 0; }
+    // A key that waited is being handed on now (it came through the window before).
+    bool delivering() const { return m_delivering; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

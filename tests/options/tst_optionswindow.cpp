@@ -110,11 +110,12 @@ TEST_F(OptionsWindowTest, TreeListsThePagesAndTheBufferChildren)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Настройки программы"));
     QTreeWidget* tree = window->tree();
     const QStringList pages = {"Общие",   "Колонки", "Заказ",      "Складской учет", "Нумерация",   "Печать",
-                               "Услуги",  "Прайс-лист", "Отчеты",  "Переучет",       "Буфер обмена"};
+                               "Услуги",  "Прайс-лист", "Отчеты",  "Переучет",       "Сканер штрих-кода",
+                               "Буфер обмена"};
     ASSERT_EQ(tree->topLevelItemCount(), pages.size());
     for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(tree->topLevelItem(i)->text(0), pages[i]);
-    QTreeWidgetItem* buffer = tree->topLevelItem(10);
+    QTreeWidgetItem* buffer = tree->topLevelItem(11);
     const QStringList children = {"Локальный буфер обмена", "FTP-сервер", "USB-флеш-накопитель",
                                   "Идентификаторы подразделений", "Дополнительные настройки"};
     ASSERT_EQ(buffer->childCount(), children.size());

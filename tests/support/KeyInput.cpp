@@ -121,3 +121,23 @@ void TypeSlowly(QWidget* window, const QString& script)
         ProcessAll();
     }
 }
+
+quint64 TimedKeys(QWidget* window, const QString& text, quint64 start, int gapMs)
+{
+    QObject* receiver = window->window()->windowHandle() ? static_cast<QObject*>(window->window()->windowHandle())
+                                                         : static_cast<QObject*>(window->window());
+    quint64 time = start;
+    bool first = true;
+    for (const ScriptKey& key : ParseScript(QString(text).replace(QLatin1Char('\n'), QStringLiteral("{Enter}")))) {
+        if (!first)
+            time += quint64(gapMs);
+        first = false;
+        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
+        press.setTimestamp(time);
+        QCoreApplication::sendEvent(receiver, &press);
+        QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, key.text);
+        release.setTimestamp(time);
+        QCoreApplication::sendEvent(receiver, &release);
+    }
+    return time;
+}

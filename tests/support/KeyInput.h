@@ -24,5 +24,11 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 void PostKeys(QWidget* window, const QString& script);
 // Posts the script key by key, processing every event between the keys.
 void TypeSlowly(QWidget* window, const QString& script);
+// Keys with the window system's times, as a keyboard or a bar-code scanner
+// sends them to the window (each goes to whatever has the focus): every
+// character is a press and a release at `start`, `start + gapMs`, ...; "\n"
+// presses Enter. Sent at once, nothing else processed between them. Returns
+// the time of the last key.
+quint64 TimedKeys(QWidget* window, const QString& text, quint64 start, int gapMs);
 // Processes events until nothing is left to do.
 void ProcessAll();

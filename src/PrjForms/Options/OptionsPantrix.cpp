@@ -169,6 +169,7 @@ void TfrmOptionsPantrix::buildUi()
     m_pages->addWidget(buildPriceListPage());
     m_pages->addWidget(buildReportsPage());
     m_pages->addWidget(buildInventoryPage());
+    m_pages->addWidget(buildScannerPage());
     m_pages->addWidget(buildBufferPage());
 
     auto* bottom = new QHBoxLayout;
@@ -486,6 +487,87 @@ QWidget* TfrmOptionsPantrix::buildInventoryPage()
     layout->addWidget(m_c.chkInventoryAutoFill);
     layout->addStretch(1);
     return page;
+}
+
+QWidget* TfrmOptionsPantrix::buildScannerPage()
+{
+    QWidget* page = newPage(QStringLiteral("Сканер штрих-кода"));
+    auto* layout = new QVBoxLayout(page);
+
+    auto* scanner = new QGroupBox(QStringLiteral(" Сканер этого рабочего места "), page);
+    auto* s = new QVBoxLayout(scanner);
+    m_c.chkScannerDetect = newCheck(
+        QStringLiteral("Распознавать сканирование в документах, переучете и окне кассира, где бы ни был курсор"), scanner);
+    s->addWidget(m_c.chkScannerDetect);
+    auto* form = new QFormLayout;
+    m_c.edtScannerMinLength = new QLineEdit(scanner);
+    m_c.edtScannerMaxGap = new QLineEdit(scanner);
+    m_c.edtScannerPrefix = new QLineEdit(scanner);
+    m_c.edtScannerSuffix = new QLineEdit(scanner);
+    m_c.edtScannerRepeat = new QLineEdit(scanner);
+    form->addRow(newLabel(QStringLiteral("Символов в коде не меньше"), scanner),
+                 editWithUnit(m_c.edtScannerMinLength, QString(), scanner));
+    form->addRow(newLabel(QStringLiteral("Пауза между символами не больше"), scanner),
+                 editWithUnit(m_c.edtScannerMaxGap, QStringLiteral("(миллисекунды)"), scanner));
+    form->addRow(newLabel(QStringLiteral("Префикс сканера (отбрасывается)"), scanner),
+                 editWithUnit(m_c.edtScannerPrefix, QString(), scanner));
+    form->addRow(newLabel(QStringLiteral("Суффикс сканера перед Enter (отбрасывается)"), scanner),
+                 editWithUnit(m_c.edtScannerSuffix, QString(), scanner));
+    form->addRow(newLabel(QStringLiteral("Тот же код повторно в течение"), scanner),
+                 editWithUnit(m_c.edtScannerRepeat, QStringLiteral("мс считать одним сканированием"), scanner));
+    s->addLayout(form);
+    QLabel* note = newLabel(
+        QStringLiteral("Сканер вводит код как клавиатура, но много быстрее человека: такой ввод, завершенный "
+                       "клавишей Enter, добавляет товар в документ и не попадает в поле, где стоит курсор. "
+                       "Быстрый ввод, который не оказался кодом, попадает в поле, как набран."),
+        scanner);
+    note->setWordWrap(true);
+    s->addWidget(note);
+    layout->addWidget(scanner);
+
+    auto* weight = new QGroupBox(QStringLiteral(" Весовой штрих-код (для всего склада) "), page);
+    auto* w = new QFormLayout(weight);
+    auto* prefixes = new QWidget(weight);
+    auto* p = new QHBoxLayout(prefixes);
+    p->setContentsMargins(0, 0, 0, 0);
+    m_c.edtWeightPrefixFrom = new QLineEdit(prefixes);
+    m_c.edtWeightPrefixTo = new QLineEdit(prefixes);
+    for (QLineEdit* edit : {m_c.edtWeightPrefixFrom, m_c.edtWeightPrefixTo})
+        edit->setMaximumWidth(60);
+    p->addWidget(newLabel(QStringLiteral("с"), prefixes));
+    p->addWidget(m_c.edtWeightPrefixFrom);
+    p->addWidget(newLabel(QStringLiteral("по"), prefixes));
+    p->addWidget(m_c.edtWeightPrefixTo);
+    p->addStretch(1);
+    w->addRow(newLabel(QStringLiteral("Префиксы весовых кодов"), weight), prefixes);
+    m_c.edtWeightGoodsDigits = new QLineEdit(weight);
+    m_c.edtWeightDigits = new QLineEdit(weight);
+    w->addRow(newLabel(QStringLiteral("Цифр кода товара"), weight), editWithUnit(m_c.edtWeightGoodsDigits, QString(), weight));
+    w->addRow(newLabel(QStringLiteral("Цифр веса"), weight),
+              editWithUnit(m_c.edtWeightDigits, QStringLiteral("(граммы)"), weight));
+    m_c.lblWeightSample = newLabel(QString(), weight);
+    w->addRow(newLabel(QStringLiteral("Код"), weight), m_c.lblWeightSample);
+    layout->addWidget(weight);
+    layout->addStretch(1);
+
+    for (QLineEdit* edit :
+         {m_c.edtWeightPrefixFrom, m_c.edtWeightPrefixTo, m_c.edtWeightGoodsDigits, m_c.edtWeightDigits})
+        connect(edit, &QLineEdit::textChanged, this, [this] { showWeightSample(); });
+    return page;
+}
+
+void TfrmOptionsPantrix::showWeightSample()
+{
+    // П prefix, К goods code, В weight, and the check digit.
+    const int prefix = int(m_c.edtWeightPrefixFrom->text().trimmed().size());
+    const int goods = ParseOptionInt(m_c.edtWeightGoodsDigits->text()).value_or(0);
+    const int weight = ParseOptionInt(m_c.edtWeightDigits->text()).value_or(0);
+    if (prefix < 1 || goods < 1 || weight < 1 || prefix + goods + weight + 1 != 13) {
+        m_c.lblWeightSample->setText(QStringLiteral("всего должно быть 13 цифр"));
+        return;
+    }
+    m_c.lblWeightSample->setText(QString(prefix, QChar(u'П')) + QString(goods, QChar(u'К')) + QString(weight, QChar(u'В'))
+                                 + QStringLiteral("Ч  (П префикс, К код товара, В вес, Ч контрольная цифра)"));
 }
 
 QWidget* TfrmOptionsPantrix::buildBufferPage()
@@ -839,6 +921,21 @@ void TfrmOptionsPantrix::load()
     m_c.chkInventoryGoodsCode->setChecked(o.Inventory_UseGoodsCode());
     m_c.chkInventoryAutoFill->setChecked(o.Inventory_AutoFillKOL());
 
+    // "Сканер штрих-кода"
+    const ScannerSettings scanner = ws.Scanner();
+    m_c.chkScannerDetect->setChecked(scanner.enabled);
+    m_c.edtScannerMinLength->setText(QString::number(scanner.minLength));
+    m_c.edtScannerMaxGap->setText(QString::number(scanner.maxGapMs));
+    m_c.edtScannerPrefix->setText(scanner.prefix);
+    m_c.edtScannerSuffix->setText(scanner.suffix);
+    m_c.edtScannerRepeat->setText(QString::number(scanner.repeatBlankMs));
+    const scancode::WeightLayout weight = o.Barcode_WeightLayout();
+    m_c.edtWeightPrefixFrom->setText(QStringLiteral("%1").arg(weight.prefixFrom, weight.prefixDigits, 10, QLatin1Char('0')));
+    m_c.edtWeightPrefixTo->setText(QStringLiteral("%1").arg(weight.prefixTo, weight.prefixDigits, 10, QLatin1Char('0')));
+    m_c.edtWeightGoodsDigits->setText(QString::number(weight.goodsDigits));
+    m_c.edtWeightDigits->setText(QString::number(weight.weightDigits));
+    showWeightSample();
+
     // "Буфер обмена"
     m_c.edtClipboardPath->setText(o.StoreClipboardDocsPath());
     m_c.chkDisableLocal->setChecked(o.DisableLocalBuffer());
@@ -960,6 +1057,21 @@ void TfrmOptionsPantrix::save()
     putFlag(OptionName::PermitPercNacenForPrihFromBufferImport, m_c.chkImportPercent);
     putDecimal(OptionName::PercNacenForPrihFromBufferImport, m_c.edtImportPercent, 1, OptionMsg::BadImportPercent);
 
+    // "Сканер штрих-кода": the weight codes belong to the store.
+    {
+        const QString text = m_c.edtWeightPrefixFrom->text().trimmed() + QLatin1Char('-')
+                             + m_c.edtWeightPrefixTo->text().trimmed() + QLatin1Char(';')
+                             + m_c.edtWeightGoodsDigits->text().trimmed() + QLatin1Char(';')
+                             + m_c.edtWeightDigits->text().trimmed();
+        const scancode::WeightLayout layout = scancode::WeightLayout::fromText(text);
+        // fromText gives the default for anything it cannot read: only a text
+        // that reads back the same is taken.
+        if (layout.toText() == text)
+            put(OptionName::BarcodeWeightLayout, text);
+        else
+            Messages().warning(this, OptionMsg::BadWeightLayout);
+    }
+
     // "Колонки": the rounding rows.
     NumberedOptionValues numbered;
     for (int i = 0; i < 4; ++i)
@@ -967,8 +1079,9 @@ void TfrmOptionsPantrix::save()
 
     WriteStoreOptions(m_dm, named, numbered);
 
-    // The price-list program belongs to this workstation.
+    // The price-list program and the scanner belong to this workstation.
     WorkstationSettings(m_dm.Settings.get()).setTarifoPath(m_c.edtTarifoPath->text().trimmed());
+    saveScanner();
 
     emit optionsSaved();
 
@@ -977,6 +1090,29 @@ void TfrmOptionsPantrix::save()
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             throw UserError(OptionMsg::CannotCreateFolder + QLatin1Char('"') + folder + QLatin1Char('"'));
     }
+}
+
+void TfrmOptionsPantrix::saveScanner()
+{
+    WorkstationSettings ws(m_dm.Settings.get());
+    ScannerSettings scanner = ws.Scanner();
+    bool bad = false;
+    const auto number = [&bad](const QLineEdit* edit, int low, int high, int& value) {
+        const std::optional<int> read = ParseOptionInt(edit->text());
+        if (read && *read >= low && *read <= high)
+            value = *read;
+        else
+            bad = true;
+    };
+    scanner.enabled = m_c.chkScannerDetect->isChecked();
+    number(m_c.edtScannerMinLength, 2, 100, scanner.minLength);
+    number(m_c.edtScannerMaxGap, 1, 500, scanner.maxGapMs);
+    number(m_c.edtScannerRepeat, 0, 10000, scanner.repeatBlankMs);
+    scanner.prefix = m_c.edtScannerPrefix->text();
+    scanner.suffix = m_c.edtScannerSuffix->text();
+    ws.setScanner(scanner);
+    if (bad)
+        Messages().warning(this, OptionMsg::BadScannerNumbers);
 }
 
 // ---- pickers ------------------------------------------------------------

@@ -126,6 +126,18 @@ public:
         QCheckBox* chkInventoryExcel;
         QCheckBox* chkInventoryGoodsCode;
         QCheckBox* chkInventoryAutoFill;
+        // "Сканер штрих-кода": this workstation's scanner, and the store's weight codes
+        QCheckBox* chkScannerDetect;
+        QLineEdit* edtScannerMinLength;
+        QLineEdit* edtScannerMaxGap;
+        QLineEdit* edtScannerPrefix;
+        QLineEdit* edtScannerSuffix;
+        QLineEdit* edtScannerRepeat;
+        QLineEdit* edtWeightPrefixFrom;
+        QLineEdit* edtWeightPrefixTo;
+        QLineEdit* edtWeightGoodsDigits;
+        QLineEdit* edtWeightDigits;
+        QLabel* lblWeightSample;
         // "Буфер обмена"
         QLineEdit* edtClipboardPath;
         QPushButton* btnClipboardPath;
@@ -176,7 +188,12 @@ private:
     QWidget* buildPriceListPage();
     QWidget* buildReportsPage();
     QWidget* buildInventoryPage();
+    QWidget* buildScannerPage();
     QWidget* buildBufferPage();
+    void showWeightSample();
+    // This workstation's scanner settings; numbers out of range keep their
+    // old values (with a warning).
+    void saveScanner();
     void buildTree();
     void onTreeSelection(QTreeWidgetItem* item);
 

@@ -268,6 +268,13 @@ int TfrmKibitzDBGrid::rowOfKey(int key)
     return m_keyRows.value(key, -1);
 }
 
+void TfrmKibitzDBGrid::AcceptCode(const QString& code)
+{
+    edtFilter->setText(code);
+    m_navigated = false;
+    ClosePanel(true);
+}
+
 void TfrmKibitzDBGrid::AcceptPanel()
 {
     m_textKey = 0;

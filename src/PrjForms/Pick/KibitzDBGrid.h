@@ -54,6 +54,12 @@ public:
     bool listComplete() const;
     // Reads the rest of the query now.
     void FetchRest();
+    // A scanner's code for the line the panel stands for: the goods the
+    // panel offers with that code (as a code typed and entered finds them),
+    // else 0. A code read wrong throws its refusal.
+    int GoodsForCode(const QString& code) { return KeyForText(code); }
+    // Takes the code as if it had been typed over the search text and entered.
+    void AcceptCode(const QString& code);
 
     // Rows read before the panel shows, and per idle step afterwards.
     static constexpr int FirstRows = 500;
@@ -126,6 +132,10 @@ public:
     TfrmKibitzDBGridTvr(TdtmdlDataStoreProto& dm, QWidget* owner);
 
     QString className() const override { return QStringLiteral("TfrmKibitzDBGridTvr"); }
+
+    // Whether the panel would list the goods (without opening it): a scanned
+    // code's goods are taken only where picking could have taken them.
+    bool OffersGoods(int goods);
 
 protected:
     void OpenList() override;

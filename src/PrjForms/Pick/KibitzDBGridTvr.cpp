@@ -52,6 +52,27 @@ void TfrmKibitzDBGridTvr::OpenList()
     TfrmKibitzDBGrid::OpenList();
 }
 
+bool TfrmKibitzDBGridTvr::OffersGoods(int goods)
+{
+    // The list's own statement, narrowed to the one goods (every statement
+    // reads TVR as T and has its WHERE).
+    QStringList sql;
+    for (const QString& line : SelectSQL()) {
+        if (!line.trimmed().startsWith(QLatin1String("ORDER BY"), Qt::CaseInsensitive))
+            sql << line;
+    }
+    sql << QStringLiteral("AND T.PRKEY=:SCANNED_GOODS");
+    qrySelect->close();
+    qrySelect->sql = sql;
+    SetSelectParams();
+    qrySelect->setParam(QStringLiteral("SCANNED_GOODS"), goods);
+    qrySelect->transaction().startIfNeeded();
+    qrySelect->open();
+    const bool found = !qrySelect->eof();
+    qrySelect->close();
+    return found;
+}
+
 void TfrmKibitzDBGridTvr::FilterRows(const QString& filter, const std::vector<int>* from, std::vector<int>& rows)
 {
     // Names in upper case once per row read: typing then compares plain text.

@@ -29,6 +29,7 @@
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -114,6 +116,8 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
     setObjectName(QStringLiteral("frmIssueOperCashier"));
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("Окно кассира"));
+    m_scanDetector = TScanDetector::Install(this, dm.Settings.get(),
+                                            [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
     qrySeek = new Query(dm.dbMain, this);
     // Look-ups of codes and stock read in the search list's transaction:
     // reading commits nothing.
@@ -759,6 +763,58 @@ void TfrmIssueOperCashier::addScanned(const QString& text)
     if (!found.quantity.isZero())
         edtKol->setText(moneyText(m_quantityFormat, found.quantity));
     AddGoods();
+}
+
+TScanDetector::Outcome TfrmIssueOperCashier::ScanArrived(const TScanDetector::Scan& typed)
+{
+    using Outcome = TScanDetector::Outcome;
+    if (!m_useBarcodes || m_receiptKey == 0)
+        return Outcome::NotACode;
+    const scancode::Scan scan = scancode::ParseScan(typed.code, m_weightLayout);
+    if (scan.refused()) {
+        ShowWarning(this, scan.error);
+        return Outcome::Taken;
+    }
+    if (!trade::FindCatalogGoods(*qryLookup, scan)) {
+        // A burst that is no code of a scanner goes to the field; a code is said to be unknown.
+        if (!typed.marked && !TScanDetector::LooksLikeScannedCode(scan.code))
+            return Outcome::NotACode;
+        ShowWarning(this, scancode::UnknownCodeText(scan.code));
+        return Outcome::Taken;
+    }
+    // What the cashier was typing stays: the search text, the entry fields, the focus.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    QList<std::pair<QLineEdit*, QString>> texts;
+    for (QLineEdit* edit : {edtFilter, edtBarcode, edtKol, edtUch, edtPerc, edtProd})
+        texts.append({edit, edit->text()});
+    const int cursor = focus && qobject_cast<QLineEdit*>(focus.data()) ? qobject_cast<QLineEdit*>(focus.data())->cursorPosition() : -1;
+    try {
+        addScanned(scan.code);
+    } catch (const trade::TradeError& e) {
+        if (e.reason() == trade::TradeError::Reason::GoodsNotFound)
+            ShowWarning(this, scancode::NotInStockText(scan.code));
+        else
+            ShowErrorMessage(this, e);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
+    {
+        // The search list follows the search text now; no refresh is left
+        // waiting to put the goods' defaults over the entry fields later.
+        const QSignalBlocker block(edtFilter);
+        edtFilter->setText(texts.first().second);
+        edtBarcode->setText(texts[1].second);
+        tmrSeek->stop();
+    }
+    Guarded(this, [this] { RefreshSeekList(); });
+    for (const auto& [edit, text] : texts)
+        edit->setText(text);
+    if (focus) {
+        focus->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(focus.data()); edit && cursor >= 0)
+            edit->setCursorPosition(cursor);
+    }
+    return Outcome::Taken;
 }
 
 void TfrmIssueOperCashier::PickGoods(int which)

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/ScanCodes.h"
+#include "widgets/ScanDetector.h"
 #include "widgets/WindowBases.h"
 
 #include <QPointer>
@@ -68,6 +69,12 @@ public:
     void AddScanned(const QString& text);
     // The pickers (Insert, Ctrl+Insert, Shift+F5).
     void PickGoods(int which);
+    // A code the scanner read wherever the focus was: one piece (or the
+    // weight) is sold at once; the filter, the entry fields and the focus
+    // stay as they were. Codes read wrong and unknown codes are said; a burst
+    // that is no code at all goes to the field it was typed in.
+    TScanDetector::Outcome ScanArrived(const TScanDetector::Scan& scan);
+    TScanDetector* scanDetector() const { return m_scanDetector; }
 
     QToolBar* tlbarCommands = nullptr;
     QAction* actPay = nullptr;
@@ -138,6 +145,7 @@ private:
     QString moneyText(const QString& format, Money value) const;
 
     TdtmdlDataStoreProto& m_dm;
+    TScanDetector* m_scanDetector = nullptr;
     int m_receiptKey = 0;
     int m_storePrice = 0;
     bool m_useBarcodes = false;

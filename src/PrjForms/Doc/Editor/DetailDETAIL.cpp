@@ -284,6 +284,33 @@ void TfrmDetail_DETAIL::GoodsChosen(TfrmKibitz& picker)
     dbgrdDetail->setFocus();
 }
 
+bool TfrmDetail_DETAIL::AddScannedGoods(int goods, Money quantity)
+{
+    if (isInserting() && qryDetail->field(QStringLiteral("TVR")).isNull())
+        qryDetail->cancel();
+    if (!RefreshLines())
+        return false;
+    m_pickedGoods = goods;
+    m_scannedQuantity = quantity;
+    if (OnAfterGoodsPicked) {
+        OnAfterGoodsPicked(*this);
+    } else {
+        AppendLineQuietly();
+        qryDetail->field(QStringLiteral("TVR")).setValue(goods);
+        InitNewLine();
+    }
+    if (isInserting()) {
+        Field& kol = qryDetail->field(QStringLiteral("KOL"));
+        if (kol.isNull() || kol.asMoney().isZero())
+            kol.setMoney(quantity);
+    }
+    m_scannedQuantity = Money();
+    if (!RefreshLines())
+        return false;
+    RecountLines();
+    return true;
+}
+
 void TfrmDetail_DETAIL::GoodsPickCancelled()
 {
     m_picker = nullptr;

@@ -31,6 +31,11 @@ public:
 
     // Appends a line without opening the picking panel (for code that fills it).
     void AppendLineQuietly();
+    // Adds the goods as a line as a code scanned into the picking panel does
+    // (with the quantity given: one piece, or a weight code's weight), without
+    // the panel and without moving the focus. A new line not filled yet gives
+    // way to it. False when a line being edited could not be written first.
+    bool AddScannedGoods(int goods, Money quantity);
     // "Прописать штрих-код для этого товара".
     void SetGoodsBarcode();
 

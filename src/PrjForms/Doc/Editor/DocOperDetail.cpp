@@ -4,6 +4,8 @@
 
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Pick/Karts.h"
+#include "Pick/KibitzDBGrid.h"
+#include "core/ScanCodes.h"
 #include "db/DataStoreProto.h"
 #include "db/Dataset.h"
 #include "db/Field.h"
@@ -12,8 +14,10 @@
 #include "options/StoreOptions.h"
 #include "trade/DocumentLines.h"
 #include "trade/Documents.h"
+#include "trade/Receipts.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridLayout.h"
+#include "widgets/SharedDialogs.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
@@ -22,6 +26,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOper(dm, owner)
 {
@@ -47,6 +53,8 @@ TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) :
                                                 {QStringLiteral("KOL"), Qt::AlignRight},
                                                 {QStringLiteral("PROD"), Qt::AlignRight},
                                                 {QStringLiteral("SProd"), Qt::AlignRight}});
+    m_scanDetector = TScanDetector::Install(this, dm.Settings.get(),
+                                            [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
 }
 
 TfrmDocOperDetail::~TfrmDocOperDetail() = default;
@@ -279,4 +287,67 @@ void TfrmDocOperDetail::GoodsPicked(TfrmDetail_DETAIL& frame)
     if (!frame.RefreshLines())
         return;
     AppendGoodsLine(goods);
+}
+
+bool TfrmDocOperDetail::ScansWanted() const
+{
+    return StoreOptions(dataModule()).Use_Barcodes();
+}
+
+TScanDetector::Outcome TfrmDocOperDetail::ScanArrived(const TScanDetector::Scan& typed)
+{
+    using Outcome = TScanDetector::Outcome;
+    if (!ScansWanted() || !qryDoc->isOpen())
+        return Outcome::NotACode;
+    const scancode::Scan scan = scancode::ParseScan(typed.code, StoreOptions(dataModule()).Barcode_WeightLayout());
+    if (scan.refused()) {
+        ShowWarning(this, scan.error);
+        return Outcome::Taken;
+    }
+    const std::optional<trade::ScannedGoods> found = trade::FindCatalogGoods(dataModule(), scan);
+    if (!found) {
+        // A burst that is no code of a scanner goes to the field; a code is said to be unknown.
+        if (!typed.marked && !TScanDetector::LooksLikeScannedCode(scan.code))
+            return Outcome::NotACode;
+        ShowWarning(this, scancode::UnknownCodeText(scan.code));
+        return Outcome::Taken;
+    }
+    if (!frmDetailMain->linesEditable()) {
+        ShowWarning(this, scancode::NotEditableText(scan.code));
+        return Outcome::Taken;
+    }
+    AddScannedGoods(typed, found->goods, found->quantity.isZero() ? Money::fromInt(1) : found->quantity);
+    return Outcome::Taken;
+}
+
+void TfrmDocOperDetail::AddScannedGoods(const TScanDetector::Scan& scan, int goods, Money quantity)
+{
+    TfrmDetail_DETAIL& frame = *frmDetailMain;
+    if (auto* panel = qobject_cast<TfrmKibitzDBGrid*>(frame.picker()); panel && panel->isVisible()) {
+        // The panel stands for a new line: the code picks its goods there,
+        // as a code typed into it does, when the panel offers them.
+        if (panel->GoodsForCode(scan.code) == 0) {
+            ShowWarning(this, scancode::NotOfferedText(scan.code));
+            return;
+        }
+        panel->AcceptCode(scan.code);
+        return;
+    }
+    // Only goods the document's picking panel offers (goods in stock for an
+    // outgoing document, services for the services' price list...).
+    {
+        std::unique_ptr<TfrmKibitzDBGrid> probe(CreateGoodsPicker(frame.pickerClass, dataModule(), this));
+        if (auto* goodsPanel = qobject_cast<TfrmKibitzDBGridTvr*>(probe.get()); goodsPanel && !goodsPanel->OffersGoods(goods)) {
+            ShowWarning(this, scancode::NotOfferedText(scan.code));
+            return;
+        }
+    }
+    // Lines are entered into a saved document, as when the focus comes into them.
+    const bool inLines = scan.target && frame.isAncestorOf(scan.target);
+    if (!inLines && frame.OnEnterLines && !frame.OnEnterLines(frame))
+        return;
+    RunCommand([&] {
+        if (!frame.AddScannedGoods(goods, quantity))
+            return;
+    });
 }

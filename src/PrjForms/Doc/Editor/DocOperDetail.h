@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Doc/Editor/DocOper.h"
+#include "core/Money.h"
 #include "trade/Exchange.h"
+#include "widgets/ScanDetector.h"
 
 class QMenu;
 class TfrmDetail;
@@ -48,6 +50,13 @@ public:
     virtual void ApplyLineFormats(TfrmDetail& frame);
     virtual void GoodsPicked(TfrmDetail_DETAIL& frame);
 
+    // A code the scanner read wherever the focus was in the window (or its
+    // picking panel): the goods become a line, the focused field keeps its
+    // text. Unknown codes and codes read wrong are said; a burst that is no
+    // code at all goes to the field it was typed in.
+    TScanDetector::Outcome ScanArrived(const TScanDetector::Scan& scan);
+    TScanDetector* scanDetector() const { return m_scanDetector; }
+
     QWidget* tbshtDetail = nullptr;
     TfrmDetail_DETAIL* frmDetailMain = nullptr;
     QAction* actSort = nullptr;
@@ -64,4 +73,13 @@ protected:
     // 2 USB) into this one: its lines written in one transaction, then the
     // number, date and partner put into the header. False when nothing came.
     bool ImportFromExchange(trade::ExchangeKind kind, int transport, trade::ReceivedLinePricing pricing);
+
+    // The scanned goods into the document: a line of the quantity (one
+    // piece, or a weight code's weight). A stocktaking counts them instead.
+    virtual void AddScannedGoods(const TScanDetector::Scan& scan, int goods, Money quantity);
+    // Whether the window looks codes up at all (the store's "Use_Barcodes").
+    virtual bool ScansWanted() const;
+
+private:
+    TScanDetector* m_scanDetector = nullptr;
 };

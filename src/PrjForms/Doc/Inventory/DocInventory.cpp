@@ -1,11 +1,14 @@
 #include "Doc/Inventory/DocInventory.h"
 
+#include "core/ScanCodes.h"
+
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Inventory/InventorySheet.h"
 #include "Vocs/VocsGroups.h"
 #include "Vocs/VocsInsertPartners.h"
 #include "core/Messages.h"
 #include "core/NumberFormat.h"
+#include "core/ScanCodes.h"
 #include "core/ValueList.h"
 #include "db/ColumnSums.h"
 #include "db/DataStoreProto.h"
@@ -359,6 +362,44 @@ bool TfrmDocInventory::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return TfrmDocOperDetail::eventFilter(watched, event);
+}
+
+bool TfrmDocInventory::ScansWanted() const
+{
+    return m_useCodes || TfrmDocOperDetail::ScansWanted();
+}
+
+void TfrmDocInventory::AddScannedGoods(const TScanDetector::Scan& scan, int goods, Money quantity)
+{
+    if (!actSave->isVisible()) {
+        ShowWarning(this, scancode::NotEditableText(scan.code));
+        return;
+    }
+    RunCommand([&] {
+        TfrmDetail& frame = *frmDetailMain;
+        if (!frame.RefreshLines())
+            return;
+        Query& q = *frame.qryDetail;
+        q.fetchAll();
+        const int goodsIndex = q.field(QStringLiteral("TVR")).index();
+        int found = -1;
+        for (int row = 0; row < q.rowCount() && found < 0; ++row) {
+            if (q.rowValue(row, goodsIndex).toInt() == goods)
+                found = row;
+        }
+        if (found < 0) {
+            ShowWarning(this, QStringLiteral("Код товара ") + scan.code + QStringLiteral(" не найден !"));
+            return;
+        }
+        q.moveTo(found);
+        const Money counted = q.field(QStringLiteral("KOL")).asMoney() + quantity;
+        trade::CheckCountedQuantity(counted);
+        q.edit();
+        q.field(QStringLiteral("KOL")).setMoney(counted);
+        q.post();
+        if (frame.RefreshLines())
+            frame.RecountLines();
+    });
 }
 
 void TfrmDocInventory::FindGoodsByCode()

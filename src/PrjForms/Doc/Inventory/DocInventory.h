@@ -70,6 +70,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A scanned code counts its goods: the line's counted quantity grows by
+    // one piece (or the weight), as counting by code does.
+    void AddScannedGoods(const TScanDetector::Scan& scan, int goods, Money quantity) override;
+    bool ScansWanted() const override;
 
 private:
     void CalcDifferences(Query& query);
