@@ -10,6 +10,7 @@
 #include "trade/Stock.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace trade {
 
@@ -26,23 +27,31 @@ QString NameKey(const QString& name)
     return name.left(end);
 }
 
-// Stores pairs of names and goods in one transaction, each statement
-// prepared once however many names there are.
+// Stores pairs of names and goods of one partner in one transaction, each
+// statement prepared once however many names there are. The partner's
+// names already paired are read once: a new name is inserted without
+// looking through the table (which has no index for a name).
 class NamePairing {
 public:
-    explicit NamePairing(fb::Transaction& tr) : m_update(tr), m_insert(tr), m_keys(tr) {}
-
-    void pair(const QString& name, const QString& unit, int goods, int partner)
+    NamePairing(fb::Transaction& tr, int partner) : m_update(tr), m_insert(tr), m_keys(tr), m_partner(partner)
     {
-        const qint64 changed = Prepare(m_update,
-                                       {QStringLiteral("UPDATE IMPTVR"), QStringLiteral("SET TVR=:TVR"),
-                                        QStringLiteral("WHERE LNAM=:LNAM"), QStringLiteral("and LPART=:LPART")},
-                                       {{QStringLiteral("TVR"), goods},
-                                        {QStringLiteral("LNAM"), name},
-                                        {QStringLiteral("LPART"), partner}})
-                                   .execSql();
-        if (changed > 0)
+        Query read(tr);
+        Select(read, {QStringLiteral("SELECT I.LNAM FROM IMPTVR I WHERE I.LPART=:LPART")},
+               {{QStringLiteral("LPART"), partner}});
+        for (; !read.eof(); read.next())
+            m_paired.insert(NameKey(read.field(0).asString()));
+        read.close();
+    }
+
+    void pair(const QString& name, const QString& unit, int goods)
+    {
+        if (m_paired.contains(NameKey(name))) {
+            Execute(m_update,
+                    {QStringLiteral("UPDATE IMPTVR"), QStringLiteral("SET TVR=:TVR"), QStringLiteral("WHERE LNAM=:LNAM"),
+                     QStringLiteral("and LPART=:LPART")},
+                    {{QStringLiteral("TVR"), goods}, {QStringLiteral("LNAM"), name}, {QStringLiteral("LPART"), m_partner}});
             return;
+        }
         Execute(m_insert,
                 {QStringLiteral("INSERT INTO IMPTVR(PRKEY,LNAM,EI,TVR,LPART)"),
                  QStringLiteral("VALUES(:PRKEY,:LNAM,:EI,:TVR,:LPART)")},
@@ -50,13 +59,16 @@ public:
                  {QStringLiteral("LNAM"), name},
                  {QStringLiteral("EI"), unit.left(8)},
                  {QStringLiteral("TVR"), goods},
-                 {QStringLiteral("LPART"), partner}});
+                 {QStringLiteral("LPART"), m_partner}});
+        m_paired.insert(NameKey(name));
     }
 
 private:
     Query m_update;
     Query m_insert;
     Query m_keys;
+    int m_partner;
+    QSet<QString> m_paired;
 };
 
 const QString kName = QStringLiteral("PN_TVRNAME");
@@ -103,7 +115,7 @@ void PairName(TdtmdlDataStoreProto& dm, const QString& name, const QString& unit
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    NamePairing(q->transaction()).pair(name.left(255), unit, goods, partner);
+    NamePairing(q->transaction(), partner).pair(name.left(255), unit, goods);
     q.free();
 }
 
@@ -116,7 +128,7 @@ QList<int> GoodsForNames(TdtmdlDataStoreProto& dm, const QList<NewName>& names, 
         // Queries of the private query's transaction: gone before it ends.
         Query find(q->transaction());
         Query goodsKeys(q->transaction());
-        NamePairing pairing(q->transaction());
+        NamePairing pairing(q->transaction(), partner);
         QHash<QString, int> made;
         for (const NewName& entry : names) {
             const QString name = entry.name.left(255);
@@ -132,7 +144,7 @@ QList<int> GoodsForNames(TdtmdlDataStoreProto& dm, const QList<NewName>& names, 
                         {{kPrkey, key}, {QStringLiteral("LNAM"), name}, {QStringLiteral("EI"), entry.unit.left(8)}});
             }
             made.insert(NameKey(name), key);
-            pairing.pair(name, entry.unit, key, partner);
+            pairing.pair(name, entry.unit, key);
             keys.append(key);
         }
     }
