@@ -320,6 +320,14 @@ TEST_F(PrintFormsTest, ThePreviewOpensAboveThePrintModeDialogAndTakesTheInput)
             EXPECT_GT(preview->width(), 0);
             EXPECT_EQ(preview->windowTitle(), QString("Расходная накладная"));
             SaveScreen(*preview, "print-preview");
+            // The preview's print button to a printer that cannot print says so.
+            QPrinter failing(QPrinter::HighResolution);
+            failing.setOutputFormat(QPrinter::PdfFormat);
+            failing.setOutputFileName(QStringLiteral("/nonexistent-folder/preview.pdf"));
+            emit preview->paintRequested(&failing);
+            EXPECT_EQ(messages.texts(), QStringList{"Документ не напечатан: принтер не найден или недоступен.\r"
+                                                    "Проверьте принтер и напечатайте документ ещё раз."});
+            messages.clear();
             preview->reject();
         } else if (modal && modal == dialog.data() && previewSeen) {
             dialog->reject();

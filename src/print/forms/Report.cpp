@@ -114,8 +114,12 @@ void TqrepReport::Run(bool direct)
     QPrintPreviewDialog preview(&printer, owner);
     preview.setObjectName(QStringLiteral("frmPrintPreview"));
     preview.setWindowTitle(caption());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [this](QPrinter* p) { static_cast<void>(m_report.print(*p)); });
+    // The preview's own paint always starts; the printer its print button
+    // chose may not (none installed, switched off): that is said.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, &preview](QPrinter* p) {
+        if (!m_report.print(*p))
+            ShowErrorMessage(&preview, UserError(notPrintedText()));
+    });
     if (auto* bar = preview.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Сохранить в PDF"));
         QObject::connect(pdf, &QAction::triggered, &preview, [this, &preview] {
