@@ -76,11 +76,7 @@ int main(int argc, char** argv)
     columns.withPrice = true;
     columns.waybill = true;
     auto readLines = [&] {
-        const sheets::SheetBook book = sheets::ReadSpreadsheetFile(waybill);
-        QList<trade::ImportedLine> lines;
-        for (const sheets::ImportedRow& row : sheets::ReadImportRowsByLines(book, columns))
-            lines.append(trade::FittedLine({row.name, row.unit, row.code, row.price, row.quantity, -1, row.salePrice}));
-        return lines;
+        return trade::ImportedLinesOf(sheets::ReadImportRowsByLines(sheets::ReadSpreadsheetFile(waybill), columns));
     };
     // The supplier's names paired once, as the first import leaves them.
     QList<trade::ImportedLine> lines = readLines();

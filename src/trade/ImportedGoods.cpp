@@ -4,6 +4,7 @@
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/fb/Transaction.h"
+#include "sheets/ImportRows.h"
 #include "trade/PartnerValues.h"
 #include "trade/Receipts.h"
 #include "trade/Statements.h"
@@ -86,6 +87,15 @@ ImportedLine FittedLine(ImportedLine line)
     line.unit = line.unit.left(8);
     line.code = line.code.left(25);
     return line;
+}
+
+QList<ImportedLine> ImportedLinesOf(const QList<sheets::ImportedRow>& rows)
+{
+    QList<ImportedLine> lines;
+    lines.reserve(rows.size());
+    for (const sheets::ImportedRow& row : rows)
+        lines.append(FittedLine({row.name, row.unit, row.code, row.price, row.quantity, -1, row.salePrice}));
+    return lines;
 }
 
 QList<NamePair> PairedGoods(TdtmdlDataStoreProto& dm, const QStringList& names, int partner)

@@ -10,6 +10,10 @@
 
 class TdtmdlDataStoreProto;
 
+namespace sheets {
+struct ImportedRow;
+}
+
 // Lines read from a partner's spreadsheet (a supplier's waybill, a buyer's
 // request) and the catalog goods they stand for. Each imported name is
 // paired with goods once per partner (table IMPTVR) and the pair is found
@@ -28,6 +32,8 @@ struct ImportedLine {
 
 // Cuts the texts to what the store holds.
 ImportedLine FittedLine(ImportedLine line);
+// The rows read from a spreadsheet as lines without goods, texts cut.
+QList<ImportedLine> ImportedLinesOf(const QList<sheets::ImportedRow>& rows);
 
 // The goods paired with a name for the partner; -1 and an empty name when
 // the name has no pair.

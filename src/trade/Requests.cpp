@@ -8,9 +8,6 @@
 #include "trade/Statements.h"
 #include "core/ValueList.h"
 
-#include <QHash>
-#include <QSet>
-
 namespace trade {
 
 namespace {
@@ -81,32 +78,6 @@ void WriteRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer, const Reque
                         {kQuantity, settings.quantity},
                         {kPrice, settings.price},
                         {kImportPrice, settings.importPrice ? QStringLiteral("Y") : QStringLiteral("N")}});
-}
-
-QList<int> GoodsByNames(TdtmdlDataStoreProto& dm, const QStringList& names)
-{
-    QHash<QString, int> wanted;
-    for (const QString& name : names)
-        wanted.insert(name.trimmed().toUpper(), -1);
-    TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT PRKEY,LNAM FROM TVR")});
-    QSet<QString> twice;
-    for (q->first(); !q->eof(); q->next()) {
-        const QString name = q->field(1).asString().trimmed().toUpper();
-        auto found = wanted.find(name);
-        if (found == wanted.end())
-            continue;
-        if (found.value() != -1)
-            twice.insert(name);
-        found.value() = int(q->field(0).asInteger());
-    }
-    q.free();
-    QList<int> keys;
-    for (const QString& name : names) {
-        const QString key = name.trimmed().toUpper();
-        keys.append(key.isEmpty() || twice.contains(key) ? -1 : wanted.value(key, -1));
-    }
-    return keys;
 }
 
 } // namespace trade

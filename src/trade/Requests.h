@@ -58,8 +58,5 @@ RequestImportSettings ReadRequestImportSettings(TdtmdlDataStoreProto& dm, int bu
 // Writes them into the buyer's value list, keeping its other entries.
 void WriteRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer, const RequestImportSettings& settings);
 
-// For each name the goods of that name (blanks around it and the case aside);
-// -1 when no goods or several have it.
-QList<int> GoodsByNames(TdtmdlDataStoreProto& dm, const QStringList& names);
 
 } // namespace trade

@@ -338,12 +338,23 @@ TEST_F(WaybillImport, WithoutSupplierOrColumnsNothingIsRead)
         w.edtPrice->setText(QStringLiteral("цена"));
         w.btnProcess->click();
         EXPECT_EQ(messages.texts(), (QStringList{"Неправильно указаны необходимые колонки!"}));
+        // Right after the box, columns typed in one burst land in their fields.
+        w.edtPrice->clear();
+        w.edtName->clear();
+        TypeText(w.edtPrice, QStringLiteral("D"));
+        TypeText(w.edtName, QStringLiteral("A+\" \"+B"));
+        messages.clear();
+        messages.answer(MessageService::No);
+        w.btnProcess->click();
+        EXPECT_TRUE(messages.texts().value(0).startsWith("Не прочитаны как числа цены")) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(w.edtName->text(), "A+\" \"+B");
         w.btnExit->click();
     });
     editor = importInto();
     EXPECT_TRUE(lines(editor->documentKey()).isEmpty());
     // The columns typed stay with the supplier.
-    EXPECT_EQ(ReadListValue(dm->ReadFieldText("PARTS", "ETC", 201), "PN_UCH"), "цена");
+    const QString etc = dm->ReadFieldText("PARTS", "ETC", 201);
+    EXPECT_EQ(ReadListValue(etc, "PN_UCH") + ReadListValue(etc, "PN_TVRNAME"), "DA+\" \"+B");
     closeEditor(editor);
 }
 

@@ -117,8 +117,12 @@ void TqrepReport::Run(bool direct)
     // The preview's own paint always starts; the printer its print button
     // chose may not (none installed, switched off): that is said.
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, &preview](QPrinter* p) {
-        if (!m_report.print(*p))
-            ShowErrorMessage(&preview, UserError(notPrintedText()));
+        try {
+            if (!m_report.print(*p))
+                throw UserError(notPrintedText());
+        } catch (const std::exception& e) {
+            ShowErrorMessage(&preview, e);
+        }
     });
     if (auto* bar = preview.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Сохранить в PDF"));

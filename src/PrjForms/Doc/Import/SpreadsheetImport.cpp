@@ -1,10 +1,13 @@
 #include "Doc/Import/SpreadsheetImport.h"
 
+#include "Doc/Import/ImportGoods.h"
 #include "core/Messages.h"
 #include "db/DataStoreProto.h"
 #include "options/OptionNames.h"
 #include "options/StoreOptions.h"
 #include "platform/ProgramRoot.h"
+#include "sheets/ImportRows.h"
+#include "sheets/SheetReader.h"
 #include "sheets/SheetShow.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/FormKeys.h"
@@ -184,6 +187,20 @@ void TfrmSpreadsheetImport::WarnBadColumns()
 {
     Messages().question(this, QStringLiteral("Ошибка!"), QStringLiteral("Неправильно указаны необходимые колонки!"),
                         MessageService::Ok, MessageService::Ok, MessageService::Kind::Warning);
+}
+
+QList<trade::ImportedLine> TfrmSpreadsheetImport::ReadLines(const sheets::ImportColumns& columns,
+                                                            QList<sheets::NoNumberCell>* noNumber) const
+{
+    const sheets::SheetBook book = sheets::ReadSpreadsheetFile(m_file);
+    return trade::ImportedLinesOf(m_program == ImportProgram::Calc
+                                      ? sheets::ReadImportRowsByCells(book, columns, noNumber)
+                                      : sheets::ReadImportRowsByLines(book, columns, noNumber));
+}
+
+bool TfrmSpreadsheetImport::MatchGoods(QList<trade::ImportedLine>& lines)
+{
+    return chooseGoods ? chooseGoods(m_dm, lines, m_partner) : MatchImportedGoods(m_dm, lines, m_partner, this);
 }
 
 void TfrmSpreadsheetImport::done(int result)

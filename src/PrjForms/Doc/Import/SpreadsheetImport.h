@@ -8,6 +8,11 @@
 
 #include <functional>
 
+namespace sheets {
+struct ImportColumns;
+struct NoNumberCell;
+}
+
 class QCheckBox;
 class QFormLayout;
 class QLabel;
@@ -37,6 +42,14 @@ struct TSpreadsheetImportHooks {
     // Sets the goods of each line (-1 to skip it); false stops the import.
     std::function<bool(TdtmdlDataStoreProto& dm, QList<trade::ImportedLine>& lines, int partner)> chooseGoods;
 };
+
+// The hooks in force for the imports of one window class.
+template <class Window>
+TSpreadsheetImportHooks<Window>& SpreadsheetImportHooks()
+{
+    static TSpreadsheetImportHooks<Window> hooks;
+    return hooks;
+}
 
 // The first steps of every such import: the program chosen, the file chosen
 // in the folder of the last import ("Выберите Excel файл"), that folder kept
@@ -69,6 +82,10 @@ public:
     // otherwise the rows are read and handed over, and the window closes.
     virtual bool Process() = 0;
 
+    // Sets the goods of each line (-1 to skip it); false stops the import.
+    // None: the dialog of imported goods.
+    std::function<bool(TdtmdlDataStoreProto& dm, QList<trade::ImportedLine>& lines, int partner)> chooseGoods;
+
     QPlainTextEdit* memInfo = nullptr;
     QWidget* pnlProgress = nullptr;    // "Записей:", shown while the lines are written
     QLabel* lblCount = nullptr;
@@ -88,6 +105,11 @@ protected:
     virtual void SaveColumns() = 0;
     // The warning of columns that cannot be read.
     void WarnBadColumns();
+    // The file's rows by the columns, through the chosen program's route.
+    QList<trade::ImportedLine> ReadLines(const sheets::ImportColumns& columns,
+                                         QList<sheets::NoNumberCell>* noNumber = nullptr) const;
+    // The goods of the lines chosen (chooseGoods); false when the user stopped.
+    bool MatchGoods(QList<trade::ImportedLine>& lines);
 
     TdtmdlDataStoreProto& m_dm;
     QFormLayout* m_fields = nullptr;
@@ -101,3 +123,28 @@ private:
     QString m_movedTo;
     bool m_finished = false;
 };
+
+// An import from a partner's spreadsheet into the editor's document: the
+// file asked for, the window of the class shown beside it (set up for the
+// file) and run, the editor raised again.
+template <class Window>
+void RunSpreadsheetImport(QWidget& editor, TdtmdlDataStoreProto& dm,
+                          const std::function<void(Window&, const QString& fileName, ImportProgram)>& setup)
+{
+    const TSpreadsheetImportHooks<Window>& hooks = SpreadsheetImportHooks<Window>();
+    ImportProgram program = ImportProgram::Excel;
+    const QString fileName = AskImportFile(&editor, dm, program, hooks.chooseProgram, hooks.chooseFile, hooks.showFile);
+    if (fileName.isEmpty())
+        return;
+    // The window stays on screen beside the file, whatever the editor does.
+    Window window(dm, nullptr);
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window.chooseGoods = hooks.chooseGoods;
+    setup(window, fileName, program);
+    if (hooks.run)
+        hooks.run(window);
+    else
+        window.exec();
+    editor.raise();
+    editor.activateWindow();
+}

@@ -1,13 +1,11 @@
 #include "Doc/Income/ImportPrihNakl.h"
 
-#include "Doc/Import/ImportGoods.h"
 #include "Doc/Income/DocOperDetailIncome.h"
 #include "core/Messages.h"
 #include "core/TextHelpers.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "options/StoreOptions.h"
-#include "sheets/SheetReader.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -16,12 +14,6 @@
 #include <QProgressBar>
 
 namespace {
-
-TImportPrihNaklHooks& Hooks()
-{
-    static TImportPrihNaklHooks hooks;
-    return hooks;
-}
 
 // "D" for the fourth column, as the spreadsheet shows it.
 QString ColumnLetters(int column)
@@ -36,7 +28,7 @@ QString ColumnLetters(int column)
 
 void SetImportPrihNaklHooks(const TImportPrihNaklHooks& hooks)
 {
-    Hooks() = hooks;
+    SpreadsheetImportHooks<TfrmImportPrihNakl>() = hooks;
 }
 
 TfrmImportPrihNakl::TfrmImportPrihNakl(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmSpreadsheetImport(dm, owner)
@@ -109,19 +101,11 @@ bool TfrmImportPrihNakl::Process()
         WarnBadColumns();
         return false;
     }
-    const sheets::SheetBook book = sheets::ReadSpreadsheetFile(m_file);
     m_noNumber.clear();
-    const QList<sheets::ImportedRow> rows = m_program == ImportProgram::Calc
-                                                ? sheets::ReadImportRowsByCells(book, c, &m_noNumber)
-                                                : sheets::ReadImportRowsByLines(book, c, &m_noNumber);
+    QList<trade::ImportedLine> lines = ReadLines(c, &m_noNumber);
     if (!AcceptNoNumbers())
         return false;
-    QList<trade::ImportedLine> lines;
-    lines.reserve(rows.size());
-    for (const sheets::ImportedRow& row : rows)
-        lines.append(trade::FittedLine({row.name, row.unit, row.code, row.price, row.quantity, -1, row.salePrice}));
-    const bool goOn = Hooks().chooseGoods ? Hooks().chooseGoods(m_dm, lines, m_partner)
-                                          : MatchImportedGoods(m_dm, lines, m_partner, this);
+    const bool goOn = MatchGoods(lines);
     if (goOn && OnLines) {
         int total = 0;
         for (const trade::ImportedLine& line : lines)
@@ -158,24 +142,12 @@ void ImportWaybill(TfrmDocOperDetailIncome& editor)
     const int supplier = editor.partner();
     if (supplier == 0)
         throw UserError(QStringLiteral("Не указан поставщик!\rУкажите поставщика и проимпортируйте документ заново."));
-    ImportProgram program = ImportProgram::Excel;
-    const QString fileName =
-        AskImportFile(&editor, dm, program, Hooks().chooseProgram, Hooks().chooseFile, Hooks().showFile);
-    if (fileName.isEmpty())
-        return;
-
-    // The window stays on screen beside the file, whatever the editor does.
-    TfrmImportPrihNakl window(dm, nullptr);
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    window.Setup(supplier, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), supplier), fileName,
-                 program);
-    window.OnLines = [&editor](const QList<trade::ImportedLine>& lines, const trade::LineProgress& progress) {
-        return editor.AppendImportedLines(lines, progress);
-    };
-    if (Hooks().run)
-        Hooks().run(window);
-    else
-        window.exec();
-    editor.raise();
-    editor.activateWindow();
+    RunSpreadsheetImport<TfrmImportPrihNakl>(
+        editor, dm, [&](TfrmImportPrihNakl& window, const QString& fileName, ImportProgram program) {
+            window.Setup(supplier, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), supplier),
+                         fileName, program);
+            window.OnLines = [&editor](const QList<trade::ImportedLine>& lines, const trade::LineProgress& progress) {
+                return editor.AppendImportedLines(lines, progress);
+            };
+        });
 }

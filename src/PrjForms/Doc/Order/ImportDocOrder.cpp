@@ -1,11 +1,9 @@
 #include "Doc/Order/ImportDocOrder.h"
 
-#include "Doc/Import/ImportGoods.h"
 #include "Doc/Order/DocOrder.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "sheets/ImportRows.h"
-#include "sheets/SheetReader.h"
 #include "trade/Requests.h"
 
 #include <QCheckBox>
@@ -13,19 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-TImportDocOrderHooks& Hooks()
-{
-    static TImportDocOrderHooks hooks;
-    return hooks;
-}
-
-} // namespace
-
 void SetImportDocOrderHooks(const TImportDocOrderHooks& hooks)
 {
-    Hooks() = hooks;
+    SpreadsheetImportHooks<TfrmImportDocOrder>() = hooks;
 }
 
 TfrmImportDocOrder::TfrmImportDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmSpreadsheetImport(dm, owner)
@@ -74,20 +62,8 @@ bool TfrmImportDocOrder::Process()
         WarnBadColumns();
         return false;
     }
-    const sheets::SheetBook book = sheets::ReadSpreadsheetFile(m_file);
-    const QList<sheets::ImportedRow> rows = m_program == Program::Calc ? sheets::ReadImportRowsByCells(book, columns)
-                                                                       : sheets::ReadImportRowsByLines(book, columns);
-    QList<TImportedRequestLine> lines;
-    for (const sheets::ImportedRow& row : rows) {
-        trade::ImportedLine line;
-        line.name = row.name;
-        line.unit = row.unit;
-        line.quantity = row.quantity;
-        line.price = row.price;
-        lines.append(trade::FittedLine(line));
-    }
-    const bool goOn = Hooks().chooseGoods ? Hooks().chooseGoods(m_dm, lines, m_partner)
-                                          : MatchImportedGoods(m_dm, lines, m_partner, this);
+    QList<TImportedRequestLine> lines = ReadLines(columns);
+    const bool goOn = MatchGoods(lines);
     if (goOn && OnLines)
         OnLines(lines, chkImportPrice->isChecked());
     accept();
@@ -107,23 +83,12 @@ void ImportRequest(TfrmDocOrder& editor)
     const int buyer = editor.buyer();
     if (buyer == 0)
         throw UserError(QStringLiteral("Не указан поставщик!\rУкажите поставщика и проимпортируйте документ заново."));
-    ImportProgram program = ImportProgram::Excel;
-    const QString fileName =
-        AskImportFile(&editor, dm, program, Hooks().chooseProgram, Hooks().chooseFile, Hooks().showFile);
-    if (fileName.isEmpty())
-        return;
-
-    // The window stays on screen beside the file, whatever the editor does.
-    TfrmImportDocOrder window(dm, nullptr);
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    window.Setup(buyer, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), buyer), fileName, program);
-    window.OnLines = [&editor](const QList<TImportedRequestLine>& lines, bool importPrice) {
-        editor.AddImportedLines(lines, importPrice);
-    };
-    if (Hooks().run)
-        Hooks().run(window);
-    else
-        window.exec();
-    editor.raise();
-    editor.activateWindow();
+    RunSpreadsheetImport<TfrmImportDocOrder>(
+        editor, dm, [&](TfrmImportDocOrder& window, const QString& fileName, ImportProgram program) {
+            window.Setup(buyer, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), buyer), fileName,
+                         program);
+            window.OnLines = [&editor](const QList<TImportedRequestLine>& lines, bool importPrice) {
+                editor.AddImportedLines(lines, importPrice);
+            };
+        });
 }
