@@ -464,12 +464,17 @@ int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& 
     db.detach();
     for (const trade::StoreDifference& d : result.differences)
         out << d.text << '\n';
+    // Receipts not paid yet are no difference: listed apart, after the summary line's figures.
+    for (const trade::StoreDifference& d : result.openReceipts)
+        out << d.text << '\n';
     out << QStringLiteral("Проверено: товаров %1, документов %2, строк производства %3; расхождений: %4")
                .arg(result.goods)
                .arg(result.documents)
                .arg(result.productionLines)
-               .arg(result.differences.size())
-        << Qt::endl;
+               .arg(result.differences.size());
+    if (!result.openReceipts.isEmpty())
+        out << QStringLiteral("; неоплаченных чеков: %1").arg(result.openReceipts.size());
+    out << Qt::endl;
     return result.differences.isEmpty() ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
+#include "platform/FileOps.h"
 #include "platform/HostInfo.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -177,9 +179,11 @@ private:
     int m_fd;
 };
 
-// Creates the database under the next free name of the folder; returns its
-// path, with params.database set to its connection name.
-QString createUnderNextName(fb::Database& db, const StoreCreationRequest& request, const QString& folder,
+// Creates the database under a temporary name of the folder, so that a
+// creation that is killed leaves a file recognised as a leftover
+// (RemoveStaleTempFiles), never a half-made store under a store's name.
+// Returns its path, with params.database set to its connection name.
+QString createUnderTempName(fb::Database& db, const StoreCreationRequest& request, const QString& folder,
                             fb::ConnectParams& params)
 {
     fb::CreateParams create;
@@ -187,9 +191,8 @@ QString createUnderNextName(fb::Database& db, const StoreCreationRequest& reques
     create.defaultCharset = QStringLiteral("WIN1251");
     create.pageBuffers = StorePageBuffers;
 
-    const FolderLock lock(folder);
     for (int attempt = 1;; ++attempt) {
-        const QString path = NextStoreFileName(folder);
+        const QString path = UniqueTempFilePath(folder, StoreFileSuffix);
         params.database = request.singleUser ? path : request.serverAddress + QLatin1Char(':') + path;
         try {
             db.create(params, create);
@@ -200,7 +203,7 @@ QString createUnderNextName(fb::Database& db, const StoreCreationRequest& reques
             const bool notOpened = e.hasCode(IoCreateErrorCode);
             const bool taken = notOpened && (e.osError() == EEXIST || (e.osError() == 0 && QFileInfo::exists(path)));
             if (taken && attempt < NameAttempts)
-                continue;  // made meanwhile by a creator outside the lock: the next number
+                continue;  // made meanwhile by somebody else: another name
             if (!notOpened)
                 QFile::remove(path);
             if (e.hasCode(IoErrorCode) && e.osError() != 0) {
@@ -210,6 +213,33 @@ QString createUnderNextName(fb::Database& db, const StoreCreationRequest& reques
             }
             throw;
         }
+    }
+}
+
+// Gives the finished database (detached) the next free store name of the
+// folder, taken under the folder lock and never over an existing file.
+QString moveToNextName(const QString& tempPath, const QString& folder)
+{
+    const FolderLock lock(folder);
+    const QByteArray from = QFile::encodeName(tempPath);
+    for (int attempt = 1;; ++attempt) {
+        const QString path = NextStoreFileName(folder);
+        const QByteArray to = QFile::encodeName(path);
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that kind of rename: the name was free
+            // under the lock, and creators take it only under the lock.
+            errno = EEXIST;
+            result = QFileInfo::exists(path) ? -1 : ::rename(from.constData(), to.constData());
+        }
+        if (result == 0)
+            return path;
+        const int error = errno;
+        if (error == EEXIST && attempt < NameAttempts)
+            continue;  // made meanwhile by a creator outside the lock: the next number
+        throw UserError(QStringLiteral("Не удалось дать файлу базы данных имя \"%1\": %2. ")
+                            .arg(path, fileSystemCause(error))
+                        + RetryAdvice);
     }
 }
 
@@ -355,26 +385,40 @@ QString CreateStore(const StoreCreationRequest& request)
     params.password = request.password;
     params.dialect = 1;
 
+    // What killed creations left here more than a day ago goes.
+    RemoveStaleTempFiles(folder);
     fb::Database db;
+    QString tempPath;
+    try {
+        tempPath = createUnderTempName(db, request, folder, params);
+    } catch (...) {
+        removeFolders(madeFolders);
+        throw;
+    }
     QString path;
     try {
-        path = createUnderNextName(db, request, folder, params);
+        InitializeNewStore(db, request.caption, request.kind, request.templatesFolder);
+        db.detach();
+        path = moveToNextName(tempPath, folder);
     } catch (...) {
+        discardNewDatabase(db, tempPath);
         removeFolders(madeFolders);
         throw;
     }
+    params.database = request.singleUser ? path : request.serverAddress + QLatin1Char(':') + path;
     try {
-        InitializeNewStore(db, request.caption, request.kind, request.templatesFolder);
         MasterDatabase::RegisterStore(request.master, path, request.caption);
     } catch (...) {
-        discardNewDatabase(db, path);
+        // A finished store that is not in the list goes too.
+        if (!QFile::remove(path)) {
+            try {
+                db.attach(params);
+            } catch (const fb::Error&) {
+            }
+            discardNewDatabase(db, path);
+        }
         removeFolders(madeFolders);
         throw;
-    }
-    try {
-        db.detach();
-    } catch (const fb::Error&) {
-        // The store is complete and registered; the connection ends either way.
     }
 
     if (request.makeBackupCopies)

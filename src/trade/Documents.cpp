@@ -1,5 +1,7 @@
 #include "trade/Documents.h"
 
+#include "core/MessageTexts.h"
+
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "db/fb/FbError.h"
@@ -195,17 +197,36 @@ void ForgetDocumentLock(fb::Transaction& tr, int documentKey)
 LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
 {
     fb::Statement st(tr);
-    st.prepare(QStringLiteral("SELECT D.KOL, D.UCH, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP"));
+    st.prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4))\n"
+                              "FROM DETAIL D WHERE D.LKOP=:LKOP"));
     st.setParam(QStringLiteral("LKOP"), documentKey);
     st.execute();
     LineTotals totals;
-    while (st.fetch()) {
-        const Money kol = Money::fromDouble(st.value(0).toDouble());
-        totals.purchase += kol * Money::fromDouble(st.value(1).toDouble());
-        totals.sale += kol * Money::fromDouble(st.value(2).toDouble());
-        ++totals.lines;
+    if (st.fetch()) {
+        totals.lines = st.value(0).toInt();
+        totals.purchase = Money::fromDouble(st.value(1).toDouble());
+        totals.sale = Money::fromDouble(st.value(2).toDouble());
     }
     st.closeCursor();
+    return totals;
+}
+
+LineTotals WriteLineTotals(fb::Transaction& tr, int documentKey)
+{
+    const LineTotals totals = ReadLineTotals(tr, documentKey);
+    // The header keeps what its rounding procedure can: a larger document is
+    // refused here, before the engine fails with its arithmetic overflow.
+    for (const Money sum : {totals.sale, totals.purchase}) {
+        if (!FitsStore(sum))
+            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::DocumentSumTooLarge.arg(sum.toPlainText()),
+                             TradeError::Presentation::Error);
+    }
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("UPDATE OPER SET SUCH=:SUCH, SPROD=:SPROD WHERE PRKEY=:PRKEY"));
+    st.setParam(QStringLiteral("SUCH"), totals.purchase.toDouble());
+    st.setParam(QStringLiteral("SPROD"), totals.sale.toDouble());
+    st.setParam(QStringLiteral("PRKEY"), documentKey);
+    st.execute();
     return totals;
 }
 

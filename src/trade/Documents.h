@@ -58,13 +58,19 @@ bool IsRowBusy(const fb::Error& error);
 
 // The line totals of a document from its DETAIL rows as the database holds
 // them, read in the given transaction: the sums of KOL × UCH and KOL × PROD,
-// each product rounded to money as the lines grid shows it.
+// each product rounded to money as the lines grid shows it (summed by the
+// engine, so that a long document costs one row).
 struct LineTotals {
     Money purchase;
     Money sale;
     int lines = 0;
 };
 LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey);
+// Writes the line totals into the header (SUCH, SPROD) in the given
+// transaction, so that they commit with the lines they follow. Refuses
+// (TradeError ValueTooLarge) totals the header cannot keep; nothing is
+// written then.
+LineTotals WriteLineTotals(fb::Transaction& tr, int documentKey);
 
 // Sets the goods' code (TVR.BARCODE).
 void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code);

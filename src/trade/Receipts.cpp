@@ -11,6 +11,7 @@
 #include "trade/Stock.h"
 #include "trade/TradeError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace trade {
@@ -18,31 +19,19 @@ namespace {
 
 const QString kPrkey = QStringLiteral("PRKEY");
 
+ReceiptTotals ToReceiptTotals(const LineTotals& t)
+{
+    ReceiptTotals totals;
+    totals.lines = t.lines;
+    totals.stock = t.purchase;
+    totals.sale = t.sale;
+    return totals;
+}
+
+// The lines written in this transaction go with a refused total.
 ReceiptTotals WriteTotals(Query& q, int receiptKey)
 {
-    Select(q, {QStringLiteral("SELECT D.KOL, D.UCH, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP")},
-           {{QStringLiteral("LKOP"), receiptKey}});
-    ReceiptTotals totals;
-    for (; !q.eof(); q.next()) {
-        const Money kol = q.field(0).asMoney();
-        totals.stock += kol * q.field(1).asMoney();
-        totals.sale += kol * q.field(2).asMoney();
-        ++totals.lines;
-    }
-    q.close();
-    // The header keeps what its rounding procedure can: a larger receipt is
-    // refused here, before the engine fails with its arithmetic overflow,
-    // and the lines written in this transaction go with it.
-    for (const Money sum : {totals.sale, totals.stock}) {
-        if (!FitsStore(sum))
-            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::DocumentSumTooLarge.arg(sum.toPlainText()),
-                             TradeError::Presentation::Error);
-    }
-    Execute(q, {QStringLiteral("UPDATE OPER SET SPROD=:SPROD, SUCH=:SUCH WHERE PRKEY=:PRKEY")},
-            {{QStringLiteral("SPROD"), totals.sale.toDouble()},
-             {QStringLiteral("SUCH"), totals.stock.toDouble()},
-             {kPrkey, receiptKey}});
-    return totals;
+    return ToReceiptTotals(WriteLineTotals(q.transaction(), receiptKey));
 }
 
 } // namespace
@@ -251,15 +240,7 @@ ReceiptTotals ReadReceiptTotals(TdtmdlDataStoreProto& dm, int receiptKey)
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    Select(*q, {QStringLiteral("SELECT D.KOL, D.UCH, D.PROD FROM DETAIL D WHERE D.LKOP=:LKOP")},
-           {{QStringLiteral("LKOP"), receiptKey}});
-    ReceiptTotals totals;
-    for (; !q->eof(); q->next()) {
-        const Money kol = q->field(0).asMoney();
-        totals.stock += kol * q->field(1).asMoney();
-        totals.sale += kol * q->field(2).asMoney();
-        ++totals.lines;
-    }
+    const ReceiptTotals totals = ToReceiptTotals(ReadLineTotals(q->transaction(), receiptKey));
     q.free();
     return totals;
 }
@@ -307,6 +288,35 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
     }
     q.free();
     return totals.sale;
+}
+
+QList<UnpaidReceipt> UnpaidReceipts(TdtmdlDataStoreProto& dm, const QList<int>& keys)
+{
+    QList<int> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QList<UnpaidReceipt> found;
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    for (const int key : sorted) {
+        Select(*q, {QStringLiteral("SELECT O.NUM, O.DAT2 FROM OPER O"),
+                    QStringLiteral("WHERE O.PRKEY=:PRKEY AND O.TYP=:TYP AND O.LPART=:LPART"),
+                    QStringLiteral("AND NOT EXISTS (SELECT P.PRKEY FROM OPER P WHERE P.LINK1=O.PRKEY)")},
+               {{kPrkey, key}, {QStringLiteral("TYP"), ReceiptKind}, {QStringLiteral("LPART"), CashBuyer}});
+        if (q->eof()) {
+            q->close();
+            continue;
+        }
+        UnpaidReceipt receipt;
+        receipt.key = key;
+        receipt.number = q->field(0).asString().trimmed();
+        receipt.started = q->field(1).asDateTime();
+        q->close();
+        receipt.totals = ToReceiptTotals(ReadLineTotals(q->transaction(), key));
+        found.append(receipt);
+    }
+    q.free();
+    return found;
 }
 
 bool ReceiptPaid(TdtmdlDataStoreProto& dm, int receiptKey)

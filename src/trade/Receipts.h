@@ -90,6 +90,16 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
 // Whether money was paid for the receipt.
 bool ReceiptPaid(TdtmdlDataStoreProto& dm, int receiptKey);
 
+// Receipts among the given keys that still exist and were never paid (a
+// cashier window that ended without paying or discarding them), oldest first.
+struct UnpaidReceipt {
+    int key = 0;
+    QString number;
+    QDateTime started;
+    ReceiptTotals totals;
+};
+QList<UnpaidReceipt> UnpaidReceipts(TdtmdlDataStoreProto& dm, const QList<int>& keys);
+
 // Throws away an unfinished receipt with its lines (their stock returns). A
 // receipt with a payment is never touched: false then (and when it is gone).
 bool DiscardReceipt(TdtmdlDataStoreProto& dm, int receiptKey);

@@ -114,7 +114,32 @@ void checkCards(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCheckR
     }
 }
 
-void checkPayments(fb::Transaction& tr, StoreCheckResult& result)
+// The sums of the lines of incoming and outgoing documents, each product
+// rounded as the editors round it.
+struct Lines {
+    Money purchase;
+    Money sale;
+    int count = 0;
+};
+
+QHash<int, Lines> documentLines(fb::Transaction& tr)
+{
+    QHash<int, Lines> lines;
+    for (const Row& r : readAll(tr, QStringLiteral(
+             "SELECT D.LKOP, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
+             "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP WHERE O.TYP IN (1, 2) GROUP BY D.LKOP")))
+        lines.insert(r[0].toInt(), {money(r[1]), money(r[2]), r[3].toInt()});
+    return lines;
+}
+
+// A header sum kept to the cent against the lines' exact sum.
+bool sumDiffers(Money stored, Money lines)
+{
+    const Money gap = stored > lines ? stored - lines : lines - stored;
+    return gap > Money::fromUnits(Money::Scale / 200);
+}
+
+void checkDocuments(fb::Transaction& tr, StoreCheckResult& result)
 {
     // The payments of each document: their sum and the date of the last one (highest key).
     struct Paid {
@@ -132,14 +157,29 @@ void checkPayments(fb::Transaction& tr, StoreCheckResult& result)
             p.lastDate = r[3];
         }
     }
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3 FROM OPER "
+    const QHash<int, Lines> lines = documentLines(tr);
+    for (const Row& r : readAll(tr, QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
                                                    "WHERE TYP IN (1, 2) ORDER BY PRKEY"))) {
         ++result.documents;
         const int key = r[0].toInt();
+        const int kind = r[1].toInt();
         const Paid p = paid.value(key);
-        const QString subject = (r[1].toInt() == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход "))
-                                + documentName(r, 2, 3) + QStringLiteral(" (код %1)").arg(key);
+        const Lines l = lines.value(key);
         const Money stored = money(r[4]);
+        // A cash receipt without any payment is still open: its date of
+        // payment is the day it was started.
+        if (kind == 2 && r[8].toInt() == -2 && p.lastKey == 0 && stored == Money()) {
+            result.openReceipts.append(
+                {StoreDifference::Kind::OpenReceipt, key,
+                 QStringLiteral("Чек %1 (код %2): не оплачен, строк %3 на сумму %4")
+                     .arg(documentName(r, 2, 3))
+                     .arg(key)
+                     .arg(l.count)
+                     .arg(amount(l.sale))});
+            continue;
+        }
+        const QString subject = (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход "))
+                                + documentName(r, 2, 3) + QStringLiteral(" (код %1)").arg(key);
         if (stored != p.sum)
             result.differences.append({StoreDifference::Kind::Payment, key,
                                        subject + QStringLiteral(": оплачено %1, по документам оплаты %2")
@@ -150,6 +190,14 @@ void checkPayments(fb::Transaction& tr, StoreCheckResult& result)
             result.differences.append({StoreDifference::Kind::Payment, key,
                                        subject + QStringLiteral(": дата оплаты %1, по документам оплаты %2")
                                                      .arg(dateText(r[5]), dateText(p.lastDate))});
+        if (sumDiffers(money(r[6]), l.purchase))
+            result.differences.append({StoreDifference::Kind::Totals, key,
+                                       subject + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2")
+                                                     .arg(amount(money(r[6])), amount(l.purchase))});
+        if (sumDiffers(money(r[7]), l.sale))
+            result.differences.append({StoreDifference::Kind::Totals, key,
+                                       subject + QStringLiteral(": сумма в продажных ценах %1, по строкам %2")
+                                                     .arg(amount(money(r[7])), amount(l.sale))});
     }
 }
 
@@ -278,7 +326,7 @@ StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progr
     report(1);
     checkCards(tr, goods, result);
     report(2);
-    checkPayments(tr, result);
+    checkDocuments(tr, result);
     checkPaymentLinks(tr, result);
     report(3);
     checkWriteOffs(tr, goods, result);

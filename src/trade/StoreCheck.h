@@ -15,7 +15,7 @@ namespace trade {
 // One place where the stored state of a store disagrees with what its rows
 // make of it.
 struct StoreDifference {
-    enum class Kind { Card, Payment, WriteOff };
+    enum class Kind { Card, Payment, WriteOff, Totals, OpenReceipt };
     Kind kind;
     int key = 0;      // the goods, the paid document or the write-off line
     QString text;     // Russian, for the administrator
@@ -23,6 +23,9 @@ struct StoreDifference {
 
 struct StoreCheckResult {
     QList<StoreDifference> differences;
+    // Cash receipts still being rung up or left unpaid (no payment yet): no
+    // difference, but lines whose stock is taken and money not taken in.
+    QList<StoreDifference> openReceipts;
     int goods = 0;             // goods and cards looked at
     int documents = 0;         // goods documents whose payments were summed
     int productionLines = 0;   // production lines whose write-off was recomputed
@@ -35,8 +38,10 @@ using StoreCheckProgress = std::function<void(int done, int total)>;
 // rules keep: every stock card from the document lines (income and production
 // add, issue and write-off take away; services keep 0), every paid sum and
 // payment date of a goods document from its payment rows (and finds payment
-// rows whose document is missing or is a payment itself), and every
+// rows whose document is missing or is a payment itself), the header sums of
+// incoming and outgoing documents (SUCH, SPROD) from their lines, and every
 // production write-off from the production lines and the costing cards.
+// Unpaid cash receipts are listed apart.
 // Writes nothing. Throws fb::Error when the store cannot be read.
 StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {});
 // The same in a transaction of the caller's (one snapshot, as above), which

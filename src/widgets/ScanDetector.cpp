@@ -4,8 +4,13 @@
 #include "widgets/ErrorMessage.h"
 #include "widgets/KeyQueue.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -42,6 +47,18 @@ bool IsScanCharacter(const QKeyEvent* key)
         return false;
     const QString text = key->text();
     return text.size() == 1 && text.at(0).isPrint();
+}
+
+// A dialog whose focused widget takes typed text: a scan there is its own.
+bool TakesText(const QWidget* dialog)
+{
+    const QWidget* focus = dialog->focusWidget();
+    if (!focus)
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
+           || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus);
 }
 
 } // namespace
@@ -189,9 +206,11 @@ bool TScanDetector::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (m_handling) {
         // The window is dealing with a scan: a dialog it opened types for
-        // itself, the window's own keys wait until it is done.
+        // itself, the window's own keys wait until it is done. A box without
+        // a field (a warning on the scan) is answered by hand only: a scan
+        // arriving meanwhile is the window's next one (see burstEnded).
         if (isDialog(top))
-            return false;
+            return TakesText(top) ? false : keyArrived(window, top, key);
         m_deferred.append({window, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key->clone()))});
         return true;
     }
@@ -271,6 +290,18 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         return true;
     }
 
+    if (isDialog(top) && m_handling && !TakesText(top)) {
+        // A box the last scan opened: the scanner's next code does not answer
+        // it. Its keys wait with the window's own and become its next scan
+        // once the box is closed.
+        QWindow* own = m_window->windowHandle();
+        for (const HeldKey& key : m_held)
+            m_deferred.append({own, key.event});
+        m_deferred.append({own, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(enter->clone()))});
+        clearBurst();
+        m_swallowReleases.append(enter->key());
+        return true;
+    }
     if (isDialog(top)) {
         // A dialog asks for something of its own: it gets the code, as typed, and Enter.
         QList<HeldKey> held = m_held;
@@ -291,6 +322,10 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
     }
 
     scan.target = target();
+    // The scan's keys leave the burst: keys arriving while the window deals
+    // with it start a burst of their own.
+    const QList<HeldKey> scanKeys = m_held;
+    clearBurst();
     Outcome outcome = Outcome::NotACode;
     m_handling = true;
     try {
@@ -301,14 +336,16 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         outcome = Outcome::Taken;
     }
     m_handling = false;
+    // Keys held in a box that closed meanwhile go to whatever has the focus now.
+    releaseHeld();
     if (outcome == Outcome::Taken) {
         ++m_scans;
-        clearBurst();
         m_lastCode = scan.code;
         m_lastScanEnd = time;
         m_swallowReleases.append(enter->key());
     } else {
-        releaseHeld();
+        for (const HeldKey& key : scanKeys)
+            deliver(key);
         deliver({window, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(enter->clone()))});
     }
     feedDeferred();

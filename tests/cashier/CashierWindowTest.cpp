@@ -4,6 +4,7 @@
 #include "core/UserError.h"
 #include "support/Screens.h"
 #include "trade/Receipts.h"
+#include "trade/StoreCheck.h"
 
 #include <QSplitter>
 
@@ -105,6 +106,67 @@ TEST_F(CashierTest, ClosingWithUnpaidLinesLeavesNoReceiptAndRestoresTheStock)
     EXPECT_EQ(count("SELECT COUNT(*) FROM DETAIL D WHERE NOT EXISTS (SELECT * FROM OPER O WHERE O.PRKEY=D.LKOP)"), "0");
     EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "7");
     EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=104"), "10");
+}
+
+// A window that ended without paying or closing (the program was killed)
+// leaves its receipt with the stock taken. The next cashier window of this
+// workstation offers it: "Да" goes on with it (and pays it), "Нет" discards it
+// and gives the stock back; the store check lists it apart meanwhile.
+TEST_F(CashierTest, AReceiptLeftByAKilledWindowIsOfferedToGoOnWithOrToDiscard)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        QString stockAfter;
+    };
+    // The headers of the fixture's documents with the sums of their lines.
+    store.exec("UPDATE OPER O SET O.SUCH=(SELECT SUM(D.KOL*D.UCH) FROM DETAIL D WHERE D.LKOP=O.PRKEY), "
+               "O.SPROD=(SELECT SUM(D.KOL*D.PROD) FROM DETAIL D WHERE D.LKOP=O.PRKEY) WHERE O.TYP IN (1, 2)");
+    int paid = 0;
+    for (const Case& c : {Case{"discard", MessageService::No, "7"}, Case{"go on and pay", MessageService::Yes, "6"}}) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        auto* killed = openCashier();
+        killed->SetBarcodeMode(true);
+        scan(killed, {QStringLiteral("4006381333931")});
+        const int left = killed->receiptKey();
+        delete killed;   // no closing: as a killed program
+        EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "6");
+        const trade::StoreCheckResult check = trade::CheckStore(dm->dbMain);
+        EXPECT_TRUE(check.differences.isEmpty()) << check.differences.first().text.toStdString();
+        ASSERT_EQ(check.openReceipts.size(), 1);
+        EXPECT_EQ(check.openReceipts.first().key, left);
+
+        messages.answer(c.answer);
+        auto* window = openCashier();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].text.startsWith("На этом рабочем месте остался неоплаченный чек"))
+            << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("строк 1 на сумму 12,00")))
+            << messages.shown[0].text.toStdString();
+        if (c.answer == MessageService::Yes) {
+            EXPECT_EQ(window->receiptKey(), left);
+            EXPECT_EQ(window->lblLinesCount->text(), "Позиций: 1");
+            window->actPay->trigger();
+            ++paid;
+        } else {
+            EXPECT_NE(window->receiptKey(), left);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY=%1").arg(left)), "0");
+        }
+        EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), c.stockAfter);
+        window->close();
+        settle();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OPER WHERE TYP=2 AND LPART=-2 AND SUM1>0"), QString::number(paid));
+        const trade::StoreCheckResult after = trade::CheckStore(dm->dbMain);
+        EXPECT_TRUE(after.differences.isEmpty()) << after.differences.first().text.toStdString();
+        EXPECT_TRUE(after.openReceipts.isEmpty());
+        // Nothing is offered again.
+        messages.clear();
+        auto* next = openCashier();
+        EXPECT_TRUE(messages.shown.isEmpty());
+        next->close();
+        settle();
+    }
 }
 
 // Printing fails after the payment: the payment is saved and committed, the

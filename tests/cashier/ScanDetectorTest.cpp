@@ -2,9 +2,12 @@
 
 #include "Pick/KibitzDBGrid.h"
 #include "core/ScanCodes.h"
+#include "widgets/QtMessageService.h"
 #include "widgets/ScanDetector.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -231,6 +234,52 @@ TEST_F(ScanDetectorTest, ADialogOverTheEditorGetsTheCodeItself)
     dialog->close();
     ProcessAll();
     closeEditor(editor);
+}
+
+// A code read wrong opens its warning box; the scanner's next code comes at
+// once, while the box is open. The box is not answered by it: it stays until
+// closed by hand, and then the code is added. In the cashier and in a goods
+// document, with the program's real message boxes.
+TEST_F(ScanDetectorTest, ACodeScannedRightAfterAMisreadIsAddedOnceTheWarningIsClosedByHand)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<int(QWidget*)> document;
+    };
+    const Case cases[] = {
+        {"cashier", [this] { return static_cast<QWidget*>(openCashier()); },
+         [](QWidget* w) { return static_cast<TfrmIssueOperCashier*>(w)->receiptKey(); }},
+        {"outgoing document", [this] { return static_cast<QWidget*>(startEditor()); },
+         [](QWidget* w) { return static_cast<TfrmDocOperDetailIssue*>(w)->documentKey(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* window = c.open();
+        QtMessageService boxes;
+        SetMessageService(&boxes);
+        QString warning;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            warning = box->text();
+            m_clock = TimedKeys(box, QStringLiteral("96385074\n"), m_clock + 40, ScannerGap);
+            ProcessAll();
+            stayedOpen = QApplication::activeModalWidget() == box && box->isVisible();
+            // Read, and closed with Enter by hand.
+            m_clock = TimedKeys(box, QStringLiteral("\n"), m_clock + 1500, ScannerGap);
+        });
+        keys(window, QStringLiteral("4006381333932\n"));
+        SetMessageService(&messages);
+        EXPECT_EQ(warning, MessageText(scancode::BadCheckDigitText(QStringLiteral("4006381333932"))));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(goodsLines(c.document(window)), QStringList{"102 1"});
+        window->close();
+        ProcessAll();
+    }
 }
 
 TEST_F(ScanDetectorTest, CashierSellsAScannedCodeAndKeepsTheSearchText)

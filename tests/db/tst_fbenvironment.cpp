@@ -78,6 +78,22 @@ TEST(LockFolder, OnlyAPrivateRealFolderOfTheUserIsUsed)
     }
 }
 
+// Every start of a program finding the usual folder unusable takes the same
+// folder of its own: they do not pile up one per start.
+TEST(LockFolder, TheFolderMadeInsteadIsTakenAgainByEveryLaterProcess)
+{
+    QTemporaryDir temp;
+    const QString usual = temp.filePath(QStringLiteral("pantrix-fblock-%1").arg(geteuid()));
+    makeFolder(usual, 01777);
+    // One of the same form that others may write into is not taken.
+    makeFolder(usual + "-AAAAAA", 0770);
+    const QString first = fb::ChooseLockFolder(QString(), temp.path());
+    ASSERT_TRUE(first.startsWith(usual + "-")) << first.toStdString();
+    for (int start = 0; start < 3; ++start)
+        EXPECT_EQ(fb::ChooseLockFolder(QString(), temp.path()), first);
+    EXPECT_EQ(QDir(temp.path()).entryList({"pantrix-fblock-*"}, QDir::Dirs).size(), 3);
+}
+
 TEST(LockFolder, RuntimeFolderIsPreferredWhenItIsPrivate)
 {
     QTemporaryDir temp;

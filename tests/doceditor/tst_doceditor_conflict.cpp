@@ -169,6 +169,37 @@ TEST_F(EditorConflictTest, SavedSumsAreTheStoredLinesWhateverTheWindowShows)
     EXPECT_EQ(scalar("SELECT SPROD FROM OPER WHERE PRKEY=500"), "1053.33");
 }
 
+// The header's sums commit with every line written, and the document stays
+// held: another workstation sees the sums the lines make (and cannot pay
+// yet); a correction closed without saving, or a program killed, leaves them.
+TEST_F(EditorConflictTest, HeaderSumsFollowEveryLineWriteAndTheDocumentStaysHeld)
+{
+    auto* editor = openEditor(*dm, 500);
+    editor->actCorrect->trigger();
+    doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
+    TfrmDetail& frame = *editor->frmDetailMain;
+    typeQuantity(frame, 0, "7");
+    ASSERT_FALSE(frame.failed()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT SUCH FROM OPER WHERE PRKEY=500"), "70");
+    EXPECT_EQ(scalar("SELECT SPROD FROM OPER WHERE PRKEY=500"), "84");
+
+    std::unique_ptr<TdtmdlDataStoreProto> second = openModule();
+    const trade::PaymentRule rule = trade::SupplierPaymentRule(*second);
+    try {
+        trade::RecordPayment(*second, 500, rule, QDate(2026, 3, 15), Money::fromInt(10));
+        ADD_FAILURE() << "a held document was paid";
+    } catch (const trade::TradeError& e) {
+        EXPECT_EQ(int(e.reason()), int(trade::TradeError::Reason::DocumentBusy));
+    }
+
+    // "Закрыть" without "Сохранить".
+    editor->actClose->trigger();
+    settle();
+    EXPECT_EQ(scalar("SELECT SUCH FROM OPER WHERE PRKEY=500"), "70");
+    EXPECT_EQ(scalar("SELECT SPROD FROM OPER WHERE PRKEY=500"), "84");
+    second.reset();
+}
+
 TEST_F(EditorConflictTest, PaymentsWaitForTheDocumentToBeLetGo)
 {
     run({"UPDATE OPER SET SUCH=100, SPROD=120 WHERE PRKEY=500"});

@@ -19,9 +19,22 @@ using TestApplication = QApplication;
 int main(int argc, char** argv)
 {
     fb::PrepareEnvironment();
-    // Tests never need a display.
+    // Tests never need a display; a binary built for a screen of its own gets it.
+#ifdef PANTRIX_TEST_QPA
+    qputenv("QT_QPA_PLATFORM", PANTRIX_TEST_QPA);
+#else
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    // One locale for every test and the programs they start.
+    qputenv("LC_ALL", "C.UTF-8");
+    // The programs of this build, unless the environment names others.
+#ifdef PANTRIX_TEST_ADMIN_PATH
+    if (qEnvironmentVariableIsEmpty("PANTRIX_TEST_ADMIN"))
+        qputenv("PANTRIX_TEST_ADMIN", PANTRIX_TEST_ADMIN_PATH);
+    if (qEnvironmentVariableIsEmpty("PANTRIX_TEST_PROGRAM"))
+        qputenv("PANTRIX_TEST_PROGRAM", PANTRIX_TEST_PROGRAM_PATH);
+#endif
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -14,12 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -397,6 +402,63 @@ TEST(AdminCreateStoreParallel, RacingCreationsInOneFolderAllSucceedWithFilesOfTh
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
 }
 
+// A creation killed half-way leaves no half-made store under a store's name,
+// only a file named as a leftover; a later creation removes it once nobody
+// has written it for a day.
+TEST(AdminCreateStoreKilled, LeavesNoHalfMadeStoreAndTheLeftoverGoesADayLater)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    const QString folder = root.filePath("Databases");
+    const QStringList create{"create-store", "--root", root.path(), "--caption", "Склад", "--kind", "sale"};
+    const auto storeFiles = [&] { return QDir(folder).entryList({"Pantrix*.fdb"}, QDir::Files); };
+    const auto registered = [&] {
+        QStringList names;
+        for (const QStringList& row : selectRows(root.filePath("fb_util.ssm"), 3, "SELECT DBPATH FROM DATABASES"))
+            names.append(QFileInfo(row[0]).fileName());
+        names.sort();
+        return names;
+    };
+    QString leftover;
+    for (int run = 0; run < 10 && leftover.isEmpty(); ++run) {
+        QProcess creation;
+        startAdmin(creation, create);
+        QElapsedTimer waited;
+        waited.start();
+        // Killed as soon as its file is there, while the store is being made.
+        while (creation.state() == QProcess::Running && waited.elapsed() < 60000) {
+            const QStringList files = QDir(folder).entryList({"~pantrix-*.fdb"}, QDir::Files);
+            if (!files.isEmpty()) {
+                ::kill(pid_t(creation.processId()), SIGKILL);
+                leftover = folder + "/" + files.first();
+                break;
+            }
+            QThread::msleep(2);
+        }
+        creation.waitForFinished(60000);
+        EXPECT_EQ(storeFiles(), registered());
+    }
+    ASSERT_FALSE(leftover.isEmpty()) << "no creation could be caught half-way";
+    ASSERT_TRUE(QFileInfo::exists(leftover));
+
+    // Written a moment ago: it may be a creation still running, and stays.
+    AdminRun r = admin(create);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+    EXPECT_EQ(storeFiles(), registered());
+    // Nobody wrote it for two days: the next creation removes it.
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
+    r = admin(create);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(storeFiles(), registered());
+    EXPECT_TRUE(QDir(folder).entryList({"~pantrix-*"}, QDir::Files).isEmpty());
+}
+
 TEST(AdminCreateStoreCaption, LongerThanTheListHoldsIsRefusedAtOnceInRussian)
 {
     QTemporaryDir root;
@@ -490,7 +552,7 @@ TEST(AdminCheck, ListsTheDifferencesInRussianAndSaysWhetherThereAreAny)
 {
     NewStore store;
     store.exec({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (11,'Мука','кг',0,0,0,0)",
-                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (1,1,'2024-03-01',2,'7')",
+                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM,SUCH,SPROD) VALUES (1,1,'2024-03-01',2,'7',40,48)",
                 "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1,11,4,10,12)"});
     const AdminRun clean = admin({"check", store.path()});
     EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();

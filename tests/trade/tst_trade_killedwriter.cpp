@@ -7,8 +7,10 @@
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/fb/Services.h"
+#include "db/fb/Transaction.h"
 #include "support/NewStore.h"
 #include "trade/DocumentLines.h"
+#include "trade/Documents.h"
 #include "trade/StoreCheck.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +58,13 @@ TEST(KilledWriter, Writer)
             q->field(QStringLiteral("UCH")).setValue(10);
             q->field(QStringLiteral("PROD")).setValue(12);
         }
-        dm.PostAndCommit(*q);
+        // As the editors write a line: the header's sums with it, one commit.
+        fb::TransactionGuard work(q->transaction(), fb::TransactionGuard::Mode::Retaining);
+        q->post();
+        q->applyUpdates();
+        trade::WriteLineTotals(q->transaction(), 1);
+        work.commit();
+        q->commitUpdates();
         std::printf("LINE %lld\n", static_cast<long long>(q->field(QStringLiteral("PRKEY")).asInteger()));
         std::fflush(stdout);
     }

@@ -24,16 +24,17 @@ protected:
                     "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (13,'Доставка','шт',0,0,1,0)",
                     "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS,KOL) VALUES (20,'Хлеб','шт',1,0,0,0,5)",
                     "INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (1,20,11,3)"});
-        // Receipts, a sale, a production and its write-off, each line as the editor writes it.
+        // Receipts, a sale, a production and its write-off, each line as the editor writes it,
+        // the headers' sums those of their lines.
         addIncome(1, "7", "300");
         addIncome(2, "8", "40");
         store.exec({"INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (3,2,'2024-03-04',102,'1')",
                     "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM) VALUES (5,8,'2024-03-05','1')",
                     "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,INT1) VALUES (4,7,'2024-03-05','1',5)",
-                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (101,1,11,4,10,12)",
-                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (102,2,11,10,11,13)",
-                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (103,1,12,2.5,8,9)",
-                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (104,1,13,1,50,60)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (101,1,11,4,10,10)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (102,2,11,10,4,4)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (103,1,12,2.5,8,8)",
+                    "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (104,1,13,1,240,240)",
                     "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (105,3,12,1,8,9)",
                     "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (106,4,20,10,0,30)",
                     "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105",
@@ -47,7 +48,7 @@ protected:
         trade::DeletePayment(*dm, *last, {});
         trade::PaymentRule sale = trade::SalePaymentRule();
         sale.documentKind = 2;
-        store.exec("UPDATE OPER SET SPROD=18 WHERE PRKEY=3");
+        store.exec("UPDATE OPER SET SUCH=16, SPROD=18 WHERE PRKEY=3");
         trade::RecordPayment(*dm, 3, sale, QDate(2024, 3, 7), Money::fromInt(18));
     }
 
@@ -103,6 +104,12 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
          "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,SUM1,LINK1) VALUES (51,10,'2024-03-08','6',0," + salePayment + ")",
          "DELETE FROM OPER WHERE PRKEY=51",
          {"Оплата № 6 от 08.03.2024 (код 51): оплачивает другую оплату (код " + salePayment + ")"}},
+        {"header sums", "UPDATE OPER SET SUCH=290, SPROD=300.01 WHERE PRKEY=1", "UPDATE OPER SET SUCH=300, SPROD=300 WHERE PRKEY=1",
+         {"Приход № 7 от 01.03.2024 (код 1): сумма в закупочных ценах 290, по строкам 300",
+          "Приход № 7 от 01.03.2024 (код 1): сумма в продажных ценах 300.01, по строкам 300"}},
+        {"a line behind its header", "UPDATE DETAIL SET KOL=1 WHERE PRKEY=105", "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105",
+         {"Расход № 1 от 04.03.2024 (код 3): сумма в закупочных ценах 16, по строкам 8",
+          "Расход № 1 от 04.03.2024 (код 3): сумма в продажных ценах 18, по строкам 9"}},
         {"write-off", "UPDATE DETAIL SET KOL=KOL+1 WHERE " + lastWriteOff, "UPDATE DETAIL SET KOL=KOL-1 WHERE " + lastWriteOff,
          {"Производство № 1 от 05.03.2024, строка 106 (\"Хлеб\"): списано материала \"Мука\" 7, по калькуляции 6"}},
     };
@@ -116,6 +123,20 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
         store.exec(c.undo);
         EXPECT_EQ(differences(), QStringList());
     }
+}
+
+// A receipt being rung up (or left by a killed cashier window) has lines and
+// a start date but no payment yet: no difference, listed apart.
+TEST_F(StoreCheckTest, OpenReceiptsAreListedApartFromDifferences)
+{
+    store.exec({"INSERT INTO OPER (PRKEY,TYP,NUM,LPART,DAT1,DAT2,DAT3,SUCH,SPROD) "
+                "VALUES (60,2,'2',-2,'2024-03-09','2024-03-09 10:15:00','2024-03-09',10,12)",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (160,60,11,1,10,12)"});
+    const trade::StoreCheckResult result = trade::CheckStore(dm->dbMain);
+    EXPECT_EQ(differences(), QStringList());
+    ASSERT_EQ(result.openReceipts.size(), 1);
+    EXPECT_EQ(result.openReceipts.first().key, 60);
+    EXPECT_EQ(result.openReceipts.first().text, "Чек № 2 от 09.03.2024 (код 60): не оплачен, строк 1 на сумму 12");
 }
 
 } // namespace

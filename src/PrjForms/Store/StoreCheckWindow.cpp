@@ -23,6 +23,8 @@ QString kindText(trade::StoreDifference::Kind kind)
     case trade::StoreDifference::Kind::Card: return QStringLiteral("Остаток");
     case trade::StoreDifference::Kind::Payment: return QStringLiteral("Оплата");
     case trade::StoreDifference::Kind::WriteOff: return QStringLiteral("Списание");
+    case trade::StoreDifference::Kind::Totals: return QStringLiteral("Сумма документа");
+    case trade::StoreDifference::Kind::OpenReceipt: return QStringLiteral("Открытый чек");
     }
     return QString();
 }
@@ -75,20 +77,25 @@ void TfrmStoreCheck::run(fb::Database& db)
 void TfrmStoreCheck::show(const trade::StoreCheckResult& result)
 {
     m_result = result;
-    grdDifferences->setRowCount(int(result.differences.size()));
-    for (int row = 0; row < result.differences.size(); ++row) {
-        const trade::StoreDifference& d = result.differences[row];
+    // The differences first, then the open receipts, which are none.
+    const QList<trade::StoreDifference> rows = result.differences + result.openReceipts;
+    grdDifferences->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const trade::StoreDifference& d = rows[row];
         grdDifferences->setItem(row, 0, new QTableWidgetItem(kindText(d.kind)));
         grdDifferences->setItem(row, 1, new QTableWidgetItem(d.text));
     }
     grdDifferences->resizeColumnToContents(0);
-    lblSummary->setText(QStringLiteral("Проверено товаров: %1, документов: %2, строк производства: %3. %4")
-                            .arg(result.goods)
-                            .arg(result.documents)
-                            .arg(result.productionLines)
-                            .arg(result.differences.isEmpty() ? QStringLiteral("Расхождений нет.")
-                                                              : QStringLiteral("Расхождений: %1.")
-                                                                    .arg(result.differences.size())));
+    QString summary = QStringLiteral("Проверено товаров: %1, документов: %2, строк производства: %3. %4")
+                          .arg(result.goods)
+                          .arg(result.documents)
+                          .arg(result.productionLines)
+                          .arg(result.differences.isEmpty() ? QStringLiteral("Расхождений нет.")
+                                                            : QStringLiteral("Расхождений: %1.")
+                                                                  .arg(result.differences.size()));
+    if (!result.openReceipts.isEmpty())
+        summary += QStringLiteral(" Неоплаченных чеков: %1.").arg(result.openReceipts.size());
+    lblSummary->setText(summary);
 }
 
 void TfrmStoreCheck::Execute(fb::Database& db, QWidget* owner)

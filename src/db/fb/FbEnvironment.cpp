@@ -44,9 +44,18 @@ QString ChooseLockFolder(const QString& runtimeDir, const QString& tempDir)
         if (isPrivateFolder(folder))
             return folder;
     }
-    // Somebody else's folder, a link or an open one: a fresh folder of our own.
+    // Somebody else's folder, a link or an open one: a folder of our own
+    // beside it, the same for every process of this user (the first private
+    // one by name), made once rather than one more for every start.
     // Processes that end up with different folders still cannot share a
     // database, as the engine opens its files exclusively.
+    const QDir baseDir(base);
+    for (const QString& entry : baseDir.entryList({name + QStringLiteral("-??????")},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString candidate = baseDir.filePath(entry);
+        if (isPrivateFolder(candidate))
+            return candidate;
+    }
     QByteArray pattern = QFile::encodeName(QDir(base).filePath(name + QStringLiteral("-XXXXXX")));
     if (!::mkdtemp(pattern.data()))
         return QString();

@@ -21,7 +21,8 @@ void PrepareEnvironment();
 // runtimeDir when that is a private folder of the user, else under tempDir.
 // The folder is made with mode 0700 when missing and used only when it is a
 // real directory (not a link) owned by the user and not writable by group or
-// others; otherwise a fresh private folder is made beside it (mkdtemp).
+// others; otherwise a private folder beside it: the one an earlier process
+// made ("pantrix-fblock-<uid>-XXXXXX"), or a new one (mkdtemp).
 // Empty when no folder can be made.
 // Keeps the embedded engine up for the life of the process. The plugin
 // manager shuts an engine down a minute after its last connection ends, and a

@@ -461,7 +461,7 @@ TEST_F(Rights, SqlConsoleAndMonitorOnlyForAdministrators)
 TEST_F(Rights, StoreCheckOnlyForAdministratorsListsTheDifferences)
 {
     store.exec({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (11,'Мука','кг',0,0,0,0)",
-                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM) VALUES (1,1,'2024-03-01',2,'7')",
+                "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM,SUCH,SPROD) VALUES (1,1,'2024-03-01',2,'7',40,48)",
                 "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1,11,4,10,12)",
                 "UPDATE KARTS SET KOL=5 WHERE TVR=11"});
     QStringList rows;

@@ -16,8 +16,10 @@
 #include "db/Query.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "platform/SettingsFile.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "trade/Documents.h"
 #include "trade/LinePrices.h"
 #include "trade/Receipts.h"
 #include "trade/Stock.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -50,6 +54,13 @@
 #include <cmath>
 
 namespace {
+
+// Receipts of cashier windows open in this program: none of them was left.
+QSet<int>& ReceiptsInUse()
+{
+    static QSet<int> keys;
+    return keys;
+}
 
 const QString kTvr = QStringLiteral("TVR");
 const QString kKol = QStringLiteral("KOL");
@@ -135,6 +146,7 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
 
 TfrmIssueOperCashier::~TfrmIssueOperCashier()
 {
+    ReceiptsInUse().remove(m_receiptKey);
     // The look-up queries work in the search list's transaction: they go first.
     delete qryLookup;
     delete qryStock;
@@ -144,7 +156,7 @@ TfrmIssueOperCashier* TfrmIssueOperCashier::Open(TdtmdlDataStoreProto& dm, QWidg
 {
     auto* window = new TfrmIssueOperCashier(dm, owner);
     try {
-        window->NewReceipt();
+        window->TakeUpLeftReceipts();
     } catch (...) {
         delete window;
         throw;
@@ -384,10 +396,17 @@ void TfrmIssueOperCashier::setUp()
     qryLines->beforePost = [](Query& q) {
         trade::CheckLineFits(q.field(kKol).asMoney(), q.field(QStringLiteral("UCH")).asMoney(), q.field(kProd).asMoney());
     };
+    // The receipt's sums are written with the corrected line and commit with it.
     qryLines->afterPost = [this](Query& q) {
+        trade::LineTotals totals;
+        try {
+            totals = trade::WriteLineTotals(q.transaction(), m_receiptKey);
+        } catch (...) {
+            q.transaction().rollbackRetaining();
+            throw;
+        }
         q.transaction().commitRetaining();
-        const trade::ReceiptTotals totals = trade::WriteReceiptTotals(m_dm, m_receiptKey);
-        showTotals(totals.stock, totals.sale, totals.lines);
+        showTotals(totals.purchase, totals.sale, totals.lines);
     };
     qryLines->addCalculatedField(QStringLiteral("TovarName"), fb::ValueKind::Text);
     qryLines->addCalculatedField(QStringLiteral("SUch"), fb::ValueKind::Float).displayFormat = QStringLiteral("#0.00");
@@ -451,13 +470,134 @@ QString TfrmIssueOperCashier::settingsEntry() const
 
 void TfrmIssueOperCashier::NewReceipt()
 {
-    m_receiptKey = 0;
+    setReceipt(0);
     const trade::NewReceipt receipt = trade::StartReceipt(m_dm, StoreOptions(m_dm).IssueAutoNum(), Clock::now());
-    m_receiptKey = receipt.key;
+    setReceipt(receipt.key);
     setWindowTitle(QStringLiteral("Окно кассира"));
     reloadLines();
     showTotals(Money(), Money(), 0);
     RefreshSeekList();
+}
+
+void TfrmIssueOperCashier::TakeUpLeftReceipts()
+{
+    QList<int> remembered = rememberedReceipts();
+    remembered.removeIf([](int key) { return ReceiptsInUse().contains(key); });
+    const QList<trade::UnpaidReceipt> left = trade::UnpaidReceipts(m_dm, remembered);
+    // Paid or gone meanwhile: nothing to remember.
+    QList<int> kept;
+    for (const trade::UnpaidReceipt& r : left)
+        kept.append(r.key);
+    writeRememberedReceipts(kept);
+
+    int resumed = 0;
+    for (const trade::UnpaidReceipt& r : left) {
+        const QString what =
+            QStringLiteral("На этом рабочем месте остался неоплаченный чек%1 от %2: строк %3 на сумму %4.")
+                .arg(r.number.isEmpty() ? QString() : QStringLiteral(" № ") + r.number,
+                     r.started.toString(QStringLiteral("dd.MM.yyyy hh:mm")))
+                .arg(r.totals.lines)
+                .arg(moneyText(m_saleFormat, r.totals.sale));
+        int answer = 0;
+        if (resumed == 0) {
+            answer = Messages().question(this, QStringLiteral("Окно кассира"),
+                                         what + QStringLiteral("\rПродолжить этот чек?\r\r"
+                                                               "\"Да\" - продолжить и оплатить его,\r"
+                                                               "\"Нет\" - удалить чек (товар вернется на остаток),\r"
+                                                               "\"Отмена\" - оставить его на потом."),
+                                         MessageService::Yes | MessageService::No | MessageService::Cancel,
+                                         MessageService::Yes);
+            if (answer == MessageService::Yes) {
+                resumed = r.key;
+                continue;
+            }
+        } else {
+            answer = Messages().question(this, QStringLiteral("Окно кассира"),
+                                         what + QStringLiteral("\rУдалить этот чек? Товар вернется на остаток."),
+                                         MessageService::Yes | MessageService::No, MessageService::No);
+            if (answer == MessageService::Yes)
+                answer = MessageService::No;   // as "delete" above
+            else
+                answer = MessageService::Cancel;
+        }
+        if (answer == MessageService::No) {
+            trade::DiscardReceipt(m_dm, r.key);
+            forgetReceipt(r.key);
+        }
+    }
+    if (resumed == 0) {
+        NewReceipt();
+        return;
+    }
+    setReceipt(resumed);
+    setWindowTitle(QStringLiteral("Окно кассира"));
+    reloadLines();
+    const trade::ReceiptTotals totals = trade::ReadReceiptTotals(m_dm, resumed);
+    showTotals(totals.stock, totals.sale, totals.lines);
+    RefreshSeekList();
+}
+
+void TfrmIssueOperCashier::setReceipt(int key)
+{
+    if (m_receiptKey != 0)
+        ReceiptsInUse().remove(m_receiptKey);
+    m_receiptKey = key;
+    if (key == 0)
+        return;
+    ReceiptsInUse().insert(key);
+    QList<int> keys = rememberedReceipts();
+    if (!keys.contains(key)) {
+        keys.append(key);
+        writeRememberedReceipts(keys);
+    }
+}
+
+void TfrmIssueOperCashier::forgetReceipt(int key)
+{
+    if (key == m_receiptKey)
+        setReceipt(0);
+    QList<int> keys = rememberedReceipts();
+    if (keys.removeAll(key) > 0)
+        writeRememberedReceipts(keys);
+}
+
+QString TfrmIssueOperCashier::receiptsSettingsKey() const
+{
+    // One entry per store: the database as this workstation reaches it.
+    const QByteArray store = m_dm.dbMain.params().database.toUtf8();
+    return QStringLiteral("OpenReceipts_")
+           + QString::fromLatin1(QCryptographicHash::hash(store, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QList<int> TfrmIssueOperCashier::rememberedReceipts() const
+{
+    QList<int> keys;
+    if (!m_dm.Settings)
+        return keys;
+    const QString text = m_dm.Settings->readString(QStringLiteral("Cashier"), receiptsSettingsKey());
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int key = part.trimmed().toInt(&ok);
+        if (ok && key > 0)
+            keys.append(key);
+    }
+    return keys;
+}
+
+void TfrmIssueOperCashier::writeRememberedReceipts(const QList<int>& keys)
+{
+    if (!m_dm.Settings)
+        return;
+    QStringList parts;
+    for (const int key : keys)
+        parts << QString::number(key);
+    m_dm.Settings->writeString(QStringLiteral("Cashier"), receiptsSettingsKey(), parts.join(QLatin1Char(',')));
+    // Written at once: the program may be killed with the receipt open.
+    try {
+        m_dm.Settings->sync();
+    } catch (const std::exception&) {
+        // Not remembered: the store check still lists the receipt.
+    }
 }
 
 void TfrmIssueOperCashier::reloadLines()
@@ -916,7 +1056,7 @@ void TfrmIssueOperCashier::Pay()
         trade::PayReceipt(m_dm, paid, m_dm.CurrentUserKey, Clock::now());
         // The receipt is paid and committed: from here on the window never
         // touches it again, whatever happens while it is printed.
-        m_receiptKey = 0;
+        forgetReceipt(paid);
         printReceipt(paid);
         NewReceipt();
         focusEntry();
@@ -1049,9 +1189,9 @@ void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
         if (qryLines->isEditing())
             qryLines->cancel();
         qryLines->close();
-        if (m_receiptKey != 0)
-            trade::DiscardReceipt(m_dm, m_receiptKey);
-        m_receiptKey = 0;
+        if (m_receiptKey != 0 && trade::DiscardReceipt(m_dm, m_receiptKey))
+            forgetReceipt(m_receiptKey);
+        setReceipt(0);
     });
     event->accept();
 }

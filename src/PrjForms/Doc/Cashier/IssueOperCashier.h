@@ -53,6 +53,10 @@ public:
 
     // Starts a new receipt.
     void NewReceipt();
+    // At opening: the receipts this workstation started and never paid or
+    // discarded (the program was killed) are offered to go on with or to
+    // discard, one by one; then the receipt to go on with, or a new one.
+    void TakeUpLeftReceipts();
     // Re-reads the search list for the filter or the scanned code.
     void RefreshSeekList();
     // "Добавить (F5)": the entry fields' goods.
@@ -142,6 +146,13 @@ private:
     void addScanned(const QString& text);
     bool locateGoods(int goods);
     QString settingsEntry() const;
+    // The open receipt as this workstation's own until it is paid or
+    // discarded (kept in the workstation's settings file, per store).
+    void setReceipt(int key);
+    void forgetReceipt(int key);
+    QList<int> rememberedReceipts() const;
+    void writeRememberedReceipts(const QList<int>& keys);
+    QString receiptsSettingsKey() const;
     QString moneyText(const QString& format, Money value) const;
 
     TdtmdlDataStoreProto& m_dm;

@@ -180,6 +180,7 @@ void TfrmDetail::InitFrame()
     OnBeforeDeleteLine = nullptr;
     OnBeforePostLine = nullptr;
     OnLineUpdateError = nullptr;
+    OnLinesWritten = nullptr;
     OnEnterLines = nullptr;
     m_selectionField.clear();
     m_keyTable.clear();
@@ -241,7 +242,6 @@ bool TfrmDetail::ApplyLineChanges()
     try {
         PostAndCommit(*qryDetail);
         m_failed = false;
-        return true;
     } catch (const fb::Error& e) {
         m_failed = true;
         UpdateAction action = UpdateAction::Fail;
@@ -255,7 +255,21 @@ bool TfrmDetail::ApplyLineChanges()
         ReturnToFailedLine(row);
         ShowWarning(this, e.message());
     }
-    return false;
+    if (m_failed)
+        return false;
+    LinesWritten();
+    return true;
+}
+
+void TfrmDetail::LinesWritten()
+{
+    if (!OnLinesWritten)
+        return;
+    try {
+        OnLinesWritten(*this);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+    }
 }
 
 void TfrmDetail::ReturnToFailedLine(int row)
@@ -342,11 +356,12 @@ bool TfrmDetail::DeleteLine()
         tractDetail->commitRetaining();
         qryDetail->commitUpdates();
         m_failed = false;
-        return true;
     } catch (const fb::Error& e) {
         DeletionRefused(e);
+        return false;
     }
-    return false;
+    LinesWritten();
+    return true;
 }
 
 bool TfrmDetail::DeleteEveryLine()
@@ -382,6 +397,7 @@ bool TfrmDetail::DeleteEveryLine()
         DeletionRefused(e);
         return false;
     }
+    LinesWritten();
     RecountLines();
     return true;
 }

@@ -105,6 +105,10 @@ public:
     std::function<bool(Query&, int)> OnBeforeDeleteLine;
     std::function<void(Query&)> OnBeforePostLine;
     std::function<void(Query&, const fb::Error&, UpdateAction&, UpdateKind)> OnLineUpdateError;
+    // Lines were written and committed (added, changed or deleted): the owner
+    // brings what follows them (the header's totals) up to date. What it
+    // throws is shown; the lines stay written.
+    std::function<void(TfrmDetail&)> OnLinesWritten;
     // The focus came into the lines from outside; false keeps the frame from
     // starting a line (the owner could not save its document).
     std::function<bool(TfrmDetail&)> OnEnterLines;
@@ -135,6 +139,7 @@ protected:
     virtual void GridLeft();
     // After a refused write: back to the line, in edit state, with the user's values.
     void ReturnToFailedLine(int row);
+    void LinesWritten();
     // A refused deletion: rolls the lines back, marks the frame failed and
     // reports the database's message (unless the owner handles it).
     void DeletionRefused(const fb::Error& e);

@@ -171,6 +171,26 @@ void TfrmDocOper::HoldDocument()
     m_held = trade::LockDocument(*tractDoc, documentKey(), m_holderName);
 }
 
+void TfrmDocOper::WriteHeld(const std::function<void(fb::Transaction&)>& write)
+{
+    const bool held = m_held;
+    auto holdAgain = [&] {
+        m_held = false;
+        if (held)
+            m_held = trade::LockDocument(*tractDoc, documentKey(), m_holderName);
+    };
+    tractDoc->startIfNeeded();
+    try {
+        fb::TransactionGuard work(*tractDoc, fb::TransactionGuard::Mode::Retaining);
+        write(*tractDoc);
+        work.commit();
+    } catch (...) {
+        holdAgain();
+        throw;
+    }
+    holdAgain();
+}
+
 void TfrmDocOper::ReleaseDocument()
 {
     if (!m_held)

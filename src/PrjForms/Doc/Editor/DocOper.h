@@ -3,6 +3,12 @@
 #include "Doc/Editor/Doc.h"
 #include "Doc/Editor/PartnerBox.h"
 
+#include <functional>
+
+namespace fb {
+class Transaction;
+}
+
 class QGroupBox;
 class QToolButton;
 class TfrmVocsInsert;
@@ -48,6 +54,10 @@ public:
 
 protected:
     void setDocumentKind(int kind) { m_kind = kind; }
+    // Writes into the document in the header's transaction and commits it at
+    // once (what the header dataset holds unsaved is not written), then holds
+    // the document again: committing ends the lock.
+    void WriteHeld(const std::function<void(fb::Transaction&)>& write);
     // Shows the partner group (kinds with a partner).
     void ShowPartnerGroup(const QString& caption);
 

@@ -72,6 +72,7 @@ void TfrmDocOperDetail::InitEditor()
     frmDetailMain->InitFrame();
     frmDetailMain->OnOwnerNotify = [this](TfrmDetail& frame) { ApplyLineFormats(frame); };
     frmDetailMain->OnAfterGoodsPicked = [this](TfrmDetail_DETAIL& frame) { GoodsPicked(frame); };
+    frmDetailMain->OnLinesWritten = [this](TfrmDetail&) { FollowLineTotals(); };
     // Entering the lines saves the document first; the frame then starts a line.
     frmDetailMain->OnEnterLines = [this](TfrmDetail&) {
         if (!headerEditable() || !qryDoc->isOpen())
@@ -149,6 +150,21 @@ void TfrmDocOperDetail::WriteSums()
         qryDoc->field(QStringLiteral("SUCH")).setMoney(totals.purchase);
     if (qryDoc->field(QStringLiteral("SPROD")).asMoney() != totals.sale)
         qryDoc->field(QStringLiteral("SPROD")).setMoney(totals.sale);
+}
+
+void TfrmDocOperDetail::FollowLineTotals()
+{
+    if (!qryDoc->isOpen() || qryDoc->isEmpty() || documentKey() == 0)
+        return;
+    trade::LineTotals totals;
+    WriteHeld([&](fb::Transaction& tr) { totals = trade::WriteLineTotals(tr, documentKey()); });
+    // The header row shown keeps the sums written (an unsaved change of the
+    // header stays unsaved).
+    const bool wasEditing = qryDoc->isEditing() || qryDoc->updatesPending();
+    if (wasEditing) {
+        qryDoc->field(QStringLiteral("SUCH")).setMoney(totals.purchase);
+        qryDoc->field(QStringLiteral("SPROD")).setMoney(totals.sale);
+    }
 }
 
 void TfrmDocOperDetail::KeepAtSystemEnd()
@@ -276,6 +292,7 @@ bool TfrmDocOperDetail::ImportFromExchange(trade::ExchangeKind kind, int transpo
     cmbPartner->showText(dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), document.partner));
     // The lines were written apart from the grid: read them again.
     OpenLines();
+    FollowLineTotals();
     return true;
 }
 

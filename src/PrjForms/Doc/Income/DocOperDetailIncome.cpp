@@ -314,5 +314,6 @@ bool TfrmDocOperDetailIncome::AppendImportedLines(const QList<trade::ImportedLin
     frmDetailMain->dbgrdDetail->setEnabled(editable);
     frmDetailMain->ReopenLines();
     CountLines();
+    FollowLineTotals();
     return written > 0;
 }

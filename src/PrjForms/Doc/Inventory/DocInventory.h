@@ -34,6 +34,8 @@ public:
     // The header's totals from the lines as the database holds them: the
     // money of the differences, not the goods sums of the lines.
     void WriteSums() override;
+    // Surplus and shortage come from the counts, not the lines' prices.
+    void FollowLineTotals() override {}
     void Correct() override;
     void PrintStandard() override;
     TfrmVocsInsert* PartnerCatalogClass() override;
