@@ -52,10 +52,6 @@ struct ReadState {
     }
 };
 
-} // namespace
-
-namespace {
-
 // The progress window shown over the owner; "Отмена" (or Esc) disables the
 // button and calls cancel once.
 TfrmReadProgress* ShowProgressWindow(QWidget* owner, const QString& caption, const std::function<void()>& cancel)
