@@ -16,3 +16,12 @@ public:
 private:
     QString m_message;
 };
+
+// A long operation the user stopped ("Отмена" of its progress window). The
+// operation leaves things as they were before it and passes this on; the
+// window catches it and tells the text (what was stopped and what stays) in
+// an information box rather than an error box.
+class OperationCancelled : public UserError {
+public:
+    explicit OperationCancelled(const QString& message = QStringLiteral("Операция прервана.")) : UserError(message) {}
+};

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace sheets::files {
@@ -175,7 +176,7 @@ const char* ManifestXml =
 
 const char* MimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
-void WriteSheet(QByteArray& out, const Sheet& sheet, std::size_t index, const QString& name)
+void WriteSheet(QByteArray& out, const Sheet& sheet, std::size_t index, const QString& name, const std::function<void()>& rowDone)
 {
     out += "<table:table" + Attr("table:name", name) + ">";
     // Columns: one element per column up to the last one used or sized.
@@ -215,6 +216,7 @@ void WriteSheet(QByteArray& out, const Sheet& sheet, std::size_t index, const QS
         const auto& row = sheet.row(r);
         if (row.empty()) {
             ++emptyRows;
+            rowDone();
             continue;
         }
         flushRows();
@@ -244,6 +246,7 @@ void WriteSheet(QByteArray& out, const Sheet& sheet, std::size_t index, const QS
             }
         }
         out += "</table:table-row>";
+        rowDone();
     }
     flushRows();
     if (sheet.rowCount() == 0)
@@ -365,7 +368,7 @@ double WidthCharactersFromInches(double inches)
     return std::round(std::max(0.0, inches * 96 - 5) / 7 * 100) / 100;
 }
 
-void WriteOds(const SheetBook& book, const QString& path)
+void WriteOds(const SheetBook& book, const QString& path, const RowProgress& progress)
 {
     QByteArray content;
     std::size_t cells = 0;
@@ -381,6 +384,12 @@ void WriteOds(const SheetBook& book, const QString& path)
                        + OdsColumnWidth(width) + "\"/></style:style>";
     content += CellStyles(book);
     content += "</office:automatic-styles><office:body><office:spreadsheet>";
+    const int total = BookRowCount(book);
+    int done = 0;
+    const std::function<void()> rowDone = [&] {
+        if (progress)
+            progress(++done, total);
+    };
     QStringList used;
     const std::size_t sheetCount = std::max<std::size_t>(book.sheets.size(), 1);
     for (std::size_t i = 0; i < sheetCount; ++i) {
@@ -390,7 +399,7 @@ void WriteOds(const SheetBook& book, const QString& path)
         for (int n = 2; used.contains(name, Qt::CaseInsensitive); ++n)
             name = ValidSheetName(sheet.name).left(26) + QStringLiteral(" (%1)").arg(n);
         used << name;
-        WriteSheet(content, sheet, i, name);
+        WriteSheet(content, sheet, i, name, rowDone);
     }
     content += "</office:spreadsheet></office:body></office:document-content>";
 

@@ -1,5 +1,7 @@
 #include "sheets/SheetBook.h"
 
+#include "sheets/SheetFiles.h"
+
 #include <algorithm>
 
 namespace sheets {
@@ -103,3 +105,15 @@ QString ValidSheetName(const QString& name)
 }
 
 } // namespace sheets
+
+namespace sheets::files {
+
+int BookRowCount(const SheetBook& book)
+{
+    int rows = 0;
+    for (const Sheet& sheet : book.sheets)
+        rows += sheet.rowCount();
+    return rows;
+}
+
+} // namespace sheets::files

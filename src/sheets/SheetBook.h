@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -75,6 +76,11 @@ struct SheetBook {
     int styleIndex(const CellStyle& style);
     const CellStyle& styleOf(const Cell& c) const;
 };
+
+// Told the rows done so far of all rows of the work (a book written, a
+// document filled). It may throw (OperationCancelled) to stop the work
+// between two rows; the error passes on as it was thrown.
+using RowProgress = std::function<void(int done, int total)>;
 
 // Limits of the files the program writes and reads (those of .xlsx).
 inline constexpr int MaxRows = 1048576;

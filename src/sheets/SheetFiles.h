@@ -11,8 +11,11 @@
 
 namespace sheets::files {
 
-void WriteXlsx(const SheetBook& book, const QString& path);
-void WriteOds(const SheetBook& book, const QString& path);
+// Every row of every sheet is told to progress as it is written.
+void WriteXlsx(const SheetBook& book, const QString& path, const RowProgress& progress = {});
+void WriteOds(const SheetBook& book, const QString& path, const RowProgress& progress = {});
+// The rows the writers tell: those of all sheets.
+int BookRowCount(const SheetBook& book);
 
 // .xlsx and .ods from their bytes (already checked to be a zip of that kind).
 SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName);

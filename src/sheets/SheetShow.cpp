@@ -1,6 +1,7 @@
 #include "sheets/SheetShow.h"
 
 #include "sheets/SheetTexts.h"
+#include "sheets/Spreadsheet.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -63,6 +64,19 @@ QString NewExportFilePath(const QString& title, const QString& suffix)
         }
     }
     throw SheetError(SheetMsg::WriteFailed.arg(dir.filePath(base + suffix), QString()));
+}
+
+QString SaveExportFile(const Spreadsheet& doc, const QString& title, const RowProgress& progress)
+{
+    const QString name = NewExportFilePath(title, doc.fileExtension());
+    try {
+        doc.SaveAs(name, progress);
+    } catch (...) {
+        // The name was taken by an empty file of its own.
+        QFile::remove(name);
+        throw;
+    }
+    return name;
 }
 
 } // namespace sheets

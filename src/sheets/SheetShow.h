@@ -1,8 +1,12 @@
 #pragma once
 
+#include "sheets/SheetBook.h"
+
 #include <QString>
 
 namespace sheets {
+
+class Spreadsheet;
 
 // Opens a written spreadsheet file with the desktop's default program for its
 // kind (no shell is involved). Throws SheetError when the file is missing or no
@@ -17,5 +21,11 @@ void ShowSpreadsheetFile(const QString& fileName);
 QString NewExportFilePath(const QString& title, const QString& suffix);
 // The folder those files are written into.
 QString ExportFolder();
+
+// Writes the document into a new file of that folder named after the title
+// (NewExportFilePath) and gives its name. Each row written is told to
+// progress; when the writing stops (an error, or what progress throws, which
+// passes on as it is) no file is left.
+QString SaveExportFile(const Spreadsheet& doc, const QString& title, const RowProgress& progress = {});
 
 } // namespace sheets

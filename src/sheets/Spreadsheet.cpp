@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <sys/stat.h>
 
 namespace sheets {
@@ -118,11 +119,11 @@ void Spreadsheet::SetColumnWidth(int column, double characters)
     sheet().columnWidths[column] = std::clamp(characters, 0.0, 255.0);
 }
 
-void Spreadsheet::SaveAs(const QString& fileName) const
+void Spreadsheet::SaveAs(const QString& fileName, const RowProgress& progress) const
 {
     if (!m_open)
         throw SheetError(SheetMsg::NoDocument);
-    SaveSheetBook(m_book, m_program, fileName);
+    SaveSheetBook(m_book, m_program, fileName, progress);
 }
 
 namespace {
@@ -149,7 +150,8 @@ QString ReasonOf(int error)
 
 } // namespace
 
-void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName)
+void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName,
+                   const RowProgress& progress)
 {
     const QFileInfo target(fileName);
     auto fail = [&](const QString& reason) { throw SheetError(SheetMsg::WriteFailed.arg(fileName, reason)); };
@@ -168,15 +170,30 @@ void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QStr
         tmpName = tmp.fileName();
     }
     const QByteArray tmpPath = QFile::encodeName(tmpName);
+    // What the caller's progress throws (the user stopped the export) is its
+    // own, not a failure of the disk.
+    std::exception_ptr stopped;
+    RowProgress told;
+    if (progress)
+        told = [&](int done, int total) {
+            try {
+                progress(done, total);
+            } catch (...) {
+                stopped = std::current_exception();
+                throw;
+            }
+        };
     try {
         errno = 0;
         if (program == SpreadsheetProgram::Excel)
-            files::WriteXlsx(book, tmpName);
+            files::WriteXlsx(book, tmpName, told);
         else
-            files::WriteOds(book, tmpName);
-    } catch (const std::exception&) {
+            files::WriteOds(book, tmpName, told);
+    } catch (...) {
         const int e = errno;
         std::remove(tmpPath.constData());
+        if (stopped)
+            std::rethrow_exception(stopped);
         fail(ReasonOf(e));
     }
     // The new file gets the usual mode of the user's files, not the temporary file's own.

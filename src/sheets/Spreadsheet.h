@@ -50,8 +50,10 @@ public:
 
     // Writes the document to fileName (the extension is the caller's): first into
     // a temporary file beside it, renamed over fileName only when complete, so a
-    // failure leaves no half-written file. Throws SheetError in Russian.
-    void SaveAs(const QString& fileName) const;
+    // failure leaves no half-written file. Throws SheetError in Russian. Each
+    // row written is told to progress; what progress throws stops the writing
+    // (the temporary file removed, fileName untouched) and passes on as it is.
+    void SaveAs(const QString& fileName, const RowProgress& progress = {}) const;
 
 private:
     void requireOpen();
@@ -64,7 +66,8 @@ private:
 };
 
 // Writes a book as .xlsx or .ods through a temporary file (see Spreadsheet::SaveAs).
-void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName);
+void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName,
+                   const RowProgress& progress = {});
 
 // A file name as a "file://localhost/" address: blanks become "%20", "\" becomes
 // "/", "~" becomes "%7E"; every other character stays.

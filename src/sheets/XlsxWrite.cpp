@@ -53,7 +53,7 @@ void Check(lxw_error e)
 
 } // namespace
 
-void WriteXlsx(const SheetBook& book, const QString& path)
+void WriteXlsx(const SheetBook& book, const QString& path, const RowProgress& progress)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
@@ -62,6 +62,8 @@ void WriteXlsx(const SheetBook& book, const QString& path)
     if (!wb)
         throw std::runtime_error("workbook_new");
 
+    const int total = BookRowCount(book);
+    int done = 0;
     try {
         std::vector<lxw_format*> formats;
         formats.reserve(book.styles.size());
@@ -118,10 +120,14 @@ void WriteXlsx(const SheetBook& book, const QString& path)
                         break;
                     }
                 }
+                if (progress)
+                    progress(++done, total);
             }
         }
     } catch (...) {
-        workbook_close(wb);
+        // The library writes the file only when the workbook closes: dropping
+        // it writes nothing (the caller removes the empty file).
+        lxw_workbook_free(wb);
         throw;
     }
     Check(workbook_close(wb));

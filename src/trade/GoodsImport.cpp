@@ -6,6 +6,8 @@
 #include "sheets/ReadRoutes.h"
 #include "trade/Statements.h"
 
+#include <algorithm>
+
 namespace trade {
 
 namespace {
@@ -53,19 +55,19 @@ std::optional<ImportColumns> ImportColumnsOf(const QString& name, const QString&
 int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns,
                      const ImportProgress& progress)
 {
+    TPrivateQuery q(dm);
+    q->transaction().start();
     int made = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QString name = sheets::UnquoteField(sheets::TabLineField(lines[i], columns.name));
         const QString unit = columns.unit > 0 ? sheets::UnquoteField(sheets::TabLineField(lines[i], columns.unit)) : QString();
-        TPrivateQuery q(dm);
-        q->transaction().start();
-        if (InsertGoods(*q, name, unit)) {
-            q.free();
+        // A refused statement undoes only itself: the lines before it stay in the transaction.
+        if (InsertGoods(*q, name, unit))
             ++made;
-        }
         if (progress)
             progress(i + 1, int(lines.size()));
     }
+    q.free();
     return made;
 }
 
@@ -86,7 +88,7 @@ int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, Impor
                 taken = true;
             }
             if (progress)
-                progress(row + 1, 50);
+                progress(row + 1, std::max(sheet.rowCount(), row + 1));
             return taken;
         },
         sheets::GapRule::RowsSinceLine, 50);

@@ -26,13 +26,17 @@ struct ImportColumns {
 // case); none when the name's is unusable or the unit's is given and unusable.
 std::optional<ImportColumns> ImportColumnsOf(const QString& name, const QString& unit);
 
-// Told the rows read so far and how many there are (the Calc route: 50).
+// Told the rows read so far and how many there are (the Calc route: the
+// sheet's rows, though the reading may stop sooner). It may stop the import
+// between two rows by throwing (OperationCancelled): the error passes on and
+// the import's one transaction is rolled back, so no item of it stays.
 using ImportProgress = std::function<void(int done, int maximum)>;
 
 // The "Excel" route over the sheet's tab-separated lines: every line makes an
 // item (headings and empty names too), the name unquoted, the name cut to
-// 255 characters and the unit to 8; each item committed on its own, a line
-// the database refuses skipped. Returns the items made.
+// 255 characters and the unit to 8; a line the database refuses skipped. One
+// transaction, committed at the end: an import stopped half-way leaves no
+// item, and can simply be run again. Returns the items made.
 int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns,
                      const ImportProgress& progress = {});
 

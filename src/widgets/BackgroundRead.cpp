@@ -1,9 +1,11 @@
 #include "widgets/BackgroundRead.h"
 
+#include "core/UserError.h"
 #include "db/fb/Database.h"
 #include "db/fb/Transaction.h"
 #include "widgets/ProgressMsg.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -48,6 +51,29 @@ struct ReadState {
             db.cancelOperation();
     }
 };
+
+// The progress window shown over the owner; "Отмена" (or Esc) disables the
+// button and calls cancel once.
+TfrmReadProgress* ShowProgressWindow(QWidget* owner, const QString& caption, const std::function<void()>& cancel)
+{
+    auto* progress = new TfrmReadProgress(owner);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowTitle(caption);
+    progress->lblText->setText(caption);
+    QObject::connect(progress, &TfrmReadProgress::cancelRequested, progress, [cancel, progress] {
+        if (!progress->btnCancel->isEnabled())
+            return;
+        progress->btnCancel->setEnabled(false);
+        cancel();
+    });
+    progress->centerOnOwner();
+    progress->show();
+    progress->raise();
+    progress->activateWindow();
+    if (g_hook)
+        g_hook(*progress);
+    return progress;
+}
 
 } // namespace
 
@@ -126,22 +152,8 @@ bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QS
     QPointer<TfrmReadProgress> progress;
     QTimer showTimer;
     showTimer.setSingleShot(true);
-    QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
-        progress = new TfrmReadProgress(owner);
-        progress->setAttribute(Qt::WA_DeleteOnClose);
-        progress->setWindowTitle(caption);
-        progress->lblText->setText(caption);
-        QObject::connect(progress, &TfrmReadProgress::cancelRequested, progress, [state, p = progress.data()] {
-            p->btnCancel->setEnabled(false);
-            state->cancel();
-        });
-        progress->centerOnOwner();
-        progress->show();
-        progress->raise();
-        progress->activateWindow();
-        if (g_hook)
-            g_hook(*progress);
-    });
+    QObject::connect(&showTimer, &QTimer::timeout, &loop,
+                     [&] { progress = ShowProgressWindow(owner, caption, [state] { state->cancel(); }); });
     QTimer gaugeTimer;
     QObject::connect(&gaugeTimer, &QTimer::timeout, &loop, [&] {
         if (progress)
@@ -164,6 +176,62 @@ bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QS
     if (state->error)
         std::rethrow_exception(state->error);
     return true;
+}
+
+TStepProgress::TStepProgress(QWidget* owner, const QString& caption, const QString& cancelledText)
+    : m_owner(owner), m_caption(caption), m_cancelledText(cancelledText)
+{
+    m_started.start();
+}
+
+TStepProgress::~TStepProgress()
+{
+    finish();
+}
+
+void TStepProgress::show()
+{
+    m_window = ShowProgressWindow(m_owner, m_caption, [this] { m_cancelled = true; });
+    // The window paints itself at once; the events wait for the next moment.
+    QCoreApplication::processEvents();
+    m_events.start();
+}
+
+void TStepProgress::step(qint64 done, qint64 total)
+{
+    if (!m_window && !m_finished && !m_cancelled && m_started.elapsed() >= g_delay)
+        show();
+    if (m_window) {
+        m_window->gauge->setRange(0, 1000, int(std::clamp<qint64>(total > 0 ? done * 1000 / total : 0, 0, 1000)));
+        if (m_events.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            m_events.start();
+        }
+    }
+    if (m_cancelled)
+        throw OperationCancelled(m_cancelledText);
+}
+
+std::function<void(int done, int total)> TStepProgress::part(int index, int count)
+{
+    return [this, index, count](int done, int total) {
+        // In thousandths of the whole, each part an equal share.
+        const qint64 share = total > 0 ? qint64(done) * 1000 / total : 0;
+        step(qint64(index) * 1000 + std::clamp<qint64>(share, 0, 1000), qint64(std::max(1, count)) * 1000);
+    };
+}
+
+void TStepProgress::finish()
+{
+    m_finished = true;
+    if (m_window)
+        m_window->finish();
+    m_window = nullptr;
+}
+
+TfrmReadProgress* TStepProgress::window() const
+{
+    return m_window;
 }
 
 void SetReadProgressHook(std::function<void(TfrmReadProgress&)> hook)

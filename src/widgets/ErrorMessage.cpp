@@ -18,6 +18,8 @@ void ShowErrorMessage(QWidget* owner, const std::exception& error)
             Messages().error(owner, refusal->caption(), refusal->message());
     } else if (const auto* db = dynamic_cast<const fb::Error*>(&error)) {
         Messages().error(owner, QString(), db->userMessage());
+    } else if (const auto* stopped = dynamic_cast<const OperationCancelled*>(&error)) {
+        Messages().information(owner, QString(), stopped->message());
     } else if (const auto* user = dynamic_cast<const UserError*>(&error)) {
         Messages().error(owner, QString(), user->message());
     } else {

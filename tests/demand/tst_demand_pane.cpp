@@ -13,11 +13,16 @@
 #include "print/forms/SelectPrintType.h"
 #include "sheets/Spreadsheet.h"
 #include "support/KeyInput.h"
+#include "support/TestExports.h"
 #include "trade/Demand.h"
+#include "widgets/BackgroundRead.h"
 #include "widgets/DBGrid.h"
+#include "widgets/RadioGroupSelect.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 class DemandPaneTest : public DemandTest {
@@ -271,6 +276,43 @@ TEST_F(DemandPaneTest, OrderWrittenIntoASpreadsheet)
         EXPECT_EQ(text(5, 0), QStringLiteral("Шурупы"));
         EXPECT_EQ(text(7, 0), QStringLiteral("Общая сумма заказа: 45,50"));
     }
+}
+
+// The export's copy of the sent order is kept only when the file is made: an
+// export stopped by the progress window's "Отмена" leaves neither.
+TEST_F(DemandPaneTest, CancelledSpreadsheetExportKeepsNoSentOrder)
+{
+    WriteStoreOption(*dm, QStringLiteral("Demand.AutoCreateDocDemandByExcelCalc"), QStringLiteral("-1"));
+    TestExports exports;
+    auto pane = openPane();
+    typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 1, QStringLiteral("3"));
+    QTimer answer;   // "Microsoft Excel", as preselected
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* select = qobject_cast<TfrmRadioGroupSelect*>(QApplication::activeModalWidget()))
+            select->okButton()->click();
+    });
+    answer.start(10);
+    bool cancel = true;
+    SetReadProgressDelay(0);
+    SetReadProgressHook([&](TfrmReadProgress& progress) {
+        if (cancel)
+            progress.btnCancel->click();
+    });
+    const QString sentOrders = QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP=13");
+
+    pane->mnitExportSheet->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{"Экспорт прерван."});
+    EXPECT_EQ(exports.files(), QStringList());
+    EXPECT_EQ(store.scalar(sentOrders), QStringLiteral("0"));
+
+    cancel = false;
+    pane->mnitExportSheet->trigger();
+    SetReadProgressHook(nullptr);
+    SetReadProgressDelay(300);
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(exports.opened.size(), 1);
+    EXPECT_EQ(exports.files(), exports.opened);
+    EXPECT_EQ(store.scalar(sentOrders), QStringLiteral("1"));
 }
 
 // "Анализ в виде графика" (F4): the sales chart of the current goods over

@@ -1,3 +1,4 @@
+#include "core/ScriptedMessages.h"
 #include "options/StoreOptions.h"
 #include "reportgrid/view/DingerExport.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
@@ -5,7 +6,10 @@
 #include "sheets/SheetReader.h"
 #include "support/PdfText.h"
 #include "support/StoreTest.h"
+#include "support/TestExports.h"
+#include "widgets/BackgroundRead.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -235,4 +239,50 @@ TEST(DingerExport, CellsGoOutWithBordersFormatsWrapAndWidths)
         EXPECT_EQ(s.cell(1, 2).text, "длинный текст");
         EXPECT_NEAR(s.columnWidth(0), 15.0, 0.6);
     }
+}
+
+// The grid's export under the progress window ("Экспорт..."): its "Отмена"
+// stops the export, leaves no file and says so, and the grid exports again;
+// an export not stopped writes every row and opens the file.
+TEST(DingerExport, ProgressWindowCancelLeavesNoFileAndAWholeExportIsOpened)
+{
+    ScriptedMessages messages;
+    ScriptedMessages::Install guard(messages);
+    TestExports exports;
+    TfrmDingerF3_Intermediate frame;
+    constexpr int Rows = 300;
+    frame.data().SetGridSize(0, 0, 2, Rows);
+    for (int r = 0; r < Rows; ++r) {
+        frame.data().SetCellText(0, r, QStringLiteral("Товар %1").arg(r + 1));
+        frame.data().SetCellNumber(1, r, Money::fromUnits(qint64(r + 1) * 10000));
+    }
+    SetReadProgressDelay(0);
+    bool cancel = true;
+    QStringList captions;
+    SetReadProgressHook([&](TfrmReadProgress& progress) {
+        captions.append(progress.windowTitle());
+        if (cancel)
+            progress.btnCancel->click();
+    });
+
+    frame.ExportToExcel(0, 0, 1, Rows - 1, QStringLiteral("Остатки"));
+    EXPECT_EQ(captions, QStringList{"Экспорт..."});
+    EXPECT_EQ(messages.texts(), QStringList{"Экспорт прерван."});
+    EXPECT_EQ(exports.files(), QStringList());
+    EXPECT_TRUE(exports.opened.isEmpty());
+
+    cancel = false;
+    messages.clear();
+    frame.ExportToExcel(0, 0, 1, Rows - 1, QStringLiteral("Остатки"));
+    SetReadProgressHook(nullptr);
+    SetReadProgressDelay(300);
+    EXPECT_EQ(captions.size(), 2);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    ASSERT_EQ(exports.opened.size(), 1);
+    EXPECT_EQ(exports.files(), exports.opened);
+    EXPECT_TRUE(QFileInfo(exports.opened[0]).fileName().startsWith("Остатки "));
+    const sheets::Sheet sheet = sheets::ReadSpreadsheetFile(exports.opened[0]).sheets.at(0);
+    ASSERT_EQ(sheet.rowCount(), Rows);
+    EXPECT_EQ(sheet.cell(Rows - 1, 0).text, QStringLiteral("Товар %1").arg(Rows));
+    EXPECT_DOUBLE_EQ(sheet.cell(Rows - 1, 1).number, Rows);
 }

@@ -1,7 +1,10 @@
 #include "SheetTestData.h"
+#include "support/TestExports.h"
 
+#include "core/UserError.h"
 #include "sheets/ReadRoutes.h"
 #include "sheets/SheetReader.h"
+#include "sheets/SheetShow.h"
 #include "sheets/SheetTexts.h"
 #include "sheets/Spreadsheet.h"
 
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -54,6 +58,54 @@ TEST(SheetFiles, WriteFailureLeavesNothing)
     // An old file of that name stays as it was when the new one cannot be written.
     EXPECT_THROW(s.SaveAs(dir.path()), SheetError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// Every row is told as it is written; what the progress throws stops the
+// writing half-way, passes on as it was thrown and leaves no file, not even
+// over an old one of that name.
+TEST(SheetFiles, WritingTellsEachRowAndStopsWhereTheProgressSays)
+{
+    constexpr int Rows = 120;
+    for (SpreadsheetProgram program : {SpreadsheetProgram::Excel, SpreadsheetProgram::Calc}) {
+        SCOPED_TRACE(int(program));
+        QTemporaryDir dir;
+        Spreadsheet s(program);
+        s.NewDocument();
+        for (int r = 0; r < Rows; ++r)
+            s.SetText(r, 0, QStringLiteral("Строка %1").arg(r + 1));
+        s.SelectSheet(1);
+        s.SetNumber(4, 1, 5);   // a second sheet of five rows, the first four empty
+        const QString file = dir.filePath(QStringLiteral("отчет") + s.fileExtension());
+
+        QList<int> told;
+        s.SaveAs(file, [&](int done, int total) {
+            EXPECT_EQ(total, Rows + 5);
+            told.append(done);
+        });
+        ASSERT_EQ(told.size(), Rows + 5);
+        EXPECT_EQ(told.front(), 1);
+        EXPECT_EQ(told.back(), Rows + 5);
+        EXPECT_EQ(ReadSpreadsheetFile(file).sheets[0].rowCount(), Rows);
+
+        EXPECT_THROW(s.SaveAs(file,
+                              [](int done, int) {
+                                  if (done == Rows / 2)
+                                      throw OperationCancelled(QStringLiteral("Экспорт прерван."));
+                              }),
+                     OperationCancelled);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+        EXPECT_EQ(ReadSpreadsheetFile(file).sheets[0].rowCount(), Rows);   // the old file as it was
+
+        // A new file of the folder of exports goes with its empty stand-in.
+        TestExports exports;
+        EXPECT_THROW(SaveExportFile(s, QStringLiteral("Отчет"),
+                                    [](int done, int) {
+                                        if (done == 3)
+                                            throw OperationCancelled();
+                                    }),
+                     OperationCancelled);
+        EXPECT_EQ(exports.files(), QStringList());
+    }
 }
 
 TEST(SheetFiles, UnreadableFilesSayWhy)

@@ -8,8 +8,10 @@
 #include "Vocs/Vocs.h"
 #include "Vocs/VocsTvr.h"
 #include "trade/GoodsImport.h"
+#include "widgets/BackgroundRead.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -153,12 +155,55 @@ TEST_F(GoodsImportTest, WrongDesignationKeepsTheWindowOpen)
         import.btnProcess->click();
         EXPECT_TRUE(import.isVisible());
         EXPECT_EQ(messages.texts(), QStringList{"Неправильно указаны необходимые колонки!"});
-        EXPECT_FALSE(import.pnlProgress->isVisible());
         SaveScreen(import, QStringLiteral("goods-import"));
         import.btnExit->click();
     });
     EXPECT_TRUE(TfrmImportTvr::Run(*dm, nullptr));
     EXPECT_TRUE(goods().isEmpty());
+}
+
+// "Отмена" of the progress window stops the import after its first line: the
+// import is one transaction, so no item stays, as the message says; the
+// window stays open and the import runs again to its end.
+TEST_F(GoodsImportTest, CancelledImportLeavesNoGoodsAndTheWindowOpen)
+{
+    for (SpreadsheetProgram route : {SpreadsheetProgram::Excel, SpreadsheetProgram::Calc}) {
+        SCOPED_TRACE(int(route));
+        store.exec(QStringLiteral("DELETE FROM TVR"));
+        messages.clear();
+        ImportTvrModal::SetChooser([=](QWidget*, const QString&, SpreadsheetProgram& program, QString& chosen) {
+            program = route;
+            chosen = DataFile("goods.xlsx");
+            return true;
+        });
+        QStringList captions;
+        bool cancel = true;
+        SetReadProgressDelay(0);
+        SetReadProgressHook([&](TfrmReadProgress& progress) {
+            captions.append(progress.windowTitle());
+            if (cancel)
+                progress.btnCancel->click();
+        });
+        VocsModal::SetRunner([&](QWidget& window) {
+            auto& import = dynamic_cast<TfrmImportTvr&>(window);
+            import.edtName->setText(QStringLiteral("A"));
+            import.edtUnit->setText(QStringLiteral("B"));
+            import.btnProcess->click();
+            EXPECT_TRUE(import.isVisible());
+            EXPECT_EQ(messages.texts(), QStringList{"Импорт прерван. Товары из файла не добавлены."});
+            EXPECT_EQ(import.lblStatus->text(), "Импорт прерван");
+            EXPECT_TRUE(goods().isEmpty());
+            cancel = false;
+            import.btnProcess->click();
+            EXPECT_FALSE(import.isVisible());
+        });
+        EXPECT_TRUE(TfrmImportTvr::Run(*dm, nullptr));
+        SetReadProgressHook(nullptr);
+        SetReadProgressDelay(300);
+        EXPECT_EQ(captions, (QStringList{"Импорт товара...", "Импорт товара..."}));
+        EXPECT_EQ(goods().size(), route == SpreadsheetProgram::Excel ? 55 : 3);
+        EXPECT_EQ(messages.texts().size(), 1);
+    }
 }
 
 TEST_F(GoodsImportTest, WaybillSheetByBothRoutes)

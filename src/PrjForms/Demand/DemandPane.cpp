@@ -722,10 +722,10 @@ void TfrmDemandPane::ExportToSpreadsheet()
 {
     Guarded([this] {
         const bool saveCopy = StoreOptions(m_dm).Demand_AutoCreateDocDemandByExcelCalc();
-        ExportDocumentSheet(this, QStringLiteral("Заказ"), [this, saveCopy](sheets::Spreadsheet& book) {
-            SaveSentOrderIf(saveCopy);
-            FillOrderSheet(book);
-        });
+        // The sent order's copy is kept only for an export that made its file.
+        ExportDocumentSheet(
+            this, QStringLiteral("Заказ"), [this](sheets::Spreadsheet& book) { FillOrderSheet(book); },
+            [this, saveCopy] { SaveSentOrderIf(saveCopy); });
     });
 }
 

@@ -2,21 +2,21 @@
 
 #include "Vocs/Vocs.h"
 #include "core/Messages.h"
+#include "core/UserError.h"
 #include "options/StoreOptions.h"
 #include "sheets/ReadRoutes.h"
 #include "sheets/SheetReader.h"
 #include "sheets/SheetShow.h"
 #include "trade/GoodsImport.h"
+#include "widgets/BackgroundRead.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/RadioGroupSelect.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,19 +74,6 @@ TfrmImportTvr::TfrmImportTvr(TdtmdlDataStoreProto& dm, sheets::SpreadsheetProgra
     connect(edtName, &QLineEdit::returnPressed, edtUnit, [this] { edtUnit->setFocus(); });
     connect(edtUnit, &QLineEdit::returnPressed, this, [this] { btnProcess->setFocus(); });
 
-    pnlProgress = new QWidget(this);
-    pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
-    auto* progressLayout = new QHBoxLayout(pnlProgress);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->addWidget(new QLabel(QStringLiteral("Записей:"), pnlProgress));
-    lblCount = new QLabel(QStringLiteral("0"), pnlProgress);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblCount->setMinimumWidth(50);
-    progressLayout->addWidget(lblCount);
-    progress = new QProgressBar(pnlProgress);
-    progressLayout->addWidget(progress, 1);
-    pnlProgress->hide();
-    layout->addWidget(pnlProgress);
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -139,27 +126,27 @@ void TfrmImportTvr::Process()
         Messages().information(this, QStringLiteral("Ошибка!"), QStringLiteral("Неправильно указаны необходимые колонки!"));
         return;
     }
-    const auto shown = [this](int done, int maximum) {
-        progress->setMaximum(maximum);
-        progress->setValue(std::min(done, maximum));
-        lblCount->setText(QString::number(done));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    pnlProgress->show();
     if (m_book.sheets.empty()) {
-        pnlProgress->hide();
         close();
         return;
     }
-    if (m_route == sheets::SpreadsheetProgram::Excel) {
-        trade::ImportGoodsLines(m_dm, sheets::TabSeparatedLines(m_book), *columns, shown);
-    } else {
-        try {
-            trade::ImportGoodsCells(m_dm, m_book.sheets.front(), *columns, shown);
-        } catch (const std::exception& e) {
-            ShowErrorMessage(this, e);
-        }
+    lblStatus->setText(QStringLiteral("Импорт"));
+    try {
+        // The import is one transaction: "Отмена" leaves none of its goods.
+        TStepProgress progress(this, QStringLiteral("Импорт товара..."),
+                               QStringLiteral("Импорт прерван. Товары из файла не добавлены."));
+        const auto step = [&progress](int done, int total) { progress.step(done, total); };
+        if (m_route == sheets::SpreadsheetProgram::Excel)
+            trade::ImportGoodsLines(m_dm, sheets::TabSeparatedLines(m_book), *columns, step);
+        else
+            trade::ImportGoodsCells(m_dm, m_book.sheets.front(), *columns, step);
+    } catch (const OperationCancelled& e) {
+        // The window stays: the import may be run again or left with "Выход".
+        lblStatus->setText(QStringLiteral("Импорт прерван"));
+        ShowErrorMessage(this, e);
+        return;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
     }
-    pnlProgress->hide();
     close();
 }

@@ -8,14 +8,16 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class TdtmdlDataStoreProto;
 
 // The goods import "Импорт товара": the user names the columns of the name
 // and the unit of the sheet read, "Обработать" makes the goods by the route
 // of the program chosen ("Microsoft Excel": every line of the sheet as text;
-// "OpenOffice Calc": cell by cell until 50 rows give nothing).
+// "OpenOffice Calc": cell by cell until 50 rows give nothing), in one
+// transaction, under the progress window with "Отмена" when it takes longer
+// than a moment. "Отмена" leaves none of the goods, says so and keeps the
+// window open; otherwise the window closes.
 class TfrmImportTvr : public TfrmFormUseWndParent {
     Q_OBJECT
 public:
@@ -36,9 +38,6 @@ public:
     QLineEdit* edtUnit = nullptr;
     QPushButton* btnProcess = nullptr;
     QPushButton* btnExit = nullptr;
-    QWidget* pnlProgress = nullptr;
-    QLabel* lblCount = nullptr;
-    QProgressBar* progress = nullptr;
     QLabel* lblStatus = nullptr;
 
 private:

@@ -7,14 +7,17 @@
 #include "sheets/SheetShow.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/RadioGroupSelect.h"
+#include "widgets/SheetExport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryFile>
 
 using sheets::CellStyle;
 
 sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2,
-                                        const QString& sheetName, sheets::SpreadsheetProgram program)
+                                        const QString& sheetName, sheets::SpreadsheetProgram program,
+                                        const sheets::RowProgress& progress)
 {
     sheets::Spreadsheet doc(program);
     doc.NewDocument();
@@ -22,8 +25,8 @@ sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int r
     const bool xlsx = program == sheets::SpreadsheetProgram::Excel;
     for (int c = col1; c <= col2; ++c)
         doc.SetColumnWidth(c, grid.ColWidth(c) * 0.15);
-    for (int c = col1; c <= col2; ++c)
-        for (int r = row1; r <= row2; ++r) {
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
             const TDingerCellDataRecord* cell = grid.cell(c, r);
             if (!cell)
                 continue;
@@ -58,28 +61,43 @@ sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int r
             case TDingerCellDataRecord::Kind::Empty: doc.SetStyle(r, c, style); break;
             }
         }
+        if (progress)
+            progress(r - row1 + 1, row2 - row1 + 1);
+    }
     return doc;
-}
-
-QString WriteDingerSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2, const QString& sheetName,
-                               sheets::SpreadsheetProgram program)
-{
-    const sheets::Spreadsheet doc = DingerToSpreadsheet(grid, col1, row1, col2, row2, sheetName, program);
-    const QString name = sheets::NewExportFilePath(sheetName.isEmpty() ? QStringLiteral("Pantrix") : sheetName,
-                                                   doc.fileExtension());
-    doc.SaveAs(name);
-    return name;
 }
 
 namespace {
 
+QString ExportTitle(const QString& sheetName)
+{
+    return sheetName.isEmpty() ? QStringLiteral("Pantrix") : sheetName;
+}
+
+} // namespace
+
+QString WriteDingerSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2, const QString& sheetName,
+                               sheets::SpreadsheetProgram program)
+{
+    return sheets::SaveExportFile(DingerToSpreadsheet(grid, col1, row1, col2, row2, sheetName, program),
+                                  ExportTitle(sheetName));
+}
+
+namespace {
+
+// The grid's export under the progress window; errors and "Отмена" are told
+// over the frame, or over the active window when the frame is a hidden one
+// made for the export.
 void ExportAndShow(TfrmDingerF3& frame, int col1, int row1, int col2, int row2, const QString& sheetName,
                    sheets::SpreadsheetProgram program)
 {
+    QWidget* owner = frame.isVisible() ? &frame : QApplication::activeWindow();
     try {
-        sheets::ShowSpreadsheetFile(WriteDingerSpreadsheet(frame.data(), col1, row1, col2, row2, sheetName, program));
+        RunSheetExport(owner, ExportTitle(sheetName), [&](const sheets::RowProgress& step) {
+            return DingerToSpreadsheet(frame.data(), col1, row1, col2, row2, sheetName, program, step);
+        });
     } catch (const std::exception& e) {
-        ShowErrorMessage(&frame, e);
+        ShowErrorMessage(owner, e);
     }
 }
 

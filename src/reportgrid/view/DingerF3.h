@@ -56,7 +56,8 @@ public:
 
     // Cell by cell into a new spreadsheet of the program the user picks
     // (.xlsx for "Microsoft Excel", .ods for "OpenOffice.org Calc"), opened
-    // with the desktop's program.
+    // with the desktop's program; under the progress window with "Отмена"
+    // when it takes longer than a moment (RunSheetExport).
     virtual void ExportToExcel(int col1, int row1, int col2, int row2, const QString& sheetName);
     virtual void ExportToSpreadsheet(int col1, int row1, int col2, int row2, const QString& sheetName);
 
