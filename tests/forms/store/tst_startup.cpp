@@ -140,7 +140,7 @@ TEST_F(StartupTest, AStoreShownByAnotherCopyBringsThatCopyToTheFrontAndEndsQuiet
     EXPECT_TRUE(StartSession({QStringLiteral("B3")}, nullptr));
     EXPECT_EQ(raised, 1);
     EXPECT_FALSE(seams.reached(StartupStep::OtherCopyRaised));
-    EXPECT_EQ(session->store->dbMain.databaseName(), storePath(QStringLiteral("Pantrix3.fdb")));
+    EXPECT_EQ(seams.details(StartupStep::Connected), QStringList{storePath(QStringLiteral("Pantrix3.fdb"))});
 
     // The first store is shown by nobody: it opens.
     EXPECT_TRUE(StartSession({QStringLiteral("B1")}, nullptr));
