@@ -394,6 +394,44 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         dm.closeStore();
     }
 
+    // An upgrade gives the clients' login the rights on what it brings: here
+    // a right taken away comes back.
+    {
+        const auto readOper = [&] {
+            TdtmdlDataStoreProto dm(QDir(client).filePath("Pantrix.ini"));
+            dm.dbMain.attach(dm.connectParams(clientStore));
+            bool read = true;
+            try {
+                fb::Transaction tr(dm.dbMain);
+                fb::Statement st(tr);
+                st.prepare("SELECT COUNT(*) FROM OPER");
+                st.execute();
+                st.fetch();
+                st.closeCursor();
+                tr.commit();
+            } catch (const fb::Error&) {
+                read = false;
+            }
+            dm.closeStore();
+            return read;
+        };
+        fb::Database db;
+        db.attach({clientStore, "SYSDBA", server.password(), 1, QString()});
+        {
+            fb::Transaction tr(db);
+            fb::Statement st(tr);
+            st.prepare("REVOKE ALL ON OPER FROM USER PANTRIX_CLIENT", false);
+            st.execute();
+            tr.commit();
+        }
+        db.detach();
+        ASSERT_FALSE(readOper());
+        const ToolRun upgrade = admin({"upgrade", "--root", master, "--user", "SYSDBA", "--password", server.password(),
+                                       clientStore});
+        ASSERT_EQ(upgrade.status, 0) << upgrade.output.toStdString();
+        EXPECT_TRUE(readOper());
+    }
+
     // Each fault's advice is a command; run as advised, it mends the fault.
     const auto runAdvice = [](const QString& fix) {
         const QString command = advisedCommand(fix);
@@ -428,6 +466,15 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
          {"входит на сервер администратором SYSDBA"},
          {"pantrix-admin install --master --root " + master, "Clients: ..."},
          runAdviceThenClientsLine},
+        // A master installed before the clients had a login of their own.
+        {"an older master without the clients' login", false, false,
+         [&] {
+             setKey(master, "DB", "ClientUser", "");
+             setKey(master, "DB", "ClientPassword", "");
+         },
+         {"У клиентов нет своего логина на сервере"},
+         {"pantrix-admin install --master --root " + master},
+         runAdviceThenClientsLine},
         {"wrong password", true, false, [&] { setKey(client, "DB", "Password", "wrong"); },
          {"не принял имя пользователя и пароль"},
          {"pantrix-admin install --master --root " + master},
@@ -435,8 +482,11 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         {"wrong folder", true, false, [&] { setKey(client, "DB", "MasterDBPath", server.host() + ":" + base.path()); },
          {"нет файла " + base.filePath("fb_util.ssm")},
          {"не папка программы-Мастера", "pantrix-admin install --client --master"},
-         // The line the master printed is the one meant.
-         [&](const QString&) { EXPECT_EQ(shell(clientLine + " --root " + client).status, 0); }},
+         // The line the master prints is the one meant.
+         [&](const QString&) {
+             const ToolRun onMaster = admin({"install", "--master", "--root", master});
+             EXPECT_EQ(shell(clientsLine(onMaster.output) + " --root " + client).status, 0);
+         }},
         {"the master's wrong administrator password", false, false, [&] { setKey(master, "DB", "Password", "wrong"); },
          {"не принял имя пользователя и пароль"},
          {QDir(server.folder).filePath("SYSDBA.password")},
