@@ -9,6 +9,7 @@
 #include "database/Upgrade.h"
 #include "database/StoreCreation.h"
 #include "database/BackupCopies.h"
+#include "db/ClientLogin.h"
 #include "db/DataStoreProto.h"
 #include "db/InstallCheck.h"
 #include "db/MasterDatabase.h"
@@ -19,6 +20,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/FileOps.h"
+#include "platform/PrivateServer.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
 #include "trade/StoreCheck.h"
@@ -29,6 +31,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace admin {
 
@@ -146,13 +151,19 @@ int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     const QString masterFolder = client ? takeOption(args, QStringLiteral("--master")) : QString();
     const bool master = !client && args.removeAll(QStringLiteral("--master")) > 0;
     const QString server = master ? takeOption(args, QStringLiteral("--server")) : QString();
+    ClientLogin clientLogin;
+    if (master) {
+        clientLogin.user = takeOption(args, QStringLiteral("--client-user"));
+        clientLogin.password = takeOption(args, QStringLiteral("--client-password"));
+    }
     ServerLoginChange login;
     login.user = takeOption(args, QStringLiteral("--user"));
     login.password = takePassword(args);
     if (!args.isEmpty() || (client && masterFolder.isEmpty())) {
         err << "install: unknown arguments: " << args.join(QLatin1Char(' ')) << Qt::endl;
         err << "usage: pantrix-admin install [--root DIR]\n"
-               "       pantrix-admin install --master [--server HOST[/PORT]] [--user U] [--password P] [--root DIR]\n"
+               "       pantrix-admin install --master [--server HOST[/PORT]] [--user U] [--password P]\n"
+               "                     [--client-user NAME] [--client-password P] [--root DIR]\n"
                "       pantrix-admin install --client --master HOST[/PORT]:FOLDER [--user U] [--password P] [--root DIR]"
             << Qt::endl;
         return 2;
@@ -170,10 +181,28 @@ int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         if (!created.isEmpty())
             out << "Created " << created << Qt::endl;
         out << "Installed a master into " << root << Qt::endl;
-        const int status = checkAndReport(root, out);
+        // The clients get a server login of their own; the master keeps the
+        // administrator's for backups, restores, creation and upgrades.
+        ClientLoginSetup clients;
+        bool clientsReady = false;
+        try {
+            clients = SetUpClientLogin(root, clientLogin);
+            clientsReady = clients.failures.isEmpty();
+            out << "Clients' server login: " << clients.login.user << Qt::endl;
+            for (const QString& failure : clients.failures)
+                err << QStringLiteral("Права клиентам на склад не выданы: ") << failure << Qt::endl;
+        } catch (const fb::Error& e) {
+            err << QStringLiteral("Не удалось завести логин клиентов на сервере: ") << e.text() << Qt::endl;
+        } catch (const UserError& e) {
+            err << QStringLiteral("Не удалось завести логин клиентов на сервере: ") << e.message() << Qt::endl;
+        }
+        int status = checkAndReport(root, out);
+        if (!clientsReady)
+            status = 1;
         const QString folder = ClientMasterFolder(root);
         if (status == 0 && !folder.isEmpty())
-            out << "Clients: pantrix-admin install --client --master " << folder << Qt::endl;
+            out << "Clients: pantrix-admin install --client --master " << folder << " --user " << clients.login.user
+                << " --password " << clients.login.password << Qt::endl;
         return status;
     }
     if (!login.user.isEmpty() || !login.password.isEmpty()) {
@@ -411,6 +440,8 @@ int UpgradeStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream
     QString failure;
     try {
         UpgradeStore(db, RootPath(QStringLiteral("PrintTemplates")), VersionNumber(fromText), chain);
+        // What the upgrade added is the clients' to use too.
+        GrantClientRightsOfSettings(db, SettingsFile(QDir(ProgramRoot()).filePath(SettingsFileName())));
         failed = false;
     } catch (const ScriptError& e) {
         failure = e.text();
@@ -566,6 +597,113 @@ int RestoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err
     }
     BackupCopies::RestoreOver(BackupCopies::LocalService(*dm), backup, path);
     out << path << Qt::endl;
+    return 0;
+}
+
+int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
+{
+    static const QString usage = QStringLiteral(
+        "usage: pantrix-admin server start --port N --folder DIR [--password P] [--bind ADDRESS]\n"
+        "       pantrix-admin server stop|status --folder DIR");
+    QStringList args = argsIn;
+    const QString action = args.isEmpty() ? QString() : args.takeFirst();
+    const QString portText = takeOption(args, QStringLiteral("--port"));
+    const QString folderText = takeOption(args, QStringLiteral("--folder"));
+    const QString password = takeOption(args, QStringLiteral("--password"));
+    const QString bind = takeOption(args, QStringLiteral("--bind"));
+    bool portOk = false;
+    const int port = portText.toInt(&portOk);
+    const bool start = action == QLatin1String("start");
+    if (!args.isEmpty() || folderText.isEmpty()
+        || (start ? (!portOk || port <= 0 || port > 65535)
+                  : (action != QLatin1String("stop") && action != QLatin1String("status")))) {
+        err << usage << Qt::endl;
+        return 2;
+    }
+    PrivateServer server(folderText);
+    if (action == QLatin1String("status")) {
+        const qint64 pid = server.runningPid();
+        if (pid == 0) {
+            out << "The server of " << server.folder() << " is not running" << Qt::endl;
+            return 3;
+        }
+        out << "The server of " << server.folder() << " runs (process " << pid << ", port " << server.configuredPort()
+            << ")" << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("stop")) {
+        if (!server.stop()) {
+            err << "The server of " << server.folder() << " did not end" << Qt::endl;
+            return 1;
+        }
+        out << "The server of " << server.folder() << " is stopped" << Qt::endl;
+        return 0;
+    }
+
+    if (!PrivateServer::Installed()) {
+        err << QStringLiteral("Не установлен сервер Firebird 3: установите пакеты firebird3.0-server и firebird3.0-utils.")
+            << Qt::endl;
+        return 1;
+    }
+    if (const qint64 pid = server.runningPid()) {
+        if (server.configuredPort() != port) {
+            err << "The server of " << server.folder() << " runs on port " << server.configuredPort()
+                << "; stop it first to move it to port " << port << Qt::endl;
+            return 1;
+        }
+        out << "The server of " << server.folder() << " runs already (process " << pid << ", port " << port << ")"
+            << Qt::endl;
+        return 0;
+    }
+    QString error;
+    QDir().mkpath(server.folder());
+    if (!server.prepare(port, bind, &error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    if (!server.hasSecurityDatabase()) {
+        const QString adminPassword = password.isEmpty() ? NewClientPassword() : password;
+        if (!server.createSecurityDatabase(adminPassword, &error) || !server.writePasswordFile(adminPassword)) {
+            err << (error.isEmpty() ? QStringLiteral("cannot write ") + server.passwordFile() : error) << Qt::endl;
+            return 1;
+        }
+        out << "The administrator's (SYSDBA) password is set; it is kept in " << server.passwordFile() << Qt::endl;
+    } else if (!password.isEmpty()) {
+        err << "The administrator's password was set at the first start and stays (" << server.passwordFile() << ")"
+            << Qt::endl;
+    }
+    // Run by root, the server runs as the distribution's server does: as the
+    // account "firebird", whose group the master's stores are given to.
+    int uid = -1;
+    int gid = -1;
+    if (::geteuid() == 0) {
+        if (const struct passwd* account = ::getpwnam(DatabaseServerAccount.toLocal8Bit().constData())) {
+            uid = int(account->pw_uid);
+            gid = int(account->pw_gid);
+        }
+    }
+    // Nobody but the server's account reads its folder (the security database, the password).
+    QFile::setPermissions(server.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (uid >= 0) {
+        server.giveTo(uid, gid);
+        const QString blocked = AccountBlockedAt(server.folder(), DatabaseServerAccount, true);
+        if (!blocked.isEmpty()) {
+            err << QStringLiteral("Сервер (пользователь %1) не может войти в папку %2, а в ней папка сервера. "
+                                  "Выберите папку, открытую ему (например /srv/pantrix-server), или разрешите "
+                                  "вход: chmod %3+x %2")
+                       .arg(DatabaseServerAccount, blocked,
+                            QChar::fromLatin1(AccountClassAt(blocked, DatabaseServerAccount) ? AccountClassAt(blocked, DatabaseServerAccount) : 'o'))
+                << Qt::endl;
+            return 1;
+        }
+    }
+    const qint64 pid = server.startDetached(uid, gid, &error);
+    if (pid == 0) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    out << "The Firebird server of " << server.folder() << " runs (process " << pid << ", port " << port << ")"
+        << Qt::endl;
     return 0;
 }
 

@@ -75,6 +75,15 @@ int BackupCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 // restore leaves the store as it was.
 int RestoreCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// server start --port N --folder DIR [--password P] [--bind ADDRESS]: a
+// Firebird server of the program's own (PrivateServer) for a computer without
+// the distribution's service: prepares the folder, sets the administrator's
+// password at the first start (the given one or a new one, kept in
+// DIR/SYSDBA.password) and starts the server in the background (as the
+// account "firebird" when run by root). server stop --folder DIR ends it;
+// server status --folder DIR says whether it runs (0) or not (3).
+int ServerCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // Splits a script into statements ended by ";" outside string literals and comments.
 QStringList SplitStatements(const QString& script);
 

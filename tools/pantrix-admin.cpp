@@ -16,8 +16,9 @@ void usage(QTextStream& err)
 {
     err << "usage: pantrix-admin COMMAND [ARGS]\n"
            "  install [--root DIR]        prepare the program's root folder (single-user)\n"
-           "  install --master [--server HOST[/PORT]] [--user U] [--password P] [--root DIR]\n"
-           "                              prepare a master whose server holds the stores\n"
+           "  install --master [--server HOST[/PORT]] [--user U] [--password P]\n"
+           "                   [--client-user NAME] [--client-password P] [--root DIR]\n"
+           "                              prepare a master whose server holds the stores and its clients' login\n"
            "  install --client --master HOST[/PORT]:FOLDER [--user U] [--password P] [--root DIR]\n"
            "                              prepare a client of that master\n"
            "  doctor [--root DIR]         check the installation; prints each problem with its fix\n"
@@ -34,7 +35,11 @@ void usage(QTextStream& err)
            "  backup [--root DIR] DBFILE [--to FILE [--replace]] [--verify]\n"
            "                              a backup copy as the program makes it\n"
            "  restore [--root DIR] BACKUP DBFILE\n"
-           "                              restore a store from a backup copy\n";
+           "                              restore a store from a backup copy\n"
+           "  server start --port N --folder DIR [--password P] [--bind ADDRESS]\n"
+           "                              start a Firebird server of its own (no systemd needed)\n"
+           "  server stop|status --folder DIR\n"
+           "                              stop it, or say whether it runs\n";
     err.flush();
 }
 }
@@ -71,6 +76,8 @@ int main(int argc, char** argv)
             return admin::BackupCommand(args, out, err);
         if (command == QLatin1String("restore"))
             return admin::RestoreCommand(args, out, err);
+        if (command == QLatin1String("server"))
+            return admin::ServerCommand(args, out, err);
     } catch (const admin::UsageError& e) {
         err << QString::fromUtf8(e.what()) << Qt::endl;
         usage(err);

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <ibase.h>
+#include <sys/stat.h>
 
 namespace BackupCopies {
 
@@ -94,6 +95,45 @@ void restoreAndCheck(const fb::ServiceConnection& conn, const QString& backupFil
     db.attach(p);
     StoreSchema::RequireProgramStore(db, backupFile);
     db.detach();
+}
+
+// Gives a copy the store file's mode and group. A copy the server wrote is
+// the server account's: where this user may not change it, it is written
+// again as a file of this user's that takes them.
+void keepLikeStore(const TdtmdlDataStoreProto& dm, const QString& copy, const QString& store)
+{
+    GiveStoreAccess(dm, copy, store);
+    struct stat copyInfo {};
+    struct stat storeInfo {};
+    if (::stat(QFile::encodeName(copy).constData(), &copyInfo) != 0
+        || ::stat(QFile::encodeName(store).constData(), &storeInfo) != 0)
+        return;
+    // Nothing more than the store gives, to nobody else than the store's group.
+    const bool wider = (copyInfo.st_mode & 0777 & ~storeInfo.st_mode) != 0
+                       || ((copyInfo.st_mode & 0070) && copyInfo.st_gid != storeInfo.st_gid);
+    if (!wider)
+        return;
+    const QString own = UniqueTempFilePath(QFileInfo(copy).path(), QStringLiteral(".gbk"));
+    {
+        QFile source(copy);
+        QFile target(own);
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !target.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(own));
+        while (!source.atEnd()) {
+            const QByteArray block = source.read(1 << 20);
+            if (block.isEmpty() || target.write(block) != block.size()) {
+                target.close();
+                QFile::remove(own);
+                throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(own));
+            }
+        }
+    }
+    GiveStoreAccess(dm, own, store);
+    if (!ReplaceFileAtomically(own, copy)) {
+        QFile::remove(own);
+        throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(copy));
+    }
 }
 
 } // namespace
@@ -265,17 +305,37 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
     if (!CopyIsDue(target, rule))
         return false;
     RemoveStaleTempFiles(QFileInfo(target).path());
-    const QString temp = UniqueTempFilePath(QFileInfo(target).path(), QStringLiteral(".gbk"));
+    // The server writes the copy with its own file mode (its umask): the copy
+    // is written into a folder of its own beside the target that only this
+    // user (and on a master the server's group) may enter, and comes out
+    // only with the store file's mode and group.
+    const QString privateFolder = UniqueTempFilePath(QFileInfo(target).path(), QStringLiteral(".dir"));
+    QString temp;
+    const auto removePrivateFolder = [&] {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        QDir(privateFolder).removeRecursively();
+    };
     try {
+        if (!QDir().mkdir(privateFolder)
+            || !QFile::setPermissions(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            throw UserError(QStringLiteral("Не удается создать каталог: \"%1\"").arg(privateFolder));
+        // On a master the server writes into it: its group may. Where the
+        // folder cannot be given to that group, the server may only put a
+        // file of an unguessable name there, which nobody can list.
+        if (!dm.IsStandalone() && !ShareWithGroup(privateFolder, DatabaseServerAccount))
+            ::chmod(QFile::encodeName(privateFolder).constData(), S_ISVTX | S_IRWXU | S_IWGRP | S_IXGRP | S_IWOTH | S_IXOTH);
+        temp = UniqueTempFilePath(privateFolder, QStringLiteral(".gbk"));
         fb::Backup(LocalService(dm), path, temp);
         if (verify == Verify::Yes)
             VerifyBackup(LocalService(dm), path, temp);
         // The copy holds the whole store: it gets the store file's mode and group.
-        GiveStoreAccess(dm, temp, path);
+        keepLikeStore(dm, temp, path);
         if (!ReplaceFileAtomically(temp, target))
             throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(target));
+        removePrivateFolder();
     } catch (const std::exception& e) {
-        QFile::remove(temp);
+        removePrivateFolder();
         if (!silent) {
             // fb::Error and UserError both carry their full text in what().
             const QString text = QString::fromUtf8(e.what());

@@ -5,6 +5,7 @@
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
 #include "database/BackupCopies.h"
+#include "db/ClientLogin.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
@@ -346,6 +347,7 @@ StoreCreationRequest StoreCreationRequestFor(const QString& programRoot, const Q
     request.master = MasterDatabase::ConnectParamsFor(settings, MasterDatabase::LocalDatabaseName(settings, programRoot));
     request.user = request.master.user;
     request.password = request.master.password;
+    request.clientUser = ReadClientLogin(settings).user;
     return request;
 }
 
@@ -398,6 +400,8 @@ QString CreateStore(const StoreCreationRequest& request)
     QString path;
     try {
         InitializeNewStore(db, request.caption, request.kind, request.templatesFolder);
+        if (!request.clientUser.isEmpty())
+            GrantClientRights(db, request.clientUser);
         db.detach();
         path = moveToNextName(tempPath, folder);
     } catch (...) {

@@ -78,6 +78,10 @@ struct StoreCreationRequest {
     QString user = QStringLiteral("SYSDBA");
     QString password;
 
+    // On a master: the clients' server login, given the program's rights on
+    // the new store (GrantClientRights). Empty: none.
+    QString clientUser;
+
     // The master database the new store is registered in (dialect 3).
     fb::ConnectParams master;
 

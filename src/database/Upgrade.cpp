@@ -8,6 +8,7 @@
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
 #include "db/DataStoreProto.h"
+#include "db/ClientLogin.h"
 #include "db/MasterDatabase.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
@@ -591,6 +592,8 @@ QList<StoreUpgradeReport> UpgradeStores(TdtmdlDataStoreProto& dm, bool allStores
                 dm.OpenStore(store.path);
                 try {
                     reports.append(upgradeOpenStore(dm.dbMain, store.path, templatesFolder, fromNumber, chain));
+                    // What the upgrade added is the clients' to use too.
+                    GrantClientRightsOfSettings(dm.dbMain, settings);
                 } catch (...) {
                     try {
                         dm.closeStore();
@@ -603,6 +606,7 @@ QList<StoreUpgradeReport> UpgradeStores(TdtmdlDataStoreProto& dm, bool allStores
             }
         } else if (dm.dbMain.isConnected()) {
             reports.append(upgradeOpenStore(dm.dbMain, dm.dbMain.databaseName(), templatesFolder, fromNumber, chain));
+            GrantClientRightsOfSettings(dm.dbMain, settings);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "core/Version.h"
 #include "db/DataStoreProto.h"
+#include "db/ClientLogin.h"
 #include "db/MasterDatabase.h"
 #include "db/ServerLogin.h"
 #include "db/fb/Database.h"
@@ -11,6 +12,7 @@
 #include "db/fb/Transaction.h"
 #include "platform/FileOps.h"
 #include "platform/HostInfo.h"
+#include "platform/PrivateServer.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
 
@@ -41,8 +43,76 @@ QString serverOf(const QString& name)
     return colon < 0 ? QString() : name.left(colon);
 }
 
+// What to do about a failed connection, by the side that checks.
+struct Advice {
+    QString unreachable;   // no server answers
+    QString login;         // the server refused the login
+    QString access;        // the server may not open the file; empty: give the file to its group
+};
+
+// The advice on a master: its own server, of the kind found.
+Advice masterAdvice(const QString& root, const SettingsFile& settings)
+{
+    const LocalServer server = FindLocalServer(settings);
+    const QString port = QString::number(server.port);
+    Advice advice;
+    QString passwordFile;
+    switch (server.kind) {
+    case LocalServer::Private:
+        advice.unreachable = QStringLiteral("Запустите сервер программы на Мастере. Выполните: pantrix-admin server "
+                                            "start --port %1 --folder %2")
+                                 .arg(port, native(server.folder));
+        passwordFile = PrivateServer(server.folder).passwordFile();
+        break;
+    case LocalServer::Distribution:
+        advice.unreachable = QStringLiteral("Запустите службу сервера Firebird (адрес и порт: RemoteBindAddress и "
+                                            "RemoteServicePort в %1; брандмауэр Мастера должен пропускать порт). "
+                                            "Выполните: systemctl start firebird3.0")
+                                 .arg(DistributionServer::ConfigurationFile);
+        passwordFile = DistributionServer::PasswordFile;
+        break;
+    case LocalServer::Unknown:
+        advice.unreachable = QStringLiteral("Запустите сервер Firebird Мастера на порту %1: службу Debian "
+                                            "(systemctl start firebird3.0, порт RemoteServicePort в %2) или свой "
+                                            "сервер программы (pantrix-admin server start --port %1 --folder ПАПКА); "
+                                            "проверьте адрес в настройках ([DB] MasterIP) и брандмауэр.")
+                                 .arg(port, DistributionServer::ConfigurationFile);
+        break;
+    }
+    if (passwordFile.isEmpty())
+        advice.login = QStringLiteral("Запишите в %1, раздел [DB], ключи User и Password администратора сервера "
+                                      "(SYSDBA): pantrix-admin install --master --root %2 --password ПАРОЛЬ.")
+                           .arg(native(settings.path()), native(root));
+    else
+        advice.login = QStringLiteral("Запишите в %1, раздел [DB], ключи User и Password администратора сервера "
+                                      "(SYSDBA; его пароль в %2). Выполните: pantrix-admin install --master --root %3 "
+                                      "--password \"$(cat %2)\"")
+                           .arg(native(settings.path()), native(passwordFile), native(root));
+    return advice;
+}
+
+// The advice on a client: what the master's administrator does there.
+Advice clientAdvice(const QString& root, const QString& masterFolder)
+{
+    const QString folder = fb::DatabaseFilePath(masterFolder);
+    Advice advice;
+    advice.unreachable = QStringLiteral("Проверьте, что сервер Мастера запущен, что адрес и порт в настройках "
+                                        "([DB] MasterDBPath) верны и брандмауэр Мастера пропускает порт. На Мастере "
+                                        "выполните: pantrix-admin doctor --root %1 (он скажет, как запустить сервер).")
+                             .arg(native(folder));
+    advice.login = QStringLiteral("Клиенты входят на сервер своим логином, который заводит Мастер. На Мастере "
+                                  "выполните: pantrix-admin install --master --root %1, затем здесь строку "
+                                  "\"Clients: ...\", которую она напечатает, с --root %2.")
+                       .arg(native(folder), native(root));
+    advice.access = QStringLiteral("Сервер Мастера не может открыть файл или войти в одну из папок на пути к нему. "
+                                   "На Мастере выполните: pantrix-admin doctor --root %1 (он назовёт папку или файл "
+                                   "и команду).")
+                        .arg(native(folder));
+    return advice;
+}
+
 // What is wrong with a connection, and what to do, by its failure.
-Finding connectionProblem(const fb::Error& e, const QString& what, const QString& name, const QString& settingsPath,
+Finding connectionProblem(const fb::Error& e, const QString& what, const QString& name, const Advice& advice,
                           const QString& notFoundFix)
 {
     const QString server = serverOf(name);
@@ -50,24 +120,20 @@ Finding connectionProblem(const fb::Error& e, const QString& what, const QString
     switch (ClassifyConnectFailure(e)) {
     case ConnectFailure::ServerUnreachable:
         return problem(QStringLiteral("Сервер баз данных %1 не отвечает: %2 недоступен.").arg(server, what) + cause,
-                       QStringLiteral("Проверьте, что сервер Firebird на Мастере запущен (systemctl status firebird3.0), "
-                                      "что он слушает этот адрес и порт (RemoteBindAddress и RemoteServicePort в "
-                                      "/etc/firebird/3.0/firebird.conf), что брандмауэр Мастера пропускает порт и что "
-                                      "адрес в настройках верен."));
+                       advice.unreachable);
     case ConnectFailure::LoginRefused:
         return problem(QStringLiteral("Сервер баз данных %1 не принял имя пользователя и пароль.").arg(server) + cause,
-                       QStringLiteral("Запишите в %1, раздел [DB], ключи User и Password сервера "
-                                      "(пароль SYSDBA Мастера: /etc/firebird/3.0/SYSDBA.password на Мастере), "
-                                      "например командой pantrix-admin install с --password.")
-                           .arg(native(settingsPath)));
+                       advice.login);
     case ConnectFailure::NoSuchFile:
         return problem(QStringLiteral("На сервере %1 нет файла %2.").arg(server, fb::DatabaseFilePath(name)) + cause,
                        notFoundFix);
     case ConnectFailure::AccessDenied:
         return problem(QStringLiteral("Сервер %1 не может открыть %2: нет доступа.").arg(server, what) + cause,
-                       QStringLiteral("Файлы складов Мастера должны принадлежать группе firebird: на Мастере "
-                                      "выполните chgrp firebird %1 && chmod 660 %1, затем pantrix-admin doctor.")
-                           .arg(fb::DatabaseFilePath(name)));
+                       !advice.access.isEmpty()
+                           ? advice.access
+                           : QStringLiteral("Файлы складов Мастера должны принадлежать группе firebird. Выполните: "
+                                            "chgrp firebird %1 && chmod 660 %1")
+                                 .arg(fb::DatabaseFilePath(name)));
     case ConnectFailure::NotADatabase:
     case ConnectFailure::Other:
         break;
@@ -84,21 +150,25 @@ Finding accountAccess(const QString& path, const QString& what, bool write, bool
         return fine(QStringLiteral("Сервер (пользователь %1) может %2 %3").arg(
             DatabaseServerAccount, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what));
     const QString user = DatabaseServerAccount;
-    if (blocked != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+    if (blocked != QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {
+        // The bits that count for the account: its own, its group's (the
+        // folder's group is the server's) or everybody's.
+        const char who = AccountClassAt(blocked, user);
         return problem(QStringLiteral("Сервер (пользователь %1) не может войти в папку %2, а в ней %3.")
                            .arg(user, native(blocked), what),
-                       QStringLiteral("Поставьте программу в папку, открытую серверу, например /srv/pantrix "
-                                      "(pantrix-admin install --master --root /srv/pantrix и PANTRIX_HOME=/srv/pantrix "
-                                      "для программы), или разрешите вход в папку: chmod o+x %1.")
-                           .arg(native(blocked)));
+                       QStringLiteral("Разрешите серверу вход в папку (или поставьте программу в папку, открытую "
+                                      "серверу, например /srv/pantrix: pantrix-admin install --master --root "
+                                      "/srv/pantrix и PANTRIX_HOME=/srv/pantrix для программы). Выполните: chmod %1+x %2")
+                           .arg(QChar::fromLatin1(who ? who : 'o'), native(blocked)));
+    }
     const bool folder = QFileInfo(path).isDir();
     return problem(QStringLiteral("Сервер (пользователь %1) не может %2 %3 (%4).")
                        .arg(user, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what,
                             native(path)),
-                   QStringLiteral("Выполните: chgrp %1 %2 && chmod %3 %2%4")
+                   QStringLiteral("%4Выполните: chgrp %1 %2 && chmod %3 %2")
                        .arg(user, native(path), folder ? QStringLiteral("2770") : QStringLiteral("660"),
-                            madeByInstall ? QStringLiteral(" (или pantrix-admin install --master снова).")
-                                          : QStringLiteral(".")));
+                            madeByInstall ? QStringLiteral("Это делает и pantrix-admin install --master. ")
+                                          : QString()));
 }
 
 struct StoreRow {
@@ -107,7 +177,7 @@ struct StoreRow {
 };
 
 // Attaches to the master database and reads its list; a finding for each step.
-bool readStoreList(const fb::ConnectParams& params, const QString& settingsPath, const QString& notMasterFix,
+bool readStoreList(const fb::ConnectParams& params, const Advice& advice, const QString& notMasterFix,
                    QList<Finding>& findings, QList<StoreRow>& stores)
 {
     fb::Database db;
@@ -115,7 +185,7 @@ bool readStoreList(const fb::ConnectParams& params, const QString& settingsPath,
         MasterDatabase::Attach(db, params);
     } catch (const fb::Error& e) {
         findings.append(connectionProblem(e, QStringLiteral("список складов ") + params.database, params.database,
-                                          settingsPath, notMasterFix));
+                                          advice, notMasterFix));
         return false;
     }
     try {
@@ -141,19 +211,27 @@ bool readStoreList(const fb::ConnectParams& params, const QString& settingsPath,
     return true;
 }
 
-// Opens a store through its connection name and closes it again.
-void checkStoreOpens(const TdtmdlDataStoreProto& dm, const StoreRow& store, const QString& name,
-                     QList<Finding>& findings)
+// Opens a store through its connection name and closes it again. On a
+// master with a clients' login (clients.user), also whether that login has
+// the program's rights on the store.
+void checkStoreOpens(const TdtmdlDataStoreProto& dm, const StoreRow& store, const QString& name, const Advice& advice,
+                     QList<Finding>& findings, const ClientLogin& clients = {}, const QString& root = QString())
 {
     const QString what = QStringLiteral("склад \"%1\" (%2)").arg(store.caption, store.path);
     try {
         fb::Database db;
         db.attach(dm.connectParams(name));
+        const bool rights = clients.user.isEmpty() || HasClientRights(db, clients.user);
         db.detach();
         findings.append(fine(QStringLiteral("Сервер открывает %1").arg(what)));
+        if (!rights)
+            findings.append(problem(QStringLiteral("У логина клиентов %1 нет прав на %2.").arg(clients.user, what),
+                                    QStringLiteral("Права выдаёт установка Мастера. Выполните: pantrix-admin install "
+                                                   "--master --root %1")
+                                        .arg(native(root))));
     } catch (const fb::Error& e) {
         findings.append(connectionProblem(
-            e, what, name, dm.Settings->path(),
+            e, what, name, advice,
             QStringLiteral("Верните файл склада на место или удалите склад из списка "
                            "(Pantrix -dbcontrol на Мастере).")));
     }
@@ -168,7 +246,7 @@ void checkSingleUser(const QString& root, const SettingsFile& settings, QList<Fi
         return;
     }
     QList<StoreRow> stores;
-    if (!readStoreList(MasterDatabase::ConnectParamsFor(settings, master), settings.path(),
+    if (!readStoreList(MasterDatabase::ConnectParamsFor(settings, master), masterAdvice(root, settings),
                        QStringLiteral("Замените файл копией или удалите его и выполните pantrix-admin install."),
                        findings, stores))
         return;
@@ -211,11 +289,51 @@ void checkMaster(const QString& root, TdtmdlDataStoreProto& dm, QList<Finding>& 
             findings.append(accountAccess(databases, QStringLiteral("папку складов"), true, true));
     }
 
+    const Advice advice = masterAdvice(root, settings);
+    const LocalServer server = FindLocalServer(settings);
+    if (server.kind == LocalServer::Private)
+        findings.append(fine(QStringLiteral("Сервер: свой сервер программы, папка %1 (pantrix-admin server)")
+                                 .arg(native(server.folder))));
+    else if (server.kind == LocalServer::Distribution)
+        findings.append(fine(QStringLiteral("Сервер: служба Debian firebird3.0 (%1)").arg(DistributionServer::ConfigurationFile)));
+
+    // The logins: the master's own is the administrator's, the clients' their own.
+    findings.append(fine(QStringLiteral("Мастер входит на сервер как %1 (архивы, восстановление, создание и "
+                                        "обновление складов)")
+                             .arg(dm.databaseUser())));
+    const ClientLogin clients = ReadClientLogin(settings);
+    const QString installMaster = QStringLiteral("Выполните: pantrix-admin install --master --root %1").arg(native(root));
+    if (clients.user.isEmpty())
+        findings.append(problem(QStringLiteral("У клиентов нет своего логина на сервере: они входят с паролем "
+                                               "администратора сервера, которым можно копировать, восстанавливать и "
+                                               "заменять любую базу."),
+                                QStringLiteral("Установка Мастера заводит логин клиентов и печатает строку для их "
+                                               "установки. ")
+                                    + installMaster));
+    else
+        findings.append(fine(QStringLiteral("Клиенты входят на сервер как %1").arg(clients.user)));
+
     QList<StoreRow> stores;
-    if (!readStoreList(MasterDatabase::ConnectParamsFor(settings, name), settings.path(),
-                       QStringLiteral("Выполните pantrix-admin install --master --root %1.").arg(native(root)),
-                       findings, stores))
+    if (!readStoreList(MasterDatabase::ConnectParamsFor(settings, name), advice, installMaster, findings, stores))
         return;
+    if (!clients.user.isEmpty()) {
+        fb::ConnectParams asClient = MasterDatabase::ConnectParamsFor(settings, name);
+        asClient.user = clients.user;
+        asClient.password = clients.password;
+        try {
+            fb::Database db;
+            MasterDatabase::Attach(db, asClient);
+            const bool rights = HasClientRights(db, clients.user);
+            db.detach();
+            if (!rights)
+                findings.append(problem(QStringLiteral("У логина клиентов %1 нет прав на список складов.").arg(clients.user),
+                                        installMaster));
+        } catch (const fb::Error& e) {
+            findings.append(problem(QStringLiteral("Сервер не принимает логин клиентов %1:\n    (%2)")
+                                        .arg(clients.user, e.text().simplified()),
+                                    installMaster));
+        }
+    }
 
     for (const StoreRow& store : stores) {
         const QString what = QStringLiteral("склад \"%1\"").arg(store.caption);
@@ -233,11 +351,11 @@ void checkMaster(const QString& root, TdtmdlDataStoreProto& dm, QList<Finding>& 
                     findings.append(accountAccess(folder, QStringLiteral("папку копий %1").arg(copy), true));
             }
         }
-        checkStoreOpens(dm, store, dm.storeConnectionString(store.path), findings);
+        checkStoreOpens(dm, store, dm.storeConnectionString(store.path), advice, findings, clients, root);
     }
 }
 
-void checkClient(TdtmdlDataStoreProto& dm, QList<Finding>& findings)
+void checkClient(const QString& root, TdtmdlDataStoreProto& dm, QList<Finding>& findings)
 {
     const SettingsFile& settings = *dm.Settings;
     QString folder = settings.readString(QStringLiteral("DB"), QStringLiteral("MasterDBPath")).trimmed();
@@ -253,11 +371,20 @@ void checkClient(TdtmdlDataStoreProto& dm, QList<Finding>& findings)
         return;
     }
     findings.append(fine(QStringLiteral("Режим: Клиент, сетевой каталог Мастера %1").arg(folder)));
+    const Advice advice = clientAdvice(root, folder);
+    if (IsServerAdministrator(dm.databaseUser()))
+        findings.append(problem(QStringLiteral("Клиент входит на сервер администратором %1: с его паролем любой "
+                                               "пользователь этого компьютера может копировать, восстанавливать и "
+                                               "заменять любую базу сервера.")
+                                    .arg(dm.databaseUser()),
+                                advice.login));
+    else
+        findings.append(fine(QStringLiteral("Клиент входит на сервер как %1").arg(dm.databaseUser())));
     const QString name = folder + QLatin1Char('/') + MasterDatabaseFileName();
     fb::ConnectParams params = dm.connectParams(name, 3);
     params.dialect = 3;
     QList<StoreRow> stores;
-    if (!readStoreList(params, settings.path(),
+    if (!readStoreList(params, advice,
                        QStringLiteral("Папка %1 на Мастере не папка программы-Мастера. ").arg(fb::DatabaseFilePath(folder))
                            + reinstall,
                        findings, stores))
@@ -267,7 +394,7 @@ void checkClient(TdtmdlDataStoreProto& dm, QList<Finding>& findings)
                                 QStringLiteral("Создайте склад на Мастере: pantrix-admin create-store --caption "
                                                "НАЗВАНИЕ --kind sale.")));
     for (const StoreRow& store : stores)
-        checkStoreOpens(dm, store, serverOf(name) + QLatin1Char(':') + store.path, findings);
+        checkStoreOpens(dm, store, serverOf(name) + QLatin1Char(':') + store.path, advice, findings);
 }
 
 } // namespace
@@ -310,6 +437,28 @@ QString ConnectFailureHint(const fb::Error& error)
     }
 }
 
+LocalServer FindLocalServer(const SettingsFile& settings)
+{
+    LocalServer server;
+    const QString address = settings.readString(QStringLiteral("DB"), QStringLiteral("MasterIP")).trimmed();
+    const qsizetype slash = address.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && address.mid(slash + 1).toInt() > 0)
+        server.port = address.mid(slash + 1).toInt();
+    if (const qint64 pid = PrivateServer::ListeningProcess(server.port)) {
+        server.folder = PrivateServer::FolderOfProcess(pid);
+        server.kind = server.folder.isEmpty() ? LocalServer::Distribution : LocalServer::Private;
+        return server;
+    }
+    const QString noted = settings.readString(QStringLiteral("DB"), QStringLiteral("ServerFolder")).trimmed();
+    if (!noted.isEmpty() && PrivateServer(noted).configuredPort() == server.port) {
+        server.kind = LocalServer::Private;
+        server.folder = PrivateServer(noted).folder();
+    } else if (DistributionServer::Installed() && DistributionServer::Port() == server.port) {
+        server.kind = LocalServer::Distribution;
+    }
+    return server;
+}
+
 QList<Finding> CheckInstallation(const QString& root)
 {
     QList<Finding> findings;
@@ -345,7 +494,7 @@ QList<Finding> CheckInstallation(const QString& root)
         } else if (dm.IsLocalServer()) {
             checkMaster(root, dm, findings);
         } else {
-            checkClient(dm, findings);
+            checkClient(root, dm, findings);
         }
     } catch (const std::exception& e) {
         findings.append(problem(QString::fromUtf8(e.what()), install));

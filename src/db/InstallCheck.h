@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class SettingsFile;
+
 namespace fb {
 class Error;
 }
@@ -46,3 +48,17 @@ bool AllFine(const QList<Finding>& findings);
 // The line a client's installation takes for this master:
 // "host[/port]:<program folder>". Empty when the address cannot be found.
 QString ClientMasterFolder(const QString& root);
+
+// The Firebird server of a master, this computer's own: the distribution's
+// service, or a server of the program's own ("pantrix-admin server", with its
+// folder). Found by the process that listens on the master's port ("DB"/
+// "MasterIP", 3050 without one); when none listens, by the folder the
+// master's installation noted ("DB"/"ServerFolder") or the distribution's
+// configuration for that port.
+struct LocalServer {
+    enum Kind { Distribution, Private, Unknown };
+    Kind kind = Unknown;
+    QString folder;   // Private: the server's folder
+    int port = 3050;
+};
+LocalServer FindLocalServer(const SettingsFile& settings);

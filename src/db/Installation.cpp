@@ -2,7 +2,12 @@
 
 #include "core/Version.h"
 #include "db/DataStoreProto.h"
+#include "db/InstallCheck.h"
 #include "db/MasterDatabase.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
+#include "core/UserError.h"
 #include "db/fb/Database.h"
 #include "platform/FileOps.h"
 #include "platform/ProgramRoot.h"
@@ -93,6 +98,11 @@ QString InstallMasterRoot(const QString& root, const QString& server, const Serv
         if (!server.trimmed().isEmpty())
             settings.writeString(DbSection, QStringLiteral("MasterIP"), server.trimmed());
         writeLogin(settings, login);
+        // A server of the program's own is noted, so that the check can say
+        // how to start it while it does not run.
+        const LocalServer found = FindLocalServer(settings);
+        if (found.kind == LocalServer::Private)
+            settings.writeString(DbSection, QStringLiteral("ServerFolder"), found.folder);
     });
     const QString created = createMasterDatabase(root);
     // The server opens the master database and writes stores and their
@@ -101,6 +111,60 @@ QString InstallMasterRoot(const QString& root, const QString& server, const Serv
     ShareWithGroup(QDir(root).filePath(MasterDatabaseFileName()), DatabaseServerAccount);
     ShareWithGroup(QDir(root).filePath(QStringLiteral("Databases")), DatabaseServerAccount);
     return created;
+}
+
+ClientLoginSetup SetUpClientLogin(const QString& root, const ClientLogin& wanted)
+{
+    const QString settingsPath = QDir(root).filePath(SettingsFileName());
+    TdtmdlDataStoreProto dm(settingsPath);
+    SettingsFile& settings = *dm.Settings;
+    const ClientLogin kept = ReadClientLogin(settings);
+    ClientLoginSetup setup;
+    setup.login.user = (!wanted.user.isEmpty() ? wanted.user : !kept.user.isEmpty() ? kept.user : DefaultClientUser).toUpper();
+    if (!wanted.password.isEmpty())
+        setup.login.password = wanted.password;
+    else if (setup.login.user == kept.user && !kept.password.isEmpty())
+        setup.login.password = kept.password;
+    else
+        setup.login.password = NewClientPassword();
+    CheckClientLogin(setup.login);
+    if (setup.login.user.compare(dm.databaseUser(), Qt::CaseInsensitive) == 0)
+        throw UserError(QStringLiteral("Логин клиентов %1 совпадает с логином Мастера: дайте клиентам другое имя.")
+                            .arg(setup.login.user));
+
+    fb::Database db;
+    MasterDatabase::Attach(db, MasterDatabase::ConnectParamsFor(settings, MasterDatabase::LocalDatabaseName(settings, root)));
+    SetServerUser(db, setup.login);
+    WriteClientLogin(settings, setup.login);
+    settings.sync();
+    KeepToOwner(settingsPath);
+    GrantClientRights(db, setup.login.user, ClientRights::ReadOnly);
+    QStringList stores;
+    {
+        fb::Transaction tr(db);
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT DBPATH FROM DATABASES ORDER BY PRKEY"));
+        st.execute();
+        while (st.fetch())
+            stores.append(st.value(0).toString().trimmed());
+        st.closeCursor();
+        tr.commit();
+    }
+    db.detach();
+
+    for (const QString& path : stores) {
+        try {
+            fb::Database store;
+            store.attach(dm.connectParams(dm.storeConnectionString(path)));
+            GrantClientRights(store, setup.login.user);
+            store.detach();
+        } catch (const fb::Error& e) {
+            setup.failures.append(path + QStringLiteral(": ") + e.text().simplified());
+        } catch (const UserError& e) {
+            setup.failures.append(path + QStringLiteral(": ") + e.message());
+        }
+    }
+    return setup;
 }
 
 void InstallClientRoot(const QString& root, const QString& masterFolder, const ServerLoginChange& login)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "db/ClientLogin.h"
+
 #include <QString>
+#include <QStringList>
 
 class TdtmdlDataStoreProto;
 
@@ -28,6 +31,25 @@ struct ServerLoginChange {
 // of stores. Returns the path of the master database when it was created now.
 // Throws fb::Error or UserError.
 QString InstallMasterRoot(const QString& root, const QString& server, const ServerLoginChange& login);
+
+// What SetUpClientLogin did: the login the clients take, and the stores that
+// could not be given to it (each with its reason).
+struct ClientLoginSetup {
+    ClientLogin login;
+    QStringList failures;
+};
+
+// On a prepared master: the clients' own server login. The user is the given
+// one, else the one the settings keep, else DefaultClientUser; the password
+// the given one, else the kept one (for the same user), else a new one. With
+// the master's (administrator's) login it creates the user on the server or
+// sets its password, keeps the login in the master's settings ("DB"/
+// "ClientUser", "DB"/"ClientPassword"; the file is its owner's alone), lets
+// it read the list of stores and gives it the program's rights on every
+// registered store (GrantClientRights). A store that cannot be opened is
+// listed in failures and the others are done. Throws fb::Error or UserError
+// when the user cannot be made or the list cannot be read.
+ClientLoginSetup SetUpClientLogin(const QString& root, const ClientLogin& wanted);
 
 // Prepares the folder of a client: the mode keys ("bStandalone" 0,
 // "bIsMaster" 0), "DB"/"MasterDBPath" = masterFolder ("host[/port]:folder" of

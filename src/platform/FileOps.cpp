@@ -282,6 +282,17 @@ bool AccountExists(const QString& account)
     return lookUpAccount(account).found;
 }
 
+char AccountClassAt(const QString& path, const QString& accountName)
+{
+    const Account account = lookUpAccount(accountName);
+    struct stat info {};
+    if (!account.found || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    if (info.st_uid == account.uid)
+        return 'u';
+    return account.groups.contains(info.st_gid) ? 'g' : 'o';
+}
+
 QString AccountBlockedAt(const QString& path, const QString& accountName, bool write)
 {
     const Account account = lookUpAccount(accountName);

@@ -76,3 +76,10 @@ bool AccountExists(const QString& account);
 // when asked; a folder needs entry too). Empty when the account gets through,
 // when it is root, or when it does not exist.
 QString AccountBlockedAt(const QString& path, const QString& account, bool write);
+
+// Which class of the path's access bits the system applies to the account:
+// 'u' when it owns the path, 'g' when it is in the path's group, else 'o';
+// 0 when the account or the path is missing. A command that opens the path to
+// the account changes that class's bits ("chmod g+x", never "o+x" for an
+// account of the group: the group's bits are the ones that count).
+char AccountClassAt(const QString& path, const QString& account);

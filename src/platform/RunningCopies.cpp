@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@ constexpr int CaptionLength = 128;
 
 const QByteArray CaptionRequest = "caption\n";
 const QByteArray RaiseRequest = "raise\n";
+const QByteArray FileRequest = "file\n";
 
 QString socketPrefix()
 {
@@ -75,6 +77,18 @@ Reply ask(const QString& serverName, const QByteArray& request)
 }
 
 } // namespace
+
+QString StoreFileKey(const QString& connectionName)
+{
+    const QString name = connectionName.trimmed();
+    // "host:path" or "host/port:path"; a plain path starts with "/".
+    const qsizetype colon = name.startsWith(QLatin1Char('/')) ? -1 : name.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        const QString real = QFileInfo(name).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(name) : real;
+    }
+    return name.left(colon).toLower() + QLatin1Char(':') + QDir::cleanPath(name.mid(colon + 1));
+}
 
 QString RunningCopiesFolder()
 {
@@ -145,6 +159,10 @@ void TRunningCopy::answer(QLocalSocket* socket)
         QString caption = storeCaption.left(CaptionLength);
         caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
         socket->write(caption.toUtf8() + '\n');
+    } else if (request == FileRequest) {
+        QString file = storeFile;
+        file.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        socket->write(file.toUtf8() + '\n');
     } else if (request == RaiseRequest) {
         socket->write("ok\n");
         socket->flush();
@@ -166,8 +184,10 @@ QList<TProgramWindow> FindProgramWindows(const QString& folder)
     for (const QString& name : names) {
         const QString serverName = dir.filePath(name);
         const Reply reply = ask(serverName, CaptionRequest);
-        if (reply.answered)
-            windows.append({serverName, reply.text});
+        if (!reply.answered)
+            continue;
+        const Reply file = ask(serverName, FileRequest);
+        windows.append({serverName, reply.text, file.answered ? file.text : QString()});
     }
     return windows;
 }

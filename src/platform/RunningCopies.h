@@ -12,7 +12,9 @@ class QLocalSocket;
 // The running copies of the program on this computer, as local sockets. Each
 // copy listens on a local server whose socket lies in the running-copies
 // folder; asked, it tells the store caption it shows, or comes to the front
-// (what that means is its owner's business: `raise`). Requests and answers are
+// (what that means is its owner's business: `raise`), or tells the store's
+// file (server and path), by which copies are matched: two stores may have
+// the same caption. Requests and answers are
 // single lines of UTF-8. Another copy is found only through that folder:
 // sockets left behind by copies that ended are removed when they no longer
 // answer.
@@ -27,7 +29,13 @@ void SetRunningCopiesFolder(const QString& folder);
 struct TProgramWindow {
     QString serverName;     // the copy's socket
     QString storeCaption;   // the store its main window shows
+    QString storeFile;      // that store's file: its connection name (server and path)
 };
+
+// The key by which two connection names ("host[/port]:path" or a plain path)
+// are the same store file: the server in lower case and the path without
+// "." and ".." parts (a plain path that exists: its real path).
+QString StoreFileKey(const QString& connectionName);
 
 // This copy's side: answers the other copies.
 class TRunningCopy : public QObject {
@@ -43,6 +51,8 @@ public:
 
     // The store caption this copy shows (cut to 128 characters when asked).
     QString storeCaption;
+    // The file of that store: the connection name it was opened by.
+    QString storeFile;
     // Run when another copy asks this one to come to the front.
     std::function<void()> raise;
 
@@ -54,7 +64,7 @@ private:
 };
 
 // Every copy registered in the folder (this one included) that answers, with
-// the store it shows, in the order of their socket names. Runs the event loop
+// the store it shows (caption and file), in the order of their socket names. Runs the event loop
 // (without user input) while it waits for the answers, so that a copy in this
 // same process answers too.
 QList<TProgramWindow> FindProgramWindows(const QString& folder = RunningCopiesFolder());

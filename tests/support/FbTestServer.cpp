@@ -14,26 +14,13 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
-
-const char* const serverProgram = "/usr/sbin/firebird";
-
-// The folder of the Firebird 3 client and server files (firebird.msg, plugins.conf, intl/).
-QString firebirdLibraryDir()
-{
-    const QStringList candidates = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : candidates) {
-        const QString dir = QStringLiteral("/usr/lib/%1/firebird/3.0").arg(name);
-        if (QFileInfo::exists(dir + QStringLiteral("/firebird.msg")))
-            return dir;
-    }
-    return QString();
-}
 
 void setError(QString* error, const QString& text)
 {
@@ -69,45 +56,6 @@ bool portAcceptsConnection(int port)
     return connected;
 }
 
-// Whether the process holds the listening socket of the port. Another process
-// may have taken the port between the probe and the server's start; the server
-// then keeps running without listening. Without /proc the answer is yes.
-bool processListensOn(qint64 pid, int port)
-{
-    QSet<QString> inodes;
-    bool procReadable = false;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        procReadable = true;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-            if (fields.size() < 10 || fields.at(3) != "0A")   // 0A: LISTEN
-                continue;
-            const QByteArray local = fields.at(1);
-            bool ok = false;
-            const int localPort = local.mid(local.lastIndexOf(':') + 1).toInt(&ok, 16);
-            if (ok && localPort == port)
-                inodes.insert(QStringLiteral("socket:[%1]").arg(QString::fromLatin1(fields.at(9))));
-        }
-    }
-    if (!procReadable)
-        return true;
-
-    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
-    const QStringList fds = QDir(fdDir).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString& fd : fds) {
-        char target[256];
-        const QByteArray link = QFile::encodeName(fdDir + QLatin1Char('/') + fd);
-        const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-        if (length > 0 && inodes.contains(QString::fromLatin1(target, length)))
-            return true;
-    }
-    return false;
-}
-
 QString readTail(const QString& path)
 {
     QFile file(path);
@@ -115,17 +63,6 @@ QString readTail(const QString& path)
         return QString();
     const QByteArray bytes = file.readAll();
     return QString::fromUtf8(bytes.right(2000));
-}
-
-// The server's own files belong to the account it runs as.
-void giveTree(const QString& path, int uid, int gid)
-{
-    if (::lchown(QFile::encodeName(path).constData(), uid_t(uid), gid_t(gid)) != 0)
-        return;
-    if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
-        return;
-    for (const QString& name : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        giveTree(QDir(path).filePath(name), uid, gid);
 }
 
 } // namespace
@@ -139,8 +76,7 @@ FbTestServer::~FbTestServer()
 
 bool FbTestServer::available()
 {
-    return QFileInfo(QString::fromLatin1(serverProgram)).isExecutable() && !isqlProgram().isEmpty()
-           && !firebirdLibraryDir().isEmpty();
+    return PrivateServer::Installed();
 }
 
 QString FbTestServer::isqlProgram()
@@ -175,97 +111,27 @@ bool FbTestServer::isRunning() const
 
 bool FbTestServer::prepareFolder(QString* error)
 {
-    const QString fbLib = firebirdLibraryDir();
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pantrix-fbserver-XXXXXX"));
     if (!dir_->isValid()) {
         setError(error, QStringLiteral("cannot create a temporary folder: ") + dir_->errorString());
         dir_.reset();
         return false;
     }
-    const QString root = folder(QStringLiteral("root"));
+    server_ = std::make_unique<PrivateServer>(dir_->path());
     const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                           | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
                           | QFile::ExeOther;
-    bool ok = QDir().mkpath(root + QStringLiteral("/intl")) && QDir().mkpath(folder(QStringLiteral("lock")))
-              && QDir().mkpath(dataDir())
-              && QFile::setPermissions(dir_->path(), everyone & ~(QFile::WriteGroup | QFile::WriteOther))
-              && QFile::setPermissions(dataDir(), everyone);
-
-    QFile databasesConf(root + QStringLiteral("/databases.conf"));
-    ok = ok && databasesConf.open(QIODevice::WriteOnly);
-    databasesConf.close();
-    ok = ok && QFile::link(fbLib + QStringLiteral("/plugins.conf"), root + QStringLiteral("/plugins.conf"))
-         && QFile::link(fbLib + QStringLiteral("/firebird.msg"), root + QStringLiteral("/firebird.msg"))
-         // The character sets (WIN1251) are not found through a linked libfbintl.so:
-         // both files must be real copies.
-         && QFile::copy(fbLib + QStringLiteral("/intl/libfbintl.so"), root + QStringLiteral("/intl/libfbintl.so"))
-         && QFile::copy(fbLib + QStringLiteral("/intl/fbintl.conf"), root + QStringLiteral("/intl/fbintl.conf"));
-    if (!ok) {
+    if (!QDir().mkpath(dataDir()) || !QFile::setPermissions(dir_->path(), everyone & ~(QFile::WriteGroup | QFile::WriteOther))
+        || !QFile::setPermissions(dataDir(), everyone)) {
         setError(error, QStringLiteral("cannot prepare the server folder ") + dir_->path());
+        server_.reset();
         dir_.reset();
         return false;
     }
-
     // FIREBIRD and FIREBIRD_LOCK only in the children's environment: the test
     // process keeps its own embedded engine and lock folder.
-    environment_ = QProcessEnvironment::systemEnvironment();
-    environment_.insert(QStringLiteral("FIREBIRD"), root);
-    environment_.insert(QStringLiteral("FIREBIRD_LOCK"), folder(QStringLiteral("lock")));
-    environment_.remove(QStringLiteral("ISC_USER"));
-    environment_.remove(QStringLiteral("ISC_PASSWORD"));
+    environment_ = server_->environment();
     password_ = randomPassword();
-    return true;
-}
-
-bool FbTestServer::createSecurityDatabase(QString* error)
-{
-    // Made with the embedded engine under the server's configuration; the Srp
-    // plugin creates its user table itself.
-    QProcess isql;
-    isql.setProcessEnvironment(environment_);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(isqlProgram(), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-    if (!isql.waitForStarted(10000)) {
-        setError(error, QStringLiteral("cannot start isql-fb: ") + isql.errorString());
-        return false;
-    }
-    const QString securityDb = folder(QStringLiteral("security3.fdb"));
-    isql.write(QStringLiteral("CREATE DATABASE '%1';\n"
-                              "CREATE USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\n"
-                              "COMMIT;\n")
-                   .arg(QString(securityDb).replace(QLatin1Char('\''), QStringLiteral("''")), password_)
-                   .toUtf8());
-    isql.closeWriteChannel();
-    const bool finished = isql.waitForFinished(30000);
-    const QString output = QString::fromUtf8(isql.readAll());
-    if (!finished || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0
-        || !QFileInfo::exists(securityDb)) {
-        if (!finished)
-            isql.kill();
-        setError(error, QStringLiteral("cannot create the security database: ") + output);
-        return false;
-    }
-    return true;
-}
-
-bool FbTestServer::writeConfiguration(QString* error)
-{
-    QFile conf(folder(QStringLiteral("root/firebird.conf")));
-    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setError(error, QStringLiteral("cannot write ") + conf.fileName());
-        return false;
-    }
-    conf.write(QStringLiteral("RemoteServicePort = %1\n"
-                              "RemoteBindAddress = 127.0.0.1\n"
-                              "SecurityDatabase = %2\n"
-                              "ServerMode = Super\n"
-                              "AuthServer = Srp\n"
-                              "UserManager = Srp\n"
-                              "WireCrypt = Enabled\n")
-                   .arg(port_)
-                   .arg(folder(QStringLiteral("security3.fdb")))
-                   .toUtf8());
-    conf.close();
     return true;
 }
 
@@ -280,16 +146,16 @@ bool FbTestServer::launch(QString* error, bool* portTaken)
 
     // The configuration comes first: without it the embedded engine that creates
     // the security database would use the system's one.
-    if (!writeConfiguration(error))
+    if (!server_->prepare(port_, QStringLiteral("127.0.0.1"), error))
         return false;
-    if (!QFileInfo::exists(folder(QStringLiteral("security3.fdb"))) && !createSecurityDatabase(error))
+    if (!server_->hasSecurityDatabase() && !server_->createSecurityDatabase(password_, error))
         return false;
 
     if (uid_ >= 0)
-        giveTree(dir_->path(), uid_, gid_);
+        server_->giveTo(uid_, gid_);
 
     process_ = std::make_unique<QProcess>();
-    process_->setProgram(QString::fromLatin1(serverProgram));
+    process_->setProgram(PrivateServer::ServerProgram());
     process_->setProcessEnvironment(environment_);
     process_->setWorkingDirectory(dir_->path());
     process_->setStandardInputFile(QProcess::nullDevice());
@@ -302,6 +168,8 @@ bool FbTestServer::launch(QString* error, bool* portTaken)
         // A session of its own (no signals from the test's terminal), and no server
         // left behind when the test process dies without stopping it.
         ::setsid();
+        // As the administration tool starts it: what it writes is its group's alone.
+        ::umask(007);
         if (uid >= 0) {
             const gid_t group = gid_t(gid);
             if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(uid_t(uid)) != 0)
@@ -322,7 +190,7 @@ bool FbTestServer::launch(QString* error, bool* portTaken)
     timer.start();
     while (timer.elapsed() < 10000) {
         if (portAcceptsConnection(port_)) {
-            if (processListensOn(process_->processId(), port_))
+            if (PrivateServer::ProcessListensOn(process_->processId(), port_))
                 return true;
             *portTaken = true;
             break;

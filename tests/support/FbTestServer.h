@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PrivateServer.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -8,7 +10,8 @@
 class QProcess;
 class QTemporaryDir;
 
-// A private Firebird SuperServer for tests: its own configuration, security
+// A private Firebird SuperServer for tests, laid out as the administration
+// tool's own server (PrivateServer): its own configuration, security
 // database, lock folder and data folder inside a temporary folder, listening on
 // 127.0.0.1 at a free port. Several can run at once. The test process itself
 // keeps using the embedded engine with its own lock folder.
@@ -48,12 +51,11 @@ public:
 
 private:
     bool prepareFolder(QString* error);
-    bool writeConfiguration(QString* error);
-    bool createSecurityDatabase(QString* error);
     bool launch(QString* error, bool* portTaken);
     QString folder(const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PrivateServer> server_;
     std::unique_ptr<QProcess> process_;
     QProcessEnvironment environment_;
     QString password_;

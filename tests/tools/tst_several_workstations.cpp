@@ -1,14 +1,26 @@
-// A master and a client set up with the administration tool alone, on a
-// private Firebird server: the tool, the doctor and the program each run as a
-// process of their own, as a shop's administrator runs them.
+// A master and a client set up with the administration tool alone, on the
+// tool's own Firebird server: the tool, the doctor and the program each run as
+// a process of their own, as a shop's administrator runs them. The client gets
+// a login of its own that works in the stores but cannot copy or restore them.
+#include "core/Money.h"
+#include "db/DataStoreProto.h"
+#include "db/fb/Database.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Services.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "platform/FileOps.h"
+#include "platform/PrivateServer.h"
 #include "platform/SettingsFile.h"
 #include "support/BuiltPrograms.h"
-#include "support/FbTestServer.h"
+#include "trade/Payments.h"
+#include "trade/StoreCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,17 +112,6 @@ bool mayGiveToServerGroup()
     return false;
 }
 
-// A fault planted into a working installation: doctor on that side names it
-// and says what to do.
-struct Fault {
-    const char* name;
-    bool onClient;
-    bool needsServerAccount;
-    std::function<void(const QString& master, const QString& client, const QString& store)> plant;
-    QStringList problem;   // parts of the problem line
-    QStringList fix;       // parts of its fix
-};
-
 void setKey(const QString& root, const char* section, const char* key, const QString& value)
 {
     SettingsFile settings(QDir(root).filePath("Pantrix.ini"));
@@ -118,24 +119,114 @@ void setKey(const QString& root, const char* section, const char* key, const QSt
     settings.sync();
 }
 
+QString readKey(const QString& root, const char* section, const char* key)
+{
+    return SettingsFile(QDir(root).filePath("Pantrix.ini")).readString(section, key);
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// A command as the doctor advises it, run at a shell where pantrix-admin is
+// the built one.
+ToolRun shell(const QString& command)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", QFileInfo(BuiltProgram("PANTRIX_TEST_ADMIN")).path() + ":" + env.value("PATH"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("/bin/sh", {"-c", command});
+    ToolRun run;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        run.status = p.exitCode();
+    run.output = QString::fromUtf8(p.readAll());
+    return run;
+}
+
+// The first problem of a doctor's output: its line and its fix.
+struct Problem {
+    QString text;
+    QString fix;
+};
+Problem firstProblem(const QString& output)
+{
+    const QString problem = output.section("[!!] ", 1, 1);
+    return {problem.section("\n", 0, 0), problem.section("     -> ", 1, 1).section("\n", 0, 0)};
+}
+
+// The command a fix gives: after its last "Выполните:", up to the
+// explanation that follows it.
+QString advisedCommand(const QString& fix)
+{
+    const qsizetype at = std::max(fix.lastIndexOf("Выполните: "), fix.lastIndexOf("выполните: "));
+    if (at < 0)
+        return QString();
+    QString command = fix.mid(at + QString("Выполните: ").size());
+    for (const QString& end : {QString(", затем"), QString(" (")})
+        if (command.contains(end))
+            command = command.left(command.indexOf(end));
+    command = command.trimmed();
+    if (command.endsWith('.'))
+        command.chop(1);
+    return command;
+}
+
+// The line for clients that the master's installation prints.
+QString clientsLine(const QString& output)
+{
+    return output.section("Clients: ", 1, 1).section("\n", 0, 0).trimmed();
+}
+
+// The tool's own server in a folder of the test, stopped at its end.
+struct ToolServer {
+    QTemporaryDir dir;
+    QString folder = dir.filePath("server");
+    int port = freePort();
+    ToolRun start()
+    {
+        // The server's account enters the test's folder.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        return admin({"server", "start", "--port", QString::number(port), "--folder", folder});
+    }
+    ~ToolServer() { admin({"server", "stop", "--folder", folder}); }
+    QString host() const { return QStringLiteral("127.0.0.1/%1").arg(port); }
+    QString password() const
+    {
+        QFile file(QDir(folder).filePath("SYSDBA.password"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+};
+
+// A fault planted into a working installation: doctor on that side names it
+// and advises what mends it; the advice, applied, mends it.
+struct Fault {
+    const char* name;
+    bool onClient;
+    bool needsServerAccount;
+    std::function<void()> plant;
+    QStringList problem;   // parts of the problem line
+    QStringList fix;       // parts of its fix
+    std::function<void(const QString& fix)> apply;
+};
+
 TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
 {
     if (BuiltProgram("PANTRIX_TEST_ADMIN").isEmpty() || BuiltProgram("PANTRIX_TEST_PROGRAM").isEmpty())
         GTEST_SKIP() << "the program is not built";
-    if (!FbTestServer::available())
+    if (!PrivateServer::Installed())
         GTEST_SKIP() << "no Firebird server installed";
     if (!mayGiveToServerGroup())
         GTEST_SKIP() << "giving files to the group " << DatabaseServerAccount.toStdString()
                      << " needs root or membership in it";
-    FbTestServer server;
-    // As root the server runs as an installed one does, so that what its
-    // account may not reach fails for real.
-    if (::geteuid() == 0)
-        server.runAs(DatabaseServerAccount);
-    QString error;
-    ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
-    // Both folders lie where the server's account may enter.
+    // Both folders and the server's lie where the server's account may enter.
     QTemporaryDir base;
     ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
@@ -143,33 +234,132 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
     const QString master = base.filePath("master");
     const QString client = base.filePath("client");
 
+    // The tool's own server: the administrator's password is set at the
+    // first start and kept for the owner; as root the server runs as the
+    // installed one does, so that what its account may not reach fails for real.
+    ToolServer server;
+    ASSERT_NE(server.port, 0);
+    const ToolRun started = server.start();
+    ASSERT_EQ(started.status, 0) << started.output.toStdString();
+    ASSERT_FALSE(server.password().isEmpty());
+    EXPECT_EQ(accessOf(QDir(server.folder).filePath("SYSDBA.password")).mode, mode_t(0600));
+    EXPECT_EQ(admin({"server", "status", "--folder", server.folder}).status, 0);
+    EXPECT_EQ(server.start().status, 0) << "a second start finds the running server";
+
     const ToolRun installMaster = admin({"install", "--master", "--server", server.host(), "--password",
-                                     server.password(), "--root", master});
+                                         server.password(), "--root", master});
     ASSERT_EQ(installMaster.status, 0) << installMaster.output.toStdString();
-    const QString clientLine = "Clients: pantrix-admin install --client --master " + server.host() + ":" + master;
-    EXPECT_TRUE(installMaster.output.contains(clientLine)) << installMaster.output.toStdString();
+    const QString clientLine = clientsLine(installMaster.output);
+    EXPECT_TRUE(clientLine.startsWith("pantrix-admin install --client --master " + server.host() + ":" + master
+                                      + " --user PANTRIX_CLIENT --password "))
+        << installMaster.output.toStdString();
+    ASSERT_FALSE(clientLine.contains(server.password()));
 
     const ToolRun created = admin({"create-store", "--caption", "Магазин", "--kind", "sale", "--root", master});
     ASSERT_EQ(created.status, 0) << created.output.toStdString();
     const QString store = created.output.trimmed().section('\n', -1);
     ASSERT_TRUE(QFileInfo::exists(store)) << created.output.toStdString();
 
-    const ToolRun installClient = admin({"install", "--client", "--master", server.host() + ":" + master, "--password",
-                                     server.password(), "--root", client});
+    const ToolRun installClient = shell(clientLine + " --root " + client);
     ASSERT_EQ(installClient.status, 0) << installClient.output.toStdString();
     EXPECT_TRUE(installClient.output.contains("Сервер открывает склад \"Магазин\"")) << installClient.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(client).filePath("fb_util.ssm")));
 
-    for (const QString& root : {master, client}) {
-        const ToolRun doctor = admin({"doctor", "--root", root});
-        EXPECT_EQ(doctor.status, 0) << doctor.output.toStdString();
-        EXPECT_FALSE(doctor.output.contains("[!!]")) << doctor.output.toStdString();
+    // The client's settings hold its own login, nothing of the administrator's.
+    const QString clientUser = readKey(client, "DB", "User");
+    const QString clientPassword = readKey(client, "DB", "Password");
+    EXPECT_EQ(clientUser, "PANTRIX_CLIENT");
+    {
+        QFile ini(QDir(client).filePath("Pantrix.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(ini.readAll());
+        EXPECT_FALSE(text.contains(server.password()));
+        EXPECT_FALSE(text.contains("SYSDBA", Qt::CaseInsensitive));
+    }
+    EXPECT_EQ(readKey(master, "DB", "Password"), server.password());
+
+    // The doctor says which login each side uses and which server runs.
+    const ToolRun masterDoctor = admin({"doctor", "--root", master});
+    EXPECT_EQ(masterDoctor.status, 0) << masterDoctor.output.toStdString();
+    EXPECT_TRUE(masterDoctor.output.contains("[ok] Мастер входит на сервер как SYSDBA")) << masterDoctor.output.toStdString();
+    EXPECT_TRUE(masterDoctor.output.contains("[ok] Клиенты входят на сервер как PANTRIX_CLIENT"));
+    EXPECT_TRUE(masterDoctor.output.contains("[ok] Сервер: свой сервер программы, папка " + server.folder));
+    const ToolRun clientDoctor = admin({"doctor", "--root", client});
+    EXPECT_EQ(clientDoctor.status, 0) << clientDoctor.output.toStdString();
+    EXPECT_TRUE(clientDoctor.output.contains("[ok] Клиент входит на сервер как PANTRIX_CLIENT"))
+        << clientDoctor.output.toStdString();
+
+    // The client's login through the server's service manager: no backup, no
+    // restore over the store, no reading a backup into a new database.
+    const fb::ServiceConnection asClient{server.host(), clientUser, clientPassword};
+    const QString reserv = QFileInfo(store).dir().filePath("Reserv/" + QFileInfo(store).completeBaseName() + ".gbk");
+    ASSERT_TRUE(QFileInfo::exists(reserv));
+    const QString stolen = QFileInfo(store).dir().filePath("stolen.gbk");
+    EXPECT_THROW(fb::Backup(asClient, store, stolen), fb::Error);
+    EXPECT_FALSE(QFileInfo::exists(stolen));
+    const QString readBack = QFileInfo(store).dir().filePath("read-back.fdb");
+    EXPECT_THROW(fb::Restore(asClient, reserv, readBack), fb::Error);
+    EXPECT_FALSE(QFileInfo::exists(readBack));
+    const QDateTime storeTime = QFileInfo(store).lastModified();
+    EXPECT_THROW(fb::Restore(asClient, reserv, store), fb::Error);
+    EXPECT_EQ(QFileInfo(store).lastModified(), storeTime);
+
+    // ... and does in the store what the program does: writes a partner and a
+    // document, reads the journal and the stock cards.
+    const QString clientStore = server.host() + ":" + store;
+    {
+        TdtmdlDataStoreProto dm(QDir(client).filePath("Pantrix.ini"));
+        dm.dbMain.attach(dm.connectParams(clientStore));
+        const int partner = dm.NextKey("PARTS");
+        {
+            fb::Transaction tr(dm.dbMain);
+            fb::Statement st(tr);
+            st.prepare("INSERT INTO PARTS (PRKEY, TYP, LNAM) VALUES (:K, 1, 'Молокозавод')");
+            st.setParam("K", partner);
+            st.execute();
+            tr.commit();
+        }
+        trade::RecordPrepayment(dm, trade::PaymentKinds{}, partner, "аванс", QDate(2026, 12, 1), Money::fromInt(250));
+        {
+            fb::Transaction tr(dm.dbMain);
+            fb::Statement st(tr);
+            st.prepare("SELECT COUNT(*), SUM(SUM1) FROM OPER WHERE LPART = :K");
+            st.setParam("K", partner);
+            st.execute();
+            ASSERT_TRUE(st.fetch());
+            EXPECT_EQ(st.value(0).toInt(), 1);
+            EXPECT_DOUBLE_EQ(st.value(1).toDouble(), 250.0);
+            st.closeCursor();
+            tr.commit();
+        }
+        EXPECT_TRUE(trade::CheckStore(dm.dbMain).differences.isEmpty());
+        dm.closeStore();
     }
 
-    // The client opens the store through the master's server; the master's
-    // exit backups go through it too, kept like the store.
+    // The server writes for its group alone: a copy it makes straight is
+    // nobody else's to read, even in a folder open to all.
+    {
+        const QString open = base.filePath("open");
+        ASSERT_TRUE(QDir().mkpath(open));
+        ::chmod(QFile::encodeName(open).constData(), 0777);
+        const QString copy = open + "/straight.gbk";
+        fb::Backup({server.host(), "SYSDBA", server.password()}, store, copy);
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(accessOf(copy).mode & 07, mode_t(0)) << std::oct << accessOf(copy).mode;
+        // The tool's own copy there takes the store's mode and group.
+        const QString made = open + "/made.gbk";
+        const ToolRun backup = admin({"backup", "--root", master, store, "--to", made});
+        ASSERT_EQ(backup.status, 0) << backup.output.toStdString();
+        EXPECT_EQ(accessOf(made).mode, accessOf(store).mode);
+        EXPECT_EQ(accessOf(made).group, accessOf(store).group);
+        EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2)
+            << "nothing of the copy's writing is left";
+    }
+
+    // The client opens the store through the master's server with its own
+    // login; the master's exit backups go through it with the administrator's,
+    // kept like the store.
     EXPECT_EQ(runProgram(client), 0);
-    const QString reserv = QFileInfo(store).dir().filePath("Reserv/" + QFileInfo(store).completeBaseName() + ".gbk");
     const QDateTime before = QFileInfo(reserv).lastModified();
     QThread::msleep(1100);   // file times count in seconds on some file systems
     EXPECT_EQ(runProgram(master), 0);
@@ -185,50 +375,166 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         }
     }
 
+    // A store made later is the clients' to use at once (made after the
+    // program's runs: with two stores the program asks which one to open).
+    const ToolRun second = admin({"create-store", "--caption", "Склад", "--kind", "purchase", "--root", master});
+    ASSERT_EQ(second.status, 0) << second.output.toStdString();
+    {
+        TdtmdlDataStoreProto dm(QDir(client).filePath("Pantrix.ini"));
+        dm.dbMain.attach(dm.connectParams(server.host() + ":" + second.output.trimmed().section('\n', -1)));
+        fb::Transaction tr(dm.dbMain);
+        fb::Statement st(tr);
+        EXPECT_NO_THROW({
+            st.prepare("SELECT COUNT(*) FROM OPER");
+            st.execute();
+            st.fetch();
+        });
+        st.closeCursor();
+        tr.commit();
+        dm.closeStore();
+    }
+
+    // An upgrade gives the clients' login the rights on what it brings: here
+    // a right taken away comes back.
+    {
+        const auto readOper = [&] {
+            TdtmdlDataStoreProto dm(QDir(client).filePath("Pantrix.ini"));
+            dm.dbMain.attach(dm.connectParams(clientStore));
+            bool read = true;
+            try {
+                fb::Transaction tr(dm.dbMain);
+                fb::Statement st(tr);
+                st.prepare("SELECT COUNT(*) FROM OPER");
+                st.execute();
+                st.fetch();
+                st.closeCursor();
+                tr.commit();
+            } catch (const fb::Error&) {
+                read = false;
+            }
+            dm.closeStore();
+            return read;
+        };
+        fb::Database db;
+        db.attach({clientStore, "SYSDBA", server.password(), 1, QString()});
+        {
+            fb::Transaction tr(db);
+            fb::Statement st(tr);
+            st.prepare("REVOKE ALL ON OPER FROM USER PANTRIX_CLIENT", false);
+            st.execute();
+            tr.commit();
+        }
+        db.detach();
+        ASSERT_FALSE(readOper());
+        const ToolRun upgrade = admin({"upgrade", "--root", master, "--user", "SYSDBA", "--password", server.password(),
+                                       clientStore});
+        ASSERT_EQ(upgrade.status, 0) << upgrade.output.toStdString();
+        EXPECT_TRUE(readOper());
+    }
+
+    // Each fault's advice is a command; run as advised, it mends the fault.
+    const auto runAdvice = [](const QString& fix) {
+        const QString command = advisedCommand(fix);
+        ASSERT_FALSE(command.isEmpty()) << fix.toStdString();
+        const ToolRun run = shell(command);
+        EXPECT_EQ(run.status, 0) << command.toStdString() << "\n" << run.output.toStdString();
+    };
+    // On the master, then the line it prints here.
+    const auto runAdviceThenClientsLine = [&](const QString& fix) {
+        const QString command = advisedCommand(fix);
+        ASSERT_TRUE(command.startsWith("pantrix-admin install --master")) << fix.toStdString();
+        const ToolRun onMaster = shell(command);
+        ASSERT_EQ(onMaster.status, 0) << onMaster.output.toStdString();
+        const QString line = clientsLine(onMaster.output);
+        ASSERT_FALSE(line.isEmpty()) << onMaster.output.toStdString();
+        EXPECT_EQ(shell(line + " --root " + client).status, 0);
+    };
+    // The master's own doctor, whose advice is run in turn.
+    const auto runMastersAdvice = [&](const QString& fix) {
+        const QString command = advisedCommand(fix);
+        ASSERT_TRUE(command.startsWith("pantrix-admin doctor --root " + master)) << fix.toStdString();
+        const ToolRun onMaster = shell(command);
+        EXPECT_EQ(onMaster.status, 1);
+        runAdvice(firstProblem(onMaster.output).fix);
+    };
     const QList<Fault> faults = {
-        {"wrong password", true, false,
-         [](const QString&, const QString& c, const QString&) { setKey(c, "DB", "Password", "wrong"); },
+        {"the client logs in as the administrator", true, false,
+         [&] {
+             setKey(client, "DB", "User", "SYSDBA");
+             setKey(client, "DB", "Password", server.password());
+         },
+         {"входит на сервер администратором SYSDBA"},
+         {"pantrix-admin install --master --root " + master, "Clients: ..."},
+         runAdviceThenClientsLine},
+        // A master installed before the clients had a login of their own.
+        {"an older master without the clients' login", false, false,
+         [&] {
+             setKey(master, "DB", "ClientUser", "");
+             setKey(master, "DB", "ClientPassword", "");
+         },
+         {"У клиентов нет своего логина на сервере"},
+         {"pantrix-admin install --master --root " + master},
+         runAdviceThenClientsLine},
+        {"wrong password", true, false, [&] { setKey(client, "DB", "Password", "wrong"); },
          {"не принял имя пользователя и пароль"},
-         {"Pantrix.ini, раздел [DB], ключи User и Password"}},
+         {"pantrix-admin install --master --root " + master},
+         runAdviceThenClientsLine},
+        {"wrong folder", true, false, [&] { setKey(client, "DB", "MasterDBPath", server.host() + ":" + base.path()); },
+         {"нет файла " + base.filePath("fb_util.ssm")},
+         {"не папка программы-Мастера", "pantrix-admin install --client --master"},
+         // The line the master prints is the one meant.
+         [&](const QString&) {
+             const ToolRun onMaster = admin({"install", "--master", "--root", master});
+             EXPECT_EQ(shell(clientsLine(onMaster.output) + " --root " + client).status, 0);
+         }},
+        {"the master's wrong administrator password", false, false, [&] { setKey(master, "DB", "Password", "wrong"); },
+         {"не принял имя пользователя и пароль"},
+         {QDir(server.folder).filePath("SYSDBA.password")},
+         runAdvice},
         {"unreadable store", false, true,
-         [](const QString&, const QString&, const QString& s) {
+         [&] {
              // As a file copied back by hand: this user's own, for nobody else.
-             ::chmod(QFile::encodeName(s).constData(), 0600);
-             ASSERT_EQ(::chown(QFile::encodeName(s).constData(), ::getuid(), ::getgid()), 0);
+             ::chmod(QFile::encodeName(store).constData(), 0600);
+             ASSERT_EQ(::chown(QFile::encodeName(store).constData(), ::getuid(), ::getgid()), 0);
          },
          {"не может читать и менять склад \"Магазин\""},
-         {"chgrp " + DatabaseServerAccount + " " + store + " && chmod 660 " + store}},
-        {"wrong folder", true, false,
-         [&server, &base](const QString&, const QString& c, const QString&) {
-             setKey(c, "DB", "MasterDBPath", server.host() + ":" + base.path());
-         },
-         {"нет файла " + base.filePath("fb_util.ssm")},
-         {"не папка программы-Мастера", "pantrix-admin install --client --master"}},
+         {"chgrp " + DatabaseServerAccount + " " + store + " && chmod 660 " + store},
+         runAdvice},
+        // The master's folder belongs to the server's group: its group's bits count.
+        {"master folder closed", false, true, [&] { ::chmod(QFile::encodeName(master).constData(), 0700); },
+         {"не может войти в папку " + master},
+         {"chmod g+x " + master},
+         runAdvice},
+        {"master folder closed, seen from the client", true, true,
+         [&] { ::chmod(QFile::encodeName(master).constData(), 0700); },
+         {"нет доступа"},
+         {"pantrix-admin doctor --root " + master},
+         runMastersAdvice},
+        {"server stopped", false, false,
+         [&] { ASSERT_EQ(admin({"server", "stop", "--folder", server.folder}).status, 0); },
+         {"не отвечает"},
+         {"pantrix-admin server start --port " + QString::number(server.port) + " --folder " + server.folder},
+         runAdvice},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
-        if (fault.needsServerAccount && !AccountExists(DatabaseServerAccount))
+        if (fault.needsServerAccount && (!AccountExists(DatabaseServerAccount) || ::geteuid() != 0))
             continue;
         const QString side = fault.onClient ? client : master;
-        const QString ini = QDir(side).filePath("Pantrix.ini");
-        QFile::copy(ini, ini + ".good");
-        const Access storeAccess = accessOf(store);
-        fault.plant(master, client, store);
+        fault.plant();
 
         const ToolRun doctor = admin({"doctor", "--root", side});
         EXPECT_EQ(doctor.status, 1) << doctor.output.toStdString();
-        const QString problem = doctor.output.section("[!!] ", 1, 1);
+        const Problem problem = firstProblem(doctor.output);
         for (const QString& part : fault.problem)
-            EXPECT_TRUE(problem.section("\n", 0, 0).contains(part)) << doctor.output.toStdString();
-        const QString fix = problem.section("     -> ", 1, 1).section("\n", 0, 0);
+            EXPECT_TRUE(problem.text.contains(part)) << doctor.output.toStdString();
         for (const QString& part : fault.fix)
-            EXPECT_TRUE(fix.contains(part)) << doctor.output.toStdString();
+            EXPECT_TRUE(problem.fix.contains(part)) << doctor.output.toStdString();
 
-        QFile::remove(ini);
-        QFile::rename(ini + ".good", ini);
-        ShareWithGroup(store, DatabaseServerAccount);
-        EXPECT_EQ(accessOf(store).mode, storeAccess.mode);
-        EXPECT_EQ(admin({"doctor", "--root", side}).status, 0);
+        fault.apply(problem.fix);
+        const ToolRun again = admin({"doctor", "--root", side});
+        EXPECT_EQ(again.status, 0) << again.output.toStdString();
+        EXPECT_FALSE(again.output.contains("[!!]")) << again.output.toStdString();
     }
 }
 

@@ -372,6 +372,7 @@ void TfrmMainProto::initialize()
 
     m_copy = new TRunningCopy(RunningCopiesFolder(), this);
     m_copy->storeCaption = m_dm.StoreCaption;
+    m_copy->storeFile = m_dm.dbMain.databaseName();
     m_copy->raise = [this] { bringToFront(); };
     m_copy->listen();
 
@@ -543,9 +544,22 @@ QList<StoreListEntry> TfrmMainProto::readStoreListFromSettings()
     return entries;
 }
 
+// The connection name of a store of the list, as the open store's: its path
+// in single-user mode, else the open store's server and the path (all the
+// stores of the list live on one server).
+QString TfrmMainProto::storeFileOf(const QString& path) const
+{
+    if (m_dm.IsStandalone())
+        return path;
+    const QString open = m_dm.dbMain.databaseName();
+    const qsizetype colon = open.startsWith(QLatin1Char('/')) ? -1 : open.indexOf(QLatin1Char(':'));
+    return colon < 0 ? m_dm.storeConnectionString(path) : open.left(colon + 1) + path;
+}
+
 int TfrmMainProto::LoadStoreList()
 {
     m_stores.clear();
+    m_storeFiles.clear();
     QList<StoreListEntry> entries;
     try {
         entries = m_storeSource ? m_storeSource() : readStoreListFromSettings();
@@ -559,6 +573,7 @@ int TfrmMainProto::LoadStoreList()
     for (const StoreListEntry& e : entries) {
         const QString caption = e.caption.trimmed().isEmpty() ? e.path : e.caption.trimmed();
         m_stores << caption.left(StoreCaptionLength);
+        m_storeFiles << storeFileOf(e.path);
     }
 
     mnPass->clear();
@@ -588,9 +603,7 @@ void TfrmMainProto::SwitchStore(QAction* item)
     const int index = item->objectName().mid(PassItemPrefix.size()).toInt(&ok);
     if (!ok || index < 0 || index >= m_stores.size())
         return;
-    const QString caption = m_stores.at(index);
-
-    if (RaiseCopyShowing(caption, m_copy))
+    if (RaiseCopyShowing(m_storeFiles.at(index), m_copy))
         return;
     if (!StartCopyOnStore(index + 1, m_launcher))
         Messages().error(this, QString(),

@@ -213,7 +213,9 @@ private:
     TdtmdlDataStoreProto& m_dm;
     QPointer<TfrmPane> m_page;
     QList<QPair<QPointer<QAction>, QList<QKeySequence>>> m_yieldedKeys;   // a command and all its keys
+    QString storeFileOf(const QString& path) const;
     QStringList m_stores;
+    QStringList m_storeFiles;   // each store's file as this workstation connects to it
     StoreListSource m_storeSource;
     CopyLauncher m_launcher;
     UrlOpener m_urlOpener;

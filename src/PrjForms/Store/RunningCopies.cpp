@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-bool RaiseCopyShowing(const QString& storeCaption, const TRunningCopy* self)
+bool RaiseCopyShowing(const QString& storeFile, const TRunningCopy* self)
 {
+    const QString key = StoreFileKey(storeFile);
+    if (storeFile.trimmed().isEmpty())
+        return false;
     for (const TProgramWindow& copy : FindProgramWindows(RunningCopiesFolder())) {
-        if (copy.storeCaption != storeCaption)
+        if (copy.storeFile.trimmed().isEmpty() || StoreFileKey(copy.storeFile) != key)
             continue;
         if (self && copy.serverName == self->serverName()) {
             if (self->raise)

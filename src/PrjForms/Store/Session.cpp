@@ -236,7 +236,7 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
     // In single-user mode the embedded engine gives a store to one process
     // only: a copy that shows the store already comes to the front instead,
     // and this one ends before it touches the file.
-    if (dm.IsStandalone() && RaiseCopyShowing(choice.caption, nullptr)) {
+    if (dm.IsStandalone() && RaiseCopyShowing(choice.connectionString, nullptr)) {
         observe(StartupStep::OtherCopyRaised, choice.caption);
         return nullptr;
     }

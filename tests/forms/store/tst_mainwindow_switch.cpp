@@ -95,9 +95,10 @@ TEST_F(StoreSwitch, LongCaptionsAreCutTo128Characters)
 // Another copy of the program in this process: answers with its store and
 // counts the requests to come forward.
 struct OtherCopy {
-    explicit OtherCopy(const QString& folder, const QString& caption) : copy(folder)
+    OtherCopy(const QString& folder, const QString& caption, const QString& file = QString()) : copy(folder)
     {
         copy.storeCaption = caption;
+        copy.storeFile = file;
         copy.raise = [this] { ++raised; };
         EXPECT_TRUE(copy.listen());
     }
@@ -133,8 +134,9 @@ TEST_F(StoreSwitch, ChoosingAStoreRaisesTheCopyShowingItOrStartsANewOne)
 {
     registerStore("/data/a.fdb", "Склад А");
     registerStore("/data/b.fdb", "Склад Б");
-    registerStore("/data/m.fdb", "Магазин");
-    OtherCopy other(copies.path(), "Склад Б");
+    registerStore("/data/b2.fdb", "Склад Б");   // the same caption, another store
+    registerStore(dm->dbMain.databaseName(), "Магазин");
+    OtherCopy other(copies.path(), "Склад Б", "/data/b.fdb");
 
     TfrmMain& w = open();
     QList<QStringList> launched;
@@ -142,7 +144,7 @@ TEST_F(StoreSwitch, ChoosingAStoreRaisesTheCopyShowingItOrStartsANewOne)
         launched << arguments;
         return true;
     });
-    ASSERT_EQ(w.storeList(), QStringList({"Магазин", "Склад А", "Склад Б"}));
+    ASSERT_EQ(w.storeList(), QStringList({"Магазин", "Склад А", "Склад Б", "Склад Б"}));
 
     struct Case {
         int item;
@@ -150,9 +152,10 @@ TEST_F(StoreSwitch, ChoosingAStoreRaisesTheCopyShowingItOrStartsANewOne)
         QList<QStringList> launched;
     };
     const Case cases[] = {
-        {2, 1, {}},                // another copy shows "Склад Б": it comes forward
+        {2, 1, {}},                // another copy shows "Склад Б" (b.fdb): it comes forward
         {0, 1, {}},                // this copy shows "Магазин": this window comes forward
         {1, 1, {{"B2"}}},          // nobody shows "Склад А": a new copy with its number
+        {3, 1, {{"B4"}}},          // nobody shows b2.fdb, whatever its caption: a new copy
     };
     for (const auto& c : cases) {
         launched.clear();

@@ -116,10 +116,13 @@ TEST_F(StartupTest, TheOnlyStoreOpensAfterEveryStepInOrder)
 TEST_F(StartupTest, AStoreShownByAnotherCopyBringsThatCopyToTheFrontAndEndsQuietly)
 {
     addStore(QStringLiteral("Склад А"));
-    addStore(QStringLiteral("Склад Б"), QStringLiteral("Pantrix2.fdb"));
+    const QString shown = addStore(QStringLiteral("Склад Б"), QStringLiteral("Pantrix2.fdb"));
+    // Another store with the same caption in a file of its own.
+    addStore(QStringLiteral("Склад Б"), QStringLiteral("Pantrix3.fdb"));
     // A copy showing the second store, as the program answers other copies.
     TRunningCopy other(RunningCopiesFolder());
     other.storeCaption = QStringLiteral("Склад Б");
+    other.storeFile = shown;
     int raised = 0;
     other.raise = [&] { ++raised; };
     ASSERT_TRUE(other.listen());
@@ -131,6 +134,13 @@ TEST_F(StartupTest, AStoreShownByAnotherCopyBringsThatCopyToTheFrontAndEndsQuiet
     EXPECT_TRUE(seams.reached(StartupStep::OtherCopyRaised));
     EXPECT_FALSE(seams.reached(StartupStep::BackupCopy));
     EXPECT_FALSE(seams.reached(StartupStep::Connected));
+
+    // The store of the same caption in another file is not the one shown: it opens.
+    seams.steps.clear();
+    EXPECT_TRUE(StartSession({QStringLiteral("B3")}, nullptr));
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(seams.reached(StartupStep::OtherCopyRaised));
+    EXPECT_EQ(seams.details(StartupStep::Connected), QStringList{storePath(QStringLiteral("Pantrix3.fdb"))});
 
     // The first store is shown by nobody: it opens.
     EXPECT_TRUE(StartSession({QStringLiteral("B1")}, nullptr));
