@@ -127,7 +127,7 @@ protected:
                 return Outcome::Done;
             } catch (const trade::TradeError& e) {
                 if (e.reason() == trade::TradeError::Reason::DocumentBusy) {
-                    conflict(kind, e.message());
+                    conflict(kind, e.message(), attempt);
                     continue;
                 }
                 stats_.write({QStringLiteral("F"), kind, e.message().left(80)});
@@ -141,7 +141,7 @@ protected:
                 return Outcome::Refused;
             } catch (const fb::Error& e) {
                 if (e.isLockConflict()) {
-                    conflict(kind, e.userMessage().section(QLatin1Char('\r'), 0, 0));
+                    conflict(kind, e.userMessage().section(QLatin1Char('\r'), 0, 0), attempt);
                     continue;
                 }
                 if (connectionAlive()) {
@@ -216,11 +216,13 @@ protected:
     Args args_;
 
 private:
-    void conflict(const QString& kind, const QString& text)
+    void conflict(const QString& kind, const QString& text, int attempt)
     {
-        stats_.write({QStringLiteral("C"), kind, text.left(80)});
-        // The user reads the message, closes it and tries again.
-        pause(5, 40);
+        stats_.write({QStringLiteral("C"), kind, text.section(QLatin1Char('\r'), 0, 0).left(90)});
+        // The user reads the message, closes it and tries again, waiting
+        // longer each time the other workstation is still at it.
+        const int wait = 5 << std::min(attempt, 6);
+        pause(wait, 2 * wait);
     }
 
     bool connectionAlive()
@@ -398,8 +400,8 @@ public:
         lines_.setParam(QStringLiteral("PRKEY"), key);
     }
 
-    // "Новый документ": the header written and committed, then held.
-    void create(const QString& number, int partner, const QString& holder)
+    // "Новый документ": the header written and committed (then held, see hold).
+    void create(const QString& number, int partner)
     {
         tract_.startIfNeeded();
         header_.open();
@@ -411,14 +413,26 @@ public:
         if (partner != 0)
             header_.field(QStringLiteral("LPART")).setValue(partner);
         PostAndCommit(header_);
-        trade::LockDocument(tract_, key_, holder);
     }
     // Opening a document that is there.
     void load(const QString& holder)
     {
         tract_.startIfNeeded();
         header_.open();
-        trade::LockDocument(tract_, key_, holder);
+        hold(holder);
+    }
+    // The editor holds the document while it is changed.
+    void hold(const QString& holder) { trade::LockDocument(tract_, key_, holder); }
+    // "Сохранить" while the editor stays open: the document is held again
+    // and its header read again, with what others wrote in between (a payment).
+    trade::LineTotals saveAndHold(const QString& holder)
+    {
+        const trade::LineTotals totals = save();
+        hold(holder);
+        header_.close();
+        tract_.startIfNeeded();
+        header_.open();
+        return totals;
     }
     Query& lines()
     {
@@ -465,6 +479,7 @@ public:
         const double day = args_.real(QStringLiteral("day"), 30);
         const int firstLines = args_.number(QStringLiteral("lines"), 0);
         if (firstLines > 0) {
+            typingPauses_ = false;
             // The opening income: every goods item comes in.
             QList<std::pair<int, Money>> all;
             for (int g = 1; g <= GoodsCount; ++g)
@@ -504,8 +519,9 @@ private:
                     reader.free();
                 }
                 doc_ = std::make_unique<OpenDocument>(dm(), key, kind);
-                doc_->create(number, partner, holder);
+                doc_->create(number, partner);
                 record({QStringLiteral("D"), QString::number(key), QString::number(kind), number, QString::number(partner)});
+                doc_->hold(holder);
             },
             [&] {
                 return look([&] {
@@ -519,6 +535,7 @@ private:
         if (created != Outcome::Done)
             return created != Outcome::Failed;
         QSet<int> written;
+        const int pauseMs = args_.number(QStringLiteral("pause"), 10);
         const auto reopen = [&] {
             if (!doc_) {
                 auto doc = std::make_unique<OpenDocument>(dm(), key, kind);
@@ -526,7 +543,21 @@ private:
                 doc_ = std::move(doc);
             }
         };
-        for (const auto& [item, quantity] : goods) {
+        for (int i = 0; i < goods.size(); ++i) {
+            const auto& [item, quantity] = goods[i];
+            if (i == goods.size() / 2 && kind == 1 && goods.size() > 1) {
+                // "Сохранить" half-way: the accountant sees the document owed
+                // while the clerk still holds it and types the rest.
+                if (run(QStringLiteral("document.save"), [&] {
+                        reopen();
+                        const trade::LineTotals part = doc_->saveAndHold(holder);
+                        record({QStringLiteral("DS"), QString::number(key), QString::number(part.lines),
+                                money(part.purchase), money(part.sale)});
+                    }) == Outcome::Failed)
+                    return false;
+            }
+            if (typingPauses_)
+                pause(pauseMs * 5, pauseMs * 30);   // the next goods is looked up and typed
             // The line is typed once; a conflict keeps it in the editor and it is written again.
             bool typed = false;
             const Outcome line = run(
@@ -614,6 +645,7 @@ public:
 
 private:
     std::unique_ptr<OpenDocument> doc_;
+    bool typingPauses_ = true;
 };
 
 // ---------------------------------------------------------------- accountant
@@ -650,7 +682,7 @@ private:
             return false;
         if (owed.isEmpty())
             return true;
-        const int key = owed[pick(0, int(owed.size()) - 1)];
+        const int key = owed[pick(0, 1) == 0 ? 0 : pick(0, int(owed.size()) - 1)];
         trade::PaymentRule rule;
         trade::PaymentDue due;
         if (run(QStringLiteral("payment.due"), [&] {
@@ -753,9 +785,18 @@ private:
             QStringLiteral("stocktaking.header"),
             [&] {
                 doc_ = std::make_unique<OpenDocument>(dm(), key, kind);
-                doc_->create(QStringLiteral("И-%1").arg(key), 0, holder);
+                doc_->create(QStringLiteral("И-%1").arg(key), 0);
+                record({QStringLiteral("S"), QString::number(key), QStringLiteral("0")});
+                doc_->hold(holder);
             },
-            [&] { return look([&] { return !readValue(QStringLiteral("SELECT PRKEY FROM OPER WHERE PRKEY=%1").arg(key)).isEmpty(); }); });
+            [&] {
+                return look([&] {
+                    if (readValue(QStringLiteral("SELECT PRKEY FROM OPER WHERE PRKEY=%1").arg(key)).isEmpty())
+                        return false;
+                    record({QStringLiteral("S"), QString::number(key), QStringLiteral("0")});
+                    return true;
+                });
+            });
         if (created != Outcome::Done)
             return created != Outcome::Failed;
         int lines = 0;

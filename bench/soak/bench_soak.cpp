@@ -581,7 +581,7 @@ int drive(const Args& args)
                     s.process->kill();
             return 1;
         }
-        QThread::msleep(killed ? 20 : 2);
+        QThread::msleep(killed ? 20 : 5);
     }
     const double wall = dayTimer.elapsed() / 1000.0;
     int failedStations = 0;
