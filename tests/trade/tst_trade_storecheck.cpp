@@ -4,6 +4,7 @@
 #include "TradeStore.h"
 
 #include "trade/Payments.h"
+#include "trade/Receipts.h"
 #include "trade/StoreCheck.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,22 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
         store.exec(c.undo);
         EXPECT_EQ(differences(), QStringList());
     }
+}
+
+// A receipt being rung up, or left unpaid by a cashier's workstation that
+// died, has no payment and so no payment date: the check finds nothing in
+// it, and paying it gives it the date of its payment.
+TEST_F(StoreCheckTest, AnUnpaidReceiptHasNoPaymentDateUntilItIsPaid)
+{
+    const QDateTime now(QDate(2024, 3, 8), QTime(10, 30));
+    const trade::NewReceipt receipt = trade::StartReceipt(*dm, true, now);
+    trade::AddReceiptGoods(*dm, receipt.key, {11, Money::fromInt(1), Money::fromInt(12), Money(), Money::fromInt(12)}, 0);
+    const QString dates = QStringLiteral("SELECT DAT1, DAT3 FROM OPER WHERE PRKEY=%1").arg(receipt.key);
+    EXPECT_EQ(store.rows(dates), (QList<QStringList>{{"2024-03-08T00:00:00", QString()}}));
+    EXPECT_EQ(differences(), QStringList());
+    trade::PayReceipt(*dm, receipt.key, 1, now.addSecs(60));
+    EXPECT_EQ(store.rows(dates), (QList<QStringList>{{"2024-03-08T00:00:00", "2024-03-08T00:00:00"}}));
+    EXPECT_EQ(differences(), QStringList());
 }
 
 } // namespace
