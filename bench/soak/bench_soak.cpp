@@ -15,10 +15,11 @@
 //
 // scale divides the full day (10,000 receipts, 500 documents); kill and
 // restart are the parts of the day's receipts after which the faults come
-// (0: none). Exit status 0 when every check passed.
+// (0: none); keep names a folder that keeps the store and the journals.
+// Exit status 0 when every check passed, 77 when the day cannot run here
+// (no Firebird server, or no right to give files to its group).
 #include "Soak.h"
 
-#include "BenchStore.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbEnvironment.h"
 #include "db/fb/Services.h"
@@ -42,6 +43,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -75,6 +78,25 @@ AdminRun admin(const QStringList& arguments)
     return run;
 }
 
+// The exit status of a day that could not run here (ctest's SKIP_RETURN_CODE).
+constexpr int SkippedStatus = 77;
+
+// Whether this process may give the master's files to the server's group, as
+// "install --master" does: as root, or as a member of the group (or when
+// there is no such group).
+bool mayShareWithServer()
+{
+    const struct group* g = ::getgrnam("firebird");
+    if (::geteuid() == 0 || !g)
+        return true;
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == g->gr_gid)
+            return true;
+    return ::getegid() == g->gr_gid;
+}
+
 // The peak resident memory of a process (VmHWM), in KiB; 0 when unreadable.
 qint64 peakMemoryKiB(qint64 pid)
 {
@@ -106,6 +128,8 @@ struct Station {
         process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
+        // No workstation outlives the driver.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         QStringList words{QStringLiteral("client")};
         Args a = args;
         // A workstation started again draws other numbers.
@@ -429,7 +453,11 @@ int drive(const Args& args)
 
     if (!FbTestServer::available() || !QFileInfo(adminProgram()).isExecutable()) {
         std::printf("skipped: no Firebird server installed or pantrix-admin not built\n");
-        return 0;
+        return SkippedStatus;
+    }
+    if (!mayShareWithServer()) {
+        std::printf("skipped: a master's files go to the group firebird, which needs root or membership in it\n");
+        return SkippedStatus;
     }
     QElapsedTimer total;
     total.start();
