@@ -153,15 +153,16 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
     receipt.key = NextKey(*q, QStringLiteral("OPER"));
     if (autoNumber)
         receipt.number = NextNumberAfterNumbered(*q, ReceiptKind, receipt.key);
-    Execute(*q, {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,DAT3,SPROD,SUCH)"),
-                 QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,:DAT3,0,0)")},
+    // No payment date (DAT3) yet: the rules keep it as the date of the latest
+    // payment, which PayReceipt writes; an unpaid receipt has none.
+    Execute(*q, {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,SPROD,SUCH)"),
+                 QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,0,0)")},
             {{kPrkey, receipt.key},
              {QStringLiteral("TYP"), ReceiptKind},
              {QStringLiteral("NUM"), receipt.number.isEmpty() ? QVariant() : QVariant(receipt.number)},
              {QStringLiteral("LPART"), CashBuyer},
              {QStringLiteral("DAT1"), now.date()},
-             {QStringLiteral("DAT2"), now},
-             {QStringLiteral("DAT3"), now.date()}});
+             {QStringLiteral("DAT2"), now}});
     q.free();
     return receipt;
 }

@@ -31,7 +31,8 @@ inline const QString NoSuchCode = QStringLiteral("Товара с таким к�
 
 // A new receipt: the header of the cash buyer dated now, numbered after the
 // newest numbered outgoing document (receipts and waybills share the
-// numbering; only the digits of that number count) when autoNumber is on.
+// numbering; only the digits of that number count) when autoNumber is on; it
+// has no payment date until it is paid.
 struct NewReceipt {
     int key = 0;
     QString number;

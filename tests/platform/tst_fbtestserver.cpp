@@ -81,6 +81,29 @@ TEST_F(FbTestServerTest, ServesADialectOneWin1251Database)
     EXPECT_FALSE(accepts(port));
 }
 
+// A restart keeps the port, so that clients' connection strings stay right,
+// and the databases; the process is a new one.
+TEST_F(FbTestServerTest, ARestartKeepsThePortAndTheDatabases)
+{
+    FbTestServer server;
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    ASSERT_EQ(runIsql(server.password(), createStoreScript(server, "r.fdb", "Мука")).exitCode, 0);
+    const int port = server.port();
+    const qint64 pid = server.pid();
+    EXPECT_GT(pid, 0);
+    ASSERT_TRUE(server.restart(&error)) << error.toStdString();
+    EXPECT_EQ(server.port(), port);
+    EXPECT_NE(server.pid(), pid);
+    EXPECT_TRUE(accepts(port));
+    const IsqlRun read = runIsql(server.password(),
+                                 QStringLiteral("CONNECT '%1';\nSELECT 'row:' || NAME FROM PARTS;\n")
+                                     .arg(server.connectionString(server.dataDir() + "/r.fdb")));
+    EXPECT_TRUE(read.output.contains("row:Мука")) << read.output.toStdString();
+    server.stop();
+    EXPECT_EQ(server.pid(), 0);
+}
+
 TEST_F(FbTestServerTest, TwoServersRunSideBySide)
 {
     FbTestServer first;

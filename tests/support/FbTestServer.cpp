@@ -135,10 +135,11 @@ bool FbTestServer::prepareFolder(QString* error)
     return true;
 }
 
-bool FbTestServer::launch(QString* error, bool* portTaken)
+bool FbTestServer::launch(QString* error, bool* portTaken, bool samePort)
 {
     *portTaken = false;
-    port_ = probeFreePort();
+    if (!samePort || port_ == 0)
+        port_ = probeFreePort();
     if (port_ == 0) {
         setError(error, QStringLiteral("no free TCP port on 127.0.0.1"));
         return false;
@@ -244,6 +245,20 @@ bool FbTestServer::start(QString* error)
             return false;
     }
     return false;
+}
+
+bool FbTestServer::restart(QString* error)
+{
+    stop();
+    if (!dir_)
+        return start(error);
+    bool portTaken = false;
+    return launch(error, &portTaken, true);
+}
+
+qint64 FbTestServer::pid() const
+{
+    return process_ && process_->state() != QProcess::NotRunning ? process_->processId() : 0;
 }
 
 void FbTestServer::stop()

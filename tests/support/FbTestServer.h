@@ -37,6 +37,12 @@ public:
     // SIGTERM, then SIGKILL after 5 s.
     void stop();
     bool isRunning() const;
+    // Stops the server and starts it again on the same port, so that the
+    // connection strings clients hold stay right (false when the port was
+    // taken meanwhile or the server did not come back).
+    bool restart(QString* error = nullptr);
+    // The server's process id, 0 when it is not running.
+    qint64 pid() const;
 
     int port() const { return port_; }
     QString host() const;                                      // "127.0.0.1/<port>"
@@ -51,7 +57,7 @@ public:
 
 private:
     bool prepareFolder(QString* error);
-    bool launch(QString* error, bool* portTaken);
+    bool launch(QString* error, bool* portTaken, bool samePort = false);
     QString folder(const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> dir_;

@@ -4,6 +4,7 @@
 #include "TradeStore.h"
 
 #include "trade/Payments.h"
+#include "trade/Receipts.h"
 #include "trade/StoreCheck.h"
 
 #include <gtest/gtest.h>
@@ -125,8 +126,8 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
     }
 }
 
-// A receipt being rung up (or left by a killed cashier window) has lines and
-// a start date but no payment yet: no difference, listed apart.
+// A receipt without a payment yet (here one written as older versions wrote
+// them, dated as paid when started): no difference, listed apart.
 TEST_F(StoreCheckTest, OpenReceiptsAreListedApartFromDifferences)
 {
     store.exec({"INSERT INTO OPER (PRKEY,TYP,NUM,LPART,DAT1,DAT2,DAT3,SUCH,SPROD) "
@@ -137,6 +138,22 @@ TEST_F(StoreCheckTest, OpenReceiptsAreListedApartFromDifferences)
     ASSERT_EQ(result.openReceipts.size(), 1);
     EXPECT_EQ(result.openReceipts.first().key, 60);
     EXPECT_EQ(result.openReceipts.first().text, "Чек № 2 от 09.03.2024 (код 60): не оплачен, строк 1 на сумму 12");
+}
+
+// A receipt being rung up, or left unpaid by a cashier's workstation that
+// died, has no payment and so no payment date: the check finds nothing in
+// it, and paying it gives it the date of its payment.
+TEST_F(StoreCheckTest, AnUnpaidReceiptHasNoPaymentDateUntilItIsPaid)
+{
+    const QDateTime now(QDate(2024, 3, 8), QTime(10, 30));
+    const trade::NewReceipt receipt = trade::StartReceipt(*dm, true, now);
+    trade::AddReceiptGoods(*dm, receipt.key, {11, Money::fromInt(1), Money::fromInt(12), Money(), Money::fromInt(12)}, 0);
+    const QString dates = QStringLiteral("SELECT DAT1, DAT3 FROM OPER WHERE PRKEY=%1").arg(receipt.key);
+    EXPECT_EQ(store.rows(dates), (QList<QStringList>{{"2024-03-08T00:00:00", QString()}}));
+    EXPECT_EQ(differences(), QStringList());
+    trade::PayReceipt(*dm, receipt.key, 1, now.addSecs(60));
+    EXPECT_EQ(store.rows(dates), (QList<QStringList>{{"2024-03-08T00:00:00", "2024-03-08T00:00:00"}}));
+    EXPECT_EQ(differences(), QStringList());
 }
 
 } // namespace
