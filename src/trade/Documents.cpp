@@ -194,6 +194,21 @@ void ForgetDocumentLock(fb::Transaction& tr, int documentKey)
     WriteLockNote(tr, documentKey, QVariant());
 }
 
+namespace {
+
+// The header keeps what its rounding procedure can: a larger document is
+// refused before it is written, not by the engine's arithmetic overflow.
+void CheckLineTotalsFit(const LineTotals& totals)
+{
+    for (const Money sum : {totals.sale, totals.purchase}) {
+        if (!FitsStore(sum))
+            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::DocumentSumTooLarge.arg(sum.toPlainText()),
+                             TradeError::Presentation::Error);
+    }
+}
+
+} // namespace
+
 LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
 {
     fb::Statement st(tr);
@@ -214,19 +229,78 @@ LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
 LineTotals WriteLineTotals(fb::Transaction& tr, int documentKey)
 {
     const LineTotals totals = ReadLineTotals(tr, documentKey);
-    // The header keeps what its rounding procedure can: a larger document is
-    // refused here, before the engine fails with its arithmetic overflow.
-    for (const Money sum : {totals.sale, totals.purchase}) {
-        if (!FitsStore(sum))
-            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::DocumentSumTooLarge.arg(sum.toPlainText()),
-                             TradeError::Presentation::Error);
-    }
+    CheckLineTotalsFit(totals);
     fb::Statement st(tr);
     st.prepare(QStringLiteral("UPDATE OPER SET SUCH=:SUCH, SPROD=:SPROD WHERE PRKEY=:PRKEY"));
     st.setParam(QStringLiteral("SUCH"), totals.purchase.toDouble());
     st.setParam(QStringLiteral("SPROD"), totals.sale.toDouble());
     st.setParam(QStringLiteral("PRKEY"), documentKey);
     st.execute();
+    return totals;
+}
+
+HeldDocument::HeldDocument(fb::Transaction& tr, int documentKey, const QString& userName)
+    : m_tr(tr), m_key(documentKey), m_user(userName)
+{
+}
+
+HeldDocument::~HeldDocument() = default;
+
+bool HeldDocument::lock()
+{
+    m_tr.startIfNeeded();
+    if (!m_lock) {
+        m_lock = std::make_unique<fb::Statement>(m_tr);
+        m_lock->prepare(QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
+        // The note names this transaction, which changes with every commit.
+        m_note = std::make_unique<fb::Statement>(m_tr);
+        m_note->prepare(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', :NAME, CURRENT_TRANSACTION || ':' || :USR) "
+                                       "FROM RDB$DATABASE"));
+    }
+    try {
+        m_lock->setParam(QStringLiteral("PRKEY"), m_key);
+        m_lock->execute();
+        const bool found = m_lock->fetch();
+        m_lock->closeCursor();
+        if (!found)
+            return false;
+    } catch (const fb::Error& e) {
+        m_lock->closeCursor();
+        if (IsRowBusy(e))
+            ThrowDocumentBusy(m_tr, m_key);
+        throw;
+    }
+    m_note->setParam(QStringLiteral("NAME"), LockNoteName(m_key));
+    m_note->setParam(QStringLiteral("USR"), m_user);
+    m_note->execute();
+    m_note->fetch();
+    m_note->closeCursor();
+    return true;
+}
+
+LineTotals HeldDocument::writeLineTotals()
+{
+    if (!m_read) {
+        m_read = std::make_unique<fb::Statement>(m_tr);
+        m_read->prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4))\n"
+                                       "FROM DETAIL D WHERE D.LKOP=:LKOP"));
+        m_write = std::make_unique<fb::Statement>(m_tr);
+        m_write->prepare(QStringLiteral("UPDATE OPER SET SUCH=:SUCH, SPROD=:SPROD WHERE PRKEY=:PRKEY"));
+    }
+    m_read->setParam(QStringLiteral("LKOP"), m_key);
+    m_read->execute();
+    LineTotals totals;
+    if (m_read->fetch()) {
+        totals.lines = m_read->value(0).toInt();
+        totals.purchase = Money::fromDouble(m_read->value(1).toDouble());
+        totals.sale = Money::fromDouble(m_read->value(2).toDouble());
+    }
+    m_read->closeCursor();
+    CheckLineTotalsFit(totals);
+    m_write->setParam(QStringLiteral("SUCH"), totals.purchase.toDouble());
+    m_write->setParam(QStringLiteral("SPROD"), totals.sale.toDouble());
+    m_write->setParam(QStringLiteral("PRKEY"), m_key);
+    m_write->execute();
     return totals;
 }
 

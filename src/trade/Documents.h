@@ -7,11 +7,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class TdtmdlDataStoreProto;
 
 namespace fb {
 class Error;
 class Transaction;
+class Statement;
 } // namespace fb
 
 // Writes on documents and catalogs that are a business step of their own,
@@ -71,6 +74,28 @@ LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey);
 // (TradeError ValueTooLarge) totals the header cannot keep; nothing is
 // written then.
 LineTotals WriteLineTotals(fb::Transaction& tr, int documentKey);
+
+// LockDocument and WriteLineTotals for an editor that holds its document in
+// a transaction of its own and writes every line there: the statements are
+// prepared once, as the document is held again after every commit.
+class HeldDocument {
+public:
+    HeldDocument(fb::Transaction& tr, int documentKey, const QString& userName);
+    ~HeldDocument();
+    HeldDocument(const HeldDocument&) = delete;
+    HeldDocument& operator=(const HeldDocument&) = delete;
+
+    int documentKey() const { return m_key; }
+    const QString& userName() const { return m_user; }
+    bool lock();
+    LineTotals writeLineTotals();
+
+private:
+    fb::Transaction& m_tr;
+    int m_key;
+    QString m_user;
+    std::unique_ptr<fb::Statement> m_lock, m_note, m_read, m_write;
+};
 
 // Sets the goods' code (TVR.BARCODE).
 void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code);

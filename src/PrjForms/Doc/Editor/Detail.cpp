@@ -46,9 +46,13 @@ private:
 
 } // namespace
 
-TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent) : QWidget(parent), m_dm(dm)
+TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent, fb::Transaction* shared) : QWidget(parent), m_dm(dm)
 {
-    tractDetail = std::make_unique<fb::Transaction>(dm.dbMain);
+    if (!shared) {
+        m_ownTransaction = std::make_unique<fb::Transaction>(dm.dbMain);
+        shared = m_ownTransaction.get();
+    }
+    tractDetail = shared;
     qryDetail = new Query(*tractDetail, this);
     qryDetail->setCachedUpdates(true);
     qryDetail->beforePost = [this](Query& q) {
@@ -180,7 +184,8 @@ void TfrmDetail::InitFrame()
     OnBeforeDeleteLine = nullptr;
     OnBeforePostLine = nullptr;
     OnLineUpdateError = nullptr;
-    OnLinesWritten = nullptr;
+    OnLinesWriting = nullptr;
+    OnTransactionEnded = nullptr;
     OnEnterLines = nullptr;
     m_selectionField.clear();
     m_keyTable.clear();
@@ -240,9 +245,10 @@ bool TfrmDetail::ApplyLineChanges()
     const UpdateKind kind = pendingKind();
     const int row = pendingRow();
     try {
-        PostAndCommit(*qryDetail);
+        CommitLines();
         m_failed = false;
     } catch (const fb::Error& e) {
+        TransactionEnded();
         m_failed = true;
         UpdateAction action = UpdateAction::Fail;
         if (OnLineUpdateError)
@@ -251,22 +257,34 @@ bool TfrmDetail::ApplyLineChanges()
         if (action == UpdateAction::Fail)
             ShowErrorMessage(this, e);
     } catch (const UserError& e) {
+        TransactionEnded();
         m_failed = true;
         ReturnToFailedLine(row);
         ShowWarning(this, e.message());
     }
     if (m_failed)
         return false;
-    LinesWritten();
+    TransactionEnded();
     return true;
 }
 
-void TfrmDetail::LinesWritten()
+void TfrmDetail::CommitLines()
 {
-    if (!OnLinesWritten)
+    fb::TransactionGuard work(*tractDetail, fb::TransactionGuard::Mode::Retaining);
+    qryDetail->post();
+    qryDetail->applyUpdates();
+    if (OnLinesWriting)
+        OnLinesWriting(*this);
+    work.commit();
+    qryDetail->commitUpdates();
+}
+
+void TfrmDetail::TransactionEnded()
+{
+    if (!OnTransactionEnded)
         return;
     try {
-        OnLinesWritten(*this);
+        OnTransactionEnded(*this);
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }
@@ -352,15 +370,14 @@ bool TfrmDetail::DeleteLine()
         return false;
     try {
         qryDetail->deleteRow();
-        qryDetail->applyUpdates();
-        tractDetail->commitRetaining();
-        qryDetail->commitUpdates();
-        m_failed = false;
+        CommitDeletion();
     } catch (const fb::Error& e) {
         DeletionRefused(e);
         return false;
+    } catch (const UserError& e) {
+        DeletionRefused(e);
+        return false;
     }
-    LinesWritten();
     return true;
 }
 
@@ -389,20 +406,30 @@ bool TfrmDetail::DeleteEveryLine()
         qryDetail->first();
         while (!qryDetail->isEmpty())
             qryDetail->deleteRow();
-        qryDetail->applyUpdates();
-        tractDetail->commitRetaining();
-        qryDetail->commitUpdates();
-        m_failed = false;
+        CommitDeletion();
     } catch (const fb::Error& e) {
         DeletionRefused(e);
         return false;
+    } catch (const UserError& e) {
+        DeletionRefused(e);
+        return false;
     }
-    LinesWritten();
     RecountLines();
     return true;
 }
 
-void TfrmDetail::DeletionRefused(const fb::Error& e)
+void TfrmDetail::CommitDeletion()
+{
+    qryDetail->applyUpdates();
+    if (OnLinesWriting)
+        OnLinesWriting(*this);
+    tractDetail->commitRetaining();
+    qryDetail->commitUpdates();
+    m_failed = false;
+    TransactionEnded();
+}
+
+void TfrmDetail::RollBackDeletion()
 {
     // Nothing of the deletion stays: the lines come back as they were.
     try {
@@ -411,11 +438,23 @@ void TfrmDetail::DeletionRefused(const fb::Error& e)
     }
     qryDetail->cancelUpdates();
     m_failed = true;
+    TransactionEnded();
+}
+
+void TfrmDetail::DeletionRefused(const fb::Error& e)
+{
+    RollBackDeletion();
     UpdateAction action = UpdateAction::Fail;
     if (OnLineUpdateError)
         OnLineUpdateError(*qryDetail, e, action, UpdateKind::Delete);
     if (action == UpdateAction::Fail)
         ShowErrorMessage(this, e);
+}
+
+void TfrmDetail::DeletionRefused(const UserError& e)
+{
+    RollBackDeletion();
+    ShowErrorMessage(this, e);
 }
 
 void TfrmDetail::AddLine()

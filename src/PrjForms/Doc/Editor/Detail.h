@@ -15,6 +15,7 @@ class QMenu;
 class Query;
 class TDBGrid;
 class TdtmdlDataStoreProto;
+class UserError;
 
 namespace fb {
 class Error;
@@ -37,7 +38,10 @@ public:
     // nothing, the owner having dealt with it (Abort).
     enum class UpdateAction { Fail, Abort };
 
-    TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr);
+    // The lines are read and written in a transaction of the frame's own, or
+    // in the owner's (shared), so that what the owner writes with a line
+    // commits with it.
+    TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr, fb::Transaction* shared = nullptr);
     ~TfrmDetail() override;
 
     // Guarded against re-entry: StartColumnEdit.
@@ -105,10 +109,13 @@ public:
     std::function<bool(Query&, int)> OnBeforeDeleteLine;
     std::function<void(Query&)> OnBeforePostLine;
     std::function<void(Query&, const fb::Error&, UpdateAction&, UpdateKind)> OnLineUpdateError;
-    // Lines were written and committed (added, changed or deleted): the owner
-    // brings what follows them (the header's totals) up to date. What it
-    // throws is shown; the lines stay written.
-    std::function<void(TfrmDetail&)> OnLinesWritten;
+    // Lines are being written (added, changed or deleted) and are not
+    // committed yet: the owner writes what follows them (the header's sums)
+    // in the same transaction. What it throws refuses the write.
+    std::function<void(TfrmDetail&)> OnLinesWriting;
+    // The lines' transaction was committed or rolled back (a write, a refused
+    // write): an owner sharing it takes up again what it held in it.
+    std::function<void(TfrmDetail&)> OnTransactionEnded;
     // The focus came into the lines from outside; false keeps the frame from
     // starting a line (the owner could not save its document).
     std::function<bool(TfrmDetail&)> OnEnterLines;
@@ -120,7 +127,7 @@ public:
     QAction* actDeleteLine = nullptr;
     QAction* actAddLine = nullptr;
     Query* qryDetail = nullptr;
-    std::unique_ptr<fb::Transaction> tractDetail;
+    fb::Transaction* tractDetail = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,10 +146,16 @@ protected:
     virtual void GridLeft();
     // After a refused write: back to the line, in edit state, with the user's values.
     void ReturnToFailedLine(int row);
-    void LinesWritten();
+    // Posts, writes and commits the lines with what the owner writes with them.
+    void CommitLines();
+    void TransactionEnded();
+    std::unique_ptr<fb::Transaction> m_ownTransaction;
     // A refused deletion: rolls the lines back, marks the frame failed and
     // reports the database's message (unless the owner handles it).
     void DeletionRefused(const fb::Error& e);
+    void DeletionRefused(const UserError& e);
+    void CommitDeletion();
+    void RollBackDeletion();
 
     TdtmdlDataStoreProto& dataModule() const { return m_dm; }
     // Set while a line is appended for code that fills it itself.

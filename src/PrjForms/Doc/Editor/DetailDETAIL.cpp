@@ -27,7 +27,8 @@ const QString kPrkey = QStringLiteral("PRKEY");
 
 } // namespace
 
-TfrmDetail_DETAIL::TfrmDetail_DETAIL(TdtmdlDataStoreProto& dm, QWidget* parent) : TfrmDetail(dm, parent)
+TfrmDetail_DETAIL::TfrmDetail_DETAIL(TdtmdlDataStoreProto& dm, QWidget* parent, fb::Transaction* shared)
+    : TfrmDetail(dm, parent, shared)
 {
     ppmnDetail->addSeparator();
     actSetBarcode = ppmnDetail->addAction(QStringLiteral("Прописать штрих-код для этого товара"));

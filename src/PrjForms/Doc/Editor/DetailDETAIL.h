@@ -16,7 +16,7 @@ class TfrmVocsInsert;
 class TfrmDetail_DETAIL : public TfrmDetail {
     Q_OBJECT
 public:
-    TfrmDetail_DETAIL(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr);
+    TfrmDetail_DETAIL(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr, fb::Transaction* shared = nullptr);
     ~TfrmDetail_DETAIL() override;
 
     void StartColumnEdit(Field& field) override;

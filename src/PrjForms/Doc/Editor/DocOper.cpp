@@ -168,27 +168,37 @@ void TfrmDocOper::HoldDocument()
                                  : dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), user).trimmed();
     }
     // A document that is gone holds nothing: loading it tells the user.
-    m_held = trade::LockDocument(*tractDoc, documentKey(), m_holderName);
+    m_held = false;
+    m_held = heldDocument().lock();
 }
 
 void TfrmDocOper::WriteHeld(const std::function<void(fb::Transaction&)>& write)
 {
-    const bool held = m_held;
-    auto holdAgain = [&] {
-        m_held = false;
-        if (held)
-            m_held = trade::LockDocument(*tractDoc, documentKey(), m_holderName);
-    };
     tractDoc->startIfNeeded();
     try {
         fb::TransactionGuard work(*tractDoc, fb::TransactionGuard::Mode::Retaining);
         write(*tractDoc);
         work.commit();
     } catch (...) {
-        holdAgain();
+        HoldAgain();
         throw;
     }
-    holdAgain();
+    HoldAgain();
+}
+
+void TfrmDocOper::HoldAgain()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_held = heldDocument().lock();
+}
+
+trade::HeldDocument& TfrmDocOper::heldDocument()
+{
+    if (!m_heldDocument || m_heldDocument->documentKey() != documentKey() || m_heldDocument->userName() != m_holderName)
+        m_heldDocument = std::make_unique<trade::HeldDocument>(*tractDoc, documentKey(), m_holderName);
+    return *m_heldDocument;
 }
 
 void TfrmDocOper::ReleaseDocument()

@@ -4,9 +4,13 @@
 #include "Doc/Editor/PartnerBox.h"
 
 #include <functional>
+#include <memory>
 
 namespace fb {
 class Transaction;
+}
+namespace trade {
+class HeldDocument;
 }
 
 class QGroupBox;
@@ -58,11 +62,17 @@ protected:
     // once (what the header dataset holds unsaved is not written), then holds
     // the document again: committing ends the lock.
     void WriteHeld(const std::function<void(fb::Transaction&)>& write);
+    // After the header's transaction was committed or rolled back while the
+    // document was held: holds it again.
+    void HoldAgain();
+    // The statements that hold this document and write its sums, prepared once.
+    trade::HeldDocument& heldDocument();
     // Shows the partner group (kinds with a partner).
     void ShowPartnerGroup(const QString& caption);
 
 private:
     bool m_held = false;
+    std::unique_ptr<trade::HeldDocument> m_heldDocument;
     bool m_leavingPartner = false;
     QString m_holderName;   // null until first read
     int m_kind = 0;

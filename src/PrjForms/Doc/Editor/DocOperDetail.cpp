@@ -43,7 +43,9 @@ TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) :
     tbshtDetail = new QWidget(pgctrlDocPanes);
     auto* layout = new QVBoxLayout(tbshtDetail);
     layout->setContentsMargins(0, 0, 0, 0);
-    frmDetailMain = new TfrmDetail_DETAIL(dm, tbshtDetail);
+    // The lines are written in the header's transaction, which holds the
+    // document: the header's sums commit with every line.
+    frmDetailMain = new TfrmDetail_DETAIL(dm, tbshtDetail, tractDoc.get());
     frmDetailMain->setObjectName(QStringLiteral("frmDetailMain"));
     layout->addWidget(frmDetailMain);
     pgctrlDocPanes->addWidget(tbshtDetail);
@@ -57,7 +59,12 @@ TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) :
                                             [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
 }
 
-TfrmDocOperDetail::~TfrmDocOperDetail() = default;
+TfrmDocOperDetail::~TfrmDocOperDetail()
+{
+    // The lines frame works in the header's transaction: it goes first.
+    delete frmDetailMain;
+    frmDetailMain = nullptr;
+}
 
 void TfrmDocOperDetail::PrepareForm()
 {
@@ -72,7 +79,9 @@ void TfrmDocOperDetail::InitEditor()
     frmDetailMain->InitFrame();
     frmDetailMain->OnOwnerNotify = [this](TfrmDetail& frame) { ApplyLineFormats(frame); };
     frmDetailMain->OnAfterGoodsPicked = [this](TfrmDetail_DETAIL& frame) { GoodsPicked(frame); };
-    frmDetailMain->OnLinesWritten = [this](TfrmDetail&) { FollowLineTotals(); };
+    frmDetailMain->OnLinesWriting = [this](TfrmDetail&) { FollowLineTotals(); };
+    // Committing (or rolling back) the lines ends the lock on the document.
+    frmDetailMain->OnTransactionEnded = [this](TfrmDetail&) { HoldAgain(); };
     // Entering the lines saves the document first; the frame then starts a line.
     frmDetailMain->OnEnterLines = [this](TfrmDetail&) {
         if (!headerEditable() || !qryDoc->isOpen())
@@ -156,15 +165,18 @@ void TfrmDocOperDetail::FollowLineTotals()
 {
     if (!qryDoc->isOpen() || qryDoc->isEmpty() || documentKey() == 0)
         return;
-    trade::LineTotals totals;
-    WriteHeld([&](fb::Transaction& tr) { totals = trade::WriteLineTotals(tr, documentKey()); });
+    const trade::LineTotals totals = heldDocument().writeLineTotals();
     // The header row shown keeps the sums written (an unsaved change of the
     // header stays unsaved).
-    const bool wasEditing = qryDoc->isEditing() || qryDoc->updatesPending();
-    if (wasEditing) {
+    if (qryDoc->isEditing() || qryDoc->updatesPending()) {
         qryDoc->field(QStringLiteral("SUCH")).setMoney(totals.purchase);
         qryDoc->field(QStringLiteral("SPROD")).setMoney(totals.sale);
     }
+}
+
+void TfrmDocOperDetail::CommitLineTotals()
+{
+    WriteHeld([this](fb::Transaction&) { FollowLineTotals(); });
 }
 
 void TfrmDocOperDetail::KeepAtSystemEnd()
@@ -292,7 +304,7 @@ bool TfrmDocOperDetail::ImportFromExchange(trade::ExchangeKind kind, int transpo
     cmbPartner->showText(dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), document.partner));
     // The lines were written apart from the grid: read them again.
     OpenLines();
-    FollowLineTotals();
+    CommitLineTotals();
     return true;
 }
 

@@ -37,11 +37,13 @@ public:
     // The header's sums from the lines as the database holds them (what
     // BeforeSave writes, without its checks).
     virtual void WriteSums();
-    // After every write of lines: the header's sums from the lines, committed
-    // at once, so that a window closed without saving, a killed program or
+    // With every write of lines, in its transaction: the header's sums from
+    // the lines, so that a window closed without saving, a killed program or
     // another workstation paying the document finds them right. Kinds whose
     // header sums are not the lines' totals write them when saved only.
     virtual void FollowLineTotals();
+    // The same after lines written apart from the lines frame, committed at once.
+    void CommitLineTotals();
     QString PrintControllerClass() const override { return QStringLiteral("TZOMGReportsControllerOperDetail"); }
 
     virtual void OpenLines();

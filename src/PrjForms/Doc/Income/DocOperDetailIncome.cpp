@@ -314,6 +314,6 @@ bool TfrmDocOperDetailIncome::AppendImportedLines(const QList<trade::ImportedLin
     frmDetailMain->dbgrdDetail->setEnabled(editable);
     frmDetailMain->ReopenLines();
     CountLines();
-    FollowLineTotals();
+    CommitLineTotals();
     return written > 0;
 }
