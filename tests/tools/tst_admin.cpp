@@ -419,9 +419,15 @@ TEST(AdminCreateStoreKilled, LeavesNoHalfMadeStoreAndTheLeftoverGoesADayLater)
         names.sort();
         return names;
     };
+    // The killed creations use an engine lock folder of their own: a process
+    // killed inside the engine must not disturb the tests running beside it.
+    QTemporaryDir lockFolder;
+    QProcessEnvironment killedEnvironment = QProcessEnvironment::systemEnvironment();
+    killedEnvironment.insert("FIREBIRD_LOCK", lockFolder.path());
     QString leftover;
     for (int run = 0; run < 10 && leftover.isEmpty(); ++run) {
         QProcess creation;
+        creation.setProcessEnvironment(killedEnvironment);
         startAdmin(creation, create);
         QElapsedTimer waited;
         waited.start();
