@@ -207,13 +207,13 @@ void CheckLineTotalsFit(const LineTotals& totals)
     }
 }
 
-} // namespace
+// The line totals, each product rounded as the lines grid shows it, summed
+// by the engine.
+const QString ReadTotalsSql = QStringLiteral("SELECT COUNT(*), SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4))\n"
+                                             "FROM DETAIL D WHERE D.LKOP=:LKOP");
 
-LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
+LineTotals ReadTotals(fb::Statement& st, int documentKey)
 {
-    fb::Statement st(tr);
-    st.prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4))\n"
-                              "FROM DETAIL D WHERE D.LKOP=:LKOP"));
     st.setParam(QStringLiteral("LKOP"), documentKey);
     st.execute();
     LineTotals totals;
@@ -226,17 +226,18 @@ LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
     return totals;
 }
 
+} // namespace
+
+LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
+{
+    fb::Statement st(tr);
+    st.prepare(ReadTotalsSql);
+    return ReadTotals(st, documentKey);
+}
+
 LineTotals WriteLineTotals(fb::Transaction& tr, int documentKey)
 {
-    const LineTotals totals = ReadLineTotals(tr, documentKey);
-    CheckLineTotalsFit(totals);
-    fb::Statement st(tr);
-    st.prepare(QStringLiteral("UPDATE OPER SET SUCH=:SUCH, SPROD=:SPROD WHERE PRKEY=:PRKEY"));
-    st.setParam(QStringLiteral("SUCH"), totals.purchase.toDouble());
-    st.setParam(QStringLiteral("SPROD"), totals.sale.toDouble());
-    st.setParam(QStringLiteral("PRKEY"), documentKey);
-    st.execute();
-    return totals;
+    return HeldDocument(tr, documentKey, QString()).writeLineTotals();
 }
 
 HeldDocument::HeldDocument(fb::Transaction& tr, int documentKey, const QString& userName)
@@ -282,20 +283,11 @@ LineTotals HeldDocument::writeLineTotals()
 {
     if (!m_read) {
         m_read = std::make_unique<fb::Statement>(m_tr);
-        m_read->prepare(QStringLiteral("SELECT COUNT(*), SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4))\n"
-                                       "FROM DETAIL D WHERE D.LKOP=:LKOP"));
+        m_read->prepare(ReadTotalsSql);
         m_write = std::make_unique<fb::Statement>(m_tr);
         m_write->prepare(QStringLiteral("UPDATE OPER SET SUCH=:SUCH, SPROD=:SPROD WHERE PRKEY=:PRKEY"));
     }
-    m_read->setParam(QStringLiteral("LKOP"), m_key);
-    m_read->execute();
-    LineTotals totals;
-    if (m_read->fetch()) {
-        totals.lines = m_read->value(0).toInt();
-        totals.purchase = Money::fromDouble(m_read->value(1).toDouble());
-        totals.sale = Money::fromDouble(m_read->value(2).toDouble());
-    }
-    m_read->closeCursor();
+    const LineTotals totals = ReadTotals(*m_read, m_key);
     CheckLineTotalsFit(totals);
     m_write->setParam(QStringLiteral("SUCH"), totals.purchase.toDouble());
     m_write->setParam(QStringLiteral("SPROD"), totals.sale.toDouble());

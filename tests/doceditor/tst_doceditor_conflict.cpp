@@ -98,6 +98,16 @@ protected:
         EXPECT_EQ(frame.qryDetail->state(), Query::State::Edit);
         EXPECT_EQ(frame.qryDetail->field("KOL").asString(), typed);
     }
+    // Another workstation's payment of the held document 500 is refused.
+    static void expectPaymentRefusedAsHeld(TdtmdlDataStoreProto& module, const trade::PaymentRule& rule)
+    {
+        try {
+            trade::RecordPayment(module, 500, rule, QDate(2026, 3, 15), Money::fromInt(10));
+            ADD_FAILURE() << "a held document was paid";
+        } catch (const trade::TradeError& e) {
+            EXPECT_EQ(int(e.reason()), int(trade::TradeError::Reason::DocumentBusy));
+        }
+    }
     bool shownBusy(int index) const
     {
         return index < messages.shown.size()
@@ -185,12 +195,7 @@ TEST_F(EditorConflictTest, HeaderSumsFollowEveryLineWriteAndTheDocumentStaysHeld
 
     std::unique_ptr<TdtmdlDataStoreProto> second = openModule();
     const trade::PaymentRule rule = trade::SupplierPaymentRule(*second);
-    try {
-        trade::RecordPayment(*second, 500, rule, QDate(2026, 3, 15), Money::fromInt(10));
-        ADD_FAILURE() << "a held document was paid";
-    } catch (const trade::TradeError& e) {
-        EXPECT_EQ(int(e.reason()), int(trade::TradeError::Reason::DocumentBusy));
-    }
+    expectPaymentRefusedAsHeld(*second, rule);
 
     // "Закрыть" without "Сохранить".
     editor->actClose->trigger();
@@ -207,12 +212,7 @@ TEST_F(EditorConflictTest, PaymentsWaitForTheDocumentToBeLetGo)
     editor->actCorrect->trigger();
     std::unique_ptr<TdtmdlDataStoreProto> second = openModule();
     const trade::PaymentRule rule = trade::SupplierPaymentRule(*second);
-    try {
-        trade::RecordPayment(*second, 500, rule, QDate(2026, 3, 15), Money::fromInt(10));
-        ADD_FAILURE() << "a held document was paid";
-    } catch (const trade::TradeError& e) {
-        EXPECT_EQ(int(e.reason()), int(trade::TradeError::Reason::DocumentBusy));
-    }
+    expectPaymentRefusedAsHeld(*second, rule);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPER WHERE LINK1=500"), "0");
     editor->close();
     settle();
