@@ -76,11 +76,11 @@ inline void createStore(fb::Database& db, const QString& file, const QStringList
 
 // The shape of the shared store: a busy shop after some years.
 struct StoreShape {
-    int goods = 100000;          // in 200 groups
-    int documents = 500000;      // incoming and outgoing alternately, over `years`
-    int linesPerDocument = 2;    // 1,000,000 lines
+    int goods = 100000; // in 200 groups
+    int documents = 500000; // incoming and outgoing alternately, over `years`
+    int linesPerDocument = 2; // 1,000,000 lines
     int years = 10;
-    int paymentEvery = 4;        // every 4th document has a payment
+    int paymentEvery = 4; // every 4th document has a payment
     QDate today = QDate(2026, 3, 15);
 
     // PANTRIX_BENCH_SHAPE=small gives a store of 1,000 goods and 2,000
@@ -116,23 +116,25 @@ inline QString cacheFolder()
 // the rules give, in minutes instead of hours.
 inline void fillStore(fb::Database& db, const StoreShape& shape)
 {
-    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                            "WHILE (I <= 200) DO BEGIN "
-                            "INSERT INTO GROUPS (PRKEY,LNAM) VALUES (:I, 'Группа ' || :I); I = I + 1; END "
-                            "I = 101; WHILE (I <= 400) DO BEGIN "
-                            "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (:I, IIF(:I <= 250, 1, 2), "
-                            "IIF(:I <= 250, 'Поставщик ', 'Покупатель ') || :I); I = I + 1; END "
-                            "END"),
+    exec(db,
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                        "WHILE (I <= 200) DO BEGIN "
+                        "INSERT INTO GROUPS (PRKEY,LNAM) VALUES (:I, 'Группа ' || :I); I = I + 1; END "
+                        "I = 101; WHILE (I <= 400) DO BEGIN "
+                        "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (:I, IIF(:I <= 250, 1, 2), "
+                        "IIF(:I <= 250, 'Поставщик ', 'Покупатель ') || :I); I = I + 1; END "
+                        "END"),
          false);
-    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                            "WHILE (I <= %1) DO BEGIN "
-                            "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP) VALUES (:I, "
-                            "DECODE(MOD(:I * 7, 12), 0, 'Молоко ', 1, 'Макароны ', 2, 'Масло ', 3, 'Мука ', 4, 'Сахар ', "
-                            "5, 'Соль ', 6, 'Гвозди ', 7, 'Краска ', 8, 'Шурупы ', 9, 'Чай ', 10, 'Кофе ', 'Рис ') "
-                            "|| MOD(:I * 7919, 100003), IIF(MOD(:I, 3) = 0, 'кг', 'шт'), 1 + MOD(:I, 200), 0, "
-                            "IIF(MOD(:I, 50) = 0, 1, 0), 0); "
-                            "I = I + 1; END END")
-                 .arg(shape.goods),
+    exec(db,
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                        "WHILE (I <= %1) DO BEGIN "
+                        "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP) VALUES (:I, "
+                        "DECODE(MOD(:I * 7, 12), 0, 'Молоко ', 1, 'Макароны ', 2, 'Масло ', 3, 'Мука ', 4, 'Сахар ', "
+                        "5, 'Соль ', 6, 'Гвозди ', 7, 'Краска ', 8, 'Шурупы ', 9, 'Чай ', 10, 'Кофе ', 'Рис ') "
+                        "|| MOD(:I * 7919, 100003), IIF(MOD(:I, 3) = 0, 'кг', 'шт'), 1 + MOD(:I, 200), 0, "
+                        "IIF(MOD(:I, 50) = 0, 1, 0), 0); "
+                        "I = I + 1; END END")
+             .arg(shape.goods),
          false);
     exec(db, QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO %1").arg(shape.goods));
     for (const char* trigger : {"DETAIL_BI_01", "DETAIL_BI_02"})
@@ -142,24 +144,23 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
     // 20 to 60 of a goods, outgoing ones 1 to 5.
     const int lines = shape.linesPerDocument;
     exec(db,
-         QStringLiteral(
-             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K INTEGER; DECLARE T INTEGER; DECLARE Q INTEGER; "
-             "DECLARE D TIMESTAMP; BEGIN "
-             "WHILE (I < %1) DO BEGIN "
-             "D = CAST('%2' AS TIMESTAMP) - :I * %3; "
-             "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1,ETC) VALUES "
-             "(1000 + :I, 1 + MOD(:I, 2), :I, :D, IIF(MOD(:I, 2) = 0, 101 + MOD(:I, 150), 251 + MOD(:I, 150)), "
-             "MOD(:I, 1000) * 1.5, MOD(:I, 1000) * 2.25, 0, 'COMMENT=№' || :I || ASCII_CHAR(1)); "
-             "K = 0; WHILE (K < %4) DO BEGIN "
-             "T = 1 + MOD(:I * 7919 + :K * 104729, %5); "
-             "Q = IIF(MOD(:I, 2) = 0, 20 + MOD(:I + :K, 41), 1 + MOD(:I + :K, 5)); "
-             "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES "
-             "(1 + :I * %4 + :K, 1000 + :I, :T, :Q, 10 + MOD(:T, 90), 25, (10 + MOD(:T, 90)) * 1.25); "
-             "K = K + 1; END "
-             "IF (MOD(:I, %6) = 0) THEN "
-             "INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LINK1,LREASON) VALUES "
-             "(%7 + :I, IIF(MOD(:I, 2) = 0, 11, 10), :D, MOD(:I, 1000) * 1.5, 1000 + :I, 2); "
-             "I = I + 1; END END")
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K INTEGER; DECLARE T INTEGER; DECLARE Q INTEGER; "
+                        "DECLARE D TIMESTAMP; BEGIN "
+                        "WHILE (I < %1) DO BEGIN "
+                        "D = CAST('%2' AS TIMESTAMP) - :I * %3; "
+                        "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1,ETC) VALUES "
+                        "(1000 + :I, 1 + MOD(:I, 2), :I, :D, IIF(MOD(:I, 2) = 0, 101 + MOD(:I, 150), 251 + MOD(:I, 150)), "
+                        "MOD(:I, 1000) * 1.5, MOD(:I, 1000) * 2.25, 0, 'COMMENT=№' || :I || ASCII_CHAR(1)); "
+                        "K = 0; WHILE (K < %4) DO BEGIN "
+                        "T = 1 + MOD(:I * 7919 + :K * 104729, %5); "
+                        "Q = IIF(MOD(:I, 2) = 0, 20 + MOD(:I + :K, 41), 1 + MOD(:I + :K, 5)); "
+                        "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES "
+                        "(1 + :I * %4 + :K, 1000 + :I, :T, :Q, 10 + MOD(:T, 90), 25, (10 + MOD(:T, 90)) * 1.25); "
+                        "K = K + 1; END "
+                        "IF (MOD(:I, %6) = 0) THEN "
+                        "INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LINK1,LREASON) VALUES "
+                        "(%7 + :I, IIF(MOD(:I, 2) = 0, 11, 10), :D, MOD(:I, 1000) * 1.5, 1000 + :I, 2); "
+                        "I = I + 1; END END")
              .arg(shape.documents)
              .arg(shape.today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 18:00"))
              .arg(365.25 * shape.years / shape.documents, 0, 'f', 10)
@@ -171,9 +172,10 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
     exec(db, QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO %1").arg(1000 + 2 * shape.documents));
     exec(db, QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO %1").arg(shape.documents * lines + 1));
     // The cards: received minus issued, at the goods' one sale price.
-    exec(db, QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) "
-                            "SELECT D.TVR, D.TVR, SUM(IIF(O.TYP = 1, D.KOL, -D.KOL)), (10 + MOD(D.TVR, 90)) * 1.25 "
-                            "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP GROUP BY D.TVR"));
+    exec(db,
+         QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) "
+                        "SELECT D.TVR, D.TVR, SUM(IIF(O.TYP = 1, D.KOL, -D.KOL)), (10 + MOD(D.TVR, 90)) * 1.25 "
+                        "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP GROUP BY D.TVR"));
     exec(db, QStringLiteral("SET GENERATOR KARTS_PRKEY_GEN TO %1").arg(shape.goods));
     for (const char* trigger : {"DETAIL_BI_01", "DETAIL_BI_02"})
         exec(db, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(trigger)));
@@ -214,8 +216,7 @@ inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironm
 }
 
 // A copy of the realistic store in the folder, for programs that write.
-inline QString copyOfStore(const QString& folder, const QString& name,
-                           const StoreShape& shape = StoreShape::fromEnvironment())
+inline QString copyOfStore(const QString& folder, const QString& name, const StoreShape& shape = StoreShape::fromEnvironment())
 {
     const QString target = QDir(folder).filePath(name);
     QFile::remove(target);

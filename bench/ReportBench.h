@@ -68,8 +68,7 @@ inline double statementsAlone(const fb::ConnectParams& params, const QStringList
             for (const QString& name : st.paramNames())
                 st.setParam(name, param(name));
             st.execute();
-            while (st.fetch()) {
-            }
+            while (st.fetch()) { }
         }
         tr.commit();
     }

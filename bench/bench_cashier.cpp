@@ -38,9 +38,10 @@ QList<Scanned> PrepareCodes(const QString& file)
     fb::Database db;
     db.attach(storeParams(file));
     // Stores made before the goods codes were indexed get the index as the upgrade gives it.
-    exec(db, QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES "
-                            "WHERE RDB$INDEX_NAME = 'TVR_BARCODE')) THEN "
-                            "EXECUTE STATEMENT 'CREATE INDEX TVR_BARCODE ON TVR (BARCODE)'; END"),
+    exec(db,
+         QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES "
+                        "WHERE RDB$INDEX_NAME = 'TVR_BARCODE')) THEN "
+                        "EXECUTE STATEMENT 'CREATE INDEX TVR_BARCODE ON TVR (BARCODE)'; END"),
          false);
     QList<Scanned> codes;
     {
@@ -143,7 +144,8 @@ int main(int argc, char** argv)
             window.push_back(cashierPath(file, codes));
             return window.back();
         },
-        "raw INSERT + COMMIT", [&] {
+        "raw INSERT + COMMIT",
+        [&] {
             raw.push_back(rawPath(file, ++document, codes));
             return raw.back();
         });
@@ -151,8 +153,8 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < window.size() && i < raw.size(); ++i)
         beyond.push_back((window[i] - raw[i]) / codes.size());
     const Spread b = spread(beyond);
-    std::printf("time per line beyond its own commit: min %.2f  median %.2f  max %.2f ms (goal: at most 5 ms)\n",
-                b.min, b.median, b.max);
+    std::printf("time per line beyond its own commit: min %.2f  median %.2f  max %.2f ms (goal: at most 5 ms)\n", b.min, b.median,
+                b.max);
     std::printf("ratio window / raw: %.2f\n", ratio);
     return 0;
 }

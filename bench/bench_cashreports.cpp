@@ -95,13 +95,15 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     int rows = 0;
-    pairedRuns("cash report, one year", "window: read, laid out, shown",
-               [&] { return buildReportThroughWindow<TfrmMovementReport>(dm, Start, End, rows); },
-               "grouped statements alone", [&] { return statementsAlone(params, CashStatements, Param); }, 5);
+    pairedRuns(
+        "cash report, one year", "window: read, laid out, shown",
+        [&] { return buildReportThroughWindow<TfrmMovementReport>(dm, Start, End, rows); }, "grouped statements alone",
+        [&] { return statementsAlone(params, CashStatements, Param); }, 5);
     std::printf("  grid rows: %d\n", rows);
-    pairedRuns("activity analysis, one year", "window: read, laid out, shown",
-               [&] { return buildReportThroughWindow<TfrmAnalysisOfEconomicActivityReport>(dm, Start, End, rows); },
-               "grouped statements alone", [&] { return statementsAlone(params, ActivityStatements, Param); }, 5);
+    pairedRuns(
+        "activity analysis, one year", "window: read, laid out, shown",
+        [&] { return buildReportThroughWindow<TfrmAnalysisOfEconomicActivityReport>(dm, Start, End, rows); },
+        "grouped statements alone", [&] { return statementsAlone(params, ActivityStatements, Param); }, 5);
     std::printf("  grid rows: %d\n", rows);
     for (const QString& text : messages.texts())
         std::printf("message: %s\n", qPrintable(text));

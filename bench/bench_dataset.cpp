@@ -64,15 +64,18 @@ int main(int argc, char** argv)
     fb::Database db;
     db.create(params);
     exec(db, "CREATE GENERATOR DETAIL_PRKEY_GEN");
-    exec(db, "CREATE TABLE DETAIL (PRKEY INTEGER NOT NULL PRIMARY KEY, OPER INTEGER, TVR INTEGER,"
-             " KOL NUMERIC(15,4), PRICE NUMERIC(15,4), SUMMA NUMERIC(15,4), NAM VARCHAR(100))");
+    exec(db,
+         "CREATE TABLE DETAIL (PRKEY INTEGER NOT NULL PRIMARY KEY, OPER INTEGER, TVR INTEGER,"
+         " KOL NUMERIC(15,4), PRICE NUMERIC(15,4), SUMMA NUMERIC(15,4), NAM VARCHAR(100))");
     // Journals list newest first over a descending index; the same here.
     exec(db, "CREATE DESCENDING INDEX DETAIL_PRKEY_DESC ON DETAIL (PRKEY)");
-    exec(db, "CREATE TRIGGER DETAIL_BI FOR DETAIL ACTIVE BEFORE INSERT POSITION 0 AS\n"
-             "BEGIN NEW.SUMMA = NEW.KOL * NEW.PRICE; END");
+    exec(db,
+         "CREATE TRIGGER DETAIL_BI FOR DETAIL ACTIVE BEFORE INSERT POSITION 0 AS\n"
+         "BEGIN NEW.SUMMA = NEW.KOL * NEW.PRICE; END");
 
     // 1. Lines with one commit each, in alternating rounds; the best round of each counts.
-    const QString insert = QStringLiteral("INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE, NAM) VALUES (:PRKEY, :OPER, :TVR, :KOL, :PRICE, :NAM)");
+    const QString insert = QStringLiteral(
+        "INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE, NAM) VALUES (:PRKEY, :OPER, :TVR, :KOL, :PRICE, :NAM)");
     QElapsedTimer timer;
     int nextKey = 1;
     auto bareRound = [&] {
@@ -124,9 +127,13 @@ int main(int argc, char** argv)
     std::printf("  ratio dataset/bare: %.3f (goal <= 1.2)\n", queryMs / bareMs);
 
     // 2. A large query.
-    exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                            "INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE, NAM) VALUES (10000000 + :I, 3, MOD(:I, 1000), 1, 2.5, 'Товар ' || :I); "
-                            "I = I + 1; END END").arg(rows));
+    exec(
+        db,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE, NAM) VALUES (10000000 + :I, 3, MOD(:I, 1000), 1, 2.5, 'Товар ' || :I); "
+            "I = I + 1; END END")
+            .arg(rows));
     const long before = statusKb("VmRSS:");
     Query big(db);
     big.sql = {"SELECT PRKEY, OPER, TVR, KOL, PRICE, SUMMA, NAM FROM DETAIL", "WHERE OPER=3", "ORDER BY PRKEY DESC"};

@@ -114,16 +114,17 @@ int main(int argc, char** argv)
     int round = 0;
     int document = 5000000;
     if (sections.contains(QStringLiteral("1")))
-        pairedRuns("1. 1,000 lines, each committed", "editor path (editor on screen)",
-               [&] { return editorPath(editorFile, ++round); }, "plain INSERT + COMMIT",
-               [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
+        pairedRuns(
+            "1. 1,000 lines, each committed", "editor path (editor on screen)", [&] { return editorPath(editorFile, ++round); },
+            "plain INSERT + COMMIT", [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
 
     // 2. The same lines for the oldest and for the newest goods (MINUS goods
     // every 50th take the other procedure; both are measured alike).
     if (sections.contains(QStringLiteral("2")))
-        pairedRuns("2. 1,000 lines, each committed, by the age of the goods", "newest goods",
-               [&] { return plainPath(plainFile, ++document, [](int i) { return Shape.goods + 1 - i; }); },
-               "oldest goods", [&] { return plainPath(plainFile, ++document, [](int i) { return i; }); });
+        pairedRuns(
+            "2. 1,000 lines, each committed, by the age of the goods", "newest goods",
+            [&] { return plainPath(plainFile, ++document, [](int i) { return Shape.goods + 1 - i; }); }, "oldest goods",
+            [&] { return plainPath(plainFile, ++document, [](int i) { return i; }); });
 
     // 3. 100,000 lines in one transaction.
     if (sections.contains(QStringLiteral("3"))) {
@@ -139,9 +140,8 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const std::clock_t cpuStart = std::clock();
-        const int count = qEnvironmentVariableIntValue("BENCH_BULK_LINES") > 0
-                              ? qEnvironmentVariableIntValue("BENCH_BULK_LINES")
-                              : 100000;
+        const int count
+            = qEnvironmentVariableIntValue("BENCH_BULK_LINES") > 0 ? qEnvironmentVariableIntValue("BENCH_BULK_LINES") : 100000;
         for (int i = 1; i <= count; ++i) {
             insert.setParam(QStringLiteral("TVR"), goodsOf(0, i));
             insert.execute();
@@ -149,8 +149,8 @@ int main(int argc, char** argv)
         tr.commit();
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        std::printf("3. %d lines in one transaction: %.2f s (%.2f s of processor time), %.0f lines a second\n",
-                    count, seconds, cpu, count / seconds);
+        std::printf("3. %d lines in one transaction: %.2f s (%.2f s of processor time), %.0f lines a second\n", count, seconds,
+                    cpu, count / seconds);
         db.detach();
     }
     return 0;

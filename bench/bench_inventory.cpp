@@ -135,16 +135,16 @@ int main(int argc, char** argv)
     QTemporaryDir dir(cacheFolder() + QStringLiteral("/bench_inventory-XXXXXX"));
     const QString file = copyOfStore(dir.path(), QStringLiteral("inventory.fdb"));
     std::printf("store on disk in %s\n", qPrintable(dir.path()));
-    const int pairs = qEnvironmentVariableIntValue("PANTRIX_BENCH_PAIRS") > 0
-                          ? qEnvironmentVariableIntValue("PANTRIX_BENCH_PAIRS")
-                          : 3;
+    const int pairs
+        = qEnvironmentVariableIntValue("PANTRIX_BENCH_PAIRS") > 0 ? qEnvironmentVariableIntValue("PANTRIX_BENCH_PAIRS") : 3;
     const std::vector<Card> cards = readCards(file);
     std::printf("%zu goods take part\n", cards.size());
 
-    pairedRuns("1. filling a stocktaking, the operation", "FillStocktakingLines", [&] { return operationPath(file); },
-               "plain INSERTs, one transaction", [&] { return plainPath(file, cards); }, pairs);
-    pairedRuns("2. a new stocktaking in the editor", "editor (lines shown, totals)",
-               [&] { return editorPath(file, int(cards.size())); }, "plain INSERTs, one transaction",
-               [&] { return plainPath(file, cards); }, pairs);
+    pairedRuns(
+        "1. filling a stocktaking, the operation", "FillStocktakingLines", [&] { return operationPath(file); },
+        "plain INSERTs, one transaction", [&] { return plainPath(file, cards); }, pairs);
+    pairedRuns(
+        "2. a new stocktaking in the editor", "editor (lines shown, totals)", [&] { return editorPath(file, int(cards.size())); },
+        "plain INSERTs, one transaction", [&] { return plainPath(file, cards); }, pairs);
     return 0;
 }

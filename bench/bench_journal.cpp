@@ -38,12 +38,13 @@ public:
     {
         setEditorClassName(QStringLiteral("TfrmDocOperDetailIncome"));
         AddCommentField();
-        SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
-                                     {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 70},
-                                     {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 150},
-                                     {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Закуп. сумма "), 90},
-                                     {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Прод. сумма"), 90},
-                                     {QStringLiteral("Comment"), Qt::AlignLeft, QStringLiteral("Комментарий"), 300}});
+        SetGridColumns(dbgrdBrowse,
+                       {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
+                        {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 70},
+                        {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 150},
+                        {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Закуп. сумма "), 90},
+                        {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Прод. сумма"), 90},
+                        {QStringLiteral("Comment"), Qt::AlignLeft, QStringLiteral("Комментарий"), 300}});
         setPartnerBarVisible(true);
         setTotalsBarVisible(true);
     }
@@ -91,7 +92,7 @@ double journalFirstScreen(TdtmdlDataStoreProto& dm, int months)
     journal->repaint();
     QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
-    delete journal;   // cancels the totals run under way
+    delete journal; // cancels the totals run under way
     return elapsed;
 }
 
@@ -189,8 +190,9 @@ int main(int argc, char** argv)
             probe.setPeriod(periodStart(months), periodEnd());
             probe.BuildQuery();
             const QByteArray title = QStringLiteral("journal of %1 months, first screen").arg(months).toUtf8();
-            pairedRuns(title.constData(), "journal page (rows on screen)", [&] { return journalFirstScreen(dm, months); },
-                       "statement alone, first 40 rows", [&] { return bareFirstScreen(dm, *probe.qryBrowse); });
+            pairedRuns(
+                title.constData(), "journal page (rows on screen)", [&] { return journalFirstScreen(dm, months); },
+                "statement alone, first 40 rows", [&] { return bareFirstScreen(dm, *probe.qryBrowse); });
             totalsOf(dm, months);
         }
         dm.dbMain.detach();
@@ -199,8 +201,7 @@ int main(int argc, char** argv)
     for (int months : periods) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--memory"), file, QString::number(months)});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), file, QString::number(months)});
         child.waitForFinished(-1);
     }
     return 0;

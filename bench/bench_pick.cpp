@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         took.start();
         QPointer<TfrmKibitzDBGrid> panel = CreateGoodsPicker(QStringLiteral("TfrmKibitzDBGridTvr"), dm, &owner);
         panel->OpenPanel(400, 22, QString(), 100, 100);
-        panel->repaint();   // the first screen, before any idle step reads on
+        panel->repaint(); // the first screen, before any idle step reads on
         const double elapsed = took.nsecsElapsed() / 1e6;
         panel->ClosePanel(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         timer.restart();
         QPointer<TfrmKibitzDBGrid> panel = CreateGoodsPicker(QStringLiteral("TfrmKibitzDBGridTvr"), dm, &owner);
         panel->OpenPanel(400, 22, QString(), 100, 100);
-        panel->repaint();   // the first screen, before any idle step reads on
+        panel->repaint(); // the first screen, before any idle step reads on
         std::printf("round %d: panel open %lld ms (%d rows listed)\n", round, timer.elapsed(), panel->listedCount());
 
         // Typing at once, while the rest of the list is still being read.
@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         }
         settle(panel);
         std::printf("  erased the filter: %lld ms, %d rows listed\n", timer.elapsed(), panel->listedCount());
-        std::printf("  worst keystroke: %lld ms while reading, %lld ms on the whole list (goal < 100 ms)\n",
-                    worstWhileReading, worst);
+        std::printf("  worst keystroke: %lld ms while reading, %lld ms on the whole list (goal < 100 ms)\n", worstWhileReading,
+                    worst);
         panel->ClosePanel(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

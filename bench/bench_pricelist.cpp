@@ -32,9 +32,10 @@ void makePriceLists(const QString& folder, int offers)
     fb::Database db;
     db.create(storeParams(trade::SupplierPriceLists::DatabasePath(folder)));
     exec(db, QStringLiteral("CREATE TABLE PARTS (PRKEY INTEGER NOT NULL PRIMARY KEY, LNAM VARCHAR(100))"));
-    exec(db, QStringLiteral("CREATE TABLE PRICES (PRKEY INTEGER NOT NULL PRIMARY KEY, LNAM VARCHAR(200), EI VARCHAR(10), "
-                            "SKOD VARCHAR(20), PRODUCER VARCHAR(100), CENA1 NUMERIC(15,4), EXPDAT DATE, PDAT DATE, "
-                            "LSUPP INTEGER, ZAKAZ INTEGER)"));
+    exec(db,
+         QStringLiteral("CREATE TABLE PRICES (PRKEY INTEGER NOT NULL PRIMARY KEY, LNAM VARCHAR(200), EI VARCHAR(10), "
+                        "SKOD VARCHAR(20), PRODUCER VARCHAR(100), CENA1 NUMERIC(15,4), EXPDAT DATE, PDAT DATE, "
+                        "LSUPP INTEGER, ZAKAZ INTEGER)"));
     exec(db, QStringLiteral("CREATE INDEX PRICES_LNAM ON PRICES (LNAM)"));
     exec(db,
          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
@@ -67,8 +68,7 @@ double statementsAlone(const fb::ConnectParams& store, const fb::ConnectParams& 
                 st.setParam(QStringLiteral("EDAT"), QDateTime(Shape.today, QTime(12, 0)));
             }
             st.execute();
-            while (st.fetch()) {
-            }
+            while (st.fetch()) { }
         }
         tr.commit();
     }
@@ -112,20 +112,22 @@ int main(int argc, char** argv)
     trade::PriceListRecalculation first = trade::RecalculatePriceList(dm, lists, Clock::now());
     std::printf("first recalculation: %d entries written in %.0f ms\n", first.inserted, timer.nsecsElapsed() / 1e6);
     // 1,000 sold-out entries linked to offers of the supplier lists.
-    exec(dm.dbMain, QStringLiteral("EXECUTE BLOCK AS DECLARE K INTEGER; DECLARE I INTEGER = 0; BEGIN "
-                                   "FOR SELECT FIRST 1000 PRKEY FROM PRICES WHERE KOL=0 INTO :K DO BEGIN I = I + 1; "
-                                   "UPDATE PRICES SET SUPP='Оптовик ' || (1 + MOD(:I, 20)), SUPNM='Предложение ' || :I "
-                                   "WHERE PRKEY=:K; END END"),
+    exec(dm.dbMain,
+         QStringLiteral("EXECUTE BLOCK AS DECLARE K INTEGER; DECLARE I INTEGER = 0; BEGIN "
+                        "FOR SELECT FIRST 1000 PRKEY FROM PRICES WHERE KOL=0 INTO :K DO BEGIN I = I + 1; "
+                        "UPDATE PRICES SET SUPP='Оптовик ' || (1 + MOD(:I, 20)), SUPNM='Предложение ' || :I "
+                        "WHERE PRKEY=:K; END END"),
          false);
-    pairedRuns("price list recalculation", "recalculation (entries that change written)",
-               [&] {
-                   QElapsedTimer t;
-                   t.start();
-                   trade::RecalculatePriceList(dm, lists, Clock::now());
-                   return t.nsecsElapsed() / 1e6;
-               },
-               "statements alone", [&] { return statementsAlone(storeParams(file), storeParams(trade::SupplierPriceLists::DatabasePath(lists))); },
-               5);
+    pairedRuns(
+        "price list recalculation", "recalculation (entries that change written)",
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            trade::RecalculatePriceList(dm, lists, Clock::now());
+            return t.nsecsElapsed() / 1e6;
+        },
+        "statements alone",
+        [&] { return statementsAlone(storeParams(file), storeParams(trade::SupplierPriceLists::DatabasePath(lists))); }, 5);
     dm.dbMain.detach();
     return 0;
 }

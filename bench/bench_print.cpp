@@ -26,10 +26,15 @@ void Fill(fb::Database& db)
     exec(db, QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (500,2,'Покупатель')"));
     exec(db, QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (%1,1,'300','2024-03-05',500)").arg(kDocument));
     for (int i = 1; i <= kLines; ++i) {
-        exec(db, QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар номер %1 длинного названия','шт',0,1,0)")
-                     .arg(100000 + i));
-        exec(db, QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (%1,%2,%1,%3,8,25,10)")
-                     .arg(100000 + i).arg(kDocument).arg(1 + i % 7));
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар номер %1 длинного названия','шт',0,1,0)")
+                 .arg(100000 + i));
+        exec(db,
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (%1,%2,%1,%3,8,25,10)")
+                 .arg(100000 + i)
+                 .arg(kDocument)
+                 .arg(1 + i % 7));
     }
 }
 

@@ -27,10 +27,16 @@ using namespace bench;
 
 constexpr int kArticles = 100;
 constexpr int kMaterials = 10;
-constexpr int kFirstKey = 9000000;   // above every key of the realistic store
+constexpr int kFirstKey = 9000000; // above every key of the realistic store
 
-int articleKey(int i) { return kFirstKey + i; }
-int materialKey(int i) { return kFirstKey + 1000 + i; }
+int articleKey(int i)
+{
+    return kFirstKey + i;
+}
+int materialKey(int i)
+{
+    return kFirstKey + 1000 + i;
+}
 
 // 1,000 materials with two receipts each (so write-offs cross layers) and
 // 100 articles in batches of 2, each of its own 10 materials.
@@ -46,21 +52,29 @@ void addRecipes(const QString& file)
     };
     for (int layer = 0; layer < 2; ++layer)
         run(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (%1,1,'B%2','2026-03-0%3',101)")
-                .arg(kFirstKey + 5000 + layer).arg(layer).arg(layer + 1));
+                .arg(kFirstKey + 5000 + layer)
+                .arg(layer)
+                .arg(layer + 1));
     int recipeLine = kFirstKey;
     for (int a = 1; a <= kArticles; ++a) {
         run(QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,KOL,UCH,PROD,LGROUP) VALUES (%1,'Изделие %2','шт',1,2,0,50,0)")
-                .arg(articleKey(a)).arg(a, 3, 10, QLatin1Char('0')));
+                .arg(articleKey(a))
+                .arg(a, 3, 10, QLatin1Char('0')));
         for (int m = 1; m <= kMaterials; ++m) {
             const int material = materialKey((a - 1) * kMaterials + m);
             run(QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP) VALUES (%1,'Сырье %2','кг',0,0)")
-                    .arg(material).arg(material));
+                    .arg(material)
+                    .arg(material));
             for (int layer = 0; layer < 2; ++layer)
                 run(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) "
                                    "VALUES (GEN_ID(DETAIL_PRKEY_GEN,1),%1,%2,3,%3,%3)")
-                        .arg(kFirstKey + 5000 + layer).arg(material).arg(1 + layer));
+                        .arg(kFirstKey + 5000 + layer)
+                        .arg(material)
+                        .arg(1 + layer));
             run(QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL,UCH) VALUES (%1,%2,%3,1,1)")
-                    .arg(++recipeLine).arg(articleKey(a)).arg(material));
+                    .arg(++recipeLine)
+                    .arg(articleKey(a))
+                    .arg(material));
         }
     }
     tr.commit();
@@ -105,8 +119,7 @@ double editorPath(const QString& file)
     // The write-off page reads its lines when it is shown.
     editor->pgctrlProduced->setCurrentWidget(editor->tbshtSpis);
     if (frame.lineCount() != kArticles || editor->frmDetailSpis->lineCount() != kArticles * kMaterials * 2)
-        std::printf("editor path: %d lines and %d write-off lines\n", frame.lineCount(),
-                    editor->frmDetailSpis->lineCount());
+        std::printf("editor path: %d lines and %d write-off lines\n", frame.lineCount(), editor->frmDetailSpis->lineCount());
     // Taken back as the plain path takes its lines back, so that both stores
     // find the same stock and the same old record versions in the next round
     // (deleting line by line through the editor would leave many more, and
@@ -128,8 +141,10 @@ double plainPath(const QString& file, int document)
     fb::Database db;
     db.attach(storeParams(file));
     exec(db, QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART) VALUES (%1,8,'2026-03-15',0)").arg(document + 1));
-    exec(db, QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,INT1) VALUES (%1,7,'2026-03-15',0,%2)")
-                 .arg(document).arg(document + 1));
+    exec(db,
+         QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,INT1) VALUES (%1,7,'2026-03-15',0,%2)")
+             .arg(document)
+             .arg(document + 1));
     fb::Transaction tr(db);
     fb::Statement insert(tr);
     insert.prepare(QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,PROD) "
@@ -162,9 +177,9 @@ int main(int argc, char** argv)
     addRecipes(plainFile);
     std::printf("stores on disk in %s\n", qPrintable(dir.path()));
     int document = kFirstKey + 6000;
-    pairedRuns("100 articles × 10 materials, 2,000 write-off lines", "editor: entered and saved",
-               [&] { return editorPath(editorFile); }, "plain INSERT + COMMIT",
-               [&] { return plainPath(plainFile, document += 2); },
-               qEnvironmentVariableIntValue("BENCH_PAIRS") > 0 ? qEnvironmentVariableIntValue("BENCH_PAIRS") : 3);
+    pairedRuns(
+        "100 articles × 10 materials, 2,000 write-off lines", "editor: entered and saved", [&] { return editorPath(editorFile); },
+        "plain INSERT + COMMIT", [&] { return plainPath(plainFile, document += 2); },
+        qEnvironmentVariableIntValue("BENCH_PAIRS") > 0 ? qEnvironmentVariableIntValue("BENCH_PAIRS") : 3);
     return 0;
 }

@@ -123,16 +123,20 @@ int main(int argc, char** argv)
     std::printf("period %s - %s\n", qPrintable(Start.toString(Qt::ISODate)), qPrintable(End.toString(Qt::ISODate)));
 
     int rows = 0;
-    pairedRuns("turnover sheet, one year", "window: read, laid out, shown", [&] { return buildThroughWindow<TfrmOborotReport>(dm, rows); },
-               "grouped statements alone", [&] { return statementsAlone(params, TurnoverStatements); }, 5);
+    pairedRuns(
+        "turnover sheet, one year", "window: read, laid out, shown",
+        [&] { return buildThroughWindow<TfrmOborotReport>(dm, rows); }, "grouped statements alone",
+        [&] { return statementsAlone(params, TurnoverStatements); }, 5);
     std::printf("  grid rows: %d\n", rows);
-    pairedRuns("goods report, one year", "window: read, laid out, shown", [&] { return buildThroughWindow<TfrmGoodsReport>(dm, rows); },
-               "statements alone", [&] { return statementsAlone(params, GoodsReportStatements); }, 5);
+    pairedRuns(
+        "goods report, one year", "window: read, laid out, shown", [&] { return buildThroughWindow<TfrmGoodsReport>(dm, rows); },
+        "statements alone", [&] { return statementsAlone(params, GoodsReportStatements); }, 5);
     std::printf("  grid rows: %d\n", rows);
 
-    pairedRuns("buyer settlement report, one year", "window: read, laid out, shown",
-               [&] { return buildThroughWindow<TfrmIssueReport>(dm, rows); }, "grouped statements alone",
-               [&] { return statementsAlone(params, BuyersReportStatements); }, 5);
+    pairedRuns(
+        "buyer settlement report, one year", "window: read, laid out, shown",
+        [&] { return buildThroughWindow<TfrmIssueReport>(dm, rows); }, "grouped statements alone",
+        [&] { return statementsAlone(params, BuyersReportStatements); }, 5);
     std::printf("  grid rows: %d\n", rows);
 
     // The first screen of a built sheet of every goods item moved in the year.

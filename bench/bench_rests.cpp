@@ -159,12 +159,15 @@ int main(int argc, char** argv)
     }
     TdtmdlDataStoreProto dm;
     dm.dbMain.attach(storeParams(file));
-    pairedRuns("rests page, first screen", "rests page (rows on screen)", [&] { return restsFirstScreen(dm); },
-               "statement alone, first 40 rows", [&] { return bareRests(dm); });
-    pairedRuns("goods card of 10,000 movements", "goods card (rows on screen)", [&] { return goodsCard(dm); },
-               "statement alone, every line", [&] { return bareLines(dm); });
-    pairedRuns("goods card's rows without the window", "goods card's rows", [&] { return goodsCardLines(dm); },
-               "statement alone, every line", [&] { return bareLines(dm); });
+    pairedRuns(
+        "rests page, first screen", "rests page (rows on screen)", [&] { return restsFirstScreen(dm); },
+        "statement alone, first 40 rows", [&] { return bareRests(dm); });
+    pairedRuns(
+        "goods card of 10,000 movements", "goods card (rows on screen)", [&] { return goodsCard(dm); },
+        "statement alone, every line", [&] { return bareLines(dm); });
+    pairedRuns(
+        "goods card's rows without the window", "goods card's rows", [&] { return goodsCardLines(dm); },
+        "statement alone, every line", [&] { return bareLines(dm); });
     {
         TfrmKartBrowser page(dm);
         page.resize(1366, 700);
@@ -172,8 +175,9 @@ int main(int argc, char** argv)
         page.Attach(nullptr);
         page.qryKarts->locate(QStringLiteral("TVR"), BusyGoods);
         std::printf("history page on goods %lld\n", page.qryKarts->field(QStringLiteral("TVR")).asInteger());
-        pairedRuns("rests page's history of 10,000 movements", "history page (rows on screen)",
-                   [&] { return historyPage(dm, page); }, "statement alone, every line", [&] { return bareLines(dm); });
+        pairedRuns(
+            "rests page's history of 10,000 movements", "history page (rows on screen)", [&] { return historyPage(dm, page); },
+            "statement alone, every line", [&] { return bareLines(dm); });
     }
     dm.dbMain.detach();
     return 0;

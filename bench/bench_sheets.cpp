@@ -44,7 +44,7 @@ int main(int argc, char** argv)
                     p == SpreadsheetProgram::Excel ? "xlsx" : "ods", rows, writeMs * 1000 / rows, readMs * 1000 / rows,
                     static_cast<long long>(lines.size()));
     }
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
     return 0;

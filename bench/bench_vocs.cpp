@@ -94,8 +94,9 @@ int main(int argc, char** argv)
         const QByteArray title = (filter.isEmpty() ? QStringLiteral("goods catalog, first screen")
                                                    : QStringLiteral("goods catalog, filtered by \"%1\"").arg(filter))
                                      .toUtf8();
-        pairedRuns(title.constData(), "catalog page (rows on screen)", [&] { return pageScreen(dm, filter); },
-                   "statement alone, first 100 rows", [&] { return bareScreen(dm, s); });
+        pairedRuns(
+            title.constData(), "catalog page (rows on screen)", [&] { return pageScreen(dm, filter); },
+            "statement alone, first 100 rows", [&] { return bareScreen(dm, s); });
     }
     dm.dbMain.detach();
     return 0;

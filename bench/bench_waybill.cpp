@@ -75,9 +75,8 @@ int main(int argc, char** argv)
     columns.price = QStringLiteral("D");
     columns.withPrice = true;
     columns.waybill = true;
-    auto readLines = [&] {
-        return trade::ImportedLinesOf(sheets::ReadImportRowsByLines(sheets::ReadSpreadsheetFile(waybill), columns));
-    };
+    auto readLines
+        = [&] { return trade::ImportedLinesOf(sheets::ReadImportRowsByLines(sheets::ReadSpreadsheetFile(waybill), columns)); };
     // The supplier's names paired once, as the first import leaves them.
     QList<trade::ImportedLine> lines = readLines();
     {
@@ -114,12 +113,15 @@ int main(int argc, char** argv)
         [&] {
             clearDocument(dm.dbMain);
             QList<trade::ImportedLine> read = lines;
-            const QList<trade::NamePair> pairs = trade::PairedGoods(dm, [&] {
-                QStringList names;
-                for (const trade::ImportedLine& line : read)
-                    names << line.name;
-                return names;
-            }(), Supplier);
+            const QList<trade::NamePair> pairs = trade::PairedGoods(
+                dm,
+                [&] {
+                    QStringList names;
+                    for (const trade::ImportedLine& line : read)
+                        names << line.name;
+                    return names;
+                }(),
+                Supplier);
             QElapsedTimer t;
             t.start();
             fb::Transaction tr(dm.dbMain);

@@ -14,6 +14,7 @@ PANTRIX_PACKAGES=(
   libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev libfreexl-dev
   libcurl4-openssl-dev python3-pyftpdlib
   libgtest-dev libbenchmark-dev
+  clang-format
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils iproute2 procps
 )
 

@@ -83,15 +83,23 @@ QString cellText(const QVariant& v)
         return QString();
     QString s;
     switch (v.typeId()) {
-    case QMetaType::Double: s = Money::fromDouble(v.toDouble()).toPlainText(); break;
+    case QMetaType::Double:
+        s = Money::fromDouble(v.toDouble()).toPlainText();
+        break;
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         s = dt.time() == QTime(0, 0) ? DateText(dt) : DateTimeText(dt);
         break;
     }
-    case QMetaType::QDate: s = DateText(v.toDate()); break;
-    case QMetaType::QByteArray: s = FromCp1251(v.toByteArray()); break;
-    default: s = v.toString(); break;
+    case QMetaType::QDate:
+        s = DateText(v.toDate());
+        break;
+    case QMetaType::QByteArray:
+        s = FromCp1251(v.toByteArray());
+        break;
+    default:
+        s = v.toString();
+        break;
     }
     s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
@@ -408,8 +416,8 @@ int CreateStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream&
 
 int UpgradeStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
 {
-    static const QString usage =
-        QStringLiteral("usage: pantrix-admin upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE");
+    static const QString usage
+        = QStringLiteral("usage: pantrix-admin upgrade [--root DIR] [--user U] [--password P] [--from VERSION] DBFILE");
     QStringList args = argsIn;
     const QString rootOption = takeOption(args, QStringLiteral("--root"));
     const QString user = takeOption(args, QStringLiteral("--user"));
@@ -558,8 +566,8 @@ int BackupCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         err << QStringLiteral("Нет файла базы данных: \"%1\"").arg(path) << Qt::endl;
         return 1;
     }
-    const QString target = to.isEmpty() ? BackupCopies::CopyPath(path, QStringLiteral("Reserv"))
-                                        : QFileInfo(to).absoluteFilePath();
+    const QString target
+        = to.isEmpty() ? BackupCopies::CopyPath(path, QStringLiteral("Reserv")) : QFileInfo(to).absoluteFilePath();
     if (!to.isEmpty()) {
         try {
             BackupCopies::CheckBackupTarget(target, path, registeredStorePaths(ProgramRoot()), replace);
@@ -571,9 +579,9 @@ int BackupCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         }
     }
     // Failures are told through the message service, on standard error here.
-    const bool made = BackupCopies::MakeBackupCopy(*dm, to.isEmpty() ? QStringLiteral("Reserv") : target,
-                                                   BackupCopies::AgeRule::Always, !to.isEmpty(), false, path,
-                                                   verify ? BackupCopies::Verify::Yes : BackupCopies::Verify::No);
+    const bool made
+        = BackupCopies::MakeBackupCopy(*dm, to.isEmpty() ? QStringLiteral("Reserv") : target, BackupCopies::AgeRule::Always,
+                                       !to.isEmpty(), false, path, verify ? BackupCopies::Verify::Yes : BackupCopies::Verify::No);
     if (!made)
         return 1;
     out << target << Qt::endl;
@@ -602,9 +610,9 @@ int RestoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err
 
 int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
 {
-    static const QString usage = QStringLiteral(
-        "usage: pantrix-admin server start --port N --folder DIR [--password P] [--bind ADDRESS]\n"
-        "       pantrix-admin server stop|status --folder DIR");
+    static const QString usage
+        = QStringLiteral("usage: pantrix-admin server start --port N --folder DIR [--password P] [--bind ADDRESS]\n"
+                         "       pantrix-admin server stop|status --folder DIR");
     QStringList args = argsIn;
     const QString action = args.isEmpty() ? QString() : args.takeFirst();
     const QString portText = takeOption(args, QStringLiteral("--port"));
@@ -627,8 +635,8 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
             out << "The server of " << server.folder() << " is not running" << Qt::endl;
             return 3;
         }
-        out << "The server of " << server.folder() << " runs (process " << pid << ", port " << server.configuredPort()
-            << ")" << Qt::endl;
+        out << "The server of " << server.folder() << " runs (process " << pid << ", port " << server.configuredPort() << ")"
+            << Qt::endl;
         return 0;
     }
     if (action == QLatin1String("stop")) {
@@ -651,8 +659,7 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
                 << "; stop it first to move it to port " << port << Qt::endl;
             return 1;
         }
-        out << "The server of " << server.folder() << " runs already (process " << pid << ", port " << port << ")"
-            << Qt::endl;
+        out << "The server of " << server.folder() << " runs already (process " << pid << ", port " << port << ")" << Qt::endl;
         return 0;
     }
     QString error;
@@ -669,8 +676,7 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         }
         out << "The administrator's (SYSDBA) password is set; it is kept in " << server.passwordFile() << Qt::endl;
     } else if (!password.isEmpty()) {
-        err << "The administrator's password was set at the first start and stays (" << server.passwordFile() << ")"
-            << Qt::endl;
+        err << "The administrator's password was set at the first start and stays (" << server.passwordFile() << ")" << Qt::endl;
     }
     // Run by root, the server runs as the distribution's server does: as the
     // account "firebird", whose group the master's stores are given to.
@@ -692,7 +698,9 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
                                   "Выберите папку, открытую ему (например /srv/pantrix-server), или разрешите "
                                   "вход: chmod %3+x %2")
                        .arg(DatabaseServerAccount, blocked,
-                            QChar::fromLatin1(AccountClassAt(blocked, DatabaseServerAccount) ? AccountClassAt(blocked, DatabaseServerAccount) : 'o'))
+                            QChar::fromLatin1(AccountClassAt(blocked, DatabaseServerAccount)
+                                                  ? AccountClassAt(blocked, DatabaseServerAccount)
+                                                  : 'o'))
                 << Qt::endl;
             return 1;
         }
@@ -702,8 +710,7 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         err << error << Qt::endl;
         return 1;
     }
-    out << "The Firebird server of " << server.folder() << " runs (process " << pid << ", port " << port << ")"
-        << Qt::endl;
+    out << "The Firebird server of " << server.folder() << " runs (process " << pid << ", port " << port << ")" << Qt::endl;
     return 0;
 }
 

@@ -42,7 +42,7 @@ void usage(QTextStream& err)
            "                              stop it, or say whether it runs\n";
     err.flush();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -19,7 +19,7 @@ namespace soak {
 inline constexpr int GoodsCount = 60;
 inline constexpr int HotGoods = 6;
 inline constexpr int StocktakingGroup = 2;
-inline constexpr int StocktakingGroupGoods = 12;   // goods 1..12
+inline constexpr int StocktakingGroupGoods = 12; // goods 1..12
 inline constexpr int FirstSupplier = 101;
 inline constexpr int Suppliers = 4;
 inline constexpr int FirstBuyer = 201;

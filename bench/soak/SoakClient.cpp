@@ -51,10 +51,8 @@ enum class Outcome { Done, Refused, Failed };
 class Workstation {
 public:
     explicit Workstation(const Args& args)
-        : args_(args)
-        , journal_(args.text(QStringLiteral("journal")))
-        , stats_(args.text(QStringLiteral("stats")))
-        , random_(std::uint32_t(args.number(QStringLiteral("seed"), 1)))
+        : args_(args), journal_(args.text(QStringLiteral("journal"))), stats_(args.text(QStringLiteral("stats"))),
+          random_(std::uint32_t(args.number(QStringLiteral("seed"), 1)))
     {
         params_.database = args.text(QStringLiteral("db"));
         params_.password = args.text(QStringLiteral("password"));
@@ -163,8 +161,8 @@ protected:
                     return Outcome::Done;
                 }
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s: %s failed: %s\n", qPrintable(args_.text(QStringLiteral("name"))),
-                             qPrintable(kind), e.what());
+                std::fprintf(stderr, "%s: %s failed: %s\n", qPrintable(args_.text(QStringLiteral("name"))), qPrintable(kind),
+                             e.what());
                 stats_.write({QStringLiteral("F"), kind, QString::fromUtf8(e.what()).left(120)});
                 if (refusal)
                     *refusal = QString::fromUtf8(e.what());
@@ -277,12 +275,14 @@ public:
         while (paid < quota) {
             int key = 0;
             QString number;
-            if (run(QStringLiteral("receipt.start"), [&] {
-                    const trade::NewReceipt receipt = trade::StartReceipt(dm(), true, Clock::now());
-                    key = receipt.key;
-                    number = receipt.number;
-                    record({QStringLiteral("O"), QString::number(key), number});
-                }) != Outcome::Done)
+            if (run(QStringLiteral("receipt.start"),
+                    [&] {
+                        const trade::NewReceipt receipt = trade::StartReceipt(dm(), true, Clock::now());
+                        key = receipt.key;
+                        number = receipt.number;
+                        record({QStringLiteral("O"), QString::number(key), number});
+                    })
+                != Outcome::Done)
                 return;
             trade::ReceiptTotals totals;
             const int lines = pick(1, 5);
@@ -295,11 +295,10 @@ public:
                     QStringLiteral("receipt.line"),
                     [&] {
                         const trade::ScannedGoods found = trade::FindScannedGoods(dm(), scan);
-                        const trade::AddedGoods done = trade::AddReceiptGoods(
-                            dm(), key, {found.goods, quantity, price, Money(), price}, storePrice_);
+                        const trade::AddedGoods done
+                            = trade::AddReceiptGoods(dm(), key, {found.goods, quantity, price, Money(), price}, storePrice_);
                         totals = done.totals;
-                        record({QStringLiteral("L"), QString::number(key), QString::number(totals.lines),
-                                money(totals.sale)});
+                        record({QStringLiteral("L"), QString::number(key), QString::number(totals.lines), money(totals.sale)});
                     },
                     [&] { return look([&] { return resync(key, totals); }); });
                 if (added == Outcome::Failed)
@@ -308,10 +307,12 @@ public:
             }
             if (totals.lines == 0) {
                 // Nothing could be sold: the receipt goes as the window throws it away.
-                if (run(QStringLiteral("receipt.discard"), [&] {
-                        trade::DiscardReceipt(dm(), key);
-                        record({QStringLiteral("X"), QString::number(key)});
-                    }) == Outcome::Failed)
+                if (run(QStringLiteral("receipt.discard"),
+                        [&] {
+                            trade::DiscardReceipt(dm(), key);
+                            record({QStringLiteral("X"), QString::number(key)});
+                        })
+                    == Outcome::Failed)
                     return;
                 continue;
             }
@@ -322,8 +323,8 @@ public:
                 QStringLiteral("receipt.pay"),
                 [&] {
                     const Money total = trade::PayReceipt(dm(), key, UserKey, Clock::now());
-                    record({QStringLiteral("R"), QString::number(key), number, QString::number(totals.lines),
-                            money(total), money(received), money(received - total)});
+                    record({QStringLiteral("R"), QString::number(key), number, QString::number(totals.lines), money(total),
+                            money(received), money(received - total)});
                 },
                 [&] {
                     return look([&] {
@@ -367,8 +368,7 @@ private:
         run(QStringLiteral("receipt.resume"), [&] {
             if (trade::ReceiptPaid(dm(), key)) {
                 const trade::ReceiptTotals stored = trade::ReadReceiptTotals(dm(), key);
-                record({QStringLiteral("A"), QString::number(key), number, QString::number(stored.lines),
-                        money(stored.sale)});
+                record({QStringLiteral("A"), QString::number(key), number, QString::number(stored.lines), money(stored.sale)});
                 ++paid;
             } else {
                 trade::DiscardReceipt(dm(), key);
@@ -387,11 +387,7 @@ private:
 class OpenDocument {
 public:
     OpenDocument(TdtmdlDataStoreProto& dm, int key, int kind)
-        : key_(key)
-        , kind_(kind)
-        , tract_(dm.dbMain)
-        , header_(tract_)
-        , lines_(dm.dbMain)
+        : key_(key), kind_(kind), tract_(dm.dbMain), header_(tract_), lines_(dm.dbMain)
     {
         trade::SetDocumentHeaderStatements(header_);
         header_.setParam(QStringLiteral("PRKEY"), key);
@@ -467,8 +463,7 @@ private:
 
 class Clerk : public Workstation {
 public:
-    explicit Clerk(const Args& args)
-        : Workstation(args)
+    explicit Clerk(const Args& args) : Workstation(args)
     {
         dropState = [this] { doc_.reset(); };
     }
@@ -484,7 +479,7 @@ public:
             QList<std::pair<int, Money>> all;
             for (int g = 1; g <= GoodsCount; ++g)
                 all.append({g, Money::fromInt(firstLines)});
-            document(1, 4, all);   // "С другого склада"
+            document(1, 4, all); // "С другого склада"
             return;
         }
         for (int i = 0; i < count; ++i) {
@@ -527,8 +522,7 @@ private:
                 return look([&] {
                     if (readValue(QStringLiteral("SELECT PRKEY FROM OPER WHERE PRKEY=%1").arg(key)).isEmpty())
                         return false;
-                    record({QStringLiteral("D"), QString::number(key), QString::number(kind), number,
-                            QString::number(partner)});
+                    record({QStringLiteral("D"), QString::number(key), QString::number(kind), number, QString::number(partner)});
                     return true;
                 });
             });
@@ -548,16 +542,18 @@ private:
             if (i == goods.size() / 2 && kind == 1 && goods.size() > 1) {
                 // "Сохранить" half-way: the accountant sees the document owed
                 // while the clerk still holds it and types the rest.
-                if (run(QStringLiteral("document.save"), [&] {
-                        reopen();
-                        const trade::LineTotals part = doc_->saveAndHold(holder);
-                        record({QStringLiteral("DS"), QString::number(key), QString::number(part.lines),
-                                money(part.purchase), money(part.sale)});
-                    }) == Outcome::Failed)
+                if (run(QStringLiteral("document.save"),
+                        [&] {
+                            reopen();
+                            const trade::LineTotals part = doc_->saveAndHold(holder);
+                            record({QStringLiteral("DS"), QString::number(key), QString::number(part.lines), money(part.purchase),
+                                    money(part.sale)});
+                        })
+                    == Outcome::Failed)
                     return false;
             }
             if (typingPauses_)
-                pause(pauseMs * 5, pauseMs * 30);   // the next goods is looked up and typed
+                pause(pauseMs * 5, pauseMs * 30); // the next goods is looked up and typed
             // The line is typed once; a conflict keeps it in the editor and it is written again.
             bool typed = false;
             const Outcome line = run(
@@ -584,16 +580,18 @@ private:
             if (line == Outcome::Failed)
                 return false;
             if (line == Outcome::Refused && doc_ && doc_->lines().isEditing())
-                doc_->lines().cancel();   // no stock for it: the line is not written
+                doc_->lines().cancel(); // no stock for it: the line is not written
         }
         trade::LineTotals totals;
-        if (run(QStringLiteral("document.save"), [&] {
-                reopen();
-                totals = doc_->save();
-                record({QStringLiteral("DS"), QString::number(key), QString::number(totals.lines),
-                        money(totals.purchase), money(totals.sale)});
-                doc_.reset();
-            }) == Outcome::Failed)
+        if (run(QStringLiteral("document.save"),
+                [&] {
+                    reopen();
+                    totals = doc_->save();
+                    record({QStringLiteral("DS"), QString::number(key), QString::number(totals.lines), money(totals.purchase),
+                            money(totals.sale)});
+                    doc_.reset();
+                })
+            == Outcome::Failed)
             return false;
         doc_.reset();
         if (kind == 2 && totals.sale > Money()) {
@@ -674,21 +672,25 @@ private:
     {
         // The journal of incoming documents: one of the latest still owed.
         QList<int> owed;
-        if (run(QStringLiteral("payment.look"), [&] {
-                owed = readKeys(QStringLiteral("SELECT FIRST 5 PRKEY FROM OPER WHERE TYP=1 and LPART>=%1 and "
-                                               "SUCH-COALESCE(SUM1,0)>0.005 ORDER BY PRKEY DESC")
-                                    .arg(FirstSupplier));
-            }) == Outcome::Failed)
+        if (run(QStringLiteral("payment.look"),
+                [&] {
+                    owed = readKeys(QStringLiteral("SELECT FIRST 5 PRKEY FROM OPER WHERE TYP=1 and LPART>=%1 and "
+                                                   "SUCH-COALESCE(SUM1,0)>0.005 ORDER BY PRKEY DESC")
+                                        .arg(FirstSupplier));
+                })
+            == Outcome::Failed)
             return false;
         if (owed.isEmpty())
             return true;
         const int key = owed[pick(0, 1) == 0 ? 0 : pick(0, int(owed.size()) - 1)];
         trade::PaymentRule rule;
         trade::PaymentDue due;
-        if (run(QStringLiteral("payment.due"), [&] {
-                rule = trade::SupplierPaymentRule(dm());
-                due = trade::ReadPaymentDue(dm(), key, rule);
-            }) != Outcome::Done)
+        if (run(QStringLiteral("payment.due"),
+                [&] {
+                    rule = trade::SupplierPaymentRule(dm());
+                    due = trade::ReadPaymentDue(dm(), key, rule);
+                })
+            != Outcome::Done)
             return true;
         if (due.owed <= Money())
             return true;
@@ -703,8 +705,8 @@ private:
                    },
                    [&] {
                        return look([&] {
-                           const Money now =
-                               readMoney(readValue(QStringLiteral("SELECT SUM1 FROM OPER WHERE PRKEY=%1").arg(key)));
+                           const Money now
+                               = readMoney(readValue(QStringLiteral("SELECT SUM1 FROM OPER WHERE PRKEY=%1").arg(key)));
                            if (now != before + std::min(amount, due.owed))
                                return false;
                            record({QStringLiteral("P"), QString::number(key), money(std::min(amount, due.owed))});
@@ -749,8 +751,7 @@ private:
 
 class Storekeeper : public Workstation {
 public:
-    explicit Storekeeper(const Args& args)
-        : Workstation(args)
+    explicit Storekeeper(const Args& args) : Workstation(args)
     {
         dropState = [this] { doc_.reset(); };
     }
@@ -821,18 +822,20 @@ private:
         for (int i = 0; i < std::min(lines, 4); ++i) {
             const int row = pick(0, lines - 1);
             const int delta = pick(-2, 2);
-            if (run(QStringLiteral("stocktaking.count"), [&] {
-                    reopen();
-                    Query& q = doc_->lines();
-                    if (!q.moveTo(row))
-                        return;
-                    q.edit();
-                    const Money book = q.field(QStringLiteral("KOL2")).asMoney();
-                    const Money counted = std::max(Money(), book + Money::fromInt(delta));
-                    trade::CheckCountedQuantity(counted);
-                    q.field(QStringLiteral("KOL")).setMoney(counted);
-                    PostAndCommit(q);
-                }) == Outcome::Failed)
+            if (run(QStringLiteral("stocktaking.count"),
+                    [&] {
+                        reopen();
+                        Query& q = doc_->lines();
+                        if (!q.moveTo(row))
+                            return;
+                        q.edit();
+                        const Money book = q.field(QStringLiteral("KOL2")).asMoney();
+                        const Money counted = std::max(Money(), book + Money::fromInt(delta));
+                        trade::CheckCountedQuantity(counted);
+                        q.field(QStringLiteral("KOL")).setMoney(counted);
+                        PostAndCommit(q);
+                    })
+                == Outcome::Failed)
                 return false;
         }
         trade::StocktakingCompletion done;

@@ -139,10 +139,7 @@ struct Station {
         process->waitForStarted(10000);
         ++starts;
     }
-    bool running()
-    {
-        return process && process->state() != QProcess::NotRunning;
-    }
+    bool running() { return process && process->state() != QProcess::NotRunning; }
     // Reads what was added to the journal: receipts paid, the last record's kind.
     void follow()
     {
@@ -183,24 +180,28 @@ void fillCatalogs(fb::Database& db)
 {
     exec(db, QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (1,'Бакалея')"));
     exec(db, QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (%1,'Молочные')").arg(StocktakingGroup));
-    static const char* const names[] = {"Молоко", "Кефир", "Сметана", "Творог", "Сыр", "Масло", "Хлеб", "Мука",
-                                        "Сахар", "Соль", "Чай", "Кофе", "Рис", "Гречка", "Макароны"};
+    static const char* const names[] = {"Молоко", "Кефир", "Сметана", "Творог", "Сыр", "Масло",  "Хлеб",    "Мука",
+                                        "Сахар",  "Соль",  "Чай",     "Кофе",   "Рис", "Гречка", "Макароны"};
     for (int g = 1; g <= GoodsCount; ++g)
-        exec(db, QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS,BARCODE,PROD) "
-                                "VALUES (%1,'%2 %1','шт',0,%3,0,0,'%4',%5)")
-                     .arg(g)
-                     .arg(QString::fromUtf8(names[g % 15]))
-                     .arg(g <= StocktakingGroupGoods ? StocktakingGroup : 1)
-                     .arg(GoodsCode(g))
-                     .arg(SalePrice(g)));
+        exec(db,
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS,BARCODE,PROD) "
+                            "VALUES (%1,'%2 %1','шт',0,%3,0,0,'%4',%5)")
+                 .arg(g)
+                 .arg(QString::fromUtf8(names[g % 15]))
+                 .arg(g <= StocktakingGroupGoods ? StocktakingGroup : 1)
+                 .arg(GoodsCode(g))
+                 .arg(SalePrice(g)));
     exec(db, QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO %1").arg(GoodsCount));
     for (int i = 0; i < Suppliers; ++i)
-        exec(db, QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (%1,1,'Поставщик %2')").arg(FirstSupplier + i).arg(i + 1));
+        exec(db,
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (%1,1,'Поставщик %2')").arg(FirstSupplier + i).arg(i + 1));
     for (int i = 0; i < Buyers; ++i)
-        exec(db, QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (%1,2,'Покупатель %2')").arg(FirstBuyer + i).arg(i + 1));
+        exec(db,
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (%1,2,'Покупатель %2')").arg(FirstBuyer + i).arg(i + 1));
     exec(db, QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 1000"));
-    exec(db, QStringLiteral("INSERT INTO REASONS (PRKEY,TYP,REASON,CANDELETE) VALUES (%1,2,'Хозяйственные расходы',1)")
-                 .arg(ExpenseReason));
+    exec(db,
+         QStringLiteral("INSERT INTO REASONS (PRKEY,TYP,REASON,CANDELETE) VALUES (%1,2,'Хозяйственные расходы',1)")
+             .arg(ExpenseReason));
 }
 
 // ---------------------------------------------------------------- journals against the store
@@ -221,11 +222,11 @@ struct Expected {
     QHash<int, Receipt> receipts;
     QSet<int> discarded;
     QHash<int, Document> documents;
-    QHash<int, Money> payments;   // per paid document
+    QHash<int, Money> payments; // per paid document
     QHash<int, Money> expenses;
-    QHash<int, int> stocktakings;   // key → lines
-    QSet<int> differenceDocuments;   // made by completing a stocktaking
-    std::map<QString, int> operations;   // per journal record kind
+    QHash<int, int> stocktakings; // key → lines
+    QSet<int> differenceDocuments; // made by completing a stocktaking
+    std::map<QString, int> operations; // per journal record kind
 
     void read(const QString& path)
     {
@@ -267,7 +268,7 @@ struct Expected {
 struct Comparison {
     int lost = 0;
     int phantom = 0;
-    int emptyReceipts = 0;   // receipt headers without lines whose start was cut off
+    int emptyReceipts = 0; // receipt headers without lines whose start was cut off
     int compared = 0;
     QStringList problems;
 
@@ -296,9 +297,14 @@ Comparison compare(fb::Database& db, const Expected& e)
                                   "COALESCE(SPROD,0),COALESCE(SUM1,0) FROM OPER"));
         st.execute();
         while (st.fetch())
-            oper[st.value(0).toInt()] = {st.value(1).toInt(), st.value(2).toInt(), st.value(3).toInt(),
-                                         Money::fromDouble(st.value(4).toDouble()), Money::fromDouble(st.value(5).toDouble()),
-                                         Money::fromDouble(st.value(6).toDouble()), 0, {}};
+            oper[st.value(0).toInt()] = {st.value(1).toInt(),
+                                         st.value(2).toInt(),
+                                         st.value(3).toInt(),
+                                         Money::fromDouble(st.value(4).toDouble()),
+                                         Money::fromDouble(st.value(5).toDouble()),
+                                         Money::fromDouble(st.value(6).toDouble()),
+                                         0,
+                                         {}};
         st.closeCursor();
     }
     {
@@ -318,7 +324,7 @@ Comparison compare(fb::Database& db, const Expected& e)
     }
     tr.commit();
 
-    QHash<int, Money> paid;   // payment rows per document
+    QHash<int, Money> paid; // payment rows per document
     for (auto it = oper.cbegin(); it != oper.cend(); ++it) {
         const int key = it.key();
         const Row& r = it.value();
@@ -329,18 +335,21 @@ Comparison compare(fb::Database& db, const Expected& e)
             if (!e.expenses.contains(key))
                 c.problem(false, QStringLiteral("expense %1").arg(key));
             else if (e.expenses[key] != r.sum1)
-                c.problem(true, QStringLiteral("expense %1 of %2, journal %3").arg(key).arg(r.sum1.toPlainText(),
-                                                                                        e.expenses[key].toPlainText()));
+                c.problem(true,
+                          QStringLiteral("expense %1 of %2, journal %3")
+                              .arg(key)
+                              .arg(r.sum1.toPlainText(), e.expenses[key].toPlainText()));
         } else if (r.typ == 2 && r.part == -2) {
             if (e.receipts.contains(key)) {
                 const Expected::Receipt& x = e.receipts[key];
                 if (x.lines != r.lines || x.sale != r.sprod)
-                    c.problem(true, QStringLiteral("receipt %1: %2 lines for %3, journal %4 for %5")
-                                        .arg(key)
-                                        .arg(r.lines)
-                                        .arg(r.sprod.toPlainText())
-                                        .arg(x.lines)
-                                        .arg(x.sale.toPlainText()));
+                    c.problem(true,
+                              QStringLiteral("receipt %1: %2 lines for %3, journal %4 for %5")
+                                  .arg(key)
+                                  .arg(r.lines)
+                                  .arg(r.sprod.toPlainText())
+                                  .arg(x.lines)
+                                  .arg(x.sale.toPlainText()));
             } else if (e.discarded.contains(key)) {
                 c.problem(false, QStringLiteral("receipt %1 discarded, still there").arg(key));
             } else if (r.lines == 0 && r.sum1 == Money()) {
@@ -358,10 +367,10 @@ Comparison compare(fb::Database& db, const Expected& e)
                 if (x.kind != r.typ || x.partner != r.part)
                     c.problem(true, QStringLiteral("document %1 of kind %2 partner %3").arg(key).arg(r.typ).arg(r.part));
                 if (x.saved && (x.such != r.such || x.sprod != r.sprod))
-                    c.problem(true, QStringLiteral("sums of document %1: %2/%3, journal %4/%5")
-                                        .arg(key)
-                                        .arg(r.such.toPlainText(), r.sprod.toPlainText(), x.such.toPlainText(),
-                                             x.sprod.toPlainText()));
+                    c.problem(true,
+                              QStringLiteral("sums of document %1: %2/%3, journal %4/%5")
+                                  .arg(key)
+                                  .arg(r.such.toPlainText(), r.sprod.toPlainText(), x.such.toPlainText(), x.sprod.toPlainText()));
             } else if (!e.differenceDocuments.contains(key)) {
                 c.problem(false, QStringLiteral("document %1 of kind %2").arg(key).arg(r.typ));
             }
@@ -369,7 +378,9 @@ Comparison compare(fb::Database& db, const Expected& e)
             if (!e.stocktakings.contains(key))
                 c.problem(false, QStringLiteral("stocktaking %1").arg(key));
             else if (e.stocktakings[key] != r.lines)
-                c.problem(true, QStringLiteral("stocktaking %1 has %2 lines, journal %3").arg(key).arg(r.lines).arg(e.stocktakings[key]));
+                c.problem(
+                    true,
+                    QStringLiteral("stocktaking %1 has %2 lines, journal %3").arg(key).arg(r.lines).arg(e.stocktakings[key]));
         } else {
             c.problem(false, QStringLiteral("row %1 of kind %2").arg(key).arg(r.typ));
         }
@@ -394,9 +405,11 @@ Comparison compare(fb::Database& db, const Expected& e)
     for (int doc : docs) {
         const Money stored = paid.value(doc), journal = e.payments.value(doc);
         if (stored < journal)
-            c.problem(true, QStringLiteral("payments of %1: %2, journal %3").arg(doc).arg(stored.toPlainText(), journal.toPlainText()));
+            c.problem(true,
+                      QStringLiteral("payments of %1: %2, journal %3").arg(doc).arg(stored.toPlainText(), journal.toPlainText()));
         else if (stored > journal)
-            c.problem(false, QStringLiteral("payments of %1: %2, journal %3").arg(doc).arg(stored.toPlainText(), journal.toPlainText()));
+            c.problem(false,
+                      QStringLiteral("payments of %1: %2, journal %3").arg(doc).arg(stored.toPlainText(), journal.toPlainText()));
     }
     return c;
 }
@@ -448,8 +461,8 @@ int drive(const Args& args)
     const double restartAt = args.real(QStringLiteral("restart"), 0.6);
     const double day = args.real(QStringLiteral("day"), receipts * 0.09);
     const int pause = args.number(QStringLiteral("pause"), 10);
-    std::printf("shop day: %d receipts, %d documents, seed %d, kill at %.2f, server restart at %.2f, day %.0f s\n",
-                receipts, documents, seed, killAt, restartAt, day);
+    std::printf("shop day: %d receipts, %d documents, seed %d, kill at %.2f, server restart at %.2f, day %.0f s\n", receipts,
+                documents, seed, killAt, restartAt, day);
 
     if (!FbTestServer::available() || !QFileInfo(adminProgram()).isExecutable()) {
         std::printf("skipped: no Firebird server installed or pantrix-admin not built\n");
@@ -473,19 +486,19 @@ int drive(const Args& args)
     const QString keep = args.text(QStringLiteral("keep"));
     const QString folder = keep.isEmpty() ? base.path() : keep;
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                              | QFile::ReadOther | QFile::ExeOther);
     const QString master = QDir(folder).filePath(QStringLiteral("master"));
-    const AdminRun installed = admin({QStringLiteral("install"), QStringLiteral("--master"), QStringLiteral("--server"),
-                                      server.host(), QStringLiteral("--password"), server.password(),
-                                      QStringLiteral("--root"), master});
+    const AdminRun installed
+        = admin({QStringLiteral("install"), QStringLiteral("--master"), QStringLiteral("--server"), server.host(),
+                 QStringLiteral("--password"), server.password(), QStringLiteral("--root"), master});
     if (installed.status != 0) {
         std::fprintf(stderr, "install --master:\n%s\n", qPrintable(installed.output));
         return 1;
     }
-    const AdminRun created = admin({QStringLiteral("create-store"), QStringLiteral("--caption"),
-                                    QStringLiteral("Магазин"), QStringLiteral("--kind"), QStringLiteral("sale"),
-                                    QStringLiteral("--root"), master});
+    const AdminRun created = admin({QStringLiteral("create-store"), QStringLiteral("--caption"), QStringLiteral("Магазин"),
+                                    QStringLiteral("--kind"), QStringLiteral("sale"), QStringLiteral("--root"), master});
     const QString store = created.output.trimmed().section(QLatin1Char('\n'), -1);
     if (created.status != 0 || !QFileInfo::exists(store)) {
         std::fprintf(stderr, "create-store:\n%s\n", qPrintable(created.output));
@@ -529,13 +542,17 @@ int drive(const Args& args)
     std::printf("store ready in %.1f s: %s\n", total.elapsed() / 1000.0, qPrintable(store));
 
     std::vector<Station> stations;
-    stations.push_back({QStringLiteral("cashier1"), stationArgs(QStringLiteral("cashier1"), QStringLiteral("cashier"), receipts / 2, 1)});
-    stations.push_back({QStringLiteral("cashier2"), stationArgs(QStringLiteral("cashier2"), QStringLiteral("cashier"), receipts - receipts / 2, 2)});
+    stations.push_back(
+        {QStringLiteral("cashier1"), stationArgs(QStringLiteral("cashier1"), QStringLiteral("cashier"), receipts / 2, 1)});
+    stations.push_back({QStringLiteral("cashier2"),
+                        stationArgs(QStringLiteral("cashier2"), QStringLiteral("cashier"), receipts - receipts / 2, 2)});
     stations.push_back({QStringLiteral("clerk"), stationArgs(QStringLiteral("clerk"), QStringLiteral("clerk"), documents, 3)});
-    stations.push_back({QStringLiteral("accountant"), stationArgs(QStringLiteral("accountant"), QStringLiteral("accountant"),
-                                                                 std::max(3, documents * 3 / 5), 4)});
-    stations.push_back({QStringLiteral("storekeeper"), stationArgs(QStringLiteral("storekeeper"), QStringLiteral("storekeeper"),
-                                                                  std::max(1, documents / 25), 5)});
+    stations.push_back(
+        {QStringLiteral("accountant"),
+         stationArgs(QStringLiteral("accountant"), QStringLiteral("accountant"), std::max(3, documents * 3 / 5), 4)});
+    stations.push_back(
+        {QStringLiteral("storekeeper"),
+         stationArgs(QStringLiteral("storekeeper"), QStringLiteral("storekeeper"), std::max(1, documents / 25), 5)});
     QElapsedTimer dayTimer;
     dayTimer.start();
     for (Station& s : stations)
@@ -635,18 +652,16 @@ int drive(const Args& args)
     db.detach();
     const QStringList validation = fb::Validate({server.host(), QStringLiteral("SYSDBA"), server.password()}, store);
 
-    std::printf("\nday: %.1f s wall, %d workstations, %d restarted; server peak memory %.1f MiB\n", wall,
-                int(stations.size()), killAt > 0 ? 1 : 0, peakKiB / 1024.0);
+    std::printf("\nday: %.1f s wall, %d workstations, %d restarted; server peak memory %.1f MiB\n", wall, int(stations.size()),
+                killAt > 0 ? 1 : 0, peakKiB / 1024.0);
     std::printf("journal records:");
     for (const auto& [kind, n] : expected.operations)
         std::printf(" %s %d", qPrintable(kind), n);
-    std::printf("\n%-22s %7s %9s %8s %8s %8s %8s\n", "operation", "count", "conflicts", "p50 ms", "p95 ms", "p99 ms",
-                "max ms");
+    std::printf("\n%-22s %7s %9s %8s %8s %8s %8s\n", "operation", "count", "conflicts", "p50 ms", "p95 ms", "p99 ms", "max ms");
     for (auto& [kind, v] : figures.latency) {
         const int n = int(v.size());
         const double p50 = percentile(v, 50), p95 = percentile(v, 95), p99 = percentile(v, 99), max = percentile(v, 100);
-        std::printf("%-22s %7d %9d %8.1f %8.1f %8.1f %8.1f\n", qPrintable(kind), n, figures.conflicts[kind], p50, p95,
-                    p99, max);
+        std::printf("%-22s %7d %9d %8.1f %8.1f %8.1f %8.1f\n", qPrintable(kind), n, figures.conflicts[kind], p50, p95, p99, max);
     }
     int conflicts = 0;
     for (const auto& [kind, n] : figures.conflicts)
@@ -657,8 +672,7 @@ int drive(const Args& args)
     std::printf("refusals:\n");
     for (const auto& [text, n] : figures.refusals)
         std::printf("  %5d  %s\n", n, qPrintable(text));
-    std::printf("connections made again: %d; commits in doubt settled by looking: %d\n", figures.reconnects,
-                figures.inDoubt);
+    std::printf("connections made again: %d; commits in doubt settled by looking: %d\n", figures.reconnects, figures.inDoubt);
     std::printf("store check: %d differences (%d goods, %d documents)\n", int(check.differences.size()), check.goods,
                 check.documents);
     for (int i = 0; i < std::min<int>(10, int(check.differences.size())); ++i)
@@ -670,8 +684,8 @@ int drive(const Args& args)
     for (const QString& p : comparison.problems)
         std::printf("  %s\n", qPrintable(p));
     std::printf("total %.1f s\n", total.elapsed() / 1000.0);
-    const bool passed = failedStations == 0 && check.differences.isEmpty() && validation.isEmpty()
-        && comparison.lost == 0 && comparison.phantom == 0 && restartProblems == 0 && killed && restarted;
+    const bool passed = failedStations == 0 && check.differences.isEmpty() && validation.isEmpty() && comparison.lost == 0
+        && comparison.phantom == 0 && restartProblems == 0 && killed && restarted;
     std::printf("%s\n", passed ? "PASSED" : "FAILED");
     return passed ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 namespace {
 
 std::mutex clockMutex;
-QDateTime fixedMoment;   // invalid: the system clock is in force
+QDateTime fixedMoment; // invalid: the system clock is in force
 
 } // namespace
 

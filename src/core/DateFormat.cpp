@@ -40,5 +40,5 @@ QString SystemDateText(const QDate& date)
         }
     }
     return date.toString(QStringLiteral("dd")) + separator + date.toString(QStringLiteral("MM")) + separator
-         + date.toString(QStringLiteral("yyyy"));
+        + date.toString(QStringLiteral("yyyy"));
 }

@@ -10,14 +10,8 @@ namespace {
 class StderrMessages : public MessageService {
 public:
     void warning(QWidget*, const QString& text) override { print("Warning", {}, text); }
-    void error(QWidget*, const QString& caption, const QString& text) override
-    {
-        print("Error", caption, text);
-    }
-    void information(QWidget*, const QString& caption, const QString& text) override
-    {
-        print("Information", caption, text);
-    }
+    void error(QWidget*, const QString& caption, const QString& text) override { print("Error", caption, text); }
+    void information(QWidget*, const QString& caption, const QString& text) override { print("Information", caption, text); }
     int question(QWidget*, const QString& caption, const QString& text, int, int, Kind) override
     {
         print("Question", caption, text);
@@ -32,8 +26,8 @@ public:
 private:
     static void print(const char* kind, const QString& caption, const QString& text)
     {
-        std::fprintf(stderr, "%s%s%s: %s\n", kind, caption.isEmpty() ? "" : " - ",
-                     qUtf8Printable(caption), qUtf8Printable(MessageText(text)));
+        std::fprintf(stderr, "%s%s%s: %s\n", kind, caption.isEmpty() ? "" : " - ", qUtf8Printable(caption),
+                     qUtf8Printable(MessageText(text)));
     }
 };
 

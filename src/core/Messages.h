@@ -21,11 +21,11 @@ public:
     virtual void error(QWidget* owner, const QString& caption, const QString& text) = 0;
     virtual void information(QWidget* owner, const QString& caption, const QString& text) = 0;
     // A question with the given buttons (a Button mask); returns the button chosen.
-    virtual int question(QWidget* owner, const QString& caption, const QString& text,
-                         int buttons, int defaultButton, Kind icon = Kind::Question) = 0;
+    virtual int question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
+                         Kind icon = Kind::Question)
+        = 0;
     // One-line text input; returns false when cancelled. value is in/out.
-    virtual bool inputText(QWidget* owner, const QString& caption, const QString& prompt,
-                           QString& value) = 0;
+    virtual bool inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
 // The service in force; never null (a service that writes to stderr and answers

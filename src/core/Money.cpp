@@ -11,12 +11,15 @@
 
 namespace {
 
-__extension__ typedef __int128 Wide;   // exact intermediate for products and quotients
+__extension__ typedef __int128 Wide; // exact intermediate for products and quotients
 
 constexpr Wide MaxUnits = std::numeric_limits<qint64>::max();
 constexpr Wide MinUnits = std::numeric_limits<qint64>::min();
 
-Wide absWide(Wide v) { return v < 0 ? -v : v; }
+Wide absWide(Wide v)
+{
+    return v < 0 ? -v : v;
+}
 
 // n ÷ d rounded to the nearest integer, ties to the even neighbour.
 Wide divideToEven(Wide n, Wide d)
@@ -57,7 +60,7 @@ Money Money::parse(const QString& text, bool* ok)
     const QString decimalPoint = locale.decimalPoint();
     QString group = locale.groupSeparator();
     if (group == u"." || group == decimalPoint)
-        group.clear();   // "." is always taken as the decimal point
+        group.clear(); // "." is always taken as the decimal point
 
     auto fail = [ok] {
         if (ok)
@@ -68,7 +71,7 @@ Money Money::parse(const QString& text, bool* ok)
     bool negative = false, seenSign = false, seenDigit = false, seenPoint = false;
     Wide units = 0;
     int decimals = 0;
-    int roundDigit = -1;      // first digit beyond the fourth decimal
+    int roundDigit = -1; // first digit beyond the fourth decimal
     bool stickyDigits = false; // a non-zero digit after that one
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -144,7 +147,7 @@ Money Money::operator/(Money o) const
     return checkedUnits(divideToEven(Wide(m_units) * Scale, o.m_units), "Money: quotient out of range");
 }
 
-MoneyOverflow::MoneyOverflow() : std::overflow_error(Msg::ResultTooLarge.toStdString()) {}
+MoneyOverflow::MoneyOverflow() : std::overflow_error(Msg::ResultTooLarge.toStdString()) { }
 
 TypedNumber ReadTypedNumber(const QString& text, Money& value)
 {

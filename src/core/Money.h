@@ -14,7 +14,12 @@ public:
     static constexpr qint64 Scale = 10000;
 
     constexpr Money() = default;
-    static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
+    static constexpr Money fromUnits(qint64 units)
+    {
+        Money m;
+        m.m_units = units;
+        return m;
+    }
     static Money fromInt(qint64 whole) { return fromUnits(whole * Scale); }
     // Rounds to four decimals, ties to even (a value read from a dialect-1 double
     // such as 12.345599999999999 becomes 12.3456).
@@ -33,10 +38,18 @@ public:
     Money operator-() const { return fromUnits(-m_units); }
     Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
     Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
-    Money operator*(Money o) const;   // rounded to 4 decimals, ties to even
-    Money operator/(Money o) const;   // rounded to 4 decimals, ties to even; divisor 0 throws std::domain_error
+    Money& operator+=(Money o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money& operator-=(Money o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
+    Money operator*(Money o) const; // rounded to 4 decimals, ties to even
+    Money operator/(Money o) const; // rounded to 4 decimals, ties to even; divisor 0 throws std::domain_error
     auto operator<=>(const Money&) const = default;
 
 private:

@@ -8,7 +8,10 @@
 
 namespace {
 
-bool isQuote(QChar c) { return c == u'\'' || c == u'"'; }
+bool isQuote(QChar c)
+{
+    return c == u'\'' || c == u'"';
+}
 
 // The format's sections: split at ";" outside quotes, at most three.
 QList<QStringView> splitSections(QStringView format)
@@ -51,13 +54,16 @@ void forEachChar(QStringView section, F f)
     }
 }
 
-bool isPlaceholder(QChar c) { return c == u'0' || c == u'#'; }
+bool isPlaceholder(QChar c)
+{
+    return c == u'0' || c == u'#';
+}
 
 struct Layout {
-    int intPlaces = 0;   // placeholders before the point
-    int minInt = 0;      // integer digits always shown (from the first "0" to the point)
-    int decPlaces = 0;   // placeholders after the point
-    int minDec = 0;      // fraction digits always shown (up to the last "0")
+    int intPlaces = 0; // placeholders before the point
+    int minInt = 0; // integer digits always shown (from the first "0" to the point)
+    int decPlaces = 0; // placeholders after the point
+    int minDec = 0; // fraction digits always shown (up to the last "0")
     bool grouping = false;
 };
 
@@ -116,7 +122,7 @@ QString render(QStringView section, const Layout& l, const RoundedDecimal& r, co
             out += c;
         } else if (c == u'.') {
             if (afterPoint)
-                return;   // a second point means nothing
+                return; // a second point means nothing
             afterPoint = true;
             if (l.intPlaces == 0)
                 emitIntRange(0, intCount);
@@ -180,18 +186,25 @@ QString FormatFloat(const QString& format, double value, const QLocale& locale)
 QString RoundingDisplayFormat(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("#0.00");
-    case 2: return QStringLiteral("#0.000");
-    case 3: return QStringLiteral("#0.0000");
-    default: return QStringLiteral("0.####");
+    case 1:
+        return QStringLiteral("#0.00");
+    case 2:
+        return QStringLiteral("#0.000");
+    case 3:
+        return QStringLiteral("#0.0000");
+    default:
+        return QStringLiteral("0.####");
     }
 }
 
 int RoundingDecimals(int code)
 {
     switch (code) {
-    case 1: return 2;
-    case 2: return 3;
-    default: return 4;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 4;
     }
 }

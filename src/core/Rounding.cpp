@@ -35,7 +35,7 @@ RoundedDecimal RoundDecimal(double x, int decimals, Tie tie)
     const int sigCount = int(significant.size());
 
     // Split the significant digits at the decimal point.
-    const int pointPos = exponent + 1;   // digits before the point
+    const int pointPos = exponent + 1; // digits before the point
     std::string whole, fraction;
     if (pointPos <= 0) {
         fraction = std::string(size_t(-pointPos), '0') + significant;

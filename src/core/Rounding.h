@@ -12,9 +12,9 @@ enum class Tie { ToEven, AwayFromZero };
 // decimal of up to 15 digits survives the trip to a double and back), so binary
 // noise does not move a tie: 1.005 is a tie, not 1.00499999999999989...
 struct RoundedDecimal {
-    bool negative = false;   // never set for a result of zero
-    std::string whole;       // integer digits without leading zeros, empty for zero
-    std::string fraction;    // exactly the requested number of digits
+    bool negative = false; // never set for a result of zero
+    std::string whole; // integer digits without leading zeros, empty for zero
+    std::string fraction; // exactly the requested number of digits
 
     bool isZero() const;
 };

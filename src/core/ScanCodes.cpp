@@ -28,9 +28,8 @@ int Power10(int digits)
 
 bool WeightLayout::isValid() const
 {
-    return prefixDigits >= 1 && goodsDigits >= 1 && weightDigits >= 1
-           && prefixDigits + goodsDigits + weightDigits + 1 == 13 && prefixFrom >= 0 && prefixFrom <= prefixTo
-           && prefixTo < Power10(prefixDigits);
+    return prefixDigits >= 1 && goodsDigits >= 1 && weightDigits >= 1 && prefixDigits + goodsDigits + weightDigits + 1 == 13
+        && prefixFrom >= 0 && prefixFrom <= prefixTo && prefixTo < Power10(prefixDigits);
 }
 
 WeightLayout WeightLayout::fromText(const QString& text)
@@ -81,8 +80,7 @@ bool IsValidEan(const QString& code)
 
 QString BadCheckDigitText(const QString& code)
 {
-    return QStringLiteral("Штрих-код %1 прочитан с ошибкой: неверная контрольная цифра.\rОтсканируйте товар ещё раз.")
-        .arg(code);
+    return QStringLiteral("Штрих-код %1 прочитан с ошибкой: неверная контрольная цифра.\rОтсканируйте товар ещё раз.").arg(code);
 }
 
 QString BadWeightText(const QString& code)

@@ -36,17 +36,17 @@ bool IsValidEan(const QString& code);
 
 struct Scan {
     enum class Kind {
-        Empty,          // nothing but blanks
-        Code,           // a code to look up as it is (EAN with a good check digit, or any other code)
-        Weight,         // a scale's weight code: look up the code first, then the goods' code, with the weight
-        BadCheckDigit,  // an EAN-13 or EAN-8 whose check digit is wrong: refused
-        BadWeight,      // a weight code with the weight 0: refused
+        Empty, // nothing but blanks
+        Code, // a code to look up as it is (EAN with a good check digit, or any other code)
+        Weight, // a scale's weight code: look up the code first, then the goods' code, with the weight
+        BadCheckDigit, // an EAN-13 or EAN-8 whose check digit is wrong: refused
+        BadWeight, // a weight code with the weight 0: refused
     };
     Kind kind = Kind::Empty;
-    QString code;              // the code as scanned, without blanks around it
-    QStringList goodsCodes;    // weight code: the goods' codes to try (the code field, then prefix and code field)
-    Money quantity;            // weight code: the weight in kilograms
-    QString error;             // refusals: the message for the user
+    QString code; // the code as scanned, without blanks around it
+    QStringList goodsCodes; // weight code: the goods' codes to try (the code field, then prefix and code field)
+    Money quantity; // weight code: the weight in kilograms
+    QString error; // refusals: the message for the user
 
     bool refused() const { return kind == Kind::BadCheckDigit || kind == Kind::BadWeight; }
 };

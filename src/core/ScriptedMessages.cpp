@@ -35,15 +35,13 @@ void ScriptedMessages::information(QWidget*, const QString& caption, const QStri
     shown.append({Kind::Information, caption, text});
 }
 
-int ScriptedMessages::question(QWidget*, const QString& caption, const QString& text,
-                               int, int defaultButton, Kind)
+int ScriptedMessages::question(QWidget*, const QString& caption, const QString& text, int, int defaultButton, Kind)
 {
     shown.append({Kind::Question, caption, text});
     return m_answers.isEmpty() ? defaultButton : m_answers.takeFirst();
 }
 
-bool ScriptedMessages::inputText(QWidget*, const QString& caption, const QString& prompt,
-                                 QString& value)
+bool ScriptedMessages::inputText(QWidget*, const QString& caption, const QString& prompt, QString& value)
 {
     shown.append({Kind::Input, caption, prompt});
     if (m_inputs.isEmpty())

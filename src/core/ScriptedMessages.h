@@ -13,9 +13,9 @@
 class ScriptedMessages : public MessageService {
 public:
     struct Shown {
-        Kind kind;         // Question for every question, whatever its icon
-        QString caption;   // empty for warnings (they show the application title)
-        QString text;      // the prompt for inputs
+        Kind kind; // Question for every question, whatever its icon
+        QString caption; // empty for warnings (they show the application title)
+        QString text; // the prompt for inputs
     };
 
     QList<Shown> shown;
@@ -33,10 +33,9 @@ public:
     void warning(QWidget* owner, const QString& text) override;
     void error(QWidget* owner, const QString& caption, const QString& text) override;
     void information(QWidget* owner, const QString& caption, const QString& text) override;
-    int question(QWidget* owner, const QString& caption, const QString& text,
-                 int buttons, int defaultButton, Kind icon = Kind::Question) override;
-    bool inputText(QWidget* owner, const QString& caption, const QString& prompt,
-                   QString& value) override;
+    int question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
+                 Kind icon = Kind::Question) override;
+    bool inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) override;
 
     // Puts a service in force for the life of the guard, then restores the previous one.
     class Install {

@@ -8,8 +8,7 @@
 // what() gives the same text in UTF-8.
 class UserError : public std::runtime_error {
 public:
-    explicit UserError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit UserError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
 
     QString message() const { return m_message; }
 
@@ -23,5 +22,5 @@ private:
 // an information box rather than an error box.
 class OperationCancelled : public UserError {
 public:
-    explicit OperationCancelled(const QString& message = QStringLiteral("Операция прервана.")) : UserError(message) {}
+    explicit OperationCancelled(const QString& message = QStringLiteral("Операция прервана.")) : UserError(message) { }
 };

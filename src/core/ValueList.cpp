@@ -3,9 +3,9 @@
 namespace {
 
 struct Entry {
-    qsizetype start = -1;  // first character of the name
-    qsizetype value = -1;  // first character of the value
-    qsizetype end = -1;    // position of the closing 0x01
+    qsizetype start = -1; // first character of the name
+    qsizetype value = -1; // first character of the value
+    qsizetype end = -1; // position of the closing 0x01
 };
 
 bool validName(QStringView name)
@@ -66,7 +66,7 @@ void WriteListValue(QString& list, const QString& name, const QString& value)
         list = kept;
     }
     if (!list.isEmpty() && !list.endsWith(ListEntryEnd))
-        list += ListEntryEnd;   // keep a damaged tail from swallowing the new entry
+        list += ListEntryEnd; // keep a damaged tail from swallowing the new entry
     list += name + u'=' + QString(value).remove(ListEntryEnd) + ListEntryEnd;
 }
 

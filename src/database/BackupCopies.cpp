@@ -57,7 +57,7 @@ void requireUnused(const fb::ServiceConnection& conn, const QString& path)
     } catch (const fb::Error& e) {
         if (e.hasCode(isc_already_opened) || e.hasCode(isc_lock_timeout))
             throw UserError(inUse);
-        return;   // a database that cannot be opened is what a restore mends
+        return; // a database that cannot be opened is what a restore mends
     }
     int others = 0;
     {
@@ -103,14 +103,14 @@ void restoreAndCheck(const fb::ServiceConnection& conn, const QString& backupFil
 void keepLikeStore(const TdtmdlDataStoreProto& dm, const QString& copy, const QString& store)
 {
     GiveStoreAccess(dm, copy, store);
-    struct stat copyInfo {};
-    struct stat storeInfo {};
+    struct stat copyInfo { };
+    struct stat storeInfo { };
     if (::stat(QFile::encodeName(copy).constData(), &copyInfo) != 0
         || ::stat(QFile::encodeName(store).constData(), &storeInfo) != 0)
         return;
     // Nothing more than the store gives, to nobody else than the store's group.
     const bool wider = (copyInfo.st_mode & 0777 & ~storeInfo.st_mode) != 0
-                       || ((copyInfo.st_mode & 0070) && copyInfo.st_gid != storeInfo.st_gid);
+        || ((copyInfo.st_mode & 0070) && copyInfo.st_gid != storeInfo.st_gid);
     if (!wider)
         return;
     const QString own = UniqueTempFilePath(QFileInfo(copy).path(), QStringLiteral(".gbk"));
@@ -179,8 +179,7 @@ bool IsDatabaseFile(const QString& path)
     return sizeKnown && (ods & 0x8000) != 0;
 }
 
-void CheckBackupTarget(const QString& target, const QString& databasePath, const QStringList& registeredStores,
-                       bool replaceOther)
+void CheckBackupTarget(const QString& target, const QString& databasePath, const QStringList& registeredStores, bool replaceOther)
 {
     const QString key = samePathKey(target);
     const QFileInfo info(target);
@@ -264,9 +263,12 @@ bool CopyIsDue(const QString& target, AgeRule rule)
         return true;
     const qint64 days = qAbs(copy.lastModified().secsTo(Clock::now())) / 86400;
     switch (rule) {
-    case AgeRule::Always: return true;
-    case AgeRule::Daily: return days > 0;
-    case AgeRule::Weekly: return days / 7 > 0;
+    case AgeRule::Always:
+        return true;
+    case AgeRule::Daily:
+        return days > 0;
+    case AgeRule::Weekly:
+        return days / 7 > 0;
     }
     return true;
 }
@@ -286,8 +288,8 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         } catch (const UserError& e) {
             if (!silent)
                 Messages().error(nullptr, QStringLiteral("Ошибка архивации"),
-                                 QStringLiteral("Не удалось создать архив базы данных! (") + copyName
-                                     + QStringLiteral(")\r\r") + e.message());
+                                 QStringLiteral("Не удалось создать архив базы данных! (") + copyName + QStringLiteral(")\r\r")
+                                     + e.message());
             return false;
         }
     } else {
@@ -340,7 +342,8 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
             // fb::Error and UserError both carry their full text in what().
             const QString text = QString::fromUtf8(e.what());
             Messages().error(nullptr, QStringLiteral("Ошибка архивации"),
-                             QStringLiteral("Не удалось создать архив базы данных! (") + copyName + QStringLiteral(")\r\r") + text);
+                             QStringLiteral("Не удалось создать архив базы данных! (") + copyName + QStringLiteral(")\r\r")
+                                 + text);
         }
         return false;
     }

@@ -46,8 +46,8 @@ bool CopyIsDue(const QString& target, AgeRule rule);
 // database's folder (on a master: the server's group and modes,
 // GiveStoreAccess). Unless silent, a failure is shown with the caption
 // "Ошибка архивации". Returns whether a copy was made.
-bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule rule, bool explicitTarget,
-                    bool silent, const QString& databasePath = QString(), Verify verify = Verify::No);
+bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule rule, bool explicitTarget, bool silent,
+                    const QString& databasePath = QString(), Verify verify = Verify::No);
 
 // Checks a backup file before it takes a copy's place: the database it was
 // made from passes the engine's validation, and the file restores into a
@@ -70,8 +70,7 @@ void RestoreOver(const fb::ServiceConnection& conn, const QString& backupFile, c
 // Restores a database from a copy (or from the given file with explicitFile)
 // through RestoreOver. Nothing happens when the copy does not exist.
 // Throws on failure. Returns whether a restore ran.
-bool RestoreBackupCopy(TdtmdlDataStoreProto& dm, const QString& databasePath, const QString& copyOrFile,
-                       bool explicitFile);
+bool RestoreBackupCopy(TdtmdlDataStoreProto& dm, const QString& databasePath, const QString& copyOrFile, bool explicitFile);
 
 // The service manager that reaches the databases of this computer: the
 // embedded one in single-user mode, this computer's server otherwise.

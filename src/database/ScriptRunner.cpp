@@ -2,8 +2,8 @@
 
 #include "core/Cp1251.h"
 #include "core/UserError.h"
-#include "database/CommandList.h"
-#include "database/DelimitedString.h"
+#include "core/CommandList.h"
+#include "core/DelimitedString.h"
 #include "db/DataStoreProto.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
@@ -35,10 +35,8 @@ QString errorText(int line, const QString& cause, const QStringList& trail)
 } // namespace
 
 ScriptError::ScriptError(int line, const QString& cause, const QStringList& includeTrail)
-    : std::runtime_error(errorText(line, cause, includeTrail).toStdString())
-    , m_line(line)
-    , m_cause(cause)
-    , m_includeTrail(includeTrail)
+    : std::runtime_error(errorText(line, cause, includeTrail).toStdString()), m_line(line), m_cause(cause),
+      m_includeTrail(includeTrail)
 {
 }
 
@@ -96,7 +94,7 @@ qint64 toKey(const QString& text, bool* ok)
 } // namespace
 
 struct ScriptRunner::Impl {
-    explicit Impl(fb::Database& database) : db(database), tr(database) {}
+    explicit Impl(fb::Database& database) : db(database), tr(database) { }
 
     fb::Database& db;
     fb::Transaction tr;
@@ -135,9 +133,7 @@ struct ScriptRunner::Impl {
 void ScriptRunner::Impl::registerCommands()
 {
     commands.add(QStringLiteral("Comment"), [this](const QString&) { readBlock(); });
-    commands.add(QStringLiteral("ExecSql"), [this](const QString&) {
-        execute(readBlock().join(QLatin1Char('\n')), false);
-    });
+    commands.add(QStringLiteral("ExecSql"), [this](const QString&) { execute(readBlock().join(QLatin1Char('\n')), false); });
     commands.add(QStringLiteral("ExecSql$"), [this](const QString&) {
         QStringList block = readBlock();
         for (QString& line : block)
@@ -149,23 +145,24 @@ void ScriptRunner::Impl::registerCommands()
         execute(readBlock().join(QLatin1Char('\n')), true, &values);
     });
     commands.add(QStringLiteral("SetBlobFieldValue"), [this](const QString& arguments) { setBlobFieldValue(arguments); });
-    commands.add(QStringLiteral("SetBlobFieldValue$"), [this](const QString& arguments) {
-        setBlobFieldValue(substitute(arguments));
-    });
+    commands.add(QStringLiteral("SetBlobFieldValue$"),
+                 [this](const QString& arguments) { setBlobFieldValue(substitute(arguments)); });
     commands.add(QStringLiteral("TransactionCommit"), [this](const QString&) { commitAndRestart(); });
     commands.add(QStringLiteral("IncludeFile"), [this](const QString& arguments) { includeFile(arguments); });
     commands.add(QStringLiteral("SaveTableGenIdCode"), [this](const QString& arguments) { saveTableGenIdCode(arguments); });
     commands.add(QStringLiteral("SetDirectory"), [this](const QString& arguments) { setDirectory(arguments); });
     commands.add(QStringLiteral("Dir"), [this](const QString& arguments) { setDirectory(arguments); });
-    commands.add(QStringLiteral("SetInactiveTriggers"), [this](const QString& arguments) { setTriggersInactive(arguments, true); });
-    commands.add(QStringLiteral("SetActiveTriggers"), [this](const QString& arguments) { setTriggersInactive(arguments, false); });
+    commands.add(QStringLiteral("SetInactiveTriggers"),
+                 [this](const QString& arguments) { setTriggersInactive(arguments, true); });
+    commands.add(QStringLiteral("SetActiveTriggers"),
+                 [this](const QString& arguments) { setTriggersInactive(arguments, false); });
     commands.add(QStringLiteral("GetGenerator"), [this](const QString& arguments) { getGenerator(arguments); });
     commands.add(QStringLiteral("SetGenerator"), [this](const QString& arguments) { setGenerator(arguments); });
     commands.add(QStringLiteral("SetVar"), [this](const QString& arguments) {
         const QString name = TCommandList::argument(arguments, 1);
         const QString value = TCommandList::argument(arguments, 2);
-        setVariable(name, value.compare(QLatin1String("MENUCODE"), Qt::CaseInsensitive) == 0 ? QString::number(kMenuCode)
-                                                                                             : value);
+        setVariable(name,
+                    value.compare(QLatin1String("MENUCODE"), Qt::CaseInsensitive) == 0 ? QString::number(kMenuCode) : value);
     });
 }
 
@@ -334,8 +331,8 @@ void ScriptRunner::Impl::includeFile(const QString& arguments)
     // read other files of the system into its error messages.
     const QFileInfo info(QDir(folder).filePath(name));
     if (info.exists() && !isBelow(info.canonicalFilePath(), ProgramRoot()) && !isBelow(info.canonicalFilePath(), folder))
-        throw ECommandError(QStringLiteral("Файл \"%1\" лежит вне папки программы: подключать можно только файлы из неё.")
-                                .arg(name));
+        throw ECommandError(
+            QStringLiteral("Файл \"%1\" лежит вне папки программы: подключать можно только файлы из неё.").arg(name));
     const QStringList included = ScriptRunner::splitLines(ReadScriptFile(info.filePath(), name));
 
     // The included lines run in this runner; then it goes on after the IncludeFile line.
@@ -370,8 +367,8 @@ void ScriptRunner::Impl::saveTableGenIdCode(const QString& arguments)
         throw ECommandError(QStringLiteral("Неправильный номер ячейки %1").arg(slotText));
     const QString table = identifier(arguments, 2).toUpper();
     if (!exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:NAME"), table))
-        throw ECommandError(QStringLiteral("Таблица %1 не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.")
-                                .arg(table));
+        throw ECommandError(
+            QStringLiteral("Таблица %1 не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.").arg(table));
     requireGenerator(table);
     fb::Statement st(tr);
     st.prepare(QStringLiteral("SELECT GEN_ID(%1_PRKEY_GEN,1)\nFROM RDB$DATABASE").arg(table));
@@ -407,11 +404,11 @@ void ScriptRunner::Impl::setTriggersInactive(const QString& arguments, bool inac
     QStringList triggers;
     {
         fb::Statement st(tr);
-        st.prepare(QStringLiteral(
-            "SELECT T.RDB$TRIGGER_NAME FROM RDB$TRIGGERS T\n"
-            "WHERE T.RDB$RELATION_NAME=:TABLENAME AND COALESCE(T.RDB$SYSTEM_FLAG,0)=0\n"
-            "AND NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS C WHERE C.RDB$TRIGGER_NAME=T.RDB$TRIGGER_NAME)\n"
-            "ORDER BY T.RDB$TRIGGER_NAME"));
+        st.prepare(
+            QStringLiteral("SELECT T.RDB$TRIGGER_NAME FROM RDB$TRIGGERS T\n"
+                           "WHERE T.RDB$RELATION_NAME=:TABLENAME AND COALESCE(T.RDB$SYSTEM_FLAG,0)=0\n"
+                           "AND NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS C WHERE C.RDB$TRIGGER_NAME=T.RDB$TRIGGER_NAME)\n"
+                           "ORDER BY T.RDB$TRIGGER_NAME"));
         st.setParam(QStringLiteral("TABLENAME"), table);
         st.execute();
         while (st.fetch())
@@ -421,8 +418,9 @@ void ScriptRunner::Impl::setTriggersInactive(const QString& arguments, bool inac
     for (const QString& trigger : std::as_const(triggers)) {
         RequireIdentifier(trigger);
         fb::Statement st(tr);
-        st.prepare(QStringLiteral("ALTER TRIGGER %1 %2").arg(trigger, inactive ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE")),
-                   false);
+        st.prepare(
+            QStringLiteral("ALTER TRIGGER %1 %2").arg(trigger, inactive ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE")),
+            false);
         st.execute();
     }
     commitAndRestart();
@@ -490,8 +488,7 @@ void ScriptRunner::Impl::setGenerator(const QString& arguments)
 
 // ---------------------------------------------------------------- ScriptRunner
 
-ScriptRunner::ScriptRunner(fb::Database& db)
-    : d(new Impl(db))
+ScriptRunner::ScriptRunner(fb::Database& db) : d(new Impl(db))
 {
     d->registerCommands();
 }

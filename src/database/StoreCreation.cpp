@@ -90,7 +90,7 @@ void LoadPrintTemplates(fb::Transaction& tr, const QString& templatesFolder, con
 
 namespace {
 
-constexpr long IoErrorCode = 335544344L;      // isc_io_error
+constexpr long IoErrorCode = 335544344L; // isc_io_error
 constexpr long IoCreateErrorCode = 335544733L; // isc_io_create_err: the file could not be opened as new
 constexpr int NameAttempts = 100;
 
@@ -101,16 +101,25 @@ QString fileSystemCause(int error)
 {
     switch (error) {
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("на диске нет свободного места");
+    case EDQUOT:
+        return QStringLiteral("на диске нет свободного места");
     case EACCES:
-    case EPERM: return QStringLiteral("нет прав на запись в эту папку");
-    case ENOTDIR: return QStringLiteral("часть пути — это файл, а не папка");
-    case EROFS: return QStringLiteral("диск доступен только для чтения");
-    case ENAMETOOLONG: return QStringLiteral("слишком длинный путь");
-    case ENOENT: return QStringLiteral("такой папки нет");
-    case EEXIST: return QStringLiteral("файл с таким именем уже есть");
-    case EIO: return QStringLiteral("ошибка чтения или записи диска");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    case EPERM:
+        return QStringLiteral("нет прав на запись в эту папку");
+    case ENOTDIR:
+        return QStringLiteral("часть пути — это файл, а не папка");
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинный путь");
+    case ENOENT:
+        return QStringLiteral("такой папки нет");
+    case EEXIST:
+        return QStringLiteral("файл с таким именем уже есть");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи диска");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
@@ -148,7 +157,7 @@ QStringList makeFolder(const QString& folder)
         }
         const int error = errno;
         if (error == EEXIST && QFileInfo(dir).isDir())
-            continue;  // made meanwhile by another creator
+            continue; // made meanwhile by another creator
         removeFolders(made);
         throw folderError(folder, fileSystemCause(error));
     }
@@ -164,8 +173,7 @@ public:
         : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
         }
     }
     ~FolderLock()
@@ -204,13 +212,13 @@ QString createUnderTempName(fb::Database& db, const StoreCreationRequest& reques
             const bool notOpened = e.hasCode(IoCreateErrorCode);
             const bool taken = notOpened && (e.osError() == EEXIST || (e.osError() == 0 && QFileInfo::exists(path)));
             if (taken && attempt < NameAttempts)
-                continue;  // made meanwhile by somebody else: another name
+                continue; // made meanwhile by somebody else: another name
             if (!notOpened)
                 QFile::remove(path);
             if (e.hasCode(IoErrorCode) && e.osError() != 0) {
-                throw UserError(QStringLiteral("Не удалось создать файл базы данных \"%1\": %2. ")
-                                    .arg(path, fileSystemCause(e.osError()))
-                                + RetryAdvice);
+                throw UserError(
+                    QStringLiteral("Не удалось создать файл базы данных \"%1\": %2. ").arg(path, fileSystemCause(e.osError()))
+                    + RetryAdvice);
             }
             throw;
         }
@@ -237,9 +245,8 @@ QString moveToNextName(const QString& tempPath, const QString& folder)
             return path;
         const int error = errno;
         if (error == EEXIST && attempt < NameAttempts)
-            continue;  // made meanwhile by a creator outside the lock: the next number
-        throw UserError(QStringLiteral("Не удалось дать файлу базы данных имя \"%1\": %2. ")
-                            .arg(path, fileSystemCause(error))
+            continue; // made meanwhile by a creator outside the lock: the next number
+        throw UserError(QStringLiteral("Не удалось дать файлу базы данных имя \"%1\": %2. ").arg(path, fileSystemCause(error))
                         + RetryAdvice);
     }
 }
@@ -318,8 +325,7 @@ void InitializeNewStore(fb::Database& db, const QString& caption, StoreKind kind
     }
     {
         // Rounding codes of quantities, purchase prices, sale prices and percents.
-        static const QStringList rounding = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"),
-                                             QStringLiteral("1")};
+        static const QStringList rounding = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")};
         fb::Statement st(tr);
         st.prepare(QStringLiteral("UPDATE OPTIONS O\nSET O.VAL=:VAL\nWHERE PRKEY=:PRKEY"));
         for (int i = 0; i < rounding.size(); ++i) {
@@ -441,13 +447,13 @@ void MakeNewStoreBackupCopies(TdtmdlDataStoreProto& dm, const QString& dbPath)
 void GrantGroupAccess(const QString& path, const QString& groupName)
 {
     const QByteArray group = groupName.toLocal8Bit();
-    struct group entry {};
+    struct group entry { };
     struct group* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getgrnam_r(group.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return;
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     if (::stat(name.constData(), &info) != 0)
         return;
     // Failures are not reported: where the group cannot be given access, the

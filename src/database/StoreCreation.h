@@ -35,11 +35,11 @@ QString NextStoreFileName(const QString& folder);
 
 // One print template a new store starts with.
 struct StoreTemplate {
-    int key;            // PRINTFORMS.PRKEY
-    int kind;           // PRINTFORMS.LTYP: the document kind it prints
-    QString name;       // PRINTFORMS.NAME
-    QString fileName;   // the file in the templates folder
-    QString extension;  // PRINTFORMS.EXT
+    int key; // PRINTFORMS.PRKEY
+    int kind; // PRINTFORMS.LTYP: the document kind it prints
+    QString name; // PRINTFORMS.NAME
+    QString fileName; // the file in the templates folder
+    QString extension; // PRINTFORMS.EXT
 };
 
 // The twelve templates, in the order they are loaded.

@@ -98,14 +98,16 @@ QStringList StoreProblems(fb::Database& db)
     bool optionsRow = false;
     {
         fb::Transaction tr(db);
-        present.tables = names(tr, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
-        present.triggers = names(tr, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS "
-                                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-        present.procedures = names(tr, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
-                                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-        inactive = names(tr, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1"))
-                       .values();
+        present.tables = names(tr,
+                               QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
+        present.triggers = names(tr,
+                                 QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS "
+                                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        present.procedures = names(tr,
+                                   QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        inactive = names(tr, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1")).values();
         if (present.tables.contains(QStringLiteral("PARTS"))) {
             fb::Statement st(tr);
             st.prepare(QStringLiteral("SELECT COUNT(*) FROM PARTS WHERE PRKEY = 0"), false);
@@ -145,8 +147,7 @@ void RequireProgramStore(fb::Database& db, const QString& backupFile)
     const QStringList problems = StoreProblems(db);
     if (problems.isEmpty())
         return;
-    throw UserError(QStringLiteral("Из архива \"%1\" не получилась база данных склада этой программы:\r")
-                        .arg(backupFile)
+    throw UserError(QStringLiteral("Из архива \"%1\" не получилась база данных склада этой программы:\r").arg(backupFile)
                     + problems.join(QStringLiteral(";\r")) + QLatin1Char('.'));
 }
 

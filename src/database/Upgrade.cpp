@@ -65,7 +65,7 @@ enum class ProgramPart { None, SalePayments, RoundingOptions, Templates, Request
 struct ProgramStep {
     const char* version;
     qint64 number;
-    const char* script;     // nullptr: program code only
+    const char* script; // nullptr: program code only
     ProgramPart part;
 };
 
@@ -203,8 +203,8 @@ QList<StoreEntry> registeredStores(const SettingsFile& settings, const QString& 
 }
 
 // Runs the upgrade of one open store and reports it.
-StoreUpgradeReport upgradeOpenStore(fb::Database& db, const QString& path, const QString& templatesFolder,
-                                    qint64 fallbackNumber, const UpgradeChain& chain)
+StoreUpgradeReport upgradeOpenStore(fb::Database& db, const QString& path, const QString& templatesFolder, qint64 fallbackNumber,
+                                    const UpgradeChain& chain)
 {
     StoreUpgradeReport report;
     report.path = path;
@@ -286,8 +286,7 @@ QStringList ProgramUpgradeScriptsToRun(qint64 number, int revision)
     QStringList scripts;
     const ProgramStep& last = ProgramSteps[std::size(ProgramSteps) - 1];
     for (const ProgramStep& step : ProgramSteps) {
-        const bool due = step.number > number
-                         || (&step == &last && step.number == number && revision < DatabaseRevision);
+        const bool due = step.number > number || (&step == &last && step.number == number && revision < DatabaseRevision);
         if (due && step.script)
             scripts.append(QString::fromLatin1(step.script));
     }
@@ -508,8 +507,7 @@ void WriteStoreRevision(fb::Database& db, int revision)
 
 // ---------------------------------------------------------------- stores
 
-QStringList UpgradeStore(fb::Database& db, const QString& templatesFolder, qint64 fallbackNumber,
-                         const UpgradeChain& chain)
+QStringList UpgradeStore(fb::Database& db, const QString& templatesFolder, qint64 fallbackNumber, const UpgradeChain& chain)
 {
     const qint64 own = VersionNumber(ReadStoreVersion(db));
     UpgradeContext context{db, templatesFolder};
@@ -553,8 +551,8 @@ int MigrateOlderStoreList(const SettingsFile& settings, const QString& programRo
                 st.prepare(QStringLiteral("SELECT DBCAPTION,DBPATH FROM DATABASES"));
                 st.execute();
                 while (st.fetch())
-                    stores.append({st.value(0).toString().left(OlderListCaptionLength),
-                                   st.value(1).toString().left(OlderListPathLength)});
+                    stores.append(
+                        {st.value(0).toString().left(OlderListCaptionLength), st.value(1).toString().left(OlderListPathLength)});
                 st.closeCursor();
                 otr.commit();
             }

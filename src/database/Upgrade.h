@@ -33,15 +33,15 @@ class Database;
 
 // What the action of a step works on.
 struct UpgradeContext {
-    fb::Database& db;           // the open store
-    QString templatesFolder;    // where the print templates are read from
+    fb::Database& db; // the open store
+    QString templatesFolder; // where the print templates are read from
 };
 
 using UpgradeAction = std::function<void(UpgradeContext& context)>;
 
 struct UpgradeStep {
-    QString version;    // "2.04"
-    qint64 number = 0;  // the version's number (VersionNumber): 20400
+    QString version; // "2.04"
+    qint64 number = 0; // the version's number (VersionNumber): 20400
     UpgradeAction action;
 };
 
@@ -146,8 +146,7 @@ void WriteStoreRevision(fb::Database& db, int revision);
 // ---------------------------------------------------------------- stores
 
 // CompleteLastStep of the chain on the open store stamped with its target.
-bool CompleteCurrentSchema(fb::Database& db, const QString& templatesFolder,
-                           const UpgradeChain& chain = ProgramUpgradeChain());
+bool CompleteCurrentSchema(fb::Database& db, const QString& templatesFolder, const UpgradeChain& chain = ProgramUpgradeChain());
 
 // Upgrades the open store from its own stamp, or from fallbackNumber when it
 // has none (a number of 0 runs every step). Returns the versions that ran.
@@ -156,9 +155,9 @@ QStringList UpgradeStore(fb::Database& db, const QString& templatesFolder, qint6
 
 // What the program update did to one store.
 struct StoreUpgradeReport {
-    QString path;           // DBPATH, or the open store's connection name
-    QString fromVersion;    // its stamp before (empty when it had none)
-    QStringList steps;      // the versions that ran
+    QString path; // DBPATH, or the open store's connection name
+    QString fromVersion; // its stamp before (empty when it had none)
+    QStringList steps; // the versions that ran
 };
 
 // The old list of stores ("fb_util.dll" in the program's folder): where this

@@ -25,7 +25,7 @@ struct BackgroundSelect::Shared {
     fb::Database db;
     QMutex mutex;
     std::atomic<int> latest{0};
-    int running = 0;   // run whose statement the connection is executing
+    int running = 0; // run whose statement the connection is executing
 
     bool stale(int run) const { return run != latest.load(); }
 
@@ -45,8 +45,8 @@ struct BackgroundSelect::Shared {
     }
 
     // Reads the row: the first statement the server accepts gives it.
-    bool read(int run, const QList<QStringList>& statements, const QHash<QString, QVariant>& values,
-              QVariantList& row, QString& error)
+    bool read(int run, const QList<QStringList>& statements, const QHash<QString, QVariant>& values, QVariantList& row,
+              QString& error)
     {
         if (!db.isConnected()) {
             QMutexLocker lock(&mutex);
@@ -81,7 +81,7 @@ struct BackgroundSelect::Shared {
                     setRunning(0);
                     error = e.text();
                     if (!e.hasCode(CancelledCode))
-                        break;   // the next form
+                        break; // the next form
                 }
             }
         }

@@ -49,7 +49,7 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     QThread* m_thread = nullptr;
-    QObject* m_worker = nullptr;   // lives in m_thread: runs are queued to it
+    QObject* m_worker = nullptr; // lives in m_thread: runs are queued to it
     int m_latest = 0;
     int m_waiting = 0;
 };

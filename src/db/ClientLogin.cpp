@@ -51,7 +51,7 @@ QStringList namesOf(fb::Transaction& tr, const QString& sql)
 ClientLogin ReadClientLogin(const SettingsFile& settings)
 {
     const bool master = settings.readInteger(QStringLiteral("Status"), QStringLiteral("bStandalone"), 1) == 0
-                        && settings.readInteger(QStringLiteral("Status"), QStringLiteral("bIsMaster"), 0) == 1;
+        && settings.readInteger(QStringLiteral("Status"), QStringLiteral("bIsMaster"), 0) == 1;
     if (!master)
         return {};
     return {settings.readString(DbSection, QStringLiteral("ClientUser")).toUpper(),
@@ -149,10 +149,9 @@ bool HasClientRights(fb::Database& db, const QString& user)
 {
     fb::Transaction tr(db);
     fb::Statement st(tr);
-    st.prepare(QStringLiteral(
-        "SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS ("
-        "SELECT 1 FROM RDB$USER_PRIVILEGES P WHERE P.RDB$USER = :USERNAME AND P.RDB$USER_TYPE = 8 "
-        "AND P.RDB$RELATION_NAME = R.RDB$RELATION_NAME AND P.RDB$PRIVILEGE = 'S')"));
+    st.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS ("
+                              "SELECT 1 FROM RDB$USER_PRIVILEGES P WHERE P.RDB$USER = :USERNAME AND P.RDB$USER_TYPE = 8 "
+                              "AND P.RDB$RELATION_NAME = R.RDB$RELATION_NAME AND P.RDB$PRIVILEGE = 'S')"));
     st.setParam(QStringLiteral("USERNAME"), user.toUpper());
     st.execute();
     const bool all = st.fetch() && st.value(0).toLongLong() == 0;

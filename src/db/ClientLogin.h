@@ -45,8 +45,8 @@ void CheckClientLogin(const ClientLogin& login);
 void SetServerUser(fb::Database& adminDb, const ClientLogin& login);
 
 enum class ClientRights {
-    Store,       // everything on tables and views, procedures, functions, generators, exceptions
-    ReadOnly,    // reading tables and views only (the master's list of stores)
+    Store, // everything on tables and views, procedures, functions, generators, exceptions
+    ReadOnly, // reading tables and views only (the master's list of stores)
 };
 
 // Grants the user the rights on every object of the attached database that

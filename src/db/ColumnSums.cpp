@@ -6,8 +6,7 @@
 #include <cmath>
 
 ColumnSums::ColumnSums(Query& query, const QStringList& fields, QObject* parent)
-    : QObject(parent), m_query(query), m_names(fields), m_indexes(size_t(fields.size()), -1),
-      m_totals(size_t(fields.size()), 0)
+    : QObject(parent), m_query(query), m_names(fields), m_indexes(size_t(fields.size()), -1), m_totals(size_t(fields.size()), 0)
 {
     connect(&query, &Query::opened, this, &ColumnSums::recount);
     connect(&query, &Query::closed, this, &ColumnSums::recount);

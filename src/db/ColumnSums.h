@@ -35,7 +35,7 @@ private:
 
     Query& m_query;
     QStringList m_names;
-    std::vector<int> m_indexes;      // field indexes; -1 while the query is closed
-    std::vector<qint64> m_rows;      // units, row by row, column by column
-    std::vector<qint64> m_totals;    // units per column
+    std::vector<int> m_indexes; // field indexes; -1 while the query is closed
+    std::vector<qint64> m_rows; // units, row by row, column by column
+    std::vector<qint64> m_totals; // units per column
 };

@@ -26,8 +26,7 @@ void RequireIdentifier(const QString& name)
         throw fb::Error(QStringLiteral("Недопустимое имя в запросе: %1").arg(name));
 }
 
-TdtmdlDataStoreProto::TdtmdlDataStoreProto(const QString& settingsPath, QObject* parent)
-    : QObject(parent)
+TdtmdlDataStoreProto::TdtmdlDataStoreProto(const QString& settingsPath, QObject* parent) : QObject(parent)
 {
     tractAny = std::make_unique<fb::Transaction>(dbMain);
     // A transaction still open when the connection closes is committed.
@@ -147,11 +146,7 @@ void TdtmdlDataStoreProto::FreeQuery(Query* query)
         owned->transaction().commit();
 }
 
-TPrivateQuery::TPrivateQuery(TdtmdlDataStoreProto& dm)
-    : m_dm(dm)
-    , m_query(dm.NewQuery(nullptr))
-{
-}
+TPrivateQuery::TPrivateQuery(TdtmdlDataStoreProto& dm) : m_dm(dm), m_query(dm.NewQuery(nullptr)) { }
 
 TPrivateQuery::~TPrivateQuery()
 {
@@ -189,8 +184,8 @@ QString TdtmdlDataStoreProto::DateFieldText(const Field& field)
 
 QString TdtmdlDataStoreProto::localServerHost() const
 {
-    const QString configured =
-        Settings ? Settings->readString(QStringLiteral("DB"), QStringLiteral("MasterIP")).trimmed() : QString();
+    const QString configured
+        = Settings ? Settings->readString(QStringLiteral("DB"), QStringLiteral("MasterIP")).trimmed() : QString();
     const qsizetype slash = configured.indexOf(QLatin1Char('/'));
     return slash < 0 ? QStringLiteral("localhost") : QStringLiteral("localhost") + configured.mid(slash);
 }

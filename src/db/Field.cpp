@@ -39,11 +39,16 @@ QString Field::asString() const
     if (v.isNull())
         return QString();
     switch (v.typeId()) {
-    case QMetaType::QByteArray: return FromCp1251(v.toByteArray());
-    case QMetaType::Double: return Money::fromDouble(v.toDouble()).toPlainText();
-    case QMetaType::QDateTime: return DateText(v.toDateTime());
-    case QMetaType::QDate: return DateText(v.toDate());
-    default: return v.toString();
+    case QMetaType::QByteArray:
+        return FromCp1251(v.toByteArray());
+    case QMetaType::Double:
+        return Money::fromDouble(v.toDouble()).toPlainText();
+    case QMetaType::QDateTime:
+        return DateText(v.toDateTime());
+    case QMetaType::QDate:
+        return DateText(v.toDate());
+    default:
+        return v.toString();
     }
 }
 
@@ -132,10 +137,13 @@ void Field::setText(const QString& text)
     case fb::ValueKind::Float: {
         Money m;
         switch (ReadTypedNumber(t, m)) {
-        case TypedNumber::Ok: break;
+        case TypedNumber::Ok:
+            break;
         // A number too long for money is a number still: say what is wrong with it.
-        case TypedNumber::TooLarge: throw UserError(Msg::NumberTooLarge.arg(t));
-        default: throw UserError(QStringLiteral("'%1' не является числом.").arg(text));
+        case TypedNumber::TooLarge:
+            throw UserError(Msg::NumberTooLarge.arg(t));
+        default:
+            throw UserError(QStringLiteral("'%1' не является числом.").arg(text));
         }
         setValue(m.toDouble());
         return;

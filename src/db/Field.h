@@ -30,12 +30,12 @@ public:
     Query& query() const { return *m_query; }
 
     QVariant value() const;
-    QVariant oldValue() const;   // the value before the pending edit
+    QVariant oldValue() const; // the value before the pending edit
     bool isNull() const;
-    QString asString() const;    // binary blobs are read as code page 1251 text
+    QString asString() const; // binary blobs are read as code page 1251 text
     qint64 asInteger() const;
     double asFloat() const;
-    Money asMoney() const;       // rounded to 4 decimals
+    Money asMoney() const; // rounded to 4 decimals
     QDateTime asDateTime() const;
     QDate asDate() const;
     QByteArray asBytes() const;
@@ -56,13 +56,13 @@ public:
     // What an editor starts with: numbers without grouping, dates "dd.mm.yyyy".
     QString editText() const;
 
-    QString displayFormat;       // number format, e.g. "#0.00"
-    QString displayLabel;        // column title when a grid has none of its own
-    int minWidth = 0;            // a positive value lets StretchGridColumns widen the column
+    QString displayFormat; // number format, e.g. "#0.00"
+    QString displayLabel; // column title when a grid has none of its own
+    int minWidth = 0; // a positive value lets StretchGridColumns widen the column
     bool readOnly = false;
     bool required = false;
     std::function<QString(const Field&)> onGetText;
-    std::function<void(Field&, const QVariant& newValue)> onValidate;  // may throw to refuse
+    std::function<void(Field&, const QVariant& newValue)> onValidate; // may throw to refuse
     std::function<void(Field&)> onChange;
 
 private:

@@ -23,18 +23,27 @@
 
 namespace {
 
-constexpr long NetworkError = 335544721L;    // isc_network_error
-constexpr long LoginError = 335544472L;      // isc_login
-constexpr long IoError = 335544344L;         // isc_io_error
-constexpr long BadDbFormat = 335544323L;     // isc_bad_db_format
-constexpr long UnavailableDb = 335544375L;   // isc_unavailable
+constexpr long NetworkError = 335544721L; // isc_network_error
+constexpr long LoginError = 335544472L; // isc_login
+constexpr long IoError = 335544344L; // isc_io_error
+constexpr long BadDbFormat = 335544323L; // isc_bad_db_format
+constexpr long UnavailableDb = 335544375L; // isc_unavailable
 
 const QStringList CopyNames = {QStringLiteral("Reserv"), QStringLiteral("Yesterday"), QStringLiteral("Week")};
 
-Finding fine(const QString& text) { return {true, text, QString()}; }
-Finding problem(const QString& text, const QString& fix) { return {false, text, fix}; }
+Finding fine(const QString& text)
+{
+    return {true, text, QString()};
+}
+Finding problem(const QString& text, const QString& fix)
+{
+    return {false, text, fix};
+}
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 // The server part of a connection name: "host[/port]" before the first ":".
 QString serverOf(const QString& name)
@@ -45,9 +54,9 @@ QString serverOf(const QString& name)
 
 // What to do about a failed connection, by the side that checks.
 struct Advice {
-    QString unreachable;   // no server answers
-    QString login;         // the server refused the login
-    QString access;        // the server may not open the file; empty: give the file to its group
+    QString unreachable; // no server answers
+    QString login; // the server refused the login
+    QString access; // the server may not open the file; empty: give the file to its group
 };
 
 // The advice on a master: its own server, of the kind found.
@@ -147,28 +156,26 @@ Finding accountAccess(const QString& path, const QString& what, bool write, bool
 {
     const QString blocked = AccountBlockedAt(path, DatabaseServerAccount, write);
     if (blocked.isEmpty())
-        return fine(QStringLiteral("Сервер (пользователь %1) может %2 %3").arg(
-            DatabaseServerAccount, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what));
+        return fine(QStringLiteral("Сервер (пользователь %1) может %2 %3")
+                        .arg(DatabaseServerAccount, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what));
     const QString user = DatabaseServerAccount;
     if (blocked != QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {
         // The bits that count for the account: its own, its group's (the
         // folder's group is the server's) or everybody's.
         const char who = AccountClassAt(blocked, user);
-        return problem(QStringLiteral("Сервер (пользователь %1) не может войти в папку %2, а в ней %3.")
-                           .arg(user, native(blocked), what),
-                       QStringLiteral("Разрешите серверу вход в папку (или поставьте программу в папку, открытую "
-                                      "серверу, например /srv/pantrix: pantrix-admin install --master --root "
-                                      "/srv/pantrix и PANTRIX_HOME=/srv/pantrix для программы). Выполните: chmod %1+x %2")
-                           .arg(QChar::fromLatin1(who ? who : 'o'), native(blocked)));
+        return problem(
+            QStringLiteral("Сервер (пользователь %1) не может войти в папку %2, а в ней %3.").arg(user, native(blocked), what),
+            QStringLiteral("Разрешите серверу вход в папку (или поставьте программу в папку, открытую "
+                           "серверу, например /srv/pantrix: pantrix-admin install --master --root "
+                           "/srv/pantrix и PANTRIX_HOME=/srv/pantrix для программы). Выполните: chmod %1+x %2")
+                .arg(QChar::fromLatin1(who ? who : 'o'), native(blocked)));
     }
     const bool folder = QFileInfo(path).isDir();
     return problem(QStringLiteral("Сервер (пользователь %1) не может %2 %3 (%4).")
-                       .arg(user, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what,
-                            native(path)),
+                       .arg(user, write ? QStringLiteral("читать и менять") : QStringLiteral("читать"), what, native(path)),
                    QStringLiteral("%4Выполните: chgrp %1 %2 && chmod %3 %2")
                        .arg(user, native(path), folder ? QStringLiteral("2770") : QStringLiteral("660"),
-                            madeByInstall ? QStringLiteral("Это делает и pantrix-admin install --master. ")
-                                          : QString()));
+                            madeByInstall ? QStringLiteral("Это делает и pantrix-admin install --master. ") : QString()));
 }
 
 struct StoreRow {
@@ -177,15 +184,15 @@ struct StoreRow {
 };
 
 // Attaches to the master database and reads its list; a finding for each step.
-bool readStoreList(const fb::ConnectParams& params, const Advice& advice, const QString& notMasterFix,
-                   QList<Finding>& findings, QList<StoreRow>& stores)
+bool readStoreList(const fb::ConnectParams& params, const Advice& advice, const QString& notMasterFix, QList<Finding>& findings,
+                   QList<StoreRow>& stores)
 {
     fb::Database db;
     try {
         MasterDatabase::Attach(db, params);
     } catch (const fb::Error& e) {
-        findings.append(connectionProblem(e, QStringLiteral("список складов ") + params.database, params.database,
-                                          advice, notMasterFix));
+        findings.append(
+            connectionProblem(e, QStringLiteral("список складов ") + params.database, params.database, advice, notMasterFix));
         return false;
     }
     try {
@@ -198,9 +205,9 @@ bool readStoreList(const fb::ConnectParams& params, const Advice& advice, const 
         st.closeCursor();
         tr.commit();
     } catch (const fb::Error& e) {
-        findings.append(problem(QStringLiteral("%1 не список складов программы:\n    (%2)")
-                                    .arg(params.database, e.text().simplified()),
-                                notMasterFix));
+        findings.append(
+            problem(QStringLiteral("%1 не список складов программы:\n    (%2)").arg(params.database, e.text().simplified()),
+                    notMasterFix));
         return false;
     }
     try {
@@ -230,10 +237,9 @@ void checkStoreOpens(const TdtmdlDataStoreProto& dm, const StoreRow& store, cons
                                                    "--master --root %1")
                                         .arg(native(root))));
     } catch (const fb::Error& e) {
-        findings.append(connectionProblem(
-            e, what, name, advice,
-            QStringLiteral("Верните файл склада на место или удалите склад из списка "
-                           "(Pantrix -dbcontrol на Мастере).")));
+        findings.append(connectionProblem(e, what, name, advice,
+                                          QStringLiteral("Верните файл склада на место или удалите склад из списка "
+                                                         "(Pantrix -dbcontrol на Мастере).")));
     }
 }
 
@@ -247,8 +253,8 @@ void checkSingleUser(const QString& root, const SettingsFile& settings, QList<Fi
     }
     QList<StoreRow> stores;
     if (!readStoreList(MasterDatabase::ConnectParamsFor(settings, master), masterAdvice(root, settings),
-                       QStringLiteral("Замените файл копией или удалите его и выполните pantrix-admin install."),
-                       findings, stores))
+                       QStringLiteral("Замените файл копией или удалите его и выполните pantrix-admin install."), findings,
+                       stores))
         return;
     for (const StoreRow& store : stores) {
         if (QFileInfo::exists(store.path))
@@ -292,10 +298,11 @@ void checkMaster(const QString& root, TdtmdlDataStoreProto& dm, QList<Finding>& 
     const Advice advice = masterAdvice(root, settings);
     const LocalServer server = FindLocalServer(settings);
     if (server.kind == LocalServer::Private)
-        findings.append(fine(QStringLiteral("Сервер: свой сервер программы, папка %1 (pantrix-admin server)")
-                                 .arg(native(server.folder))));
+        findings.append(
+            fine(QStringLiteral("Сервер: свой сервер программы, папка %1 (pantrix-admin server)").arg(native(server.folder))));
     else if (server.kind == LocalServer::Distribution)
-        findings.append(fine(QStringLiteral("Сервер: служба Debian firebird3.0 (%1)").arg(DistributionServer::ConfigurationFile)));
+        findings.append(
+            fine(QStringLiteral("Сервер: служба Debian firebird3.0 (%1)").arg(DistributionServer::ConfigurationFile)));
 
     // The logins: the master's own is the administrator's, the clients' their own.
     findings.append(fine(QStringLiteral("Мастер входит на сервер как %1 (архивы, восстановление, создание и "
@@ -326,12 +333,12 @@ void checkMaster(const QString& root, TdtmdlDataStoreProto& dm, QList<Finding>& 
             const bool rights = HasClientRights(db, clients.user);
             db.detach();
             if (!rights)
-                findings.append(problem(QStringLiteral("У логина клиентов %1 нет прав на список складов.").arg(clients.user),
-                                        installMaster));
+                findings.append(
+                    problem(QStringLiteral("У логина клиентов %1 нет прав на список складов.").arg(clients.user), installMaster));
         } catch (const fb::Error& e) {
-            findings.append(problem(QStringLiteral("Сервер не принимает логин клиентов %1:\n    (%2)")
-                                        .arg(clients.user, e.text().simplified()),
-                                    installMaster));
+            findings.append(problem(
+                QStringLiteral("Сервер не принимает логин клиентов %1:\n    (%2)").arg(clients.user, e.text().simplified()),
+                installMaster));
         }
     }
 
@@ -365,9 +372,9 @@ void checkClient(const QString& root, TdtmdlDataStoreProto& dm, QList<Finding>& 
                                              "pantrix-admin install --master: pantrix-admin install --client "
                                              "--master АДРЕС[/ПОРТ]:ПАПКА.");
     if (folder.isEmpty() || serverOf(folder).isEmpty()) {
-        findings.append(problem(QStringLiteral("Не указан сетевой каталог Мастера ([DB] MasterDBPath в %1).")
-                                    .arg(native(settings.path())),
-                                reinstall));
+        findings.append(
+            problem(QStringLiteral("Не указан сетевой каталог Мастера ([DB] MasterDBPath в %1).").arg(native(settings.path())),
+                    reinstall));
         return;
     }
     findings.append(fine(QStringLiteral("Режим: Клиент, сетевой каталог Мастера %1").arg(folder)));
@@ -408,8 +415,8 @@ ConnectFailure ClassifyConnectFailure(const fb::Error& error)
     if (error.hasCode(IoError)) {
         // A server sends the system's error as text only.
         const QString& text = error.text();
-        if (error.osError() == ENOENT || error.osError() == ENOTDIR
-            || text.contains(QLatin1String("No such file or directory")) || text.contains(QLatin1String("Not a directory")))
+        if (error.osError() == ENOENT || error.osError() == ENOTDIR || text.contains(QLatin1String("No such file or directory"))
+            || text.contains(QLatin1String("Not a directory")))
             return ConnectFailure::NoSuchFile;
         if (error.osError() == EACCES || error.osError() == EPERM || text.contains(QLatin1String("Permission denied")))
             return ConnectFailure::AccessDenied;
@@ -463,8 +470,8 @@ QList<Finding> CheckInstallation(const QString& root)
 {
     QList<Finding> findings;
     const QString settingsPath = QDir(root).filePath(SettingsFileName());
-    const QString install = QStringLiteral("Выполните pantrix-admin install (--master или --client) --root %1.")
-                                .arg(native(root));
+    const QString install
+        = QStringLiteral("Выполните pantrix-admin install (--master или --client) --root %1.").arg(native(root));
     if (!QFileInfo(settingsPath).isFile()) {
         findings.append(problem(QStringLiteral("Нет файла настроек %1.").arg(native(settingsPath)), install));
         return findings;
@@ -476,16 +483,14 @@ QList<Finding> CheckInstallation(const QString& root)
         if (version == ProgramVersion)
             findings.append(fine(QStringLiteral("Версия программы в настройках: %1").arg(version)));
         else
-            findings.append(problem(QStringLiteral("В настройках версия программы \"%1\", а программа %2.")
-                                        .arg(version, ProgramVersion),
-                                    install));
+            findings.append(problem(
+                QStringLiteral("В настройках версия программы \"%1\", а программа %2.").arg(version, ProgramVersion), install));
         const QString standalone = settings.readString(QStringLiteral("Status"), QStringLiteral("bStandalone"));
         const QString isMaster = settings.readString(QStringLiteral("Status"), QStringLiteral("bIsMaster"));
         const QStringList known = {QString(), QStringLiteral("0"), QStringLiteral("1")};
         if (!known.contains(standalone.trimmed()) || !known.contains(isMaster.trimmed())) {
-            findings.append(problem(QStringLiteral("Неизвестный режим: [Status] bStandalone=%1, bIsMaster=%2.")
-                                        .arg(standalone, isMaster),
-                                    install));
+            findings.append(problem(
+                QStringLiteral("Неизвестный режим: [Status] bStandalone=%1, bIsMaster=%2.").arg(standalone, isMaster), install));
             return findings;
         }
         if (dm.IsStandalone()) {

@@ -11,11 +11,11 @@ class Error;
 
 // What stopped a connection to a database, as far as the workstation can tell.
 enum class ConnectFailure {
-    ServerUnreachable,   // no server answers at the address and port
-    LoginRefused,        // the server refused the user name and password
-    NoSuchFile,          // the server has no such file
-    AccessDenied,        // the server may not open the file
-    NotADatabase,        // the file is no database (or a damaged one)
+    ServerUnreachable, // no server answers at the address and port
+    LoginRefused, // the server refused the user name and password
+    NoSuchFile, // the server has no such file
+    AccessDenied, // the server may not open the file
+    NotADatabase, // the file is no database (or a damaged one)
     Other,
 };
 ConnectFailure ClassifyConnectFailure(const fb::Error& error);
@@ -58,7 +58,7 @@ QString ClientMasterFolder(const QString& root);
 struct LocalServer {
     enum Kind { Distribution, Private, Unknown };
     Kind kind = Unknown;
-    QString folder;   // Private: the server's folder
+    QString folder; // Private: the server's folder
     int port = 3050;
 };
 LocalServer FindLocalServer(const SettingsFile& settings);

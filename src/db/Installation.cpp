@@ -71,7 +71,7 @@ QString createMasterDatabase(const QString& root)
 // keep what they had.
 void letGroupIn(const QString& folder, const QString& group)
 {
-    struct stat info {};
+    struct stat info { };
     const QByteArray name = QFile::encodeName(folder);
     if (::stat(name.constData(), &info) != 0)
         return;
@@ -129,8 +129,8 @@ ClientLoginSetup SetUpClientLogin(const QString& root, const ClientLogin& wanted
         setup.login.password = NewClientPassword();
     CheckClientLogin(setup.login);
     if (setup.login.user.compare(dm.databaseUser(), Qt::CaseInsensitive) == 0)
-        throw UserError(QStringLiteral("Логин клиентов %1 совпадает с логином Мастера: дайте клиентам другое имя.")
-                            .arg(setup.login.user));
+        throw UserError(
+            QStringLiteral("Логин клиентов %1 совпадает с логином Мастера: дайте клиентам другое имя.").arg(setup.login.user));
 
     fb::Database db;
     MasterDatabase::Attach(db, MasterDatabase::ConnectParamsFor(settings, MasterDatabase::LocalDatabaseName(settings, root)));
@@ -186,8 +186,7 @@ void GiveStoreAccess(const TdtmdlDataStoreProto& dm, const QString& path, const 
     ShareWithGroup(path, DatabaseServerAccount);
     if (!QFileInfo(path).isDir())
         return;
-    QDirIterator below(path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                       QDirIterator::Subdirectories);
+    QDirIterator below(path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (below.hasNext())
         ShareWithGroup(below.next(), DatabaseServerAccount);
 }

@@ -48,9 +48,7 @@ QString errorText(const std::exception& e)
 
 } // namespace
 
-TdtmdlMaster::TdtmdlMaster(TdtmdlDataStoreProto& dm, QObject* parent)
-    : QObject(parent)
-    , m_dm(dm)
+TdtmdlMaster::TdtmdlMaster(TdtmdlDataStoreProto& dm, QObject* parent) : QObject(parent), m_dm(dm)
 {
     tractAny = std::make_unique<fb::Transaction>(dbMaster);
     tractAny->setDefaultAction(fb::EndAction::Commit);

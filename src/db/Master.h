@@ -14,29 +14,29 @@ class TdtmdlDataStoreProto;
 
 // One store of the master list.
 struct StoreListEntry {
-    int key = 0;              // DATABASES.PRKEY
-    QString caption;          // what the list shows: DBCAPTION, or DBPATH when the caption is blank
-    QString storedCaption;    // DBCAPTION as stored
-    QString path;             // DBPATH: the database file as the computer holding it sees it
+    int key = 0; // DATABASES.PRKEY
+    QString caption; // what the list shows: DBCAPTION, or DBPATH when the caption is blank
+    QString storedCaption; // DBCAPTION as stored
+    QString path; // DBPATH: the database file as the computer holding it sees it
 };
 
 // Texts of the questions about the master's network folder (client).
 namespace MasterMsg {
-inline const QString FolderHowTo = QStringLiteral(
-    "Чтобы его узнать выполните следующее:\r\r"
-    "1. Запустите программу-Мастер и подключитесь к какой-нибудь базе данных.\r"
-    "2. Нажмите кнопку \"Сервис\" на главном окне программы и выберите пункт меню \"Настройка\" - \"Опции\".\r"
-    "3. В появившемся окне на закладке \"Общие\" будет написан сетевой каталог Мастера.");
+inline const QString FolderHowTo
+    = QStringLiteral("Чтобы его узнать выполните следующее:\r\r"
+                     "1. Запустите программу-Мастер и подключитесь к какой-нибудь базе данных.\r"
+                     "2. Нажмите кнопку \"Сервис\" на главном окне программы и выберите пункт меню \"Настройка\" - \"Опции\".\r"
+                     "3. В появившемся окне на закладке \"Общие\" будет написан сетевой каталог Мастера.");
 inline const QString FolderMissing = QStringLiteral("Не указан сетевой каталог Мастера.\r") + FolderHowTo;
 inline const QString FolderWrong = QStringLiteral("Неверный сетевой каталог Мастера.\r") + FolderHowTo;
 inline const QString FolderCaption = QStringLiteral("Сетевой каталог Мастера");
 inline const QString FolderPrompt = QStringLiteral("Сетевой каталог Мастера:");
 // The master database cannot be opened or read: %1 its path, %2 the cause.
-inline const QString Unreadable = QStringLiteral(
-    "Не удалось открыть список складов программы \"%1\":\r%2\r\r"
-    "Папка программы не подготовлена или список складов поврежден.\r"
-    "Подготовьте папку командой \"pantrix-admin install\" (список складов с поврежденным файлом "
-    "замените копией) и запустите программу снова.");
+inline const QString Unreadable
+    = QStringLiteral("Не удалось открыть список складов программы \"%1\":\r%2\r\r"
+                     "Папка программы не подготовлена или список складов поврежден.\r"
+                     "Подготовьте папку командой \"pantrix-admin install\" (список складов с поврежденным файлом "
+                     "замените копией) и запустите программу снова.");
 } // namespace MasterMsg
 
 // The master data module: the connection to the master database "fb_util.ssm"

@@ -17,7 +17,7 @@ namespace MasterDatabase {
 
 namespace {
 
-constexpr long AlreadyOpenedCode = 335545107L;  // isc_already_opened
+constexpr long AlreadyOpenedCode = 335545107L; // isc_already_opened
 constexpr int AttachWaitMs = 30000;
 constexpr int AttachRetryMs = 100;
 constexpr int LockWaitSeconds = 10;

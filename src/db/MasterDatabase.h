@@ -7,7 +7,7 @@ class SettingsFile;
 namespace fb {
 class Database;
 struct ConnectParams;
-}
+} // namespace fb
 
 // The master database "fb_util.ssm": the list of registered stores.
 // Created by the installation only; the program itself never creates it.

@@ -71,10 +71,14 @@ bool sameValue(const QVariant& a, const QVariant& b)
 const char* QueryStateName(Query::State state)
 {
     switch (state) {
-    case Query::State::Inactive: return "Inactive";
-    case Query::State::Browse: return "Browse";
-    case Query::State::Edit: return "Edit";
-    case Query::State::Insert: return "Insert";
+    case Query::State::Inactive:
+        return "Inactive";
+    case Query::State::Browse:
+        return "Browse";
+    case Query::State::Edit:
+        return "Edit";
+    case Query::State::Insert:
+        return "Insert";
     }
     return "";
 }
@@ -85,8 +89,7 @@ Query::Query(fb::Database& db, QObject* parent)
     watchDetach();
 }
 
-Query::Query(fb::Transaction& transaction, QObject* parent)
-    : QObject(parent), m_tr(&transaction)
+Query::Query(fb::Transaction& transaction, QObject* parent) : QObject(parent), m_tr(&transaction)
 {
     watchDetach();
 }
@@ -686,7 +689,8 @@ void Query::post()
         return;
     for (const auto& f : m_fields) {
         if (f->required && !f->isCalculated() && m_buffer.values[size_t(f->index())].isNull())
-            throw UserError(QStringLiteral("Поле '%1' должно иметь значение.").arg(f->displayLabel.isEmpty() ? f->fieldName() : f->displayLabel));
+            throw UserError(QStringLiteral("Поле '%1' должно иметь значение.")
+                                .arg(f->displayLabel.isEmpty() ? f->fieldName() : f->displayLabel));
     }
     if (beforePost)
         beforePost(*this);
@@ -805,7 +809,7 @@ void Query::applyUpdates()
         post();
     struct Op {
         quint64 seq;
-        int row;        // index into m_rows, or -1 for a deletion
+        int row; // index into m_rows, or -1 for a deletion
         size_t deleted; // index into m_deleted
     };
     std::vector<Op> ops;

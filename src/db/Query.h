@@ -60,7 +60,7 @@ public:
     // Parameters of the main statement; kept across open/close.
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
-    QStringList paramNames();   // prepares when needed
+    QStringList paramNames(); // prepares when needed
     void clearParams() { m_params.clear(); }
 
     void prepare();
@@ -85,7 +85,7 @@ public:
 
     // Navigation. recNo() is the zero-based current row, -1 when empty.
     int recNo() const { return m_current; }
-    bool moveTo(int row);   // fetches as far as needed; false when there is no such row
+    bool moveTo(int row); // fetches as far as needed; false when there is no such row
     void first();
     void next();
     void prior();
@@ -96,7 +96,7 @@ public:
 
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int index) { return *m_fields[size_t(index)]; }
-    Field& field(const QString& name);              // throws for an unknown name
+    Field& field(const QString& name); // throws for an unknown name
     Field* findField(const QString& name);
     Field& operator[](const QString& name) { return field(name); }
     // Adds a calculated field (before open); its values come from onCalcFields.
@@ -105,8 +105,8 @@ public:
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     void edit();
-    void insert();   // a new row before the current one
-    void append();   // a new row at the end (fetches all rows first)
+    void insert(); // a new row before the current one
+    void append(); // a new row at the end (fetches all rows first)
     void post();
     void cancel();
     void deleteRow();
@@ -158,14 +158,14 @@ signals:
 private:
     struct Row {
         std::vector<QVariant> values;
-        std::vector<QVariant> old;   // values when first changed since the last write; empty when unchanged
+        std::vector<QVariant> old; // values when first changed since the last write; empty when unchanged
         RowStatus status = RowStatus::Unmodified;
-        quint64 seq = 0;             // order of the pending change
+        quint64 seq = 0; // order of the pending change
     };
     struct PendingDelete {
         Row row;
         quint64 seq;
-        int position;   // where the row stood, for cancelUpdates
+        int position; // where the row stood, for cancelUpdates
     };
 
     void watchDetach();
@@ -195,7 +195,7 @@ private:
     QString m_insText, m_modText, m_delText, m_refText;
     QHash<QString, QVariant> m_params;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Field>> m_calcDefs;   // calculated fields declared before open
+    std::vector<std::unique_ptr<Field>> m_calcDefs; // calculated fields declared before open
     int m_dbFieldCount = 0;
     std::deque<Row> m_rows;
     std::vector<PendingDelete> m_deleted;
@@ -208,7 +208,7 @@ private:
     bool m_cachedUpdates = false;
     bool m_calculating = false;
     Row* m_calcTarget = nullptr;
-    int m_detachListener = 0;   // the row whose calculated fields are being worked out
+    int m_detachListener = 0; // the row whose calculated fields are being worked out
     // Edit buffer
     Row m_buffer;
     int m_editRow = -1;

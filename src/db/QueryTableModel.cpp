@@ -12,9 +12,7 @@
 #include <utility>
 
 
-QueryTableModel::QueryTableModel(QObject* parent) : QAbstractTableModel(parent)
-{
-}
+QueryTableModel::QueryTableModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void QueryTableModel::setQuery(Query* query)
 {
@@ -220,8 +218,7 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const
 
 bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !m_query || !m_query->isOpen()
-        || !(flags(index) & Qt::ItemIsEditable))
+    if (role != Qt::EditRole || !index.isValid() || !m_query || !m_query->isOpen() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     Field* f = fieldAt(index.column());
     const int row = index.row();
@@ -263,7 +260,7 @@ void QueryTableModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     try {
-        m_query->fetchMore(FetchBatch);   // rowsFetched brings the rows in
+        m_query->fetchMore(FetchBatch); // rowsFetched brings the rows in
     } catch (const fb::Error& e) {
         Messages().error(nullptr, QString(), e.userMessage());
     }

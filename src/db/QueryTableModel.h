@@ -28,9 +28,9 @@ class QueryTableModel : public QAbstractTableModel {
 public:
     struct Column {
         QString fieldName;
-        QString title;                           // empty: the field's label, or its name
-        std::optional<Qt::Alignment> alignment;  // none: right for numbers, left otherwise
-        QColor background;                       // invalid: the view's own
+        QString title; // empty: the field's label, or its name
+        std::optional<Qt::Alignment> alignment; // none: right for numbers, left otherwise
+        QColor background; // invalid: the view's own
     };
 
     static constexpr int FetchBatch = 256;
@@ -92,9 +92,9 @@ private:
 
     QPointer<Query> m_query;
     QList<Column> m_columns;
-    QStringList m_keys;                      // upper-cased field names of m_columns
-    mutable std::vector<int> m_fieldIndex;   // cached field index per column, -1 unknown
-    int m_rows = 0;      // rows reported to views
-    int m_cols = 0;      // columns reported to views
+    QStringList m_keys; // upper-cased field names of m_columns
+    mutable std::vector<int> m_fieldIndex; // cached field index per column, -1 unknown
+    int m_rows = 0; // rows reported to views
+    int m_cols = 0; // columns reported to views
     bool m_readOnly = false;
 };

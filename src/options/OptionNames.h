@@ -79,8 +79,14 @@ inline QString PrintFormSwitch(const QString& editorClass, const QString& report
 }
 
 // Print settings of a report window: report class + ".DingerFontName" and so on.
-inline QString DingerFontName(const QString& reportClass) { return reportClass + QStringLiteral(".DingerFontName"); }
-inline QString DingerFontSize(const QString& reportClass) { return reportClass + QStringLiteral(".DingerFontSize"); }
+inline QString DingerFontName(const QString& reportClass)
+{
+    return reportClass + QStringLiteral(".DingerFontName");
+}
+inline QString DingerFontSize(const QString& reportClass)
+{
+    return reportClass + QStringLiteral(".DingerFontSize");
+}
 inline QString DingerFontPageOrientation(const QString& reportClass)
 {
     return reportClass + QStringLiteral(".DingerFontPageOrientation");

@@ -74,7 +74,7 @@ QString OptionBoolText(bool value)
 QString OptionDecimalText(double value)
 {
     if (value == 0 || !std::isfinite(value))
-        return QStringLiteral("0");   // no "-0"
+        return QStringLiteral("0"); // no "-0"
     // Fifteen significant digits hold every decimal a person types and drop
     // the noise of arithmetic (16.67 / 100 is 0.16670000000000001).
     const double rounded = QString::number(value, 'g', 15).toDouble();
@@ -83,7 +83,7 @@ QString OptionDecimalText(double value)
 
 QString OptionDecimalDisplayText(double value)
 {
-    if (std::fabs(value) >= 1e14)   // beyond what four decimals in 64 bits hold
+    if (std::fabs(value) >= 1e14) // beyond what four decimals in 64 bits hold
         return OptionDecimalText(value);
     return Money::fromDouble(value).toPlainText();
 }

@@ -20,23 +20,37 @@ const QList<PrintFormRow>& PrintFormTable()
         {F, QStringLiteral("Ценники"), QStringLiteral("TfrmDocOperDetailIncome"), QStringLiteral("TqrepIncome2")},
         {S, QStringLiteral("Расход"), {}, {}},
         {F, QStringLiteral("Расходная накладная"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue")},
-        {F, QStringLiteral("Расходная накладная с НДС"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssueNDS")},
-        {F, QStringLiteral("Расходная накладная ТОРГ-12 (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ru_torg12")},
-        {F, QStringLiteral("Транспортная накладная (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ru_TN")},
-        {F, QStringLiteral("Счет-фактура (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ru_schetfactura")},
-        {F, QStringLiteral("Счет на оплату (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ru_schetnaoplatu")},
-        {F, QStringLiteral("Расходная накладная (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ua")},
-        {F, QStringLiteral("Расходная накладная с НДС (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssueNDS_ua")},
-        {F, QStringLiteral("Расходная товарно-транспортная накладная (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ua_TTN")},
-        {F, QStringLiteral("Счет-фактура (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ua_schetfactura")},
-        {F, QStringLiteral("Налоговая накладная (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"), QStringLiteral("TqrepIssue_ua_TAX")},
+        {F, QStringLiteral("Расходная накладная с НДС"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssueNDS")},
+        {F, QStringLiteral("Расходная накладная ТОРГ-12 (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ru_torg12")},
+        {F, QStringLiteral("Транспортная накладная (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ru_TN")},
+        {F, QStringLiteral("Счет-фактура (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ru_schetfactura")},
+        {F, QStringLiteral("Счет на оплату (Россия)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ru_schetnaoplatu")},
+        {F, QStringLiteral("Расходная накладная (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ua")},
+        {F, QStringLiteral("Расходная накладная с НДС (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssueNDS_ua")},
+        {F, QStringLiteral("Расходная товарно-транспортная накладная (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ua_TTN")},
+        {F, QStringLiteral("Счет-фактура (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ua_schetfactura")},
+        {F, QStringLiteral("Налоговая накладная (Украина)"), QStringLiteral("TfrmDocOperDetailIssue"),
+         QStringLiteral("TqrepIssue_ua_TAX")},
         {S, QStringLiteral("Чеки"), {}, {}},
-        {F, QStringLiteral("Товарный чек (Россия)"), QStringLiteral("TfrmDocOperDetailCheque"), QStringLiteral("TqrepCashier_ru")},
-        {F, QStringLiteral("Товарный чек для принтера чеков"), QStringLiteral("TfrmDocOperDetailCheque"), QStringLiteral("TqrepCashier_ru_76")},
-        {F, QStringLiteral("Товарный чек (Украина)"), QStringLiteral("TfrmDocOperDetailCheque"), QStringLiteral("TqrepCashier_ua")},
+        {F, QStringLiteral("Товарный чек (Россия)"), QStringLiteral("TfrmDocOperDetailCheque"),
+         QStringLiteral("TqrepCashier_ru")},
+        {F, QStringLiteral("Товарный чек для принтера чеков"), QStringLiteral("TfrmDocOperDetailCheque"),
+         QStringLiteral("TqrepCashier_ru_76")},
+        {F, QStringLiteral("Товарный чек (Украина)"), QStringLiteral("TfrmDocOperDetailCheque"),
+         QStringLiteral("TqrepCashier_ua")},
         {S, QStringLiteral("Окно кассира"), {}, {}},
         {F, QStringLiteral("Товарный чек (Россия)"), QStringLiteral("TfrmIssueOperCashier"), QStringLiteral("TqrepCashier_ru")},
-        {F, QStringLiteral("Товарный чек для принтера чеков"), QStringLiteral("TfrmIssueOperCashier"), QStringLiteral("TqrepCashier_ru_76")},
+        {F, QStringLiteral("Товарный чек для принтера чеков"), QStringLiteral("TfrmIssueOperCashier"),
+         QStringLiteral("TqrepCashier_ru_76")},
         {F, QStringLiteral("Товарный чек (Украина)"), QStringLiteral("TfrmIssueOperCashier"), QStringLiteral("TqrepCashier_ua")},
         {S, QStringLiteral("Остатки склада"), {}, {}},
         {F, QStringLiteral("Остатки склада"), QStringLiteral("TfrmKartBrowser"), QStringLiteral("TqrepKarts")},
@@ -46,12 +60,14 @@ const QList<PrintFormRow>& PrintFormTable()
         {S, QStringLiteral("Заявка"), {}, {}},
         {F, QStringLiteral("Заявка"), QStringLiteral("TfrmDocOrder"), QStringLiteral("TqrepOrder")},
         {S, QStringLiteral("Производство"), {}, {}},
-        {F, QStringLiteral("Списание сырья на производство"), QStringLiteral("TfrmDocProduced"), QStringLiteral("TqrepProduction_WriteOffOfGoods")},
+        {F, QStringLiteral("Списание сырья на производство"), QStringLiteral("TfrmDocProduced"),
+         QStringLiteral("TqrepProduction_WriteOffOfGoods")},
         {F, QStringLiteral("Произведено"), QStringLiteral("TfrmDocProduced"), QStringLiteral("TqrepProduction_AdmissionAfter")},
         {S, QStringLiteral("Справочник товара"), {}, {}},
         {F, QStringLiteral("Ценники"), QStringLiteral("TfrmVocsTvr"), QStringLiteral("TqrepIncome2")},
         {S, QStringLiteral("Переучет"), {}, {}},
-        {F, QStringLiteral("Список товара для переучета"), QStringLiteral("TfrmDocInventory"), QStringLiteral("TqrepInventoryList")},
+        {F, QStringLiteral("Список товара для переучета"), QStringLiteral("TfrmDocInventory"),
+         QStringLiteral("TqrepInventoryList")},
     };
     return table;
 }
@@ -65,8 +81,7 @@ QList<const PrintFormRow*> enabledRows(const StoreOptions& options, const QStrin
     const StoreOptions snapshot = options.snapshot();
     QList<const PrintFormRow*> rows;
     for (const PrintFormRow& row : PrintFormTable()) {
-        if (!row.isSection() && row.editorClass == editorClass
-            && snapshot.PrintFormEnabled(row.editorClass, row.reportClass))
+        if (!row.isSection() && row.editorClass == editorClass && snapshot.PrintFormEnabled(row.editorClass, row.reportClass))
             rows << &row;
     }
     return rows;

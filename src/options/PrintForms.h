@@ -14,8 +14,8 @@ struct PrintFormRow {
     enum class Kind { Section, PrintForm };
     Kind kind;
     QString caption;
-    QString editorClass;   // empty for a heading
-    QString reportClass;   // empty for a heading
+    QString editorClass; // empty for a heading
+    QString reportClass; // empty for a heading
 
     bool isSection() const { return kind == Kind::Section; }
     QString optionName() const;

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int OwnerRowKey = 0;
-constexpr long LockTimeoutCode = 335544878L;   // isc_lock_timeout
+constexpr long LockTimeoutCode = 335544878L; // isc_lock_timeout
 
 TdtmdlDataStoreProto& globalModule()
 {
@@ -276,15 +276,9 @@ QString RuUnitCode(const QString& unit)
 
 // ---- typed getters ------------------------------------------------------
 
-StoreOptions::StoreOptions(TdtmdlDataStoreProto& dm)
-    : m_dm(&dm)
-{
-}
+StoreOptions::StoreOptions(TdtmdlDataStoreProto& dm) : m_dm(&dm) { }
 
-StoreOptions::StoreOptions()
-    : m_dm(&globalModule())
-{
-}
+StoreOptions::StoreOptions() : m_dm(&globalModule()) { }
 
 StoreOptions StoreOptions::Snapshot(TdtmdlDataStoreProto& dm)
 {
@@ -329,17 +323,50 @@ QString StoreOptions::textOr(const QString& name, const QString& defaultValue) c
     return value.isEmpty() ? defaultValue : value;
 }
 
-QString StoreOptions::DBVersion() const { return text(OptionName::DBVersion); }
-QString StoreOptions::StoreCapt() const { return text(OptionName::StoreCapt); }
-QString StoreOptions::StoreCurrency() const { return textOr(OptionName::StoreCurrency, QStringLiteral("грн.")); }
-int StoreOptions::KibitzDelay() const { return integer(OptionName::KibitzDelay, 500); }
-bool StoreOptions::ReservBackupFlag() const { return flag(OptionName::ReservBackupFlag, true); }
-bool StoreOptions::YesterdayBackupFlag() const { return flag(OptionName::YesterdayBackupFlag, true); }
-bool StoreOptions::WeekBackupFlag() const { return flag(OptionName::WeekBackupFlag, true); }
-bool StoreOptions::VerifyBackupFlag() const { return flag(OptionName::VerifyBackupFlag, true); }
-QString StoreOptions::RezFolder() const { return text(OptionName::RezFolder); }
-int StoreOptions::Store_Price() const { return integer(OptionName::StorePrice, 0); }
-bool StoreOptions::Production_Storehouse() const { return flag(OptionName::ProductionStorehouse, false); }
+QString StoreOptions::DBVersion() const
+{
+    return text(OptionName::DBVersion);
+}
+QString StoreOptions::StoreCapt() const
+{
+    return text(OptionName::StoreCapt);
+}
+QString StoreOptions::StoreCurrency() const
+{
+    return textOr(OptionName::StoreCurrency, QStringLiteral("грн."));
+}
+int StoreOptions::KibitzDelay() const
+{
+    return integer(OptionName::KibitzDelay, 500);
+}
+bool StoreOptions::ReservBackupFlag() const
+{
+    return flag(OptionName::ReservBackupFlag, true);
+}
+bool StoreOptions::YesterdayBackupFlag() const
+{
+    return flag(OptionName::YesterdayBackupFlag, true);
+}
+bool StoreOptions::WeekBackupFlag() const
+{
+    return flag(OptionName::WeekBackupFlag, true);
+}
+bool StoreOptions::VerifyBackupFlag() const
+{
+    return flag(OptionName::VerifyBackupFlag, true);
+}
+QString StoreOptions::RezFolder() const
+{
+    return text(OptionName::RezFolder);
+}
+int StoreOptions::Store_Price() const
+{
+    return integer(OptionName::StorePrice, 0);
+}
+bool StoreOptions::Production_Storehouse() const
+{
+    return flag(OptionName::ProductionStorehouse, false);
+}
 
 int StoreOptions::TypeProducedUchPrice() const
 {
@@ -350,34 +377,82 @@ int StoreOptions::TypeProducedUchPrice() const
     return OptionInt(ReadListValue(list, OptionName::TypeProducedUchPrice), defaultValue);
 }
 
-bool StoreOptions::Store_IssueAutoProd() const { return flag(OptionName::StoreIssueAutoProd, true); }
-double StoreOptions::NDS_MUL() const { return decimal(OptionName::NdsMul, 0.2); }
-bool StoreOptions::InputIssueNumOnPrint() const { return flag(OptionName::InputIssueNumOnPrint, false); }
-bool StoreOptions::Use_Cashier() const { return flag(OptionName::UseCashier, false); }
-bool StoreOptions::Use_Barcodes() const { return flag(OptionName::UseBarcodes, false); }
+bool StoreOptions::Store_IssueAutoProd() const
+{
+    return flag(OptionName::StoreIssueAutoProd, true);
+}
+double StoreOptions::NDS_MUL() const
+{
+    return decimal(OptionName::NdsMul, 0.2);
+}
+bool StoreOptions::InputIssueNumOnPrint() const
+{
+    return flag(OptionName::InputIssueNumOnPrint, false);
+}
+bool StoreOptions::Use_Cashier() const
+{
+    return flag(OptionName::UseCashier, false);
+}
+bool StoreOptions::Use_Barcodes() const
+{
+    return flag(OptionName::UseBarcodes, false);
+}
 scancode::WeightLayout StoreOptions::Barcode_WeightLayout() const
 {
     return scancode::WeightLayout::fromText(text(OptionName::BarcodeWeightLayout));
 }
-bool StoreOptions::GroupsEnabled() const { return flag(OptionName::GroupsEnabled, true); }
-int StoreOptions::Demand_PeriodPortion() const { return integer(OptionName::DemandPeriodPortion, 0); }
-bool StoreOptions::Demand_AutoCreateDocDemandByPrint() const { return flag(OptionName::DemandAutoCreateByPrint, false); }
+bool StoreOptions::GroupsEnabled() const
+{
+    return flag(OptionName::GroupsEnabled, true);
+}
+int StoreOptions::Demand_PeriodPortion() const
+{
+    return integer(OptionName::DemandPeriodPortion, 0);
+}
+bool StoreOptions::Demand_AutoCreateDocDemandByPrint() const
+{
+    return flag(OptionName::DemandAutoCreateByPrint, false);
+}
 bool StoreOptions::Demand_AutoCreateDocDemandByExcelCalc() const
 {
     return flag(OptionName::DemandAutoCreateByExcelCalc, false);
 }
-bool StoreOptions::Demand_AutoCreateDocDemandByBuffer() const { return flag(OptionName::DemandAutoCreateByBuffer, true); }
-bool StoreOptions::IssueAutoNum() const { return flag(OptionName::IssueAutoNum, true); }
-bool StoreOptions::PayIssueAutoNum() const { return flag(OptionName::PayIssueAutoNum, true); }
-bool StoreOptions::CheckDublicateNumRashNakl() const { return flag(OptionName::CheckDublicateNumRashNakl, false); }
-bool StoreOptions::Print_UseQReports() const { return flag(OptionName::PrintUseQReports, true); }
+bool StoreOptions::Demand_AutoCreateDocDemandByBuffer() const
+{
+    return flag(OptionName::DemandAutoCreateByBuffer, true);
+}
+bool StoreOptions::IssueAutoNum() const
+{
+    return flag(OptionName::IssueAutoNum, true);
+}
+bool StoreOptions::PayIssueAutoNum() const
+{
+    return flag(OptionName::PayIssueAutoNum, true);
+}
+bool StoreOptions::CheckDublicateNumRashNakl() const
+{
+    return flag(OptionName::CheckDublicateNumRashNakl, false);
+}
+bool StoreOptions::Print_UseQReports() const
+{
+    return flag(OptionName::PrintUseQReports, true);
+}
 bool StoreOptions::Print_QReports_AllowToEnterAdditionalSettings() const
 {
     return flag(OptionName::PrintQReportsAllowAdditionalSettings, true);
 }
-bool StoreOptions::Print_UseZOMGReports() const { return flag(OptionName::PrintUseZOMGReports, true); }
-bool StoreOptions::Print_UseZOMGReports_MOW_Option() const { return flag(OptionName::PrintUseZOMGReportsMOW, true); }
-bool StoreOptions::Print_UseZOMGReports_OOW_Option() const { return flag(OptionName::PrintUseZOMGReportsOOW, true); }
+bool StoreOptions::Print_UseZOMGReports() const
+{
+    return flag(OptionName::PrintUseZOMGReports, true);
+}
+bool StoreOptions::Print_UseZOMGReports_MOW_Option() const
+{
+    return flag(OptionName::PrintUseZOMGReportsMOW, true);
+}
+bool StoreOptions::Print_UseZOMGReports_OOW_Option() const
+{
+    return flag(OptionName::PrintUseZOMGReportsOOW, true);
+}
 
 bool StoreOptions::Print_UseZOMGReports_MOW() const
 {
@@ -394,9 +469,18 @@ bool StoreOptions::PrintFormEnabled(const QString& editorClass, const QString& r
     return flag(OptionName::PrintFormSwitch(editorClass, reportClass), true);
 }
 
-double StoreOptions::Cashier_ru_76_MoveRight() const { return decimal(OptionName::CashierRu76MoveRight, 0); }
-double StoreOptions::Cashier_ru_76_Width() const { return decimal(OptionName::CashierRu76Width, 76); }
-double StoreOptions::Cashier_ru_76_Koef() const { return decimal(OptionName::CashierRu76Koef, 100); }
+double StoreOptions::Cashier_ru_76_MoveRight() const
+{
+    return decimal(OptionName::CashierRu76MoveRight, 0);
+}
+double StoreOptions::Cashier_ru_76_Width() const
+{
+    return decimal(OptionName::CashierRu76Width, 76);
+}
+double StoreOptions::Cashier_ru_76_Koef() const
+{
+    return decimal(OptionName::CashierRu76Koef, 100);
+}
 
 QString StoreOptions::PrintRuListEIKod() const
 {
@@ -408,14 +492,26 @@ QString StoreOptions::PrintRuValutaKod() const
     return textOr(OptionName::PrintRuValutaKod, QStringLiteral("код 643 наименование Российский рубль"));
 }
 
-bool StoreOptions::Use_Usluga() const { return flag(OptionName::UseUsluga, true); }
-int StoreOptions::FixPriceList() const { return integer(OptionName::FixPriceList, 0); }
-bool StoreOptions::Use_ShowLastUchPriceForRestStore() const { return flag(OptionName::ShowLastUchPriceForRestStore, false); }
+bool StoreOptions::Use_Usluga() const
+{
+    return flag(OptionName::UseUsluga, true);
+}
+int StoreOptions::FixPriceList() const
+{
+    return integer(OptionName::FixPriceList, 0);
+}
+bool StoreOptions::Use_ShowLastUchPriceForRestStore() const
+{
+    return flag(OptionName::ShowLastUchPriceForRestStore, false);
+}
 bool StoreOptions::Use_ShowLastUchPriceForGoodsFromPost() const
 {
     return flag(OptionName::ShowLastUchPriceForGoodsFromPost, false);
 }
-bool StoreOptions::Use_ShowLastUchPriceForGoodsSell() const { return flag(OptionName::ShowLastUchPriceForGoodsSell, false); }
+bool StoreOptions::Use_ShowLastUchPriceForGoodsSell() const
+{
+    return flag(OptionName::ShowLastUchPriceForGoodsSell, false);
+}
 bool StoreOptions::Use_ShowMediumUchPriceForGoodsSell() const
 {
     return flag(OptionName::ShowMediumUchPriceForGoodsSell, false);
@@ -424,18 +520,36 @@ bool StoreOptions::Inventory_ShowCalcKolInPrintForm() const
 {
     return flag(OptionName::InventoryShowCalcKolInPrintForm, false);
 }
-bool StoreOptions::Inventory_ShowCalcKolInExcelDoc() const { return flag(OptionName::InventoryShowCalcKolInExcelDoc, false); }
-bool StoreOptions::Inventory_UseGoodsCode() const { return flag(OptionName::InventoryUseGoodsCode, false); }
-bool StoreOptions::Inventory_AutoFillKOL() const { return flag(OptionName::InventoryAutoFillKOL, true); }
+bool StoreOptions::Inventory_ShowCalcKolInExcelDoc() const
+{
+    return flag(OptionName::InventoryShowCalcKolInExcelDoc, false);
+}
+bool StoreOptions::Inventory_UseGoodsCode() const
+{
+    return flag(OptionName::InventoryUseGoodsCode, false);
+}
+bool StoreOptions::Inventory_AutoFillKOL() const
+{
+    return flag(OptionName::InventoryAutoFillKOL, true);
+}
 
 QString StoreOptions::StoreClipboardDocsPath() const
 {
     return textOr(OptionName::StoreClipboardDocsPath, RootPath(QStringLiteral("Clipboard")));
 }
 
-bool StoreOptions::DisableLocalBuffer() const { return flag(OptionName::DisableLocalBuffer, false); }
-bool StoreOptions::DisableFTPBuffer() const { return flag(OptionName::DisableFTPBuffer, false); }
-bool StoreOptions::DisableFlashBuffer() const { return flag(OptionName::DisableFlashBuffer, false); }
+bool StoreOptions::DisableLocalBuffer() const
+{
+    return flag(OptionName::DisableLocalBuffer, false);
+}
+bool StoreOptions::DisableFTPBuffer() const
+{
+    return flag(OptionName::DisableFTPBuffer, false);
+}
+bool StoreOptions::DisableFlashBuffer() const
+{
+    return flag(OptionName::DisableFlashBuffer, false);
+}
 
 QString StoreOptions::FTPServer() const
 {
@@ -478,9 +592,18 @@ QString StoreOptions::Import_ImportDir() const
     return defaultFolder;
 }
 
-bool StoreOptions::Import_RemoveWhenDoneFlag() const { return flag(OptionName::ImportRemoveWhenDoneFlag, true); }
-QString StoreOptions::Import_SourceDir() const { return text(OptionName::ImportSourceDir); }
-QString StoreOptions::CaptionString() const { return text(OptionName::CaptionString); }
+bool StoreOptions::Import_RemoveWhenDoneFlag() const
+{
+    return flag(OptionName::ImportRemoveWhenDoneFlag, true);
+}
+QString StoreOptions::Import_SourceDir() const
+{
+    return text(OptionName::ImportSourceDir);
+}
+QString StoreOptions::CaptionString() const
+{
+    return text(OptionName::CaptionString);
+}
 
 QString StoreOptions::DingerFontName(const QString& reportClass) const
 {
@@ -497,10 +620,22 @@ int StoreOptions::DingerFontPageOrientation(const QString& reportClass) const
     return integer(OptionName::DingerFontPageOrientation(reportClass), 0);
 }
 
-int StoreOptions::ColumnFmt_Kol() const { return integer(OptionName::ColumnFmtKol, 1); }
-int StoreOptions::ColumnFmt_Uch() const { return integer(OptionName::ColumnFmtUch, 3); }
-int StoreOptions::ColumnFmt_Prod() const { return integer(OptionName::ColumnFmtProd, 1); }
-int StoreOptions::ColumnFmt_Percent() const { return integer(OptionName::ColumnFmtPercent, 1); }
+int StoreOptions::ColumnFmt_Kol() const
+{
+    return integer(OptionName::ColumnFmtKol, 1);
+}
+int StoreOptions::ColumnFmt_Uch() const
+{
+    return integer(OptionName::ColumnFmtUch, 3);
+}
+int StoreOptions::ColumnFmt_Prod() const
+{
+    return integer(OptionName::ColumnFmtProd, 1);
+}
+int StoreOptions::ColumnFmt_Percent() const
+{
+    return integer(OptionName::ColumnFmtPercent, 1);
+}
 
 int StoreOptions::RoundingCode(RoundingRow row) const
 {

@@ -14,7 +14,7 @@ class TdtmdlDataStoreProto;
 namespace fb {
 class Database;
 class Transaction;
-}
+} // namespace fb
 
 // Options of the open store. Two places in the store database:
 //  - named options: the value list in PARTS.ETC of the owner row (key 0);
@@ -44,12 +44,11 @@ QString ReadStoreOption(const QString& name);
 // (OptionMsg::OptionsBusy).
 void WriteStoreOption(TdtmdlDataStoreProto& dm, const QString& name, const QString& text);
 void WriteStoreOption(const QString& name, const QString& text);
-void WriteStoreOptions(TdtmdlDataStoreProto& dm, const NamedOptionValues& named,
-                       const NumberedOptionValues& numbered = {});
+void WriteStoreOptions(TdtmdlDataStoreProto& dm, const NamedOptionValues& named, const NumberedOptionValues& numbered = {});
 void WriteStoreOptions(const NamedOptionValues& named, const NumberedOptionValues& numbered = {});
 
 struct StoreOptionsLocking {
-    int lockTimeoutSeconds = 5;   // the longest wait for the owner row, per attempt
+    int lockTimeoutSeconds = 5; // the longest wait for the owner row, per attempt
     int attempts = 3;
 };
 // The same on any attachment of a store database.
@@ -128,79 +127,79 @@ public:
 
     QString DBVersion() const;
     QString StoreCapt() const;
-    QString StoreCurrency() const;                          // "грн."
-    int KibitzDelay() const;                                // 500
-    bool ReservBackupFlag() const;                          // true
-    bool YesterdayBackupFlag() const;                       // true
-    bool WeekBackupFlag() const;                            // true
-    bool VerifyBackupFlag() const;                          // true: copies are checked before they replace
-    QString RezFolder() const;                              // empty
-    int Store_Price() const;                                // 0 sale prices, 1 purchase prices
-    bool Production_Storehouse() const;                     // false
-    int TypeProducedUchPrice() const;                       // 1 while "Store_IssueAutoProd" is absent, else 0
-    bool Store_IssueAutoProd() const;                       // true
-    double NDS_MUL() const;                                 // 0.2
-    bool InputIssueNumOnPrint() const;                      // false
-    bool Use_Cashier() const;                               // false
-    bool Use_Barcodes() const;                              // false
-    scancode::WeightLayout Barcode_WeightLayout() const;    // prefix 20-29, goods code 5 digits, weight 5 digits
-    bool GroupsEnabled() const;                             // true
-    int Demand_PeriodPortion() const;                       // 0 week, 1 month
-    bool Demand_AutoCreateDocDemandByPrint() const;         // false
-    bool Demand_AutoCreateDocDemandByExcelCalc() const;     // false
-    bool Demand_AutoCreateDocDemandByBuffer() const;        // true
-    bool IssueAutoNum() const;                              // true
-    bool PayIssueAutoNum() const;                           // true
-    bool CheckDublicateNumRashNakl() const;                 // false
-    bool Print_UseQReports() const;                         // true
-    bool Print_QReports_AllowToEnterAdditionalSettings() const;   // true
-    bool Print_UseZOMGReports() const;                      // true
+    QString StoreCurrency() const; // "грн."
+    int KibitzDelay() const; // 500
+    bool ReservBackupFlag() const; // true
+    bool YesterdayBackupFlag() const; // true
+    bool WeekBackupFlag() const; // true
+    bool VerifyBackupFlag() const; // true: copies are checked before they replace
+    QString RezFolder() const; // empty
+    int Store_Price() const; // 0 sale prices, 1 purchase prices
+    bool Production_Storehouse() const; // false
+    int TypeProducedUchPrice() const; // 1 while "Store_IssueAutoProd" is absent, else 0
+    bool Store_IssueAutoProd() const; // true
+    double NDS_MUL() const; // 0.2
+    bool InputIssueNumOnPrint() const; // false
+    bool Use_Cashier() const; // false
+    bool Use_Barcodes() const; // false
+    scancode::WeightLayout Barcode_WeightLayout() const; // prefix 20-29, goods code 5 digits, weight 5 digits
+    bool GroupsEnabled() const; // true
+    int Demand_PeriodPortion() const; // 0 week, 1 month
+    bool Demand_AutoCreateDocDemandByPrint() const; // false
+    bool Demand_AutoCreateDocDemandByExcelCalc() const; // false
+    bool Demand_AutoCreateDocDemandByBuffer() const; // true
+    bool IssueAutoNum() const; // true
+    bool PayIssueAutoNum() const; // true
+    bool CheckDublicateNumRashNakl() const; // false
+    bool Print_UseQReports() const; // true
+    bool Print_QReports_AllowToEnterAdditionalSettings() const; // true
+    bool Print_UseZOMGReports() const; // true
     // The option (default true) and LibreOffice able to print .docx / .odt.
     bool Print_UseZOMGReports_MOW() const;
     bool Print_UseZOMGReports_OOW() const;
     // The options alone, whatever is installed (what the options window shows).
     bool Print_UseZOMGReports_MOW_Option() const;
     bool Print_UseZOMGReports_OOW_Option() const;
-    bool PrintFormEnabled(const QString& editorClass, const QString& reportClass) const;   // true
-    double Cashier_ru_76_MoveRight() const;                 // 0 mm
-    double Cashier_ru_76_Width() const;                     // 76 mm
-    double Cashier_ru_76_Koef() const;                      // 100 %
-    QString PrintRuListEIKod() const;                       // "шт = 796\rкг = 166\rг = 163\rл = 112"
-    QString PrintRuValutaKod() const;                       // "код 643 наименование Российский рубль"
-    bool Use_Usluga() const;                                // true
-    int FixPriceList() const;                               // 0
-    bool Use_ShowLastUchPriceForRestStore() const;          // false
-    bool Use_ShowLastUchPriceForGoodsFromPost() const;      // false
-    bool Use_ShowLastUchPriceForGoodsSell() const;          // false
-    bool Use_ShowMediumUchPriceForGoodsSell() const;        // false
-    bool Inventory_ShowCalcKolInPrintForm() const;          // false
-    bool Inventory_ShowCalcKolInExcelDoc() const;           // false
-    bool Inventory_UseGoodsCode() const;                    // false
-    bool Inventory_AutoFillKOL() const;                     // true
-    QString StoreClipboardDocsPath() const;                 // program folder + "Clipboard"
-    bool DisableLocalBuffer() const;                        // false
-    bool DisableFTPBuffer() const;                          // false
-    bool DisableFlashBuffer() const;                        // false
+    bool PrintFormEnabled(const QString& editorClass, const QString& reportClass) const; // true
+    double Cashier_ru_76_MoveRight() const; // 0 mm
+    double Cashier_ru_76_Width() const; // 76 mm
+    double Cashier_ru_76_Koef() const; // 100 %
+    QString PrintRuListEIKod() const; // "шт = 796\rкг = 166\rг = 163\rл = 112"
+    QString PrintRuValutaKod() const; // "код 643 наименование Российский рубль"
+    bool Use_Usluga() const; // true
+    int FixPriceList() const; // 0
+    bool Use_ShowLastUchPriceForRestStore() const; // false
+    bool Use_ShowLastUchPriceForGoodsFromPost() const; // false
+    bool Use_ShowLastUchPriceForGoodsSell() const; // false
+    bool Use_ShowMediumUchPriceForGoodsSell() const; // false
+    bool Inventory_ShowCalcKolInPrintForm() const; // false
+    bool Inventory_ShowCalcKolInExcelDoc() const; // false
+    bool Inventory_UseGoodsCode() const; // false
+    bool Inventory_AutoFillKOL() const; // true
+    QString StoreClipboardDocsPath() const; // program folder + "Clipboard"
+    bool DisableLocalBuffer() const; // false
+    bool DisableFTPBuffer() const; // false
+    bool DisableFlashBuffer() const; // false
     // Empty values give the test account of the workstation settings.
     QString FTPServer() const;
     QString FTPLogin() const;
     QString FTPPassword() const;
-    QString BufferUSBFolderName() const;                    // "KvarnelUSBClipboard"
-    bool PermitPercNacenForPrihFromBufferImport() const;    // true
-    double PercNacenForPrihFromBufferImport() const;        // 0
+    QString BufferUSBFolderName() const; // "KvarnelUSBClipboard"
+    bool PermitPercNacenForPrihFromBufferImport() const; // true
+    double PercNacenForPrihFromBufferImport() const; // 0
     // Program folder + "Import" when not set; that folder is created when
     // missing, and the result is empty when it cannot be created.
     QString Import_ImportDir() const;
-    bool Import_RemoveWhenDoneFlag() const;                 // true
-    QString Import_SourceDir() const;                       // empty
-    QString CaptionString() const;                          // empty
-    QString DingerFontName(const QString& reportClass) const;          // empty
-    int DingerFontSize(const QString& reportClass) const;              // 10
-    int DingerFontPageOrientation(const QString& reportClass) const;   // 0 portrait, 1 landscape
-    int ColumnFmt_Kol() const;                              // 1
-    int ColumnFmt_Uch() const;                              // 3
-    int ColumnFmt_Prod() const;                             // 1
-    int ColumnFmt_Percent() const;                          // 1
+    bool Import_RemoveWhenDoneFlag() const; // true
+    QString Import_SourceDir() const; // empty
+    QString CaptionString() const; // empty
+    QString DingerFontName(const QString& reportClass) const; // empty
+    int DingerFontSize(const QString& reportClass) const; // 10
+    int DingerFontPageOrientation(const QString& reportClass) const; // 0 portrait, 1 landscape
+    int ColumnFmt_Kol() const; // 1
+    int ColumnFmt_Uch() const; // 3
+    int ColumnFmt_Prod() const; // 1
+    int ColumnFmt_Percent() const; // 1
 
     bool IsHryvniaCurrency() const { return IsHryvniaCurrencyText(StoreCurrency()); }
     QString RuUnitCode(const QString& unit) const { return UnitCodeFromList(PrintRuListEIKod(), unit); }

@@ -108,16 +108,14 @@ ScannerSettings WorkstationSettings::Scanner() const
 {
     const ScannerSettings defaults;
     ScannerSettings s;
-    const auto inRange = [](int value, int low, int high, int fallback) {
-        return value >= low && value <= high ? value : fallback;
-    };
+    const auto inRange
+        = [](int value, int low, int high, int fallback) { return value >= low && value <= high ? value : fallback; };
     s.enabled = readInteger("Scanner", "Detect", 1) != 0;
     s.minLength = inRange(readInteger("Scanner", "MinLength", defaults.minLength), 2, 100, defaults.minLength);
     s.maxGapMs = inRange(readInteger("Scanner", "MaxGap", defaults.maxGapMs), 1, 500, defaults.maxGapMs);
     s.prefix = readString("Scanner", "Prefix");
     s.suffix = readString("Scanner", "Suffix");
-    s.repeatBlankMs =
-        inRange(readInteger("Scanner", "RepeatBlank", defaults.repeatBlankMs), 0, 10000, defaults.repeatBlankMs);
+    s.repeatBlankMs = inRange(readInteger("Scanner", "RepeatBlank", defaults.repeatBlankMs), 0, 10000, defaults.repeatBlankMs);
     return s;
 }
 
@@ -125,7 +123,8 @@ void WorkstationSettings::setScanner(const ScannerSettings& scanner)
 {
     if (!m_file)
         return;
-    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Detect"), scanner.enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Detect"),
+                        scanner.enabled ? QStringLiteral("1") : QStringLiteral("0"));
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MinLength"), QString::number(scanner.minLength));
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MaxGap"), QString::number(scanner.maxGapMs));
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Prefix"), scanner.prefix);
@@ -144,7 +143,7 @@ TarifoVersion CheckTarifoVersion(const QString& folder)
         const SettingsFile ini(iniPath);
         result.text = ini.readString(QStringLiteral("Version"), QStringLiteral("CurrVersion"));
     } catch (...) {
-        return result;   // unreadable: no version
+        return result; // unreadable: no version
     }
     // The version is a decimal such as "2.15"; "2,15" reads as well.
     QString text = result.text;

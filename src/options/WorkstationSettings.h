@@ -8,12 +8,12 @@ class SettingsFile;
 // keyboard sends a code as a burst of keys far faster than a hand, ended by
 // Enter. Section "Scanner" of the settings file.
 struct ScannerSettings {
-    bool enabled = true;        // "Detect": scans are recognised in the windows that sell and count goods
-    int minLength = 6;          // "MinLength": characters of a burst, Enter not counted
-    int maxGapMs = 30;          // "MaxGap": the longest pause between two characters of a burst
-    QString prefix;             // "Prefix": characters the scanner sends before the code
-    QString suffix;             // "Suffix": characters it sends after the code, before Enter
-    int repeatBlankMs = 300;    // "RepeatBlank": the same code again within this time is the same scan
+    bool enabled = true; // "Detect": scans are recognised in the windows that sell and count goods
+    int minLength = 6; // "MinLength": characters of a burst, Enter not counted
+    int maxGapMs = 30; // "MaxGap": the longest pause between two characters of a burst
+    QString prefix; // "Prefix": characters the scanner sends before the code
+    QString suffix; // "Suffix": characters it sends after the code, before Enter
+    int repeatBlankMs = 300; // "RepeatBlank": the same code again within this time is the same scan
 
     bool operator==(const ScannerSettings&) const = default;
 };
@@ -23,7 +23,7 @@ struct ScannerSettings {
 // reading gives the default and writing does nothing.
 class WorkstationSettings {
 public:
-    explicit WorkstationSettings(SettingsFile* file) : m_file(file) {}
+    explicit WorkstationSettings(SettingsFile* file) : m_file(file) { }
 
     // "Status"/"bStandalone" (1) and "Status"/"bIsMaster" (0): the mode of operation.
     int bStandalone() const;
@@ -75,7 +75,7 @@ inline const QString TarifoRequiredVersion = QStringLiteral("2.15");
 
 struct TarifoVersion {
     bool sufficient = false;
-    QString text;   // "CurrVersion" as read, empty when missing
+    QString text; // "CurrVersion" as read, empty when missing
 };
 
 // Reads "<folder>/Tarifo.ini", section "Version", key "CurrVersion", as a

@@ -18,7 +18,7 @@ void ensureSodium()
 // Wipes the bytes of a password copy when it goes out of scope.
 struct WipedBytes {
     QByteArray bytes;
-    explicit WipedBytes(const QString& text) : bytes(text.toUtf8()) {}
+    explicit WipedBytes(const QString& text) : bytes(text.toUtf8()) { }
     ~WipedBytes() { sodium_memzero(bytes.data(), size_t(bytes.size())); }
 };
 
@@ -40,7 +40,8 @@ QString Hash(const QString& password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, bytes.bytes.constData(), (unsigned long long)bytes.bytes.size(),
                               crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+                              crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         throw std::runtime_error("the password cannot be hashed");
     return QString::fromLatin1(out);
 }
@@ -54,8 +55,7 @@ bool Verify(const QString& stored, const QString& typed)
         return false;
     ensureSodium();
     WipedBytes bytes(typed);
-    return crypto_pwhash_str_verify(hash.constData(), bytes.bytes.constData(),
-                                    (unsigned long long)bytes.bytes.size()) == 0;
+    return crypto_pwhash_str_verify(hash.constData(), bytes.bytes.constData(), (unsigned long long)bytes.bytes.size()) == 0;
 }
 
 } // namespace PasswordHash

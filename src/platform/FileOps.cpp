@@ -52,8 +52,8 @@ void copyFile(const QString& source, const QString& target)
 }
 
 struct CopyState {
-    QSet<QString> visited;   // canonical folders on the current path
-    QString targetRoot;      // canonical target, when it lies inside the source
+    QSet<QString> visited; // canonical folders on the current path
+    QString targetRoot; // canonical target, when it lies inside the source
 };
 
 void copyFolder(const QString& source, const QString& target, CopyState& state)
@@ -74,8 +74,8 @@ void copyFolder(const QString& source, const QString& target, CopyState& state)
         state.targetRoot = QFileInfo(target).canonicalFilePath();
 
     // Files and folders only: sockets, pipes and devices are not copied.
-    const QFileInfoList entries =
-        sourceDir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    const QFileInfoList entries
+        = sourceDir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString from = joinPath(source, entry.fileName());
         const QString to = joinPath(target, entry.fileName());
@@ -136,9 +136,8 @@ bool ReplaceFileAtomically(const QString& tempFile, const QString& target)
 QString UniqueTempFilePath(const QString& folder, const QString& suffix)
 {
     for (;;) {
-        const QString name = QStringLiteral("~pantrix-%1%2")
-                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
-                                 .arg(suffix);
+        const QString name
+            = QStringLiteral("~pantrix-%1%2").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')).arg(suffix);
         const QString path = joinPath(folder, name);
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return path;
@@ -162,8 +161,8 @@ int RemoveStaleTempFiles(const QString& folder)
 
 bool TakeAccessOf(const QString& path, const QString& model)
 {
-    struct stat modelInfo {};
-    struct stat own {};
+    struct stat modelInfo { };
+    struct stat own { };
     const QByteArray name = QFile::encodeName(path);
     if (::stat(QFile::encodeName(model).constData(), &modelInfo) != 0 || ::stat(name.constData(), &own) != 0)
         return false;
@@ -179,8 +178,8 @@ bool TakeAccessOf(const QString& path, const QString& model)
 
 bool LimitFolderAccessTo(const QString& folder, const QString& file)
 {
-    struct stat fileInfo {};
-    struct stat own {};
+    struct stat fileInfo { };
+    struct stat own { };
     const QByteArray name = QFile::encodeName(folder);
     if (::stat(QFile::encodeName(file).constData(), &fileInfo) != 0 || ::stat(name.constData(), &own) != 0)
         return false;
@@ -188,7 +187,7 @@ bool LimitFolderAccessTo(const QString& folder, const QString& file)
     for (const int shift : {6, 3, 0}) {
         const mode_t bits = (fileInfo.st_mode >> shift) & 07;
         if (bits & 04)
-            allowed |= mode_t(05) << shift;   // read and enter
+            allowed |= mode_t(05) << shift; // read and enter
         if (bits & 02)
             allowed |= mode_t(02) << shift;
     }
@@ -198,7 +197,7 @@ bool LimitFolderAccessTo(const QString& folder, const QString& file)
 
 bool KeepToOwner(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     const QByteArray name = QFile::encodeName(path);
     if (::stat(name.constData(), &info) != 0)
         return false;
@@ -219,7 +218,7 @@ Account lookUpAccount(const QString& name)
 {
     Account account;
     const QByteArray user = name.toLocal8Bit();
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getpwnam_r(user.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
@@ -242,7 +241,7 @@ Account lookUpAccount(const QString& name)
 bool groupId(const QString& name, gid_t& gid)
 {
     const QByteArray group = name.toLocal8Bit();
-    struct group entry {};
+    struct group entry { };
     struct group* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getgrnam_r(group.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
@@ -267,7 +266,7 @@ bool ShareWithGroup(const QString& path, const QString& group)
 {
     gid_t gid = 0;
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     if (!groupId(group, gid) || ::stat(name.constData(), &info) != 0)
         return false;
     bool shared = info.st_gid == gid || ::chown(name.constData(), uid_t(-1), gid) == 0;
@@ -285,7 +284,7 @@ bool AccountExists(const QString& account)
 char AccountClassAt(const QString& path, const QString& accountName)
 {
     const Account account = lookUpAccount(accountName);
-    struct stat info {};
+    struct stat info { };
     if (!account.found || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     if (info.st_uid == account.uid)
@@ -301,17 +300,17 @@ QString AccountBlockedAt(const QString& path, const QString& accountName, bool w
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // Every folder above the path must let the account in.
     QStringList above;
-    for (QString folder = QFileInfo(target).path(); ; folder = QFileInfo(folder).path()) {
+    for (QString folder = QFileInfo(target).path();; folder = QFileInfo(folder).path()) {
         above.prepend(folder);
         if (QFileInfo(folder).isRoot() || folder == QFileInfo(folder).path())
             break;
     }
     for (const QString& folder : above) {
-        struct stat info {};
+        struct stat info { };
         if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !(accountBits(account, info) & 1))
             return folder;
     }
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(target).constData(), &info) != 0)
         return target;
     int needed = 4 | (write ? 2 : 0) | (S_ISDIR(info.st_mode) ? 1 : 0);

@@ -106,18 +106,19 @@ FtpClient::Curl& FtpClient::curl()
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(m_settings.stallTimeoutSeconds));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION,
-                     +[](void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) -> int {
-                         auto* self = static_cast<FtpClient*>(user);
-                         if (!self->m_progress)
-                             return 0;
-                         const bool up = ultotal > 0 || ulnow > 0;
-                         if (!self->m_progress(up ? qint64(ulnow) : qint64(dlnow), up ? qint64(ultotal) : qint64(dltotal))) {
-                             self->m_cancelled = true;
-                             return 1;
-                         }
-                         return 0;
-                     });
+    curl_easy_setopt(
+        h, CURLOPT_XFERINFOFUNCTION,
+        +[](void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) -> int {
+            auto* self = static_cast<FtpClient*>(user);
+            if (!self->m_progress)
+                return 0;
+            const bool up = ultotal > 0 || ulnow > 0;
+            if (!self->m_progress(up ? qint64(ulnow) : qint64(dlnow), up ? qint64(ultotal) : qint64(dltotal))) {
+                self->m_cancelled = true;
+                return 1;
+            }
+            return 0;
+        });
     return *m_curl;
 }
 

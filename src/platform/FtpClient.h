@@ -13,7 +13,7 @@
 // bounded in time: a server that stops answering ends it with a Russian
 // message instead of hanging. Failures throw UserError with that message.
 struct FtpSettings {
-    QString server;      // host or host:port
+    QString server; // host or host:port
     QString login;
     QString password;
     int connectTimeoutSeconds = 15;

@@ -6,11 +6,16 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 
-QString HostNotRespondingText() { return QStringLiteral("Winsock is not responding."); }
-QString HostNetworkDownText() { return QStringLiteral("WSAENetDown"); }
+QString HostNotRespondingText()
+{
+    return QStringLiteral("Winsock is not responding.");
+}
+QString HostNetworkDownText()
+{
+    return QStringLiteral("WSAENetDown");
+}
 
-LocalHostResult ChooseLocalHostAddress(const QString& hostName,
-                                       const QList<NetworkInterfaceInfo>& interfaces)
+LocalHostResult ChooseLocalHostAddress(const QString& hostName, const QList<NetworkInterfaceInfo>& interfaces)
 {
     LocalHostResult result;
     result.hostName = hostName;

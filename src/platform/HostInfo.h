@@ -9,13 +9,13 @@ class SettingsFile;
 struct LocalHostResult {
     bool ok = false;
     QString hostName;
-    QString address;     // IPv4, dotted decimal
-    QString errorText;   // when !ok
+    QString address; // IPv4, dotted decimal
+    QString errorText; // when !ok
 };
 
 // Failure texts of LocalHostAddress().
-QString HostNotRespondingText();    // "Winsock is not responding."  (no host name)
-QString HostNetworkDownText();      // "WSAENetDown"                 (no interface is up)
+QString HostNotRespondingText(); // "Winsock is not responding."  (no host name)
+QString HostNetworkDownText(); // "WSAENetDown"                 (no interface is up)
 
 // This computer's host name and IPv4 address: the first address of an interface
 // that is up and not the loopback one; 127.0.0.1 when only the loopback
@@ -28,8 +28,7 @@ struct NetworkInterfaceInfo {
     bool loopback = false;
     QList<QHostAddress> addresses;
 };
-LocalHostResult ChooseLocalHostAddress(const QString& hostName,
-                                       const QList<NetworkInterfaceInfo>& interfaces);
+LocalHostResult ChooseLocalHostAddress(const QString& hostName, const QList<NetworkInterfaceInfo>& interfaces);
 
 // The address of the computer that holds the databases: settings "DB"/"MasterIP";
 // when that is empty, this computer's address. Throws UserError with the failure text of

@@ -71,10 +71,7 @@ bool alive(qint64 pid)
 
 } // namespace
 
-PrivateServer::PrivateServer(const QString& folder)
-    : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
-{
-}
+PrivateServer::PrivateServer(const QString& folder) : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())) { }
 
 QString PrivateServer::ServerProgram()
 {
@@ -111,19 +108,19 @@ bool PrivateServer::prepare(int port, const QString& bindAddress, QString* error
                 .toUtf8();
     const QString intl = root + QStringLiteral("/intl");
     const bool ok = QDir().mkpath(intl) && QDir().mkpath(path(QStringLiteral("lock")))
-                    && writeFile(root + QStringLiteral("/firebird.conf"), conf)
-                    && (QFileInfo::exists(root + QStringLiteral("/databases.conf"))
-                        || writeFile(root + QStringLiteral("/databases.conf"), QByteArray()))
-                    && (QFileInfo(root + QStringLiteral("/plugins.conf")).isSymLink()
-                        || QFile::link(fbLib + QStringLiteral("/plugins.conf"), root + QStringLiteral("/plugins.conf")))
-                    && (QFileInfo(root + QStringLiteral("/firebird.msg")).isSymLink()
-                        || QFile::link(fbLib + QStringLiteral("/firebird.msg"), root + QStringLiteral("/firebird.msg")))
-                    // The character sets (WIN1251) are not found through a linked
-                    // libfbintl.so: both files must be real copies.
-                    && (QFileInfo::exists(intl + QStringLiteral("/libfbintl.so"))
-                        || QFile::copy(fbLib + QStringLiteral("/intl/libfbintl.so"), intl + QStringLiteral("/libfbintl.so")))
-                    && (QFileInfo::exists(intl + QStringLiteral("/fbintl.conf"))
-                        || QFile::copy(fbLib + QStringLiteral("/intl/fbintl.conf"), intl + QStringLiteral("/fbintl.conf")));
+        && writeFile(root + QStringLiteral("/firebird.conf"), conf)
+        && (QFileInfo::exists(root + QStringLiteral("/databases.conf"))
+            || writeFile(root + QStringLiteral("/databases.conf"), QByteArray()))
+        && (QFileInfo(root + QStringLiteral("/plugins.conf")).isSymLink()
+            || QFile::link(fbLib + QStringLiteral("/plugins.conf"), root + QStringLiteral("/plugins.conf")))
+        && (QFileInfo(root + QStringLiteral("/firebird.msg")).isSymLink()
+            || QFile::link(fbLib + QStringLiteral("/firebird.msg"), root + QStringLiteral("/firebird.msg")))
+        // The character sets (WIN1251) are not found through a linked
+        // libfbintl.so: both files must be real copies.
+        && (QFileInfo::exists(intl + QStringLiteral("/libfbintl.so"))
+            || QFile::copy(fbLib + QStringLiteral("/intl/libfbintl.so"), intl + QStringLiteral("/libfbintl.so")))
+        && (QFileInfo::exists(intl + QStringLiteral("/fbintl.conf"))
+            || QFile::copy(fbLib + QStringLiteral("/intl/fbintl.conf"), intl + QStringLiteral("/fbintl.conf")));
     if (!ok)
         setError(error, QStringLiteral("cannot prepare the server folder ") + m_folder);
     return ok;
@@ -216,8 +213,7 @@ void PrivateServer::giveTo(int uid, int gid) const
         const QFileInfo info(p);
         if (!info.isDir() || info.isSymLink())
             return;
-        for (const QString& name :
-             QDir(p).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        for (const QString& name : QDir(p).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             give(QDir(p).filePath(name));
     };
     give(m_folder);
@@ -255,7 +251,8 @@ qint64 PrivateServer::startDetached(int uid, int gid, QString* error) const
         }
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_APPEND, 0660);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(workDir.constData()) != 0)
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0
+            || ::chdir(workDir.constData()) != 0)
             ::_exit(126);
         for (int fd = 3; fd < 1024; ++fd)
             ::close(fd);
@@ -285,9 +282,10 @@ qint64 PrivateServer::startDetached(int uid, int gid, QString* error) const
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     QFile::remove(pidFile());
-    setError(error, QStringLiteral("the Firebird server did not listen on port %1 within 10 s (is the port taken? "
-                                   "see also /var/log/firebird)")
-                        .arg(port));
+    setError(error,
+             QStringLiteral("the Firebird server did not listen on port %1 within 10 s (is the port taken? "
+                            "see also /var/log/firebird)")
+                 .arg(port));
     return 0;
 }
 
@@ -299,7 +297,7 @@ bool PrivateServer::stop() const
         QElapsedTimer timer;
         timer.start();
         while (alive(pid) && timer.elapsed() < 10000) {
-            ::waitpid(pid_t(pid), nullptr, WNOHANG);   // a child of this process when it started it
+            ::waitpid(pid_t(pid), nullptr, WNOHANG); // a child of this process when it started it
             QThread::msleep(50);
         }
         if (alive(pid)) {
@@ -324,7 +322,7 @@ bool PrivateServer::ProcessListensOn(qint64 pid, int port)
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-            if (fields.size() < 10 || fields.at(3) != "0A")   // 0A: LISTEN
+            if (fields.size() < 10 || fields.at(3) != "0A") // 0A: LISTEN
                 continue;
             const QByteArray local = fields.at(1);
             bool ok = false;

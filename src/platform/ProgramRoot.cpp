@@ -6,15 +6,27 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-QString ProgramName() { return QStringLiteral("Pantrix"); }
-QString SettingsFileName() { return QStringLiteral("Pantrix.ini"); }
-QString MasterDatabaseFileName() { return QStringLiteral("fb_util.ssm"); }
-QString HelpFolderName() { return QStringLiteral("help"); }
+QString ProgramName()
+{
+    return QStringLiteral("Pantrix");
+}
+QString SettingsFileName()
+{
+    return QStringLiteral("Pantrix.ini");
+}
+QString MasterDatabaseFileName()
+{
+    return QStringLiteral("fb_util.ssm");
+}
+QString HelpFolderName()
+{
+    return QStringLiteral("help");
+}
 
 namespace {
 
 QMutex rootMutex;
-QString cachedRoot;   // empty until resolved or set
+QString cachedRoot; // empty until resolved or set
 
 QString absoluteClean(const QString& path)
 {
@@ -35,8 +47,7 @@ QString ResolveProgramRoot(const QString& applicationDir)
     if (!fromEnvironment.isEmpty())
         return absoluteClean(fromEnvironment);
 
-    if (!applicationDir.isEmpty()
-        && QFileInfo(QDir(applicationDir).filePath(SettingsFileName())).isFile())
+    if (!applicationDir.isEmpty() && QFileInfo(QDir(applicationDir).filePath(SettingsFileName())).isFile())
         return absoluteClean(applicationDir);
 
     return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/") + ProgramName());
@@ -73,8 +84,7 @@ QString ReadOnlyDataDir()
         return absoluteClean(fromEnvironment);
 
     const QString appDir = applicationDir();
-    const QString installed =
-        appDir.isEmpty() ? QString() : QDir::cleanPath(appDir + QStringLiteral("/../share/pantrix"));
+    const QString installed = appDir.isEmpty() ? QString() : QDir::cleanPath(appDir + QStringLiteral("/../share/pantrix"));
     if (!installed.isEmpty() && QFileInfo(installed).isDir())
         return installed;
 

@@ -3,10 +3,10 @@
 #include <QString>
 
 // Fixed names of the program's files and folders.
-QString ProgramName();              // "Pantrix"
-QString SettingsFileName();         // "Pantrix.ini"
-QString MasterDatabaseFileName();   // "fb_util.ssm"
-QString HelpFolderName();           // "help"
+QString ProgramName(); // "Pantrix"
+QString SettingsFileName(); // "Pantrix.ini"
+QString MasterDatabaseFileName(); // "fb_util.ssm"
+QString HelpFolderName(); // "help"
 
 // The folder that holds the workstation's files: the settings file, "Databases",
 // "PrintTemplates", the master database, "Import" and so on. Resolved once, in

@@ -11,7 +11,8 @@ QString DiskOfDevice(const QString& device)
     if (!device.startsWith(QLatin1String("/dev/")))
         return {};
     const QString node = device.mid(5);
-    static const QRegularExpression partitioned(QRegularExpression::anchoredPattern(QStringLiteral("((?:mmcblk|nvme\\d+n|loop|nbd)\\d+)(?:p\\d+)?")));
+    static const QRegularExpression partitioned(
+        QRegularExpression::anchoredPattern(QStringLiteral("((?:mmcblk|nvme\\d+n|loop|nbd)\\d+)(?:p\\d+)?")));
     static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("([a-z]+d[a-z]+)\\d*")));
     QRegularExpressionMatch m = partitioned.match(node);
     if (m.hasMatch())

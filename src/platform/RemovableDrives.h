@@ -9,8 +9,8 @@
 // volumes: a volume counts as removable when the kernel marks its disk
 // removable (/sys/block/<disk>/removable = 1).
 struct MountedVolume {
-    QString root;          // the mount point
-    QString device;        // "/dev/sdb1"
+    QString root; // the mount point
+    QString device; // "/dev/sdb1"
     qint64 bytesTotal = 0; // 0 or less: the system reports no size
     bool ready = true;
 };

@@ -70,7 +70,7 @@ Reply ask(const QString& serverName, const QByteArray& request)
     if (!reply.connected) {
         const auto error = socket.error();
         if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
-            QFile::remove(serverName);   // left behind by a copy that ended
+            QFile::remove(serverName); // left behind by a copy that ended
     }
     socket.abort();
     return reply;
@@ -132,10 +132,8 @@ bool TRunningCopy::listen()
     if (m_server->isListening())
         return true;
     QDir().mkpath(m_folder);
-    const QString name = QDir(m_folder).filePath(QStringLiteral("%1%2.%3")
-                                                     .arg(socketPrefix())
-                                                     .arg(QCoreApplication::applicationPid())
-                                                     .arg(++g_serial));
+    const QString name = QDir(m_folder).filePath(
+        QStringLiteral("%1%2.%3").arg(socketPrefix()).arg(QCoreApplication::applicationPid()).arg(++g_serial));
     QLocalServer::removeServer(name);
     return m_server->listen(name);
 }
@@ -179,8 +177,8 @@ QList<TProgramWindow> FindProgramWindows(const QString& folder)
 {
     QList<TProgramWindow> windows;
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({socketPrefix() + QLatin1Char('*')}, QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = dir.entryList({socketPrefix() + QLatin1Char('*')}, QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
         const QString serverName = dir.filePath(name);
         const Reply reply = ask(serverName, CaptionRequest);

@@ -27,9 +27,9 @@ void SetRunningCopiesFolder(const QString& folder);
 
 // One running copy as the others see it.
 struct TProgramWindow {
-    QString serverName;     // the copy's socket
-    QString storeCaption;   // the store its main window shows
-    QString storeFile;      // that store's file: its connection name (server and path)
+    QString serverName; // the copy's socket
+    QString storeCaption; // the store its main window shows
+    QString storeFile; // that store's file: its connection name (server and path)
 };
 
 // The key by which two connection names ("host[/port]:path" or a plain path)

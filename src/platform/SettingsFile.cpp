@@ -49,11 +49,7 @@ QString decodeText(const QByteArray& bytes)
 
 } // namespace
 
-SettingsFile::SettingsFile(const QString& path)
-    : path_(path)
-    , document_(load(path))
-{
-}
+SettingsFile::SettingsFile(const QString& path) : path_(path), document_(load(path)) { }
 
 SettingsFile::~SettingsFile()
 {
@@ -84,7 +80,7 @@ SettingsFile::Document SettingsFile::load(const QString& path)
     if (rawLines.size() > 1 && rawLines.first().endsWith(QLatin1Char('\r')))
         document.lineEnd = QStringLiteral("\r\n");
     if (rawLines.last().isEmpty())
-        rawLines.removeLast();   // the line break that ends the file
+        rawLines.removeLast(); // the line break that ends the file
 
     QString currentSection;
     for (QString text : rawLines) {
@@ -123,8 +119,7 @@ int SettingsFile::findEntry(const Document& document, const QString& section, co
 
 QString SettingsFile::encodeValue(const QString& value)
 {
-    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"'))
-                        && value.endsWith(QLatin1Char('"'));
+    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
     if (quoted || value != value.trimmed())
         return QLatin1Char('"') + value + QLatin1Char('"');
     return value;
@@ -181,8 +176,7 @@ void SettingsFile::apply(Document& document, const Change& change)
     document.lines.append(entry);
 }
 
-QString SettingsFile::readString(const QString& section, const QString& key,
-                                 const QString& defaultValue) const
+QString SettingsFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     const int index = findEntry(document_, section.trimmed(), key.trimmed());
     return index >= 0 ? document_.lines.at(index).value : defaultValue;
@@ -238,9 +232,8 @@ void SettingsFile::writeString(const QString& section, const QString& key, const
         throw std::invalid_argument("settings: a value cannot hold a line break");
 
     apply(document_, change);
-    pending_.removeIf([&](const Change& earlier) {
-        return sameName(earlier.section, change.section) && sameName(earlier.key, change.key);
-    });
+    pending_.removeIf(
+        [&](const Change& earlier) { return sameName(earlier.section, change.section) && sameName(earlier.key, change.key); });
     pending_.append(change);
 }
 

@@ -29,8 +29,7 @@ public:
 
     QString path() const { return path_; }
 
-    QString readString(const QString& section, const QString& key,
-                       const QString& defaultValue = QString()) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     // A value that is not an integer (decimal, or hexadecimal with "0x" or "$")
     // gives the default.
     int readInteger(const QString& section, const QString& key, int defaultValue = 0) const;
@@ -44,7 +43,7 @@ public:
     // a line break.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
-    void writeBool(const QString& section, const QString& key, bool value);   // "1" / "0"
+    void writeBool(const QString& section, const QString& key, bool value); // "1" / "0"
 
     // Writes pending changes to disk (atomically, creating the folder when
     // missing). A new file gets mode 0600; an existing one keeps its mode. Throws UserError when the file cannot be read back or written.
@@ -54,10 +53,10 @@ private:
     struct Line {
         enum Kind { Other, Section, Entry };
         Kind kind = Other;
-        QString text;      // the line as it stands in the file
-        QString name;      // section name (Section) or key (Entry)
-        QString value;     // Entry: the value as read
-        QString section;   // Entry: name of its section (empty before the first header)
+        QString text; // the line as it stands in the file
+        QString name; // section name (Section) or key (Entry)
+        QString value; // Entry: the value as read
+        QString section; // Entry: name of its section (empty before the first header)
     };
     struct Document {
         QList<Line> lines;

@@ -179,9 +179,8 @@ void BuildActivityAnalysis(TDingerDataIntermediate& grid, const ActivityData& da
             out.Box(colNo, colValue, row);
     };
     const auto figure = [&](const char* tag) { return ActivityFigure(grid, QString::fromLatin1(tag)); };
-    const auto pick = [&](const char* incoming, const char* outgoing) {
-        return QString::fromUtf8(received ? incoming : outgoing);
-    };
+    const auto pick
+        = [&](const char* incoming, const char* outgoing) { return QString::fromUtf8(received ? incoming : outgoing); };
 
     // Service lines of outgoing documents are not goods: a store that counts
     // its shipments leaves them out.
@@ -205,8 +204,8 @@ void BuildActivityAnalysis(TDingerDataIntermediate& grid, const ActivityData& da
     const Money q = figure("ROW_AVERAGEPERCENT") / Money::fromInt(100);
     const Money onePlusQ = Money::fromInt(1) + q;
     const Money markupSold = onePlusQ.isZero() ? Money() : figure("ROW_REALIZATION") * q / onePlusQ;
-    figureRow(QStringLiteral("6"), QStringLiteral("ROW_TOTALDELTAONREALIZATION"), QStringLiteral("Сумма наценки на реализованный товар"),
-              markupSold, true);
+    figureRow(QStringLiteral("6"), QStringLiteral("ROW_TOTALDELTAONREALIZATION"),
+              QStringLiteral("Сумма наценки на реализованный товар"), markupSold, true);
     figureRow(QStringLiteral("7"), QStringLiteral("ROW_REALIZATION_USLUGA"), QStringLiteral("Выручка за услуги"), paidServices,
               true);
 

@@ -31,17 +31,17 @@ struct PricedLines {
 };
 
 struct ActivityData {
-    Money purchase;                   // Σ SUCH of the documents counted
-    Money sale;                       // Σ SPROD of the documents counted
-    QList<PricedLines> soldServices;  // service lines of outgoing documents
-    Money takings;                    // payments and prepayments received
-    QList<PricedLines> paidServices;  // service lines of paid documents, each once
+    Money purchase; // Σ SUCH of the documents counted
+    Money sale; // Σ SPROD of the documents counted
+    QList<PricedLines> soldServices; // service lines of outgoing documents
+    Money takings; // payments and prepayments received
+    QList<PricedLines> paidServices; // service lines of paid documents, each once
     struct Cost {
         int reason = 0;
         QString text;
         Money sum;
     };
-    QList<Cost> costs;                // money out by cost reason, in text order
+    QList<Cost> costs; // money out by cost reason, in text order
 };
 
 // The figures of a period, read in the transaction by grouped statements.

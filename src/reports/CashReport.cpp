@@ -135,8 +135,7 @@ CashReportData ReadCashReport(fb::Transaction& tr, const QDate& start, const QDa
     return data;
 }
 
-Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data, Money startBalance,
-                      const ReportTitle& title)
+Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data, Money startBalance, const ReportTitle& title)
 {
     ReportLayout out(grid);
     out.Start();
@@ -168,7 +167,15 @@ Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data,
         QHash<std::pair<QDate, int>, Money> sums;
     };
     Block blocks[] = {
-        {data.incomeReasons, data.income, ColIdIncome, ColTotalIncome, QStringLiteral("Приход"), QStringLiteral("Дт"), {}, -1, {}},
+        {data.incomeReasons,
+         data.income,
+         ColIdIncome,
+         ColTotalIncome,
+         QStringLiteral("Приход"),
+         QStringLiteral("Дт"),
+         {},
+         -1,
+         {}},
         {data.issueReasons, data.issue, ColIdIssue, ColTotalIssue, QStringLiteral("Расход"), QStringLiteral("Кт"), {}, -1, {}},
     };
     for (Block& block : blocks) {
@@ -292,7 +299,7 @@ CashCell CashCellAt(const TDingerDataIntermediate& grid, int col, int row)
         cell.kind = CashCell::Income;
     } else if (id == ColIdIssue) {
         cell.kind = CashCell::Issue;
-        cell.reason = grid.T_Get_TechnoParam_byCol(col, ColReasonId).toInt();   // 0 when not a number
+        cell.reason = grid.T_Get_TechnoParam_byCol(col, ColReasonId).toInt(); // 0 when not a number
     } else {
         return cell;
     }

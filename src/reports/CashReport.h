@@ -48,8 +48,8 @@ struct CashRecord {
 struct CashReportData {
     // SUM2 of the latest report before the period; none for the first report.
     std::optional<Money> carried;
-    QList<CashReason> incomeReasons;   // the sale reason first
-    QList<CashReason> issueReasons;    // the supplier reason first
+    QList<CashReason> incomeReasons; // the sale reason first
+    QList<CashReason> issueReasons; // the supplier reason first
     QList<CashRecord> income;
     QList<CashRecord> issue;
 };
@@ -59,8 +59,7 @@ struct CashReportData {
 CashReportData ReadCashReport(fb::Transaction& tr, const QDate& start, const QDate& end, const StepCallback& step = {});
 
 // Lays the report out starting from the cash at the start; returns the cash at the end.
-Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data, Money startBalance,
-                      const ReportTitle& title);
+Money BuildCashReport(TDingerDataIntermediate& grid, const CashReportData& data, Money startBalance, const ReportTitle& title);
 
 // The cash at the end that a built or loaded report shows (its total row's
 // day balance); std::logic_error when the grid is not a cash report's.

@@ -22,18 +22,18 @@ class Transaction;
 namespace reports {
 
 struct GoodsReportDocument {
-    int key = 0;                  // the document to open (a write-off's production document)
+    int key = 0; // the document to open (a write-off's production document)
     int partnerKey = 0;
     QString partner;
     QString city;
     QString number;
     QDate date;
-    Money sum;                    // SPROD of an income, SUCH of an issue
+    Money sum; // SPROD of an income, SUCH of an issue
     std::optional<Money> release; // SPROD of an issue; none for a production write-off
 };
 
 struct GoodsReportData {
-    bool keepsBalance = false;    // a purchase-price store
+    bool keepsBalance = false; // a purchase-price store
     Money opening;
     QList<GoodsReportDocument> income;
     QList<GoodsReportDocument> issue;
@@ -47,7 +47,7 @@ struct ReportTitle {
     QString storeCaption;
     QDate start;
     QDate end;
-    int storePrice = 0;           // "Store_Price": 0 sale prices, 1 purchase prices
+    int storePrice = 0; // "Store_Price": 0 sale prices, 1 purchase prices
 };
 
 // Lays the report out in the grid.

@@ -60,11 +60,11 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                         ? QStringLiteral("SELECT D.TVR,T.LNAM,T.EI, SUM(D.KOL) KOL, SUM(D.UCH*D.KOL) as SUMM\n")
                         : QStringLiteral("SELECT D.TVR,T.LNAM,T.EI, SUM(D.KOL) KOL, SUM(D.PROD*D.KOL) as SUMM\n"))
                    + QStringLiteral("FROM OPER O, DETAIL D, TVR T\n"
-                                              "WHERE O.PRKEY+0=D.LKOP and O.DAT1 BETWEEN :SDAT and :EDAT\n"
-                                              "and O.TYP=:KIND and O.LPART=:LPART\n"
-                                              "and T.PRKEY=D.TVR\n"
-                                              "GROUP BY D.TVR,T.LNAM,T.EI\n"
-                                              "ORDER BY T.LNAM,T.EI,D.TVR"));
+                                    "WHERE O.PRKEY+0=D.LKOP and O.DAT1 BETWEEN :SDAT and :EDAT\n"
+                                    "and O.TYP=:KIND and O.LPART=:LPART\n"
+                                    "and T.PRKEY=D.TVR\n"
+                                    "GROUP BY D.TVR,T.LNAM,T.EI\n"
+                                    "ORDER BY T.LNAM,T.EI,D.TVR"));
         st.setParam(QStringLiteral("SDAT"), sdat);
         st.setParam(QStringLiteral("EDAT"), edat);
         st.setParam(QStringLiteral("KIND"), kind);
@@ -90,23 +90,29 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                 QStringLiteral("SELECT D.TVR,") + (query.storePrice == 0 ? QStringLiteral("D.UCH") : QStringLiteral("D.PROD"))
                     + QStringLiteral("\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
                                      "AND O.TYP=:INCOME AND O.LPART=:LPART\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
-                {{QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}, {QStringLiteral("INCOME"), IncomeKind},
+                {{QStringLiteral("SDAT"), sdat},
+                 {QStringLiteral("EDAT"), edat},
+                 {QStringLiteral("INCOME"), IncomeKind},
                  {QStringLiteral("LPART"), query.partner}});
         else if (query.storePrice == 0)
             // The newest purchase from any supplier in the two years up to today.
-            prices = NewestPrices(tr,
-                                  QStringLiteral("SELECT D.TVR,D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
-                                                 "AND O.TYP=:INCOME\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
-                                  {{QStringLiteral("SDAT"), PeriodStartMoment(query.today.addDays(-730))},
-                                   {QStringLiteral("EDAT"), PeriodEndMoment(query.today)},
-                                   {QStringLiteral("INCOME"), IncomeKind}});
+            prices
+                = NewestPrices(tr,
+                               QStringLiteral("SELECT D.TVR,D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
+                                              "AND O.TYP=:INCOME\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
+                               {{QStringLiteral("SDAT"), PeriodStartMoment(query.today.addDays(-730))},
+                                {QStringLiteral("EDAT"), PeriodEndMoment(query.today)},
+                                {QStringLiteral("INCOME"), IncomeKind}});
         else
-            prices = NewestPrices(tr,
-                                  QStringLiteral("SELECT D.TVR, D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
-                                                 "AND O.TYP=:ISSUE AND O.LPART=:LPART\nAND O.PRKEY+0=D.LKOP\n"
-                                                 "ORDER BY D.TVR, D.PRKEY DESC"),
-                                  {{QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat},
-                                   {QStringLiteral("ISSUE"), IssueKind}, {QStringLiteral("LPART"), query.partner}});
+            prices
+                = NewestPrices(tr,
+                               QStringLiteral("SELECT D.TVR, D.UCH\nFROM OPER O, DETAIL D\nWHERE O.DAT1 BETWEEN :SDAT AND :EDAT\n"
+                                              "AND O.TYP=:ISSUE AND O.LPART=:LPART\nAND O.PRKEY+0=D.LKOP\n"
+                                              "ORDER BY D.TVR, D.PRKEY DESC"),
+                               {{QStringLiteral("SDAT"), sdat},
+                                {QStringLiteral("EDAT"), edat},
+                                {QStringLiteral("ISSUE"), IssueKind},
+                                {QStringLiteral("LPART"), query.partner}});
         for (PartnerGoodsRow& row : rows)
             row.lastPrice = prices.value(row.goods);
     }
@@ -150,7 +156,7 @@ Money AveragePurchasePrice(fb::Transaction& tr, int goods, int buyer, Money quan
             const Money price = MoneyOf(lots.value(2).toInt() == ProducedKind ? lots.value(3) : lots.value(0));
             s -= lotQuantity;
             if (s >= Money())
-                continue;   // this lot was still in stock after the shipment
+                continue; // this lot was still in stock after the shipment
             const Money t = std::min({q, -s, lotQuantity});
             auto same = std::find_if(taken.begin(), taken.end(), [&](const Lot& l) { return l.price == price; });
             if (same != taken.end())
@@ -192,7 +198,7 @@ Money AveragePurchasePrice(fb::Transaction& tr, int goods, int buyer, Money quan
 QString PartnerGoodsTitle(bool buyer, const QString& partnerName)
 {
     return (buyer ? QStringLiteral("Товар, отгруженый покупателю ") : QStringLiteral("Товар, полученный от поставщика "))
-           + partnerName;
+        + partnerName;
 }
 
 void BuildPartnerGoods(TDingerDataIntermediate& grid, const PartnerGoodsQuery& query, const QList<PartnerGoodsRow>& rows,

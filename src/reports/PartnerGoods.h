@@ -26,9 +26,9 @@ struct PartnerGoodsQuery {
     QDate start;
     QDate end;
     int storePrice = 0;
-    bool lastPrice = false;      // "Последняя Закуп.Ц."
-    bool averagePrice = false;   // "Средняя Закуп.Ц." (buyers only)
-    QDate today;                 // a buyer's last purchase price looks two years back from it
+    bool lastPrice = false; // "Последняя Закуп.Ц."
+    bool averagePrice = false; // "Средняя Закуп.Ц." (buyers only)
+    QDate today; // a buyer's last purchase price looks two years back from it
 };
 
 struct PartnerGoodsRow {

@@ -33,8 +33,7 @@ struct Columns {
 };
 
 // Adds the statement's sums (partner key, amount) to the partners' figure.
-void AddSums(fb::Transaction& tr, const QString& sql, const QList<std::pair<QString, QVariant>>& params,
-             QHash<int, Money>& sums)
+void AddSums(fb::Transaction& tr, const QString& sql, const QList<std::pair<QString, QVariant>>& params, QHash<int, Money>& sums)
 {
     fb::Statement st(tr);
     st.prepare(sql);
@@ -102,8 +101,7 @@ QList<PartnerFigures> ReadPartnersReport(fb::Transaction& tr, const PartnersRepo
         st.prepare(QStringLiteral("SELECT PRKEY,LNAM FROM PARTS\nWHERE TYP=:TYP\nand PRKEY NOT IN(2,3,4,5,6,7)\nORDER BY LNAM"));
         st.setParam(QStringLiteral("TYP"), kind.partnerKind);
         st.execute();
-        while (st.fetch())
-        {
+        while (st.fetch()) {
             PartnerFigures p;
             p.key = st.value(0).toInt();
             p.name = st.value(1).toString();
@@ -187,9 +185,8 @@ QHash<int, Money> ManualOpeningBalances(const TDingerDataIntermediate& grid)
     return starts;
 }
 
-void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind& kind,
-                         const QList<PartnerFigures>& partners, const ReportTitle& title,
-                         const QHash<int, Money>& manualStarts, bool firstReport)
+void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind& kind, const QList<PartnerFigures>& partners,
+                         const ReportTitle& title, const QHash<int, Money>& manualStarts, bool firstReport)
 {
     ReportLayout out(grid);
     out.Start();
@@ -208,9 +205,8 @@ void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind
              QStringLiteral("за ") + MonthName(title.start.month()) + title.start.toString(QStringLiteral(" yyyy г.")));
     out.NewTaggedRow(QStringLiteral("ROW_TITLE"));
     const int header = out.NewTaggedRow(QStringLiteral("ROW_HEADER"));
-    const QStringList headings = {kind.partnerHeading, QStringLiteral("Сальдо на ") + DayText(title.start),
-                                  kind.movementHeading, QStringLiteral("Оплата"),
-                                  QStringLiteral("Сальдо на ") + DayText(title.end.addDays(1))};
+    const QStringList headings = {kind.partnerHeading, QStringLiteral("Сальдо на ") + DayText(title.start), kind.movementHeading,
+                                  QStringLiteral("Оплата"), QStringLiteral("Сальдо на ") + DayText(title.end.addDays(1))};
     for (int i = 0; i < headings.size(); ++i)
         out.Text(colName + i, header, headings[i], 1);
     out.Box(colName, colEnd, header);
@@ -229,9 +225,10 @@ void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind
     for (auto it = manualStarts.cbegin(); it != manualStarts.cend(); ++it) {
         int row = RowOfPartner(grid, it.key());
         if (row < 0) {
-            const auto p = std::find_if(partners.cbegin(), partners.cend(), [&](const PartnerFigures& f) { return f.key == it.key(); });
+            const auto p
+                = std::find_if(partners.cbegin(), partners.cend(), [&](const PartnerFigures& f) { return f.key == it.key(); });
             if (p == partners.cend())
-                continue;   // the partner is gone
+                continue; // the partner is gone
             row = AddPartnerRow(grid, p->key, p->name);
         }
         SetOpeningBalance(grid, row, it.value());
@@ -247,8 +244,9 @@ void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind
 bool NoOtherReport(TdtmdlDataStoreProto& dm, int reportKind, int key)
 {
     TPrivateQuery q(dm);
-    trade::Select(*q, {QStringLiteral("SELECT FIRST 1 O.PRKEY FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-                       QStringLiteral("and O.PRKEY<>:PRKEY")},
+    trade::Select(*q,
+                  {QStringLiteral("SELECT FIRST 1 O.PRKEY FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
+                   QStringLiteral("and O.PRKEY<>:PRKEY")},
                   {{QStringLiteral("TYP"), reportKind}, {QStringLiteral("PRKEY"), key}});
     const bool none = q->isEmpty();
     q.free();
@@ -316,8 +314,8 @@ PartnerCell PartnerCellAt(const TDingerDataIntermediate& grid, int col, int row,
     return PartnerCell::None;
 }
 
-void PreparePartnerDocuments(Query& q, const PartnersReportKind& kind, PartnerCell cell, int partnerKey,
-                             const QDate& start, const QDate& end, int storePrice)
+void PreparePartnerDocuments(Query& q, const PartnersReportKind& kind, PartnerCell cell, int partnerKey, const QDate& start,
+                             const QDate& end, int storePrice)
 {
     const bool suppliers = kind.reportKind == SuppliersReportKind;
     const std::pair<QString, QVariant> period[] = {{QStringLiteral("SDAT"), PeriodStartMoment(start)},

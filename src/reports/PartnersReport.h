@@ -28,12 +28,12 @@ inline constexpr int BuyersReportKind = 6;
 
 struct PartnersReportKind {
     int reportKind;
-    int partnerKind;       // PARTS.TYP
-    int documentKind;      // the goods documents of the partners
+    int partnerKind; // PARTS.TYP
+    int documentKind; // the goods documents of the partners
     QString title;
     QString partnerHeading;
     QString movementHeading;
-    QString catalogClass;  // where "Добавить партнера" picks
+    QString catalogClass; // where "Добавить партнера" picks
 
     static const PartnersReportKind& Suppliers();
     static const PartnersReportKind& Buyers();
@@ -67,9 +67,8 @@ bool IsFirstReport(const TDingerDataIntermediate& grid);
 // then the manual opening balances put back (a partner without figures gets
 // a row of its own; the names come from the partners read); firstReport
 // marks the grid as the first of its kind.
-void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind& kind,
-                         const QList<PartnerFigures>& partners, const ReportTitle& title,
-                         const QHash<int, Money>& manualStarts, bool firstReport);
+void BuildPartnersReport(TDingerDataIntermediate& grid, const PartnersReportKind& kind, const QList<PartnerFigures>& partners,
+                         const ReportTitle& title, const QHash<int, Money>& manualStarts, bool firstReport);
 
 // Whether no saved report of the kind other than the key exists.
 bool NoOtherReport(TdtmdlDataStoreProto& dm, int reportKind, int key);
@@ -90,7 +89,7 @@ enum class PartnerCell { None, Movement, Payment };
 PartnerCell PartnerCellAt(const TDingerDataIntermediate& grid, int col, int row, int& partnerKey);
 // Puts the documents of a partner's cell in the period on a query (newest
 // first: PRKEY, DAT1, NUM, LNAM, SM); the caller opens it.
-void PreparePartnerDocuments(Query& q, const PartnersReportKind& kind, PartnerCell cell, int partnerKey,
-                             const QDate& start, const QDate& end, int storePrice);
+void PreparePartnerDocuments(Query& q, const PartnersReportKind& kind, PartnerCell cell, int partnerKey, const QDate& start,
+                             const QDate& end, int storePrice);
 
 } // namespace reports

@@ -14,8 +14,8 @@ class Transaction;
 namespace reports {
 
 struct PeriodTotals {
-    Money sale;   // SPROD of the outgoing documents
-    Money cost;   // SUCH of the outgoing documents
+    Money sale; // SPROD of the outgoing documents
+    Money cost; // SUCH of the outgoing documents
     Money markup() const { return sale - cost; }
     // 0 when nothing was sold at a cost.
     Money percent() const;

@@ -13,13 +13,13 @@ QString DayText(const QDate& day)
         return QString();
     const auto two = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
     return two(day.day()) + QLatin1Char('.') + two(day.month()) + QLatin1Char('.')
-           + QString::number(day.year()).rightJustified(4, QLatin1Char('0'));
+        + QString::number(day.year()).rightJustified(4, QLatin1Char('0'));
 }
 
 QString MonthName(int month)
 {
-    static const char* const names[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
-                                        "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+    static const char* const names[]
+        = {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь", "ноябрь", "декабрь"};
     if (month < 1 || month > 12)
         return QString();
     return QString::fromUtf8(names[month - 1]);

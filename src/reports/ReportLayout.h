@@ -25,7 +25,7 @@ QString MonthName(int month);
 
 class ReportLayout {
 public:
-    explicit ReportLayout(TDingerDataIntermediate& grid) : m_grid(grid) {}
+    explicit ReportLayout(TDingerDataIntermediate& grid) : m_grid(grid) { }
     // Ends the grid's update begun by Start (one repaint for the whole build).
     ~ReportLayout();
     ReportLayout(const ReportLayout&) = delete;

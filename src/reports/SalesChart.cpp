@@ -18,19 +18,20 @@ QMap<QDate, Money> ReadDailySales(TdtmdlDataStoreProto& dm, int goodsKey, const 
 {
     QMap<QDate, Money> sales;
     TPrivateQuery q(dm);
-    trade::Select(*q,
-                  {QStringLiteral("SELECT Y,M,D,SUM(KOL) KOL FROM ("),
-                   QStringLiteral(" SELECT EXTRACT(YEAR FROM O.DAT1) Y,EXTRACT(MONTH FROM O.DAT1) M,EXTRACT(DAY FROM O.DAT1) D,D.KOL"),
-                   QStringLiteral(" from OPER O, DETAIL D, PARTS P"), QStringLiteral(" WHERE D.TVR=:TVR and P.PRKEY=O.LPART"),
-                   QStringLiteral(" and O.PRKEY=D.LKOP and O.TYP IN (:ISS)"),
-                   QStringLiteral(" and O.DAT1 BETWEEN :SDAT AND :EDAT)"), QStringLiteral("GROUP BY Y,M,D")},
-                  {{QStringLiteral("TVR"), goodsKey},
-                   {QStringLiteral("ISS"), IssueKind},
-                   {QStringLiteral("SDAT"), start},
-                   {QStringLiteral("EDAT"), end}});
+    trade::Select(
+        *q,
+        {QStringLiteral("SELECT Y,M,D,SUM(KOL) KOL FROM ("),
+         QStringLiteral(" SELECT EXTRACT(YEAR FROM O.DAT1) Y,EXTRACT(MONTH FROM O.DAT1) M,EXTRACT(DAY FROM O.DAT1) D,D.KOL"),
+         QStringLiteral(" from OPER O, DETAIL D, PARTS P"), QStringLiteral(" WHERE D.TVR=:TVR and P.PRKEY=O.LPART"),
+         QStringLiteral(" and O.PRKEY=D.LKOP and O.TYP IN (:ISS)"), QStringLiteral(" and O.DAT1 BETWEEN :SDAT AND :EDAT)"),
+         QStringLiteral("GROUP BY Y,M,D")},
+        {{QStringLiteral("TVR"), goodsKey},
+         {QStringLiteral("ISS"), IssueKind},
+         {QStringLiteral("SDAT"), start},
+         {QStringLiteral("EDAT"), end}});
     for (; !q->eof(); q->next())
-        sales[QDate(int(q->field(0).asInteger()), int(q->field(1).asInteger()), int(q->field(2).asInteger()))] +=
-            q->field(3).asMoney();
+        sales[QDate(int(q->field(0).asInteger()), int(q->field(1).asInteger()), int(q->field(2).asInteger()))]
+            += q->field(3).asMoney();
     q.free();
     return sales;
 }
@@ -69,7 +70,7 @@ QString SalesChartCaption(const QString& goodsName)
 QString SalesChartTitle(const QString& caption, const QDateTime& start, const QDateTime& end, ChartGrouping grouping)
 {
     return caption + QStringLiteral(" за период с ") + DayText(start.date()) + QStringLiteral(" по ") + DayText(end.date())
-         + QLatin1Char('\n') + QLatin1Char('(') + ChartGroupingText(grouping) + QLatin1Char(')');
+        + QLatin1Char('\n') + QLatin1Char('(') + ChartGroupingText(grouping) + QLatin1Char(')');
 }
 
 } // namespace reports

@@ -20,7 +20,7 @@ enum class ChartGrouping { ByDays = 0, ByMonths = 1 };
 QString ChartGroupingText(ChartGrouping grouping);
 
 struct ChartBar {
-    QDate label;        // the end of the bar's interval: the next day, or the month's last day
+    QDate label; // the end of the bar's interval: the next day, or the month's last day
     Money quantity;
 };
 

@@ -78,7 +78,8 @@ void SaveReport(TdtmdlDataStoreProto& dm, const SavedReport& report)
     TPrivateQuery q(dm);
     Execute(*q,
             {QStringLiteral("UPDATE OR INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2,ETC,SPROD,SUCH,SUM1,SUM2)"),
-             QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:DAT2,:ETC,:SPROD,:SUCH,:SUM1,:SUM2)"), QStringLiteral("MATCHING (PRKEY)")},
+             QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:DAT2,:ETC,:SPROD,:SUCH,:SUM1,:SUM2)"),
+             QStringLiteral("MATCHING (PRKEY)")},
             {{QStringLiteral("PRKEY"), report.key},
              {QStringLiteral("TYP"), report.kind},
              {QStringLiteral("DAT1"), PeriodStartMoment(report.start)},

@@ -63,7 +63,7 @@ struct SavedReport {
     int kind = 0;
     QDate start;
     QDate end;
-    QString grid;                  // ETC
+    QString grid; // ETC
     // SPROD, SUCH and SUM1: written only by the reports that keep totals.
     std::optional<Money> income;
     std::optional<Money> issue;
@@ -97,7 +97,7 @@ std::optional<trade::CardDocument> ReportedDocument(TdtmdlDataStoreProto& dm, in
 // ReportCancelled (the user pressed "Отмена").
 class ReportCancelled : public std::runtime_error {
 public:
-    ReportCancelled() : std::runtime_error("report cancelled") {}
+    ReportCancelled() : std::runtime_error("report cancelled") { }
 };
 using StepCallback = std::function<void(int done, int total)>;
 

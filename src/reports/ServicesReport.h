@@ -20,8 +20,7 @@ namespace reports {
 
 // Every service in group and name order with its income quantity and its
 // issue quantity and sum (at the line's sale price) in the period.
-QList<TurnoverGoods> ReadServicesSales(fb::Transaction& tr, const QDate& start, const QDate& end,
-                                       const StepCallback& step = {});
+QList<TurnoverGoods> ReadServicesSales(fb::Transaction& tr, const QDate& start, const QDate& end, const StepCallback& step = {});
 
 // Lays the report out: each group with its services that moved and its total.
 void BuildServicesReport(TDingerDataIntermediate& grid, const QList<TurnoverGoods>& services, const ReportTitle& title);

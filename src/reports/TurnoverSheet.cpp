@@ -71,11 +71,11 @@ QString TurnoverMovementSql(bool income)
     return (income ? QStringLiteral("SELECT D.TVR+0 TVR, SUM(D.KOL), SUM(ROUND(D.KOL*D.PROD, 4))\n")
                    : QStringLiteral("SELECT D.TVR+0 TVR, SUM(D.KOL),\n"
                                     " SUM(ROUND(D.KOL * CASE O.TYP WHEN :PROD_SPIS THEN D.PROD ELSE D.UCH END, 4))\n"))
-           + QStringLiteral("FROM OPER O, DETAIL D\n"
-                            "WHERE D.LKOP=O.PRKEY+0\n")
-           + (income ? QStringLiteral("and O.TYP IN(:INCOME,:PRODUCED)\n") : QStringLiteral("and O.TYP IN(:PROD_SPIS,:ISS)\n"))
-           + QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT\n"
-                            "GROUP BY 1");
+        + QStringLiteral("FROM OPER O, DETAIL D\n"
+                         "WHERE D.LKOP=O.PRKEY+0\n")
+        + (income ? QStringLiteral("and O.TYP IN(:INCOME,:PRODUCED)\n") : QStringLiteral("and O.TYP IN(:PROD_SPIS,:ISS)\n"))
+        + QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT\n"
+                         "GROUP BY 1");
 }
 
 QHash<int, CarriedStock> TurnoverClosingFigures(const QString& gridText)
@@ -111,13 +111,13 @@ TurnoverData ReadTurnover(fb::Transaction& tr, const QDate& start, const QDate& 
     if (const std::optional<SavedReport> previous = PreviousReport(tr, TurnoverSheetKind, start))
         carried = TurnoverClosingFigures(previous->grid);
     progress(1);
-    const QHash<int, Movement> income =
-        ReadMovement(tr, TurnoverMovementSql(true),
-                     {{QStringLiteral("INCOME"), IncomeKind}, {QStringLiteral("PRODUCED"), ProducedKind}}, start, end);
+    const QHash<int, Movement> income
+        = ReadMovement(tr, TurnoverMovementSql(true),
+                       {{QStringLiteral("INCOME"), IncomeKind}, {QStringLiteral("PRODUCED"), ProducedKind}}, start, end);
     progress(2);
-    const QHash<int, Movement> issue =
-        ReadMovement(tr, TurnoverMovementSql(false),
-                     {{QStringLiteral("ISS"), IssueKind}, {QStringLiteral("PROD_SPIS"), WrittenOffKind}}, start, end);
+    const QHash<int, Movement> issue
+        = ReadMovement(tr, TurnoverMovementSql(false),
+                       {{QStringLiteral("ISS"), IssueKind}, {QStringLiteral("PROD_SPIS"), WrittenOffKind}}, start, end);
     progress(3);
     // The price of a goods item is the first of its stock cards.
     QHash<int, Money> prices;
@@ -351,8 +351,8 @@ void PrepareTurnoverDocuments(Query& q, int goodsKey, const QList<int>& kinds, c
          QStringLiteral("   WHEN :PRODUCED THEN :PROD_CAPT"), QStringLiteral("   WHEN :PROD_SPIS THEN :PROD_SPIS_CAPT"),
          QStringLiteral("   ELSE P.LNAM"), QStringLiteral(" END LNAM"), QStringLiteral("FROM OPER O, PARTS P, DETAIL D"),
          QStringLiteral("WHERE P.PRKEY=O.LPART and D.LKOP=O.PRKEY"),
-         QStringLiteral("and O.TYP IN (") + list.join(QLatin1Char(',')) + QStringLiteral(")"),
-         QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")},
+         QStringLiteral("and O.TYP IN (") + list.join(QLatin1Char(',')) + QStringLiteral(")"), QStringLiteral("and D.TVR=:TVR"),
+         QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")},
         {{QStringLiteral("PRODUCED"), ProducedKind},
          {QStringLiteral("PROD_SPIS"), WrittenOffKind},
          {QStringLiteral("PROD_CAPT"), QStringLiteral("  (Производство изделий)")},
@@ -362,8 +362,8 @@ void PrepareTurnoverDocuments(Query& q, int goodsKey, const QList<int>& kinds, c
          {QStringLiteral("EDAT"), PeriodEndMoment(end)}});
 }
 
-QList<TurnoverDocument> TurnoverDocuments(TdtmdlDataStoreProto& dm, int goodsKey, const QList<int>& kinds,
-                                          const QDate& start, const QDate& end)
+QList<TurnoverDocument> TurnoverDocuments(TdtmdlDataStoreProto& dm, int goodsKey, const QList<int>& kinds, const QDate& start,
+                                          const QDate& end)
 {
     TPrivateQuery q(dm);
     PrepareTurnoverDocuments(*q, goodsKey, kinds, start, end);

@@ -28,7 +28,7 @@ struct TurnoverGoods {
     QString unit;
     int group = 0;
     QString groupName;
-    Money price;                   // the card's PROD; 0 without a card
+    Money price; // the card's PROD; 0 without a card
     Money startQuantity, startSum;
     Money incomeQuantity, incomeSum;
     Money issueQuantity, issueSum;
@@ -66,14 +66,14 @@ QList<int> TurnoverCellKinds(const TDingerDataIntermediate& grid, int col, int r
 // A document the drill-down lists.
 struct TurnoverDocument {
     int kind = 0;
-    int key = 0;                   // a write-off's production document
+    int key = 0; // a write-off's production document
     QString number;
     QDate date;
     QString partner;
 };
 // The documents of the kinds in the period that hold the goods item.
-QList<TurnoverDocument> TurnoverDocuments(TdtmdlDataStoreProto& dm, int goodsKey, const QList<int>& kinds,
-                                          const QDate& start, const QDate& end);
+QList<TurnoverDocument> TurnoverDocuments(TdtmdlDataStoreProto& dm, int goodsKey, const QList<int>& kinds, const QDate& start,
+                                          const QDate& end);
 // Puts the drill-down statement with its parameters on a query (the kinds
 // are the program's own numbers); the caller opens it.
 void PrepareTurnoverDocuments(Query& q, int goodsKey, const QList<int>& kinds, const QDate& start, const QDate& end);

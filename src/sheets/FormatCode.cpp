@@ -10,7 +10,7 @@ bool IsDateFormat(const QString& code)
     const QString bare = code.section(u';', 0, 0).remove(quoted);
     static const QRegularExpression letters(QStringLiteral("[dmyhsDMYHS]"));
     return !bare.contains(u'0') && !bare.contains(u'#') && !bare.contains(u'?') && bare.contains(letters)
-           && bare.compare(QStringLiteral("General"), Qt::CaseInsensitive) != 0;
+        && bare.compare(QStringLiteral("General"), Qt::CaseInsensitive) != 0;
 }
 
 std::vector<DatePart> DateParts(const QString& fullCode)
@@ -57,7 +57,7 @@ std::vector<DatePart> DateParts(const QString& fullCode)
         } else if (code[i] == u'\\' && i + 1 < code.size()) {
             literal(code.mid(i + 1, 1));
             len = 2;
-        } else if (code[i] == u'[') {   // colours and conditions are not shown
+        } else if (code[i] == u'[') { // colours and conditions are not shown
             const int end = code.indexOf(u']', i);
             len = (end < 0 ? code.size() : end + 1) - i;
         } else {

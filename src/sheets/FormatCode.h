@@ -11,7 +11,7 @@ namespace sheets {
 struct DatePart {
     enum class Kind { Day, DayOfWeek, Month, MonthName, Year, Hour, Minute, Second, Literal };
     Kind kind;
-    int length = 1;     // letters in the code ("yyyy" → 4)
+    int length = 1; // letters in the code ("yyyy" → 4)
     QString literal;
 };
 

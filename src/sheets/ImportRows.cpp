@@ -47,7 +47,10 @@ Money MoneyOrZero(const QString& text)
     return ok ? value : Money();
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The price of a column: 0 and told through noNumber when the text is no number.
 struct PriceReader {
@@ -86,8 +89,8 @@ bool ReadShownNumber(const QString& text, Money& value)
     const QString around = text.left(first).trimmed() + text.mid(last + 1).trimmed();
     for (const QChar c : around) {
         // Letters, currency signs and dots of abbreviations only: "12-15" or "5/6" stay unread.
-        if (!c.isLetter() && c.category() != QChar::Symbol_Currency && c != u'.' && c != u',' && !c.isSpace()
-            && c != u'-' && c != u'+')
+        if (!c.isLetter() && c.category() != QChar::Symbol_Currency && c != u'.' && c != u',' && !c.isSpace() && c != u'-'
+            && c != u'+')
             return false;
     }
     qsizetype start = first;
@@ -103,8 +106,7 @@ bool ReadShownNumber(const QString& text, Money& value)
     return ok;
 }
 
-QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns,
-                                         QList<NoNumberCell>* noNumber)
+QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns, QList<NoNumberCell>* noNumber)
 {
     QList<ImportedRow> rows;
     if (book.sheets.empty())
@@ -139,8 +141,7 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
     return rows;
 }
 
-QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns,
-                                         QList<NoNumberCell>* noNumber)
+QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns, QList<NoNumberCell>* noNumber)
 {
     QList<ImportedRow> rows;
     if (book.sheets.empty())

@@ -20,7 +20,7 @@ struct ImportColumns {
     QString unit;
     QString quantity;
     QString price;
-    bool withPrice = false;   // the price column is read
+    bool withPrice = false; // the price column is read
     // A supplier's waybill: the price is the purchase price and a row needs
     // it; the recommended sale price and the goods code are read when their
     // columns are given.

@@ -15,7 +15,7 @@ QByteArray OdsDataStyle(const QString& name, const QString& code);
 // Column widths are kept in characters of the standard font; the file holds
 // lengths. One character is taken as 7 pixels plus 5 pixels of margin per column
 // at 96 pixels per inch, as spreadsheets convert it.
-QByteArray OdsColumnWidth(double characters);        // "1.2500in"
-double WidthCharactersFromInches(double inches);      // rounded to hundredths
+QByteArray OdsColumnWidth(double characters); // "1.2500in"
+double WidthCharactersFromInches(double inches); // rounded to hundredths
 
 } // namespace sheets::files

@@ -36,7 +36,7 @@ bool Has(const QXmlStreamAttributes& a, QLatin1StringView ns, QLatin1StringView 
     return !a.value(ns, name).isNull();
 }
 
-class TooLargeFile : public std::exception {};
+class TooLargeFile : public std::exception { };
 
 // Blanks a file may ask for with text:s beyond its own size, over all cells.
 constexpr qint64 MaxExpandedBlanks = 64LL * 1024 * 1024;
@@ -72,7 +72,7 @@ protected:
         }
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(std::min(max, MaxUnpackedBytes - m_unpacked)));
         if (n < 0)
-            return -1;   // a damaged entry (its checksum included)
+            return -1; // a damaged entry (its checksum included)
         m_unpacked += n;
         return n;
     }
@@ -128,7 +128,7 @@ QString Literal(const QString& text, QStringView plain)
             out += u'"';
             quoted = !quoted;
         }
-        if (ch == u'"') {   // a quote itself: backslash outside quotes
+        if (ch == u'"') { // a quote itself: backslash outside quotes
             if (quoted)
                 out += u'"', quoted = false;
             out += QStringLiteral("\\\"");
@@ -156,11 +156,10 @@ DataStyle ReadDataStyle(QXmlStreamReader& x)
     const bool dated = kind == u"date-style" || kind == u"time-style";
     const bool percent = kind == u"percentage-style";
     const QStringView plain = dated ? QStringView(u" .,:/-") : percent ? QStringView(u" -+()/:%") : QStringView(u" -+()/:");
-    const bool wholeHours = kind == u"time-style"
-                            && x.attributes().value(NsNumber, "truncate-on-overflow"_L1) == u"false";
+    const bool wholeHours = kind == u"time-style" && x.attributes().value(NsNumber, "truncate-on-overflow"_L1) == u"false";
     QString& c = d.code;
     while (x.readNextStartElement()) {
-        if (x.namespaceUri() != NsNumber) {   // style:map, style:text-properties
+        if (x.namespaceUri() != NsNumber) { // style:map, style:text-properties
             x.skipCurrentElement();
             continue;
         }
@@ -185,7 +184,7 @@ DataStyle ReadDataStyle(QXmlStreamReader& x)
         };
         if (name == u"number") {
             if (!Has(a, NsNumber, "decimal-places"_L1)) {
-                c += QStringLiteral("General");   // digits as needed
+                c += QStringLiteral("General"); // digits as needed
                 x.skipCurrentElement();
                 continue;
             }
@@ -193,8 +192,8 @@ DataStyle ReadDataStyle(QXmlStreamReader& x)
             int minDecimals = number("min-decimal-places"_L1, -1);
             if (minDecimals < 0)
                 minDecimals = Has(a, NsLoext, "min-decimal-places"_L1)
-                                  ? std::clamp(a.value(NsLoext, "min-decimal-places"_L1).toInt(), 0, 30)
-                                  : decimals;
+                    ? std::clamp(a.value(NsLoext, "min-decimal-places"_L1).toInt(), 0, 30)
+                    : decimals;
             minDecimals = std::min(minDecimals, decimals);
             c += integer(number("min-integer-digits"_L1, 0), a.value(NsNumber, "grouping"_L1) == u"true");
             if (decimals > 0)
@@ -211,7 +210,7 @@ DataStyle ReadDataStyle(QXmlStreamReader& x)
             if (Has(a, NsNumber, "min-integer-digits"_L1))
                 c += integer(number("min-integer-digits"_L1, 0), false) + u' ';
             c += QString(std::max(1, number("min-numerator-digits"_L1, 1)), u'?') + u'/'
-                 + QString(std::max(1, number("min-denominator-digits"_L1, 1)), u'?');
+                + QString(std::max(1, number("min-denominator-digits"_L1, 1)), u'?');
             x.skipCurrentElement();
         } else if (name == u"text" || name == u"currency-symbol") {
             c += Literal(x.readElementText(QXmlStreamReader::IncludeChildElements), plain);
@@ -266,7 +265,7 @@ QString FormatCode(const DataStyle& d)
     const QByteArray xml = "<s xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
                            " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
                            " xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\">"
-                           + OdsDataStyle(QStringLiteral("t"), d.title) + "</s>";
+        + OdsDataStyle(QStringLiteral("t"), d.title) + "</s>";
     QXmlStreamReader x(xml);
     if (x.readNextStartElement() && x.readNextStartElement() && ReadDataStyle(x).code == d.code)
         return d.title;
@@ -314,10 +313,10 @@ StyleDef ReadCellStyle(QXmlStreamReader& x)
                 }
         } else if (Is(x, NsStyle, u"paragraph-properties") && Has(a, NsFo, "text-align"_L1)) {
             const QStringView v = a.value(NsFo, "text-align"_L1);
-            s.align = v == u"start" || v == u"left"   ? CellStyle::Align::Left
-                      : v == u"center"                ? CellStyle::Align::Center
-                      : v == u"end" || v == u"right" ? CellStyle::Align::Right
-                                                      : CellStyle::Align::General;
+            s.align = v == u"start" || v == u"left" ? CellStyle::Align::Left
+                : v == u"center"                    ? CellStyle::Align::Center
+                : v == u"end" || v == u"right"      ? CellStyle::Align::Right
+                                                    : CellStyle::Align::General;
         } else if (Is(x, NsStyle, u"text-properties") && Has(a, NsFo, "font-weight"_L1)) {
             const QStringView v = a.value(NsFo, "font-weight"_L1);
             s.bold = v == u"bold" || v.toInt() >= 600;
@@ -385,11 +384,20 @@ std::optional<double> DurationDays(QStringView s)
         if (!ok || !std::isfinite(v))
             return std::nullopt;
         switch (ch.unicode()) {
-        case 'D': seconds += v * 86400; break;
-        case 'H': seconds += v * 3600; break;
-        case 'M': seconds += v * 60; break;
-        case 'S': seconds += v; break;
-        default: return std::nullopt;
+        case 'D':
+            seconds += v * 86400;
+            break;
+        case 'H':
+            seconds += v * 3600;
+            break;
+        case 'M':
+            seconds += v * 60;
+            break;
+        case 'S':
+            seconds += v;
+            break;
+        default:
+            return std::nullopt;
         }
         start = i + 1;
     }
@@ -398,7 +406,7 @@ std::optional<double> DurationDays(QStringView s)
 
 class OdsReader {
 public:
-    OdsReader(SheetBook& book) : m_book(book) {}
+    OdsReader(SheetBook& book) : m_book(book) { }
 
     void readStyles(QXmlStreamReader& x) { readDocument(x, false); }
     void readContent(QXmlStreamReader& x) { readDocument(x, true); }
@@ -539,7 +547,7 @@ private:
             } else if (x.name() == u"table-row") {
                 readRow(x, m_book.sheets[index]);
             } else if (x.name() == u"table") {
-                x.skipCurrentElement();   // a table inside a cell
+                x.skipCurrentElement(); // a table inside a cell
             }
         }
     }
@@ -552,8 +560,7 @@ private:
         m_entries.clear();
         int column = 0;
         while (x.readNextStartElement()) {
-            if (x.namespaceUri() != NsTable
-                || (x.name() != u"table-cell" && x.name() != u"covered-table-cell")) {
+            if (x.namespaceUri() != NsTable || (x.name() != u"table-cell" && x.name() != u"covered-table-cell")) {
                 x.skipCurrentElement();
                 continue;
             }
@@ -566,9 +573,7 @@ private:
             const bool keep = !cell.isEmpty() || (cell.style != 0 && qint64(n) * rows <= MaxStyledEmptyRun);
             for (int c = column; keep && c < column + n && c < MaxColumns; ++c) {
                 if (ownStyle.isEmpty())
-                    cell.style = rowStyle != 0 ? rowStyle
-                                 : c < int(m_columnStyles.size()) ? m_columnStyles[std::size_t(c)]
-                                                                   : 0;
+                    cell.style = rowStyle != 0 ? rowStyle : c < int(m_columnStyles.size()) ? m_columnStyles[std::size_t(c)] : 0;
                 m_entries.push_back(Sheet::Entry{c, cell});
             }
             column = std::min(column + n, MaxColumns);
@@ -607,9 +612,7 @@ private:
             cell.number = *number;
         } else {
             // A text (or a value that would not read, as the cell shows it).
-            QString text = Has(a, NsOffice, "string-value"_L1)
-                               ? a.value(NsOffice, "string-value"_L1).toString()
-                               : QString();
+            QString text = Has(a, NsOffice, "string-value"_L1) ? a.value(NsOffice, "string-value"_L1).toString() : QString();
             const QString shown = readText(x);
             if (text.isEmpty())
                 text = shown;
@@ -633,10 +636,10 @@ private:
     {
         QString text;
         int paragraphs = 0;
-        int depth = 0;             // elements open inside the cell
-        int paragraphDepth = -1;   // depth of the open paragraph
-        bool blank = false;        // white space seen and not yet written
-        bool started = false;      // the paragraph has given something
+        int depth = 0; // elements open inside the cell
+        int paragraphDepth = -1; // depth of the open paragraph
+        bool blank = false; // white space seen and not yet written
+        bool started = false; // the paragraph has given something
         auto pending = [&] {
             if (blank && started)
                 text += u' ';
@@ -667,7 +670,7 @@ private:
             }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (x.namespaceUri() != NsText) {   // office:annotation, draw:frame
+            if (x.namespaceUri() != NsText) { // office:annotation, draw:frame
                 x.skipCurrentElement();
                 continue;
             }
@@ -700,7 +703,7 @@ private:
             } else if (name == u"note" || name == u"ruby-text") {
                 x.skipCurrentElement();
             } else {
-                ++depth;   // spans, links, fields: their text counts
+                ++depth; // spans, links, fields: their text counts
             }
         }
         return text;

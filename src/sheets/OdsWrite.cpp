@@ -23,10 +23,18 @@ void Escape(QByteArray& out, const QString& text)
     const QByteArray u = text.toUtf8();
     for (char ch : u) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             // Control characters are not allowed in XML.
             if (static_cast<unsigned char>(ch) >= 0x20)
@@ -92,10 +100,14 @@ QString Unquote(const QString& code)
 const char* AlignValue(CellStyle::Align a)
 {
     switch (a) {
-    case CellStyle::Align::Left: return "start";
-    case CellStyle::Align::Center: return "center";
-    case CellStyle::Align::Right: return "end";
-    case CellStyle::Align::General: break;
+    case CellStyle::Align::Left:
+        return "start";
+    case CellStyle::Align::Center:
+        return "center";
+    case CellStyle::Align::Right:
+        return "end";
+    case CellStyle::Align::General:
+        break;
     }
     return nullptr;
 }
@@ -110,12 +122,14 @@ QByteArray CellStyles(const SheetBook& book)
         const bool hasData = !data.isEmpty();
         out += data;
         out += "<style:style style:name=\"ce" + QByteArray::number(qulonglong(i))
-               + "\" style:family=\"table-cell\" style:parent-style-name=\"Default\"";
+            + "\" style:family=\"table-cell\" style:parent-style-name=\"Default\"";
         if (hasData)
             out += Attr("style:data-style-name", dataName);
         out += "><style:table-cell-properties";
         const auto line = [&st](std::uint8_t side) -> const char* {
-            return (st.thick & side) ? "2.49pt solid #000000" : (st.medium & side) ? "1.76pt solid #000000" : "0.74pt solid #000000";
+            return (st.thick & side) ? "2.49pt solid #000000"
+                : (st.medium & side) ? "1.76pt solid #000000"
+                                     : "0.74pt solid #000000";
         };
         if (st.borders & CellStyle::Left)
             out += QByteArray(" fo:border-left=\"") + line(CellStyle::Left) + "\"";
@@ -144,35 +158,33 @@ QByteArray ColumnStyleName(std::size_t sheet, int column)
     return "co" + QByteArray::number(qulonglong(sheet)) + "_" + QByteArray::number(column);
 }
 
-const char* ContentHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<office:document-content"
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
-    " xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\""
-    " office:version=\"1.3\">";
+const char* ContentHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<office:document-content"
+                          " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                          " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                          " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                          " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+                          " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+                          " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+                          " xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\""
+                          " office:version=\"1.3\">";
 
-const char* StylesXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<office:document-styles"
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-    " office:version=\"1.3\"><office:styles>"
-    "<style:style style:name=\"Default\" style:family=\"table-cell\"/>"
-    "</office:styles></office:document-styles>";
+const char* StylesXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<office:document-styles"
+                        " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                        " office:version=\"1.3\"><office:styles>"
+                        "<style:style style:name=\"Default\" style:family=\"table-cell\"/>"
+                        "</office:styles></office:document-styles>";
 
-const char* ManifestXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
-    "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\""
-    " manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-    "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-    "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
-    "</manifest:manifest>";
+const char* ManifestXml
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+      "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\""
+      " manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>";
 
 const char* MimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
@@ -234,7 +246,7 @@ void WriteSheet(QByteArray& out, const Sheet& sheet, std::size_t index, const QS
             if (c.style > 0)
                 out += " table:style-name=\"ce" + QByteArray::number(c.style) + "\"";
             const bool number = (c.type == Cell::Type::Number || (c.type == Cell::Type::Formula && !c.formulaIsText))
-                                && std::isfinite(c.number);
+                && std::isfinite(c.number);
             if (number) {
                 out += " office:value-type=\"float\" office:value=\"" + QByteArray::number(c.number, 'g', 17) + "\"/>";
             } else if (c.type == Cell::Type::Text || (c.type == Cell::Type::Formula && c.formulaIsText)) {
@@ -279,17 +291,35 @@ QByteArray OdsDataStyle(const QString& name, const QString& fullCode)
             const QByteArray style = p.length >= 2 ? longStyle : QByteArray();
             using K = DatePart::Kind;
             switch (p.kind) {
-            case K::Day: body += "<number:day" + style + "/>"; date = true; break;
-            case K::DayOfWeek: body += "<number:day-of-week" + QByteArray(p.length >= 4 ? longStyle : "") + "/>"; date = true; break;
-            case K::Month: body += "<number:month" + style + "/>"; date = true; break;
+            case K::Day:
+                body += "<number:day" + style + "/>";
+                date = true;
+                break;
+            case K::DayOfWeek:
+                body += "<number:day-of-week" + QByteArray(p.length >= 4 ? longStyle : "") + "/>";
+                date = true;
+                break;
+            case K::Month:
+                body += "<number:month" + style + "/>";
+                date = true;
+                break;
             case K::MonthName:
                 body += "<number:month number:textual=\"true\"" + QByteArray(p.length >= 4 ? longStyle : "") + "/>";
                 date = true;
                 break;
-            case K::Year: body += "<number:year" + QByteArray(p.length >= 3 ? longStyle : "") + "/>"; date = true; break;
-            case K::Hour: body += "<number:hours" + style + "/>"; break;
-            case K::Minute: body += "<number:minutes" + style + "/>"; break;
-            case K::Second: body += "<number:seconds" + style + "/>"; break;
+            case K::Year:
+                body += "<number:year" + QByteArray(p.length >= 3 ? longStyle : "") + "/>";
+                date = true;
+                break;
+            case K::Hour:
+                body += "<number:hours" + style + "/>";
+                break;
+            case K::Minute:
+                body += "<number:minutes" + style + "/>";
+                break;
+            case K::Second:
+                body += "<number:seconds" + style + "/>";
+                break;
             case K::Literal:
                 body += "<number:text>";
                 Escape(body, p.literal);
@@ -316,7 +346,7 @@ QByteArray OdsDataStyle(const QString& name, const QString& fullCode)
             last = i;
         }
     }
-    if (first < 0) {   // no digits at all: a text that replaces the number
+    if (first < 0) { // no digits at all: a text that replaces the number
         out += "<number:number-style" + n + "><number:text>";
         Escape(out, Unquote(code));
         out += "</number:text></number:number-style>";
@@ -347,7 +377,7 @@ QByteArray OdsDataStyle(const QString& name, const QString& fullCode)
     out += "<number:number number:decimal-places=\"" + QByteArray::number(decimals) + "\"";
     if (minDecimals != decimals)
         out += " number:min-decimal-places=\"" + QByteArray::number(minDecimals) + "\" loext:min-decimal-places=\""
-               + QByteArray::number(minDecimals) + "\"";
+            + QByteArray::number(minDecimals) + "\"";
     out += " number:min-integer-digits=\"" + QByteArray::number(minInteger) + "\"";
     if (grouping)
         out += " number:grouping=\"true\"";
@@ -380,8 +410,8 @@ void WriteOds(const SheetBook& book, const QString& path, const RowProgress& pro
     for (std::size_t i = 0; i < book.sheets.size(); ++i)
         for (const auto& [column, width] : book.sheets[i].columnWidths)
             content += "<style:style style:name=\"" + ColumnStyleName(i, column)
-                       + "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\""
-                       + OdsColumnWidth(width) + "\"/></style:style>";
+                + "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"" + OdsColumnWidth(width)
+                + "\"/></style:style>";
     content += CellStyles(book);
     content += "</office:automatic-styles><office:body><office:spreadsheet>";
     const int total = BookRowCount(book);
@@ -416,7 +446,7 @@ void WriteOds(const SheetBook& book, const QString& path, const RowProgress& pro
             zip_source_free(src);
             throw std::runtime_error("zip_file_add");
         }
-        if (store)   // "mimetype" comes first and uncompressed, so the kind of file shows at its start
+        if (store) // "mimetype" comes first and uncompressed, so the kind of file shows at its start
             zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     };
     try {

@@ -30,42 +30,75 @@ namespace iface = orcus::spreadsheet::iface;
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
-class TooManyCells : public std::exception {};
+class TooManyCells : public std::exception { };
 
 // The number formats a workbook may name by number only.
 QString BuiltinNumberFormat(std::size_t id)
 {
     switch (id) {
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 11: return QStringLiteral("0.00E+00");
-    case 12: return QStringLiteral("# ?/?");
-    case 13: return QStringLiteral("# ?" "?/?" "?");
-    case 14: return QStringLiteral("dd.mm.yyyy");   // the short date of the system: Russian
-    case 15: return QStringLiteral("d-mmm-yy");
-    case 16: return QStringLiteral("d-mmm");
-    case 17: return QStringLiteral("mmm-yy");
-    case 18: return QStringLiteral("h:mm AM/PM");
-    case 19: return QStringLiteral("h:mm:ss AM/PM");
-    case 20: return QStringLiteral("h:mm");
-    case 21: return QStringLiteral("h:mm:ss");
-    case 22: return QStringLiteral("m/d/yy h:mm");
-    case 37: return QStringLiteral("#,##0 ;(#,##0)");
-    case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
-    case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
-    case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
-    case 45: return QStringLiteral("mm:ss");
-    case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mmss.0");
-    case 48: return QStringLiteral("##0.0E+0");
-    case 49: return QStringLiteral("@");
-    default: return QString();
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 11:
+        return QStringLiteral("0.00E+00");
+    case 12:
+        return QStringLiteral("# ?/?");
+    case 13:
+        return QStringLiteral("# ?"
+                              "?/?"
+                              "?");
+    case 14:
+        return QStringLiteral("dd.mm.yyyy"); // the short date of the system: Russian
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("m/d/yy h:mm");
+    case 37:
+        return QStringLiteral("#,##0 ;(#,##0)");
+    case 38:
+        return QStringLiteral("#,##0 ;[Red](#,##0)");
+    case 39:
+        return QStringLiteral("#,##0.00;(#,##0.00)");
+    case 40:
+        return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mmss.0");
+    case 48:
+        return QStringLiteral("##0.0E+0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QString();
     }
 }
 
@@ -86,12 +119,12 @@ public:
         m_index.emplace(std::move(key), i);
         return i;
     }
-    void set_segment_font(std::size_t) override {}
-    void set_segment_bold(bool) override {}
-    void set_segment_italic(bool) override {}
-    void set_segment_font_name(std::string_view) override {}
-    void set_segment_font_size(double) override {}
-    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_segment_font(std::size_t) override { }
+    void set_segment_bold(bool) override { }
+    void set_segment_italic(bool) override { }
+    void set_segment_font_name(std::string_view) override { }
+    void set_segment_font_size(double) override { }
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override { }
     void append_segment(std::string_view s) override { m_segments += s; }
     std::size_t commit_segments() override
     {
@@ -121,10 +154,10 @@ private:
 
 class GlobalSettings : public iface::import_global_settings {
 public:
-    void set_origin_date(int, int, int) override {}
+    void set_origin_date(int, int, int) override { }
     void set_default_formula_grammar(ss::formula_grammar_t g) override { m_grammar = g; }
     ss::formula_grammar_t get_default_formula_grammar() const override { return m_grammar; }
-    void set_character_set(orcus::character_set_t) override {}
+    void set_character_set(orcus::character_set_t) override { }
 
 private:
     ss::formula_grammar_t m_grammar = ss::formula_grammar_t::unknown;
@@ -165,12 +198,12 @@ class Reader;
 
 class SheetProperties : public iface::import_sheet_properties {
 public:
-    explicit SheetProperties(Sheet& sheet) : m_sheet(sheet) {}
+    explicit SheetProperties(Sheet& sheet) : m_sheet(sheet) { }
     void set_column_width(ss::col_t col, double width, orcus::length_unit_t unit) override;
-    void set_column_hidden(ss::col_t, bool) override {}
-    void set_row_height(ss::row_t, double, orcus::length_unit_t) override {}
-    void set_row_hidden(ss::row_t, bool) override {}
-    void set_merge_cell_range(const ss::range_t&) override {}
+    void set_column_hidden(ss::col_t, bool) override { }
+    void set_row_height(ss::row_t, double, orcus::length_unit_t) override { }
+    void set_row_hidden(ss::row_t, bool) override { }
+    void set_merge_cell_range(const ss::range_t&) override { }
 
 private:
     Sheet& m_sheet;
@@ -182,14 +215,28 @@ double WidthCharacters(double width, orcus::length_unit_t unit)
 {
     double inches = 0;
     switch (unit) {
-    case orcus::length_unit_t::xlsx_column_digit: return std::round(std::max(0.0, width * 7 - 5) / 7 * 100) / 100;
-    case orcus::length_unit_t::inch: inches = width; break;
-    case orcus::length_unit_t::centimeter: inches = width / 2.54; break;
-    case orcus::length_unit_t::millimeter: inches = width / 25.4; break;
-    case orcus::length_unit_t::point: inches = width / 72; break;
-    case orcus::length_unit_t::twip: inches = width / 1440; break;
-    case orcus::length_unit_t::pixel: inches = width / 96; break;
-    default: return 0;
+    case orcus::length_unit_t::xlsx_column_digit:
+        return std::round(std::max(0.0, width * 7 - 5) / 7 * 100) / 100;
+    case orcus::length_unit_t::inch:
+        inches = width;
+        break;
+    case orcus::length_unit_t::centimeter:
+        inches = width / 2.54;
+        break;
+    case orcus::length_unit_t::millimeter:
+        inches = width / 25.4;
+        break;
+    case orcus::length_unit_t::point:
+        inches = width / 72;
+        break;
+    case orcus::length_unit_t::twip:
+        inches = width / 1440;
+        break;
+    case orcus::length_unit_t::pixel:
+        inches = width / 96;
+        break;
+    default:
+        return 0;
     }
     return WidthCharactersFromInches(inches);
 }
@@ -205,7 +252,7 @@ void SheetProperties::set_column_width(ss::col_t col, double width, orcus::lengt
 
 class FormulaSink : public iface::import_formula {
 public:
-    explicit FormulaSink(Reader& reader, std::size_t sheet) : m_reader(reader), m_sheet(sheet) {}
+    explicit FormulaSink(Reader& reader, std::size_t sheet) : m_reader(reader), m_sheet(sheet) { }
     void set_position(ss::row_t row, ss::col_t col) override { m_row = row, m_col = col; }
     void set_formula(ss::formula_grammar_t, std::string_view formula) override { m_text = Q(formula); }
     void set_shared_formula_index(std::size_t index) override;
@@ -228,7 +275,7 @@ private:
 
 class SheetSink : public iface::import_sheet {
 public:
-    SheetSink(Reader& reader, std::size_t index) : m_reader(reader), m_index(index), m_formula(reader, index) {}
+    SheetSink(Reader& reader, std::size_t index) : m_reader(reader), m_index(index), m_formula(reader, index) { }
 
     iface::import_sheet_properties* get_sheet_properties() override;
     iface::import_formula* get_formula() override { return &m_formula; }
@@ -237,8 +284,7 @@ public:
     void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override;
     void set_value(ss::row_t row, ss::col_t col, double value) override;
     void set_bool(ss::row_t row, ss::col_t col, bool value) override { set_value(row, col, value ? 1 : 0); }
-    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
-                       double second) override;
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute, double second) override;
     void set_format(ss::row_t row, ss::col_t col, std::size_t xf) override;
     void set_format(ss::row_t r1, ss::col_t c1, ss::row_t r2, ss::col_t c2, std::size_t xf) override;
     void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t size) override;
@@ -253,7 +299,7 @@ private:
 
 class Reader : public iface::import_factory {
 public:
-    explicit Reader(SheetBook& book) : m_book(book), m_styleSink(m_styles, m_pool) {}
+    explicit Reader(SheetBook& book) : m_book(book), m_styleSink(m_styles, m_pool) { }
 
     iface::import_global_settings* get_global_settings() override { return &m_settings; }
     iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
@@ -280,7 +326,7 @@ public:
     {
         return index >= 0 && std::size_t(index) < m_sinks.size() ? m_sinks[std::size_t(index)].get() : nullptr;
     }
-    void finalize() override {}
+    void finalize() override { }
 
     // A cell to fill, or nullptr outside the sheet. Counts the cells against the limit.
     Cell* cell(std::size_t sheet, ss::row_t row, ss::col_t col)
@@ -328,10 +374,17 @@ public:
             if (st.numberFormat.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
                 st.numberFormat.clear();
             switch (cf->hor_align) {
-            case ss::hor_alignment_t::left: st.align = CellStyle::Align::Left; break;
-            case ss::hor_alignment_t::center: st.align = CellStyle::Align::Center; break;
-            case ss::hor_alignment_t::right: st.align = CellStyle::Align::Right; break;
-            default: break;
+            case ss::hor_alignment_t::left:
+                st.align = CellStyle::Align::Left;
+                break;
+            case ss::hor_alignment_t::center:
+                st.align = CellStyle::Align::Center;
+                break;
+            case ss::hor_alignment_t::right:
+                st.align = CellStyle::Align::Right;
+                break;
+            default:
+                break;
             }
             if (const ss::border_t* b = m_styles.get_border(cf->border)) {
                 auto on = [](const ss::border_attrs_t& a) {
@@ -399,8 +452,7 @@ void SheetSink::set_value(ss::row_t row, ss::col_t col, double value)
     }
 }
 
-void SheetSink::set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
-                              double second)
+void SheetSink::set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute, double second)
 {
     // Days since 30 December 1899, as spreadsheets count dates.
     const QDate date(year, month, day);
@@ -486,9 +538,9 @@ SheetBook ReadZip(const QByteArray& bytes, const QString& fileName)
 // Rows of a text file with separated values.
 class CsvHandler {
 public:
-    explicit CsvHandler(Sheet& sheet) : m_sheet(sheet) {}
-    void begin_parse() {}
-    void end_parse() {}
+    explicit CsvHandler(Sheet& sheet) : m_sheet(sheet) { }
+    void begin_parse() { }
+    void end_parse() { }
     void begin_row() { m_col = 0; }
     void end_row() { ++m_row; }
     void cell(const char* p, std::size_t n, bool)
@@ -536,7 +588,7 @@ SheetBook ReadCsv(const QByteArray& raw, const QString& fileName)
     if (utf8.hasError())
         bytes = FromCp1251(bytes).toUtf8();
 
-    bytes.replace("\r\n", "\n");   // Windows line ends
+    bytes.replace("\r\n", "\n"); // Windows line ends
 
     // The separator is the one of ";", "," and tab that the first line holds most of.
     const QByteArray firstLine = bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n'));

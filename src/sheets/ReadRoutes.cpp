@@ -28,19 +28,33 @@ QString DateText(double days, const QString& code, const QLocale& locale)
         using K = DatePart::Kind;
         auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         switch (p.kind) {
-        case K::Day: s += p.length >= 2 ? two(t.date().day()) : QString::number(t.date().day()); break;
+        case K::Day:
+            s += p.length >= 2 ? two(t.date().day()) : QString::number(t.date().day());
+            break;
         case K::DayOfWeek:
             s += locale.dayName(t.date().dayOfWeek(), p.length >= 4 ? QLocale::LongFormat : QLocale::ShortFormat);
             break;
-        case K::Month: s += p.length >= 2 ? two(t.date().month()) : QString::number(t.date().month()); break;
+        case K::Month:
+            s += p.length >= 2 ? two(t.date().month()) : QString::number(t.date().month());
+            break;
         case K::MonthName:
             s += locale.standaloneMonthName(t.date().month(), p.length >= 4 ? QLocale::LongFormat : QLocale::ShortFormat);
             break;
-        case K::Year: s += p.length >= 3 ? QString::number(t.date().year()) : two(t.date().year() % 100); break;
-        case K::Hour: s += p.length >= 2 ? two(t.time().hour()) : QString::number(t.time().hour()); break;
-        case K::Minute: s += p.length >= 2 ? two(t.time().minute()) : QString::number(t.time().minute()); break;
-        case K::Second: s += p.length >= 2 ? two(t.time().second()) : QString::number(t.time().second()); break;
-        case K::Literal: s += p.literal; break;
+        case K::Year:
+            s += p.length >= 3 ? QString::number(t.date().year()) : two(t.date().year() % 100);
+            break;
+        case K::Hour:
+            s += p.length >= 2 ? two(t.time().hour()) : QString::number(t.time().hour());
+            break;
+        case K::Minute:
+            s += p.length >= 2 ? two(t.time().minute()) : QString::number(t.time().minute());
+            break;
+        case K::Second:
+            s += p.length >= 2 ? two(t.time().second()) : QString::number(t.time().second());
+            break;
+        case K::Literal:
+            s += p.literal;
+            break;
         }
     }
     return s;
@@ -65,9 +79,12 @@ QString NumberText(double value, const QString& code)
 QString DisplayText(const SheetBook& book, const Cell& cell)
 {
     switch (cell.type) {
-    case Cell::Type::Empty: return QString();
-    case Cell::Type::Text: return cell.text;
-    case Cell::Type::Number: return NumberText(cell.number, book.styleOf(cell).numberFormat);
+    case Cell::Type::Empty:
+        return QString();
+    case Cell::Type::Text:
+        return cell.text;
+    case Cell::Type::Number:
+        return NumberText(cell.number, book.styleOf(cell).numberFormat);
     case Cell::Type::Formula:
         return cell.formulaIsText ? cell.formulaText : NumberText(cell.number, book.styleOf(cell).numberFormat);
     }
@@ -142,13 +159,16 @@ QString CellText(const Sheet& sheet, int row, int column)
 {
     const Cell& c = sheet.cell(row, column);
     switch (c.type) {
-    case Cell::Type::Empty: return QString();
-    case Cell::Type::Text: return c.text;
+    case Cell::Type::Empty:
+        return QString();
+    case Cell::Type::Text:
+        return c.text;
     case Cell::Type::Formula:
         if (c.formulaIsText)
             return c.formulaText;
         break;
-    case Cell::Type::Number: break;
+    case Cell::Type::Number:
+        break;
     }
     if (!std::isfinite(c.number))
         return QString();

@@ -52,7 +52,6 @@ enum class GapRule {
 };
 // Calls take(row) for rows 0, 1, 2, … (take tells whether the row gave a line)
 // until the gap rule stops it. Returns the number of rows read.
-int ReadRowsUntilGap(const std::function<bool(int row)>& take, GapRule rule = GapRule::RowsWithoutLine,
-                     int gap = 50);
+int ReadRowsUntilGap(const std::function<bool(int row)>& take, GapRule rule = GapRule::RowsWithoutLine, int gap = 50);
 
 } // namespace sheets

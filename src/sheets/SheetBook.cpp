@@ -8,7 +8,10 @@ namespace sheets {
 
 namespace {
 
-bool ByColumn(const Sheet::Entry& e, int column) { return e.column < column; }
+bool ByColumn(const Sheet::Entry& e, int column)
+{
+    return e.column < column;
+}
 
 } // namespace
 
@@ -36,7 +39,7 @@ Cell& Sheet::at(int row, int column)
     if (int(m_rows.size()) <= row)
         m_rows.resize(std::size_t(row) + 1);
     auto& r = m_rows[std::size_t(row)];
-    if (r.empty() || r.back().column < column) {   // the usual case: left to right
+    if (r.empty() || r.back().column < column) { // the usual case: left to right
         ++m_cells;
         return r.emplace_back(Entry{column, Cell{}}).cell;
     }

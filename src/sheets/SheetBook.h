@@ -14,14 +14,14 @@ struct CellStyle {
     enum class Align : std::uint8_t { General, Left, Center, Right };
     enum Border : std::uint8_t { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, All = 15 };
 
-    QString numberFormat;          // "" = general; e.g. "#0.00", "#,##0.00", "0.####", "@"
+    QString numberFormat; // "" = general; e.g. "#0.00", "#,##0.00", "0.####", "@"
     Align align = Align::General;
     bool wrap = false;
-    std::uint8_t borders = None;   // lines on the sides named, thin unless below
+    std::uint8_t borders = None; // lines on the sides named, thin unless below
     bool bold = false;
     // Last, so that styles written as {format, align, wrap, borders, bold} keep their meaning.
-    std::uint8_t medium = None;    // sides of borders drawn with a medium line
-    std::uint8_t thick = None;     // sides of borders drawn with a thick line
+    std::uint8_t medium = None; // sides of borders drawn with a medium line
+    std::uint8_t thick = None; // sides of borders drawn with a thick line
 
     bool operator==(const CellStyle&) const = default;
 };
@@ -30,10 +30,10 @@ struct Cell {
     enum class Type : std::uint8_t { Empty, Number, Text, Formula };
 
     Type type = Type::Empty;
-    int style = 0;          // index into SheetBook::styles; 0 is the plain style
-    double number = 0;      // Number; the result of a Formula when it is a number
-    QString text;           // Text; for a Formula its text ("=SUM(A1:A3)")
-    QString formulaText;    // the result of a Formula when it is a text
+    int style = 0; // index into SheetBook::styles; 0 is the plain style
+    double number = 0; // Number; the result of a Formula when it is a number
+    QString text; // Text; for a Formula its text ("=SUM(A1:A3)")
+    QString formulaText; // the result of a Formula when it is a text
     bool formulaIsText = false;
 
     bool isEmpty() const { return type == Type::Empty; }
@@ -52,14 +52,14 @@ public:
     QString name;
     std::map<int, double> columnWidths;
 
-    const Cell& cell(int row, int column) const;   // an empty cell when there is none
-    Cell& at(int row, int column);                 // made when missing
-    Cell* find(int row, int column);               // nullptr when missing
+    const Cell& cell(int row, int column) const; // an empty cell when there is none
+    Cell& at(int row, int column); // made when missing
+    Cell* find(int row, int column); // nullptr when missing
     int rowCount() const { return int(m_rows.size()); }
     const std::vector<Entry>& row(int r) const;
-    int columnCount(int row) const;                // last column held in that row + 1
-    int columnCount() const;                       // the widest row
-    double columnWidth(int column) const;          // 0 when not set
+    int columnCount(int row) const; // last column held in that row + 1
+    int columnCount() const; // the widest row
+    double columnWidth(int column) const; // 0 when not set
     std::size_t cellCount() const { return m_cells; }
 
 private:

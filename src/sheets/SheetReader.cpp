@@ -55,7 +55,7 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
             damaged = true;
             break;
         }
-        QByteArray head;   // the first bytes, for the mimetype entry
+        QByteArray head; // the first bytes, for the mimetype entry
         for (;;) {
             const zip_int64_t got = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()));
             if (got < 0) {
@@ -190,10 +190,14 @@ SheetBook ReadSpreadsheetFile(const QString& fileName)
             if (!XmlPartsWellFormed(bytes))
                 throw SheetError(SheetMsg::Damaged.arg(fileName));
             return files::ReadXlsx(bytes, fileName);
-        case Kind::Ods: return files::ReadOds(bytes, fileName);
-        case Kind::Csv: return files::ReadCsv(bytes, fileName);
-        case Kind::Xls: return files::ReadXls(fileName, bytes);
-        case Kind::Unknown: break;
+        case Kind::Ods:
+            return files::ReadOds(bytes, fileName);
+        case Kind::Csv:
+            return files::ReadCsv(bytes, fileName);
+        case Kind::Xls:
+            return files::ReadXls(fileName, bytes);
+        case Kind::Unknown:
+            break;
         }
     } catch (const SheetError&) {
         throw;

@@ -55,7 +55,8 @@ QString NewExportFilePath(const QString& title, const QString& suffix)
         base.prepend(QStringLiteral("Pantrix"));
     base = base.left(80);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = QStringLiteral("%1 %2%3").arg(base).arg(QRandomGenerator::global()->bounded(100000, 1000000)).arg(suffix);
+        const QString name
+            = QStringLiteral("%1 %2%3").arg(base).arg(QRandomGenerator::global()->bounded(100000, 1000000)).arg(suffix);
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

@@ -76,7 +76,10 @@ Sheet& Spreadsheet::sheet()
     return m_book.sheets[std::size_t(m_sheet)];
 }
 
-void Spreadsheet::SetSheetName(const QString& name) { sheet().name = ValidSheetName(name); }
+void Spreadsheet::SetSheetName(const QString& name)
+{
+    sheet().name = ValidSheetName(name);
+}
 
 namespace {
 
@@ -150,8 +153,7 @@ QString ReasonOf(int error)
 
 } // namespace
 
-void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName,
-                   const RowProgress& progress)
+void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName, const RowProgress& progress)
 {
     const QFileInfo target(fileName);
     auto fail = [&](const QString& reason) { throw SheetError(SheetMsg::WriteFailed.arg(fileName, reason)); };

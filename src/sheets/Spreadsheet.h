@@ -15,7 +15,7 @@ enum class SpreadsheetProgram { Excel, Calc };
 // file of the chosen program's kind and shown (ShowSpreadsheetFile).
 class Spreadsheet {
 public:
-    explicit Spreadsheet(SpreadsheetProgram program) : m_program(program) {}
+    explicit Spreadsheet(SpreadsheetProgram program) : m_program(program) { }
 
     SpreadsheetProgram program() const { return m_program; }
     // ".xlsx" or ".ods".
@@ -66,8 +66,7 @@ private:
 };
 
 // Writes a book as .xlsx or .ods through a temporary file (see Spreadsheet::SaveAs).
-void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName,
-                   const RowProgress& progress = {});
+void SaveSheetBook(const SheetBook& book, SpreadsheetProgram program, const QString& fileName, const RowProgress& progress = {});
 
 // A file name as a "file://localhost/" address: blanks become "%20", "\" becomes
 // "/", "~" becomes "%7E"; every other character stays.

@@ -13,15 +13,21 @@ namespace {
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kFree = 0xFFFFFFFF;
 
-quint16 U16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 U32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint16 U16(const QByteArray& b, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 U32(const QByteArray& b, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
 
 // The streams of a compound document (the container of .xls files), read
 // with every chain bounded by the file's size so that a looping or damaged
 // table ends the reading instead of running on.
 class CompoundFile {
 public:
-    explicit CompoundFile(const QByteArray& file) : m_file(file) {}
+    explicit CompoundFile(const QByteArray& file) : m_file(file) { }
 
     std::optional<QByteArray> stream(const char16_t* wanted)
     {
@@ -45,12 +51,12 @@ public:
             const int type = quint8(directory->at(at + 66));
             const quint32 start = U32(*directory, at + 116);
             const quint64 size = qFromLittleEndian<quint64>(directory->constData() + at + 120) & 0xFFFFFFFFu;
-            if (type == 5)   // the root: its chain holds the small streams
+            if (type == 5) // the root: its chain holds the small streams
                 miniStream = chain(start, qint64(size));
             if (type != 2 || nameBytes < 2 || nameBytes > 64)
                 continue;
-            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(directory->constData() + at),
-                                                    nameBytes / 2 - 1);
+            const QString name
+                = QString::fromUtf16(reinterpret_cast<const char16_t*>(directory->constData() + at), nameBytes / 2 - 1);
             if (name.compare(QString::fromUtf16(wanted), Qt::CaseInsensitive) != 0)
                 continue;
             if (size < m_miniCutoff) {
@@ -185,7 +191,7 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
     // The worksheets' positions in the stream, in the workbook's order.
     std::map<quint32, int> sheetAt;
     int sheetCount = 0;
-    std::optional<XlsFormulaResult> pendingText;   // a text result comes in the next STRING record
+    std::optional<XlsFormulaResult> pendingText; // a text result comes in the next STRING record
     int currentSheet = -1;
     for (qsizetype at = 0; at + 4 <= w.size();) {
         const quint16 type = U16(w, at);
@@ -194,14 +200,14 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
         if (body + length > w.size())
             break;
         const QByteArray record = QByteArray::fromRawData(w.constData() + body, length);
-        if (type == 0x0085 && length >= 6) {   // BOUNDSHEET: a sheet's BOF offset and kind
+        if (type == 0x0085 && length >= 6) { // BOUNDSHEET: a sheet's BOF offset and kind
             if (quint8(record.at(5)) == 0)
                 sheetAt[U32(record, 0)] = sheetCount;
             ++sheetCount;
-        } else if (type == 0x0809) {   // BOF
+        } else if (type == 0x0809) { // BOF
             const auto found = sheetAt.find(quint32(at));
             currentSheet = found == sheetAt.end() ? -1 : found->second;
-        } else if (type == 0x0006 && length >= 20 && currentSheet >= 0) {   // FORMULA
+        } else if (type == 0x0006 && length >= 20 && currentSheet >= 0) { // FORMULA
             pendingText.reset();
             XlsFormulaResult r;
             r.sheet = currentSheet;
@@ -213,17 +219,27 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
                 results.push_back(r);
             } else {
                 switch (quint8(record.at(6))) {
-                case 0: r.isText = true; pendingText = r; break;               // text, in the STRING record
-                case 1: r.number = quint8(record.at(8)) ? 1 : 0; results.push_back(r); break;
-                case 3: r.isText = true; results.push_back(r); break;          // empty text
-                default: break;                                                // an error value
+                case 0:
+                    r.isText = true;
+                    pendingText = r;
+                    break; // text, in the STRING record
+                case 1:
+                    r.number = quint8(record.at(8)) ? 1 : 0;
+                    results.push_back(r);
+                    break;
+                case 3:
+                    r.isText = true;
+                    results.push_back(r);
+                    break; // empty text
+                default:
+                    break; // an error value
                 }
             }
-        } else if (type == 0x0207 && pendingText) {   // STRING
+        } else if (type == 0x0207 && pendingText) { // STRING
             pendingText->text = BiffString(record, 0);
             results.push_back(*pendingText);
             pendingText.reset();
-        } else if (type != 0x003C) {   // anything but a CONTINUE ends a wait for the text
+        } else if (type != 0x003C) { // anything but a CONTINUE ends a wait for the text
             pendingText.reset();
         }
         at = body + length;

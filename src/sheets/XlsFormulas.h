@@ -12,11 +12,11 @@
 namespace sheets::files {
 
 struct XlsFormulaResult {
-    int sheet = 0;          // in the order of the workbook's sheets
+    int sheet = 0; // in the order of the workbook's sheets
     int row = 0;
     int column = 0;
     bool isText = false;
-    double number = 0;      // a number, or 1/0 for TRUE/FALSE
+    double number = 0; // a number, or 1/0 for TRUE/FALSE
     QString text;
 };
 

@@ -100,8 +100,9 @@ SheetBook ReadXls(const QString& path, const QByteArray& bytes)
                     if (DayNumber(text, v.type, &days)) {
                         cell.type = Cell::Type::Number;
                         cell.number = days;
-                        cell.style = book.styleIndex(v.type == FREEXL_CELL_DATE ? dateStyle
-                                                     : v.type == FREEXL_CELL_TIME ? timeStyle : dateTimeStyle);
+                        cell.style = book.styleIndex(v.type == FREEXL_CELL_DATE       ? dateStyle
+                                                         : v.type == FREEXL_CELL_TIME ? timeStyle
+                                                                                      : dateTimeStyle);
                     } else {
                         cell.type = Cell::Type::Text;
                         cell.text = text;

@@ -14,7 +14,7 @@ namespace sheets::files {
 
 namespace {
 
-constexpr int MaxStringLength = 32767;   // what a cell of the format holds
+constexpr int MaxStringLength = 32767; // what a cell of the format holds
 
 lxw_format* MakeFormat(lxw_workbook* wb, const CellStyle& st)
 {
@@ -22,10 +22,17 @@ lxw_format* MakeFormat(lxw_workbook* wb, const CellStyle& st)
     if (!st.numberFormat.isEmpty())
         format_set_num_format(f, st.numberFormat.toUtf8().constData());
     switch (st.align) {
-    case CellStyle::Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case CellStyle::Align::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-    case CellStyle::Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-    case CellStyle::Align::General: break;
+    case CellStyle::Align::Left:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+    case CellStyle::Align::Center:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+    case CellStyle::Align::Right:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+    case CellStyle::Align::General:
+        break;
     }
     if (st.wrap)
         format_set_text_wrap(f);
@@ -57,7 +64,7 @@ void WriteXlsx(const SheetBook& book, const QString& path, const RowProgress& pr
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
-    options.use_zip64 = LXW_TRUE;   // large sheets need it
+    options.use_zip64 = LXW_TRUE; // large sheets need it
     lxw_workbook* wb = workbook_new_opt(path.toLocal8Bit().constData(), &options);
     if (!wb)
         throw std::runtime_error("workbook_new");
@@ -114,7 +121,8 @@ void WriteXlsx(const SheetBook& book, const QString& path, const RowProgress& pr
                     case Cell::Type::Formula:
                         // Kept as its last result: formulas are not carried between formats.
                         if (c.formulaIsText)
-                            Check(worksheet_write_string(ws, row, col, c.formulaText.left(MaxStringLength).toUtf8().constData(), f));
+                            Check(worksheet_write_string(ws, row, col, c.formulaText.left(MaxStringLength).toUtf8().constData(),
+                                                         f));
                         else if (std::isfinite(c.number))
                             Check(worksheet_write_number(ws, row, col, c.number, f));
                         break;

@@ -23,9 +23,9 @@ constexpr int IssueKind = 2;
 constexpr int ProductionWriteOffKind = 8;
 constexpr int RequestKind = 9;
 
-const QString GoodsSettingsBusy = QStringLiteral(
-    "Не удалось сохранить настройки товара: их в это же время изменяют на другом рабочем месте.\r"
-    "Повторите ввод немного позже.");
+const QString GoodsSettingsBusy
+    = QStringLiteral("Не удалось сохранить настройки товара: их в это же время изменяют на другом рабочем месте.\r"
+                     "Повторите ввод немного позже.");
 
 std::optional<Money> moneyOf(const QVariant& value)
 {
@@ -72,8 +72,8 @@ std::optional<Money> AverageSales(Money sold, int portion, int days)
     return sold * Money::fromInt(portion) / Money::fromInt(days);
 }
 
-QList<DemandRow> ReadDemandRows(TdtmdlDataStoreProto& dm, DemandFilter filter, int filterKey,
-                                const DemandPeriod& period, bool salePriceStore)
+QList<DemandRow> ReadDemandRows(TdtmdlDataStoreProto& dm, DemandFilter filter, int filterKey, const DemandPeriod& period,
+                                bool salePriceStore)
 {
     QString source;
     switch (filter) {
@@ -173,7 +173,7 @@ OrderTotals ComputeOrderTotals(const QList<OrderLine>& lines)
 QString OrderTotalsText(const OrderTotals& totals, bool salePriceStore)
 {
     QString text = QStringLiteral("Общая сумма заказа:      По закуп. цене:")
-                   + FormatFloat(QStringLiteral("#0.00"), totals.purchase.toDouble());
+        + FormatFloat(QStringLiteral("#0.00"), totals.purchase.toDouble());
     if (salePriceStore)
         text += QStringLiteral("      По прод. цене:") + FormatFloat(QStringLiteral("#0.00"), totals.sale.toDouble());
     return text;
@@ -190,8 +190,8 @@ void RequireOrderedGoods(const QList<OrderLine>& lines)
         if (line.quantity > Money())
             return;
     }
-    throw TradeError(TradeError::Reason::NothingOrdered, QStringLiteral("Заказа не было!"),
-                     TradeError::Presentation::Warning, QStringLiteral("Печать заказа"));
+    throw TradeError(TradeError::Reason::NothingOrdered, QStringLiteral("Заказа не было!"), TradeError::Presentation::Warning,
+                     QStringLiteral("Печать заказа"));
 }
 
 QString NextOrderNumber(Query& reader, int exceptKey)
@@ -224,12 +224,14 @@ std::optional<int> SaveSentOrder(TdtmdlDataStoreProto& dm, int partner, const QL
     TPrivateQuery q(dm);
     const int key = NextKey(*q, QStringLiteral("OPER"));
     const QString number = NextOrderNumber(*q, key);
-    Execute(*q, {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM)"), QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:LPART,:NUM)")},
-            {{QStringLiteral("PRKEY"), key},
-             {QStringLiteral("TYP"), SentOrderKind},
-             {QStringLiteral("DAT1"), QDateTime(Clock::today(), QTime(0, 0))},
-             {QStringLiteral("LPART"), partner},
-             {QStringLiteral("NUM"), number}});
+    Execute(
+        *q,
+        {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM)"), QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:LPART,:NUM)")},
+        {{QStringLiteral("PRKEY"), key},
+         {QStringLiteral("TYP"), SentOrderKind},
+         {QStringLiteral("DAT1"), QDateTime(Clock::today(), QTime(0, 0))},
+         {QStringLiteral("LPART"), partner},
+         {QStringLiteral("NUM"), number}});
     {
         fb::Statement insert(q->transaction());
         insert.prepare(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (:PRKEY,:LKOP,:TVR,:KOL)"));

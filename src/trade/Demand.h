@@ -54,12 +54,12 @@ struct DemandRow {
     QString name;
     QString unit;
     QString code;
-    QString settings;              // the goods' value list
+    QString settings; // the goods' value list
     Money stock;
-    std::optional<Money> purchasePrice;   // of the latest incoming line
+    std::optional<Money> purchasePrice; // of the latest incoming line
     std::optional<Money> salePrice;
-    Money sold;                    // issued and used in production in the period
-    Money requested;               // open requests, through recipes too
+    Money sold; // issued and used in production in the period
+    Money requested; // open requests, through recipes too
 };
 
 // One row per goods item with a stock card in name order, hidden goods
@@ -67,8 +67,8 @@ struct DemandRow {
 // the supplier in the period, those of the group, or all. The purchase price
 // is the latest incoming line's UCH in a sale-price store and its PROD in a
 // purchase-price store; the sale price its PROD.
-QList<DemandRow> ReadDemandRows(TdtmdlDataStoreProto& dm, DemandFilter filter, int filterKey,
-                                const DemandPeriod& period, bool salePriceStore);
+QList<DemandRow> ReadDemandRows(TdtmdlDataStoreProto& dm, DemandFilter filter, int filterKey, const DemandPeriod& period,
+                                bool salePriceStore);
 
 // The limit kept in a goods' value list: "DEMAND_LIMIT" when it reads as a
 // number above 0.

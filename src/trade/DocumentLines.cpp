@@ -14,8 +14,7 @@ const QString LinesInEntryOrder = QStringLiteral("ORDER BY D.PRKEY+0");
 void SetDocumentLineStatements(Query& q)
 {
     q.sql = QStringList{QStringLiteral("SELECT D.*,T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
-                        QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("  and T.PRKEY=D.TVR"),
-                        LinesInEntryOrder};
+                        QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("  and T.PRKEY=D.TVR"), LinesInEntryOrder};
     // One statement per line: the key comes from the generator inside it, and
     // the stored line (rounded by the triggers) comes back as the read-back
     // below would read it.
@@ -28,8 +27,7 @@ void SetDocumentLineStatements(Query& q)
         QStringLiteral("  (SELECT T.BARCODE FROM TVR T WHERE T.PRKEY=DETAIL.TVR) BARCODE")};
     q.modifySql = QStringList{QStringLiteral("UPDATE DETAIL SET"),
                               QStringLiteral("  PRKEY=:PRKEY,LKOP=:LKOP,TVR=:TVR,KOL=:KOL,UCH=:UCH,PERC=:PERC,"),
-                              QStringLiteral("  PROD=:PROD,INT1=:INT1,KOL2=:KOL2"),
-                              QStringLiteral("WHERE PRKEY=:OLD_PRKEY"),
+                              QStringLiteral("  PROD=:PROD,INT1=:INT1,KOL2=:KOL2"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY"),
                               // Only the line as it was read: a line another
                               // workstation changed meanwhile is not overwritten.
                               QStringLiteral("  and TVR IS NOT DISTINCT FROM :OLD_TVR and KOL IS NOT DISTINCT FROM :OLD_KOL"),
@@ -41,8 +39,7 @@ void SetDocumentLineStatements(Query& q)
                                     "запишите их еще раз или отмените (Esc).");
     q.deleteSql = QStringList{QStringLiteral("DELETE FROM DETAIL WHERE PRKEY=:OLD_PRKEY")};
     q.refreshSql = QStringList{QStringLiteral("SELECT D.PRKEY,D.LKOP,D.TVR,D.KOL,D.UCH,D.PERC,D.PROD,D.INT1,D.KOL2,"),
-                               QStringLiteral("  T.LNAM,T.EI,T.BARCODE"),
-                               QStringLiteral("FROM DETAIL D, TVR T"),
+                               QStringLiteral("  T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
                                QStringLiteral("WHERE D.PRKEY=:PRKEY and T.PRKEY=D.TVR")};
 }
 

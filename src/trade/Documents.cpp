@@ -23,16 +23,18 @@ void InsertHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, 
     q->transaction().start();
     const int key = NextKey(*q, QStringLiteral("HISTORY"));
     if (!values) {
-        Execute(*q, {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
-                     QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
+        Execute(*q,
+                {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
+                 QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
                 {{QStringLiteral("PRKEY"), key},
                  {QStringLiteral("TYP"), documentKind},
                  {QStringLiteral("LDOC"), documentKey},
                  {QStringLiteral("LUSER"), userKey},
                  {QStringLiteral("DAT"), at}});
     } else {
-        Execute(*q, {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT,NUM,SUM1,DAT1)"),
-                     QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT,:NUM,:SUM1,:DAT1)")},
+        Execute(*q,
+                {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT,NUM,SUM1,DAT1)"),
+                 QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT,:NUM,:SUM1,:DAT1)")},
                 {{QStringLiteral("PRKEY"), key},
                  {QStringLiteral("TYP"), documentKind},
                  {QStringLiteral("LDOC"), documentKey},
@@ -300,7 +302,8 @@ void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code
 {
     TPrivateQuery q(dm);
     q->transaction().start();
-    Execute(*q, {QStringLiteral("UPDATE TVR T"), QStringLiteral("SET T.BARCODE=:BARCODE"), QStringLiteral("WHERE T.PRKEY=:PRKEY")},
+    Execute(*q,
+            {QStringLiteral("UPDATE TVR T"), QStringLiteral("SET T.BARCODE=:BARCODE"), QStringLiteral("WHERE T.PRKEY=:PRKEY")},
             {{QStringLiteral("BARCODE"), code}, {QStringLiteral("PRKEY"), goodsKey}});
     q.free();
 }
@@ -308,12 +311,14 @@ void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code
 QList<PartnerName> DocumentPartners(TdtmdlDataStoreProto& dm, int partnerKind)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
-                QStringLiteral("AND (NOT V.LNAM LIKE '?%') AND (NOT V.PRKEY IN (-3))"), QStringLiteral("ORDER BY V.LNAM")},
+    Select(*q,
+           {QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V"), QStringLiteral("WHERE V.TYP=:TYP"),
+            QStringLiteral("AND (NOT V.LNAM LIKE '?%') AND (NOT V.PRKEY IN (-3))"), QStringLiteral("ORDER BY V.LNAM")},
            {{QStringLiteral("TYP"), partnerKind}});
     QList<PartnerName> partners;
     for (q->first(); !q->eof(); q->next())
-        partners.append({q->field(QStringLiteral("LNAM")).asString().left(255), int(q->field(QStringLiteral("PRKEY")).asInteger())});
+        partners.append(
+            {q->field(QStringLiteral("LNAM")).asString().left(255), int(q->field(QStringLiteral("PRKEY")).asInteger())});
     q.free();
     return partners;
 }
@@ -329,9 +334,12 @@ int CreatePriceTagDocument(TdtmdlDataStoreProto& dm, const QList<int>& goodsKeys
     Execute(*q, {QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (:PRKEY,:TYP)")},
             {{QStringLiteral("PRKEY"), document}, {QStringLiteral("TYP"), 14}});
     for (qsizetype i = 0; i < goodsKeys.size(); ++i)
-        Execute(*q, {QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,PROD) VALUES "
-                                    "(GEN_ID(DETAIL_BACK_PRKEY_GEN,-1),:LKOP,:TVR,:PROD)")},
-                {{QStringLiteral("LKOP"), document}, {QStringLiteral("TVR"), goodsKeys[i]}, {QStringLiteral("PROD"), prices[i].toDouble()}});
+        Execute(*q,
+                {QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,PROD) VALUES "
+                                "(GEN_ID(DETAIL_BACK_PRKEY_GEN,-1),:LKOP,:TVR,:PROD)")},
+                {{QStringLiteral("LKOP"), document},
+                 {QStringLiteral("TVR"), goodsKeys[i]},
+                 {QStringLiteral("PROD"), prices[i].toDouble()}});
     q.free();
     return document;
 }
@@ -341,7 +349,8 @@ void DeletePriceTagDocument(TdtmdlDataStoreProto& dm, int documentKey)
     TPrivateQuery q(dm);
     q->transaction().start();
     Execute(*q, {QStringLiteral("DELETE FROM DETAIL D WHERE D.LKOP=:LKOP")}, {{QStringLiteral("LKOP"), documentKey}});
-    Execute(*q, {QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY and O.TYP=14")}, {{QStringLiteral("PRKEY"), documentKey}});
+    Execute(*q, {QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY and O.TYP=14")},
+            {{QStringLiteral("PRKEY"), documentKey}});
     q.free();
 }
 

@@ -26,9 +26,9 @@ namespace trade {
 void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at);
 // The same with what the document's header said at the moment.
 struct HistoryValues {
-    QString number;   // NUM
-    QDate date;       // DAT1; invalid: NULL
-    QVariant sum;     // SUM1 as money; null: NULL
+    QString number; // NUM
+    QDate date; // DAT1; invalid: NULL
+    QVariant sum; // SUM1 as money; null: NULL
 };
 void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at,
                    const HistoryValues& values);

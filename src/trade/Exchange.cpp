@@ -36,25 +36,25 @@ const QString kDate = QStringLiteral("IO_DATEDOC");
 const QRegularExpression& nameForm()
 {
     // Anchored as a whole: "$" alone would let a name end with a line break.
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QStringLiteral("([A-Za-z0-9]{1,50})_([A-Za-z0-9]{1,50})_([12])_([0-9]{17})\\.dgr")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("([A-Za-z0-9]{1,50})_([A-Za-z0-9]{1,50})_([12])_([0-9]{17})\\.dgr")));
     return re;
 }
 
 void writeIdentifier(TdtmdlDataStoreProto& dm, const QString& column, int partnerKey, const QString& id)
 {
     TPrivateQuery q(dm);
-    Execute(*q, {QStringLiteral("UPDATE PARTS"), QStringLiteral("SET %1=:BUFFERID").arg(column),
-                 QStringLiteral("WHERE PRKEY=:PRKEY")},
-            {{QStringLiteral("BUFFERID"), id.trimmed()}, {QStringLiteral("PRKEY"), partnerKey}});
+    Execute(
+        *q,
+        {QStringLiteral("UPDATE PARTS"), QStringLiteral("SET %1=:BUFFERID").arg(column), QStringLiteral("WHERE PRKEY=:PRKEY")},
+        {{QStringLiteral("BUFFERID"), id.trimmed()}, {QStringLiteral("PRKEY"), partnerKey}});
     q.free();
 }
 
 QString readIdentifier(TdtmdlDataStoreProto& dm, const QString& column, int partnerKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT %1 FROM PARTS WHERE PRKEY=:PRKEY").arg(column)},
-           {{QStringLiteral("PRKEY"), partnerKey}});
+    Select(*q, {QStringLiteral("SELECT %1 FROM PARTS WHERE PRKEY=:PRKEY").arg(column)}, {{QStringLiteral("PRKEY"), partnerKey}});
     const QString id = q->isEmpty() ? QString() : q->field(0).asString().trimmed();
     q.free();
     return id;
@@ -67,7 +67,7 @@ QString readIdentifier(TdtmdlDataStoreProto& dm, const QString& column, int part
 QString MakeExchangeFileName(const QString& ownId, const QString& exportId, ExchangeKind kind, const QDateTime& at)
 {
     return ownId + QLatin1Char('_') + exportId + QLatin1Char('_') + QString::number(int(kind)) + QLatin1Char('_')
-           + at.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".dgr");
+        + at.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".dgr");
 }
 
 std::optional<ExchangeFileName> ParseExchangeFileName(const QString& name)
@@ -97,9 +97,8 @@ QString ExchangeListCaption(ExchangeKind kind, const ExchangeFileName& name, con
     else
         text += QStringLiteral("  === НЕ ОПОЗНАНА!!! === ");
     const QString& s = name.stamp;
-    text += QStringLiteral("   [ дата и время выкладывания: ") + s.mid(0, 4) + QLatin1Char('/') + s.mid(4, 2)
-            + QLatin1Char('/') + s.mid(6, 2) + QStringLiteral("  ") + s.mid(8, 2) + QLatin1Char(':') + s.mid(10, 2)
-            + QStringLiteral(" ]");
+    text += QStringLiteral("   [ дата и время выкладывания: ") + s.mid(0, 4) + QLatin1Char('/') + s.mid(4, 2) + QLatin1Char('/')
+        + s.mid(6, 2) + QStringLiteral("  ") + s.mid(8, 2) + QLatin1Char(':') + s.mid(10, 2) + QStringLiteral(" ]");
     return text;
 }
 
@@ -142,8 +141,7 @@ void SetExportExchangeId(TdtmdlDataStoreProto& dm, int partnerKey, const QString
 int ExchangeSender(TdtmdlDataStoreProto& dm, const QString& exchangeKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT PRKEY FROM PARTS WHERE BUFFERID=:BUFFERID")},
-           {{QStringLiteral("BUFFERID"), exchangeKey}});
+    Select(*q, {QStringLiteral("SELECT PRKEY FROM PARTS WHERE BUFFERID=:BUFFERID")}, {{QStringLiteral("BUFFERID"), exchangeKey}});
     const int key = q->isEmpty() ? 0 : int(q->field(0).asInteger());
     q.free();
     return key;
@@ -191,8 +189,9 @@ ExchangeDocument ReadWaybillForExchange(TdtmdlDataStoreProto& dm, int documentKe
     doc.kind = ExchangeKind::Waybill;
     doc.withCodes = withCodes;
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT O.NUM,O.DAT1,O.SPROD,P.LNAM FROM OPER O LEFT JOIN PARTS P ON P.PRKEY=O.LPART"),
-                QStringLiteral("WHERE O.PRKEY=:PRKEY")},
+    Select(*q,
+           {QStringLiteral("SELECT O.NUM,O.DAT1,O.SPROD,P.LNAM FROM OPER O LEFT JOIN PARTS P ON P.PRKEY=O.LPART"),
+            QStringLiteral("WHERE O.PRKEY=:PRKEY")},
            {{QStringLiteral("PRKEY"), documentKey}});
     if (q->isEmpty())
         throw UserError(QStringLiteral("Документ не существует!"));
@@ -202,8 +201,9 @@ ExchangeDocument ReadWaybillForExchange(TdtmdlDataStoreProto& dm, int documentKe
     doc.receiverName = q->field(3).asString();
     Select(*q, {QStringLiteral("SELECT LNAM FROM PARTS WHERE PRKEY=0")});
     doc.senderName = q->isEmpty() ? QString() : q->field(0).asString();
-    Select(*q, {QStringLiteral("SELECT D.*,T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
-                QStringLiteral("WHERE D.LKOP=:PRKEY AND T.PRKEY=D.TVR"), QStringLiteral("ORDER BY D.PRKEY")},
+    Select(*q,
+           {QStringLiteral("SELECT D.*,T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
+            QStringLiteral("WHERE D.LKOP=:PRKEY AND T.PRKEY=D.TVR"), QStringLiteral("ORDER BY D.PRKEY")},
            {{QStringLiteral("PRKEY"), documentKey}});
     for (q->first(); !q->eof(); q->next()) {
         ExchangeLine line;
@@ -224,7 +224,8 @@ QList<ExchangeLine> ExchangeLinesOfGoods(TdtmdlDataStoreProto& dm, const QList<O
     QList<ExchangeLine> lines;
     TPrivateQuery q(dm);
     for (const OrderedGoods& item : goods) {
-        Select(*q, {QStringLiteral("SELECT LNAM,EI,BARCODE FROM TVR WHERE PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), item.goods}});
+        Select(*q, {QStringLiteral("SELECT LNAM,EI,BARCODE FROM TVR WHERE PRKEY=:PRKEY")},
+               {{QStringLiteral("PRKEY"), item.goods}});
         if (q->isEmpty())
             continue;
         ExchangeLine line;
@@ -268,10 +269,9 @@ void BuildExchangeGrid(TDingerDataIntermediate& grid, const ExchangeDocument& do
     const QString date = doc.date.toString(QStringLiteral("dd.MM.yyyy"));
 
     int row = grid.NewRow();
-    grid.FillCellTexts_Row(colName, colName, row,  0,
-                           {(waybill ? QStringLiteral("Накладная №") : QStringLiteral("Заказ №")) + doc.number
-                            + QStringLiteral(" от ") + date},
-                           0);
+    grid.FillCellTexts_Row(
+        colName, colName, row, 0,
+        {(waybill ? QStringLiteral("Накладная №") : QStringLiteral("Заказ №")) + doc.number + QStringLiteral(" от ") + date}, 0);
     grid.NewRow();
     row = grid.NewRow();
     if (waybill)
@@ -422,8 +422,9 @@ ReceivedDocument ReadReceivedDocument(const TDingerDataIntermediate& grid)
 
 int FindOrCreateGoods(Query& q, const QString& name, const QString& unit, const QString& code)
 {
-    Select(q, {QStringLiteral("SELECT PRKEY FROM TVR WHERE LNAM=:LNAM"),
-               unit.isEmpty() ? QStringLiteral("AND (EI=:EI OR EI IS NULL)") : QStringLiteral("AND EI=:EI")},
+    Select(q,
+           {QStringLiteral("SELECT PRKEY FROM TVR WHERE LNAM=:LNAM"),
+            unit.isEmpty() ? QStringLiteral("AND (EI=:EI OR EI IS NULL)") : QStringLiteral("AND EI=:EI")},
            {{QStringLiteral("LNAM"), name}, {QStringLiteral("EI"), unit}});
     if (!q.isEmpty()) {
         const int key = int(q.field(0).asInteger());
@@ -431,8 +432,9 @@ int FindOrCreateGoods(Query& q, const QString& name, const QString& unit, const 
         return key;
     }
     const int key = NextKey(q, QStringLiteral("TVR"));
-    Execute(q, {QStringLiteral("INSERT INTO TVR(PRKEY,LNAM,EI,USLUG,MINUS,BARCODE)"),
-                QStringLiteral("VALUES(:PRKEY,:LNAM,:EI,0,0,:BARCODE)")},
+    Execute(q,
+            {QStringLiteral("INSERT INTO TVR(PRKEY,LNAM,EI,USLUG,MINUS,BARCODE)"),
+             QStringLiteral("VALUES(:PRKEY,:LNAM,:EI,0,0,:BARCODE)")},
             {{QStringLiteral("PRKEY"), key},
              {QStringLiteral("LNAM"), name},
              {QStringLiteral("EI"), unit},
@@ -440,16 +442,14 @@ int FindOrCreateGoods(Query& q, const QString& name, const QString& unit, const 
     return key;
 }
 
-ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocument document,
-                                        const ImportRequest& request)
+ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocument document, const ImportRequest& request)
 {
     TPrivateQuery q(dm);
     int partner = document.partner;
     if (request.assignPartner > 0) {
-        Execute(*q, {QStringLiteral("UPDATE PARTS"), QStringLiteral("SET BUFFERID=:BUFFERID"),
-                     QStringLiteral("WHERE PRKEY=:PRKEY")},
-                {{QStringLiteral("BUFFERID"), request.exchangeKey.trimmed()},
-                 {QStringLiteral("PRKEY"), request.assignPartner}});
+        Execute(*q,
+                {QStringLiteral("UPDATE PARTS"), QStringLiteral("SET BUFFERID=:BUFFERID"), QStringLiteral("WHERE PRKEY=:PRKEY")},
+                {{QStringLiteral("BUFFERID"), request.exchangeKey.trimmed()}, {QStringLiteral("PRKEY"), request.assignPartner}});
         partner = request.assignPartner;
     }
     document.partner = partner;
@@ -461,8 +461,7 @@ ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocume
         throw UserError(QStringLiteral("Документ не существует!"));
     q->close();
     if (request.writeHeader) {
-        Execute(*q, {QStringLiteral("UPDATE OPER SET NUM=:NUM, DAT1=:DAT1, LPART=:LPART"),
-                     QStringLiteral("WHERE PRKEY=:PRKEY")},
+        Execute(*q, {QStringLiteral("UPDATE OPER SET NUM=:NUM, DAT1=:DAT1, LPART=:LPART"), QStringLiteral("WHERE PRKEY=:PRKEY")},
                 {{QStringLiteral("NUM"), document.number},
                  {QStringLiteral("DAT1"), QDateTime(document.date, QTime(0, 0))},
                  {QStringLiteral("LPART"), partner},
@@ -478,8 +477,9 @@ ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocume
             prices.prod = line.purchasePrice;
         }
         const int key = NextKey(*q, QStringLiteral("DETAIL"));
-        Execute(*q, {QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2)"),
-                     QStringLiteral("VALUES (:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD,:INT1,:KOL2)")},
+        Execute(*q,
+                {QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD,INT1,KOL2)"),
+                 QStringLiteral("VALUES (:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD,:INT1,:KOL2)")},
                 {{QStringLiteral("PRKEY"), key},
                  {QStringLiteral("LKOP"), request.documentKey},
                  {QStringLiteral("TVR"), line.goods},
@@ -488,8 +488,7 @@ ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocume
                  {QStringLiteral("PERC"), prices.perc ? QVariant(prices.perc->toDouble()) : QVariant()},
                  {QStringLiteral("PROD"), prices.prod.toDouble()},
                  {QStringLiteral("INT1"), prices.int1 ? QVariant(*prices.int1) : QVariant()},
-                 {QStringLiteral("KOL2"), request.kind == ExchangeKind::Order ? QVariant(prices.kol2.toDouble())
-                                                                              : QVariant()}});
+                 {QStringLiteral("KOL2"), request.kind == ExchangeKind::Order ? QVariant(prices.kol2.toDouble()) : QVariant()}});
     }
     q.free();
     return document;

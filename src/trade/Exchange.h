@@ -32,10 +32,10 @@ enum class ExchangeKind { Waybill = 1, Order = 2 };
 // ever listed, fetched or deleted, so a name from outside can never become a
 // path (no separators, no "..", no other extension).
 struct ExchangeFileName {
-    QString sender;       // field 1: the sender's own identifier
-    QString receiver;     // field 2: the sender's export identifier for the receiver
-    int kind = 0;         // 1 or 2
-    QString stamp;        // 17 digits
+    QString sender; // field 1: the sender's own identifier
+    QString receiver; // field 2: the sender's export identifier for the receiver
+    int kind = 0; // 1 or 2
+    QString stamp; // 17 digits
     // Field 2 "_" field 1: what the receiver stores as the sender's import identifier.
     QString exchangeKey() const { return receiver + QLatin1Char('_') + sender; }
 };
@@ -48,7 +48,7 @@ bool IsExchangeIdentifier(const QString& id);
 // The list entry of a received file.
 struct TNameImportFile {
     QString FileName;
-    int PartnerKey = 0;     // the recognised sender; 0 when not recognised
+    int PartnerKey = 0; // the recognised sender; 0 when not recognised
     QString ExchangeKey;
 };
 
@@ -83,19 +83,19 @@ struct ExchangeLine {
     QString unit;
     QString code;
     Money quantity;
-    Money price;      // sale price (kind 1)
-    Money sum;        // line sale amount (kind 1)
-    QString quantityFormat;   // kind 2: the number format of the ordering cell
+    Money price; // sale price (kind 1)
+    Money sum; // line sale amount (kind 1)
+    QString quantityFormat; // kind 2: the number format of the ordering cell
 };
 struct ExchangeDocument {
     ExchangeKind kind = ExchangeKind::Waybill;
     QString number;
     QDate date;
-    QString senderName;     // "От кого:" (kind 1)
-    QString receiverName;   // "Кому:"
+    QString senderName; // "От кого:" (kind 1)
+    QString receiverName; // "Кому:"
     bool withCodes = false; // the "Код товара" column
     QList<ExchangeLine> lines;
-    Money total;            // kind 1: the header's SPROD
+    Money total; // kind 1: the header's SPROD
 };
 
 // An outgoing document as it is sent: number, date, the owner's and the
@@ -127,16 +127,16 @@ void LoadExchangeFile(TDingerDataIntermediate& grid, const QString& path);
 // --- Reading a received document.
 
 struct ReceivedLine {
-    QString name;        // at most 255 characters
-    QString unit;        // at most 8
-    Money price;         // the sender's sale price
+    QString name; // at most 255 characters
+    QString unit; // at most 8
+    Money price; // the sender's sale price
     Money quantity;
-    int goods = 0;       // the goods in this store (set by the import)
+    int goods = 0; // the goods in this store (set by the import)
     Money purchasePrice; // the sender's sale price, 0 when missing or unreadable
-    QString code;        // at most 100, empty without the code column
+    QString code; // at most 100, empty without the code column
 };
 struct ReceivedDocument {
-    QString number;   // at most 20
+    QString number; // at most 20
     QDate date;
     int partner = 0;
     QList<ReceivedLine> lines;
@@ -158,17 +158,17 @@ struct ReceivedLinePrices {
     Money uch;
     std::optional<Money> perc;
     Money prod;
-    Money kol2;              // requests: delivered quantity
+    Money kol2; // requests: delivered quantity
     std::optional<int> int1; // requests: line open
 };
 // q: the import's own query (its transaction); partner: the document's partner.
 using ReceivedLinePricing = std::function<ReceivedLinePrices(Query& q, const ReceivedLine& line, int partner)>;
 
 struct ImportRequest {
-    int documentKey = 0;        // the OPER row the lines go to
+    int documentKey = 0; // the OPER row the lines go to
     ExchangeKind kind = ExchangeKind::Waybill;
-    int assignPartner = 0;      // > 0: the unrecognised sender becomes this partner
-    QString exchangeKey;        // the file's exchange key (stored when assigning)
+    int assignPartner = 0; // > 0: the unrecognised sender becomes this partner
+    QString exchangeKey; // the file's exchange key (stored when assigning)
     ReceivedLinePricing pricing; // default: UCH = PROD = the purchase price
     // Writes NUM, DAT1 and LPART of the document; an editor that holds the
     // header in its own dataset sets them there instead.
@@ -179,8 +179,7 @@ struct ImportRequest {
 // writes the header (NUM, DAT1, LPART) and inserts the lines: all in one
 // transaction, so a refusal leaves nothing of the file in the store. Returns
 // the document with goods keys and partner set.
-ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocument document,
-                                        const ImportRequest& request);
+ReceivedDocument ImportExchangeDocument(TdtmdlDataStoreProto& dm, ReceivedDocument document, const ImportRequest& request);
 
 // The incoming document's line prices: purchase-price store: PROD = UCH;
 // otherwise with the import percent on: PERC and PROD = UCH × (100 + PERC) ÷ 100;

@@ -26,8 +26,7 @@ QStringList FolderExchangeBuffer::Names()
 {
     QDir dir(m_folder);
     QStringList names;
-    const QStringList entries =
-        dir.entryList({QStringLiteral("*.dgr")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QStringList entries = dir.entryList({QStringLiteral("*.dgr")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& name : entries)
         if (IsExchangeFileName(name))
             names.append(name);
@@ -119,8 +118,8 @@ void FtpExchangeBuffer::Remove(const QString& name)
 
 // --- Listing and sending
 
-QList<TNameImportFile> ListExchangeFiles(TdtmdlDataStoreProto& dm, ExchangeBuffer& buffer, ExchangeKind kind,
-                                         bool showAll, QStringList* captions)
+QList<TNameImportFile> ListExchangeFiles(TdtmdlDataStoreProto& dm, ExchangeBuffer& buffer, ExchangeKind kind, bool showAll,
+                                         QStringList* captions)
 {
     QList<TNameImportFile> list;
     for (const QString& fileName : buffer.Names()) {

@@ -33,7 +33,7 @@ public:
 
 class FolderExchangeBuffer : public ExchangeBuffer {
 public:
-    explicit FolderExchangeBuffer(QString folder) : m_folder(std::move(folder)) {}
+    explicit FolderExchangeBuffer(QString folder) : m_folder(std::move(folder)) { }
     const QString& folder() const { return m_folder; }
     QStringList Names() override;
     // Creates a missing folder (one level) first.
@@ -51,7 +51,7 @@ private:
 
 class FtpExchangeBuffer : public ExchangeBuffer {
 public:
-    explicit FtpExchangeBuffer(FtpClient& client) : m_client(client) {}
+    explicit FtpExchangeBuffer(FtpClient& client) : m_client(client) { }
     QStringList Names() override;
     // Through a local temporary file, deleted after the upload.
     void Put(const QString& name, const QByteArray& bytes) override;
@@ -60,10 +60,7 @@ public:
     QString Fetch(const QString& name) override;
     void Release(const QString& localPath) override;
     void Remove(const QString& name) override;
-    QString PutFailedText() const override
-    {
-        return QStringLiteral("Не удалось сформировать этот документ для буфера обмена!");
-    }
+    QString PutFailedText() const override { return QStringLiteral("Не удалось сформировать этот документ для буфера обмена!"); }
 
 private:
     FtpClient& m_client;
@@ -75,8 +72,8 @@ void RequireExchangeFileName(const QString& name);
 // The entries of a buffer for a kind: its files of that kind with their
 // senders recognised; unrecognised ones only when showAll. captions receives
 // each entry's text.
-QList<TNameImportFile> ListExchangeFiles(TdtmdlDataStoreProto& dm, ExchangeBuffer& buffer, ExchangeKind kind,
-                                         bool showAll, QStringList* captions = nullptr);
+QList<TNameImportFile> ListExchangeFiles(TdtmdlDataStoreProto& dm, ExchangeBuffer& buffer, ExchangeKind kind, bool showAll,
+                                         QStringList* captions = nullptr);
 
 // Sends the grid to the partner: own identifier (made when empty), the
 // partner's export identifier (made when empty), the file named by the

@@ -52,8 +52,7 @@ std::optional<ImportColumns> ImportColumnsOf(const QString& name, const QString&
     return columns;
 }
 
-int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns,
-                     const ImportProgress& progress)
+int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns, const ImportProgress& progress)
 {
     TPrivateQuery q(dm);
     q->transaction().start();
@@ -71,8 +70,7 @@ int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportC
     return made;
 }
 
-int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns,
-                     const ImportProgress& progress)
+int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns, const ImportProgress& progress)
 {
     TPrivateQuery q(dm);
     q->transaction().start();

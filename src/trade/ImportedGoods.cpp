@@ -37,8 +37,7 @@ public:
     NamePairing(fb::Transaction& tr, int partner) : m_update(tr), m_insert(tr), m_keys(tr), m_partner(partner)
     {
         Query read(tr);
-        Select(read, {QStringLiteral("SELECT I.LNAM FROM IMPTVR I WHERE I.LPART=:LPART")},
-               {{QStringLiteral("LPART"), partner}});
+        Select(read, {QStringLiteral("SELECT I.LNAM FROM IMPTVR I WHERE I.LPART=:LPART")}, {{QStringLiteral("LPART"), partner}});
         for (; !read.eof(); read.next())
             m_paired.insert(NameKey(read.field(0).asString()));
         read.close();
@@ -102,9 +101,10 @@ QList<NamePair> PairedGoods(TdtmdlDataStoreProto& dm, const QStringList& names, 
 {
     // The partner's pairs in one read (the table has no index for a name).
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT I.LNAM, I.TVR, T.LNAM"), QStringLiteral("FROM IMPTVR I"),
-                QStringLiteral("LEFT JOIN TVR T ON T.PRKEY=I.TVR"), QStringLiteral("WHERE I.LPART=:LPART"),
-                QStringLiteral("ORDER BY I.PRKEY")},
+    Select(*q,
+           {QStringLiteral("SELECT I.LNAM, I.TVR, T.LNAM"), QStringLiteral("FROM IMPTVR I"),
+            QStringLiteral("LEFT JOIN TVR T ON T.PRKEY=I.TVR"), QStringLiteral("WHERE I.LPART=:LPART"),
+            QStringLiteral("ORDER BY I.PRKEY")},
            {{QStringLiteral("LPART"), partner}});
     QHash<QString, NamePair> pairs;
     for (q->first(); !q->eof(); q->next()) {
@@ -216,8 +216,9 @@ int AppendWaybillLines(TdtmdlDataStoreProto& dm, int document, const QList<Impor
             if (sale == Money())
                 sale = line.price;
             CheckLineFits(line.quantity, line.price, sale);
-            Execute(*q, {QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PROD)"),
-                         QStringLiteral("VALUES(:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PROD)")},
+            Execute(*q,
+                    {QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PROD)"),
+                     QStringLiteral("VALUES(:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PROD)")},
                     {{kPrkey, NextKey(keys, QStringLiteral("DETAIL"))},
                      {QStringLiteral("LKOP"), document},
                      {QStringLiteral("TVR"), line.goods},

@@ -21,13 +21,13 @@ struct ImportedRow;
 namespace trade {
 
 struct ImportedLine {
-    QString name;        // up to 255 characters
-    QString unit;        // up to 8
-    QString code;        // goods code, up to 25
-    Money price;         // the waybill's purchase price, the request's price
+    QString name; // up to 255 characters
+    QString unit; // up to 8
+    QString code; // goods code, up to 25
+    Money price; // the waybill's purchase price, the request's price
     Money quantity;
-    int goods = -1;      // the catalog goods; -1: none chosen, the line is left out
-    Money salePrice;     // the waybill's recommended sale price; 0 when none
+    int goods = -1; // the catalog goods; -1: none chosen, the line is left out
+    Money salePrice; // the waybill's recommended sale price; 0 when none
 };
 
 // Cuts the texts to what the store holds.
@@ -63,12 +63,12 @@ void StoreImportedCodes(TdtmdlDataStoreProto& dm, const QList<QPair<int, QString
 // The spreadsheet column settings of a supplier's waybills, kept in the
 // supplier's value list (PARTS.ETC).
 struct WaybillColumns {
-    QString name;          // "PN_TVRNAME"
-    QString unit;          // "PN_EI"
-    QString quantity;      // "PN_KOL"
-    QString price;         // "PN_UCH"
-    QString salePrice;     // "PN_PRODPRICE"
-    QString code;          // "PN_GOODSCODE"
+    QString name; // "PN_TVRNAME"
+    QString unit; // "PN_EI"
+    QString quantity; // "PN_KOL"
+    QString price; // "PN_UCH"
+    QString salePrice; // "PN_PRODPRICE"
+    QString code; // "PN_GOODSCODE"
 };
 WaybillColumns ReadWaybillColumns(TdtmdlDataStoreProto& dm, int supplier);
 void WriteWaybillColumns(TdtmdlDataStoreProto& dm, int supplier, const WaybillColumns& columns);

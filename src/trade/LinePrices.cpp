@@ -5,9 +5,12 @@ namespace trade {
 PriceRule IssuePriceRule(int storePrice)
 {
     switch (storePrice) {
-    case 0: return PriceRule::Discount;
-    case 1: return PriceRule::MarkUp;
-    default: return PriceRule::None;
+    case 0:
+        return PriceRule::Discount;
+    case 1:
+        return PriceRule::MarkUp;
+    default:
+        return PriceRule::None;
     }
 }
 
@@ -15,9 +18,12 @@ Money PriceFromPercent(PriceRule rule, Money stockPrice, Money percent)
 {
     const Money hundred = Money::fromInt(100);
     switch (rule) {
-    case PriceRule::MarkUp: return stockPrice * (hundred + percent) / hundred;
-    case PriceRule::Discount: return stockPrice * (hundred - percent) / hundred;
-    case PriceRule::None: break;
+    case PriceRule::MarkUp:
+        return stockPrice * (hundred + percent) / hundred;
+    case PriceRule::Discount:
+        return stockPrice * (hundred - percent) / hundred;
+    case PriceRule::None:
+        break;
     }
     return Money();
 }
@@ -28,9 +34,12 @@ Money PercentFromPrice(PriceRule rule, Money stockPrice, Money price)
         return Money();
     const Money hundred = Money::fromInt(100);
     switch (rule) {
-    case PriceRule::MarkUp: return (price - stockPrice) * hundred / stockPrice;
-    case PriceRule::Discount: return (stockPrice - price) * hundred / stockPrice;
-    case PriceRule::None: break;
+    case PriceRule::MarkUp:
+        return (price - stockPrice) * hundred / stockPrice;
+    case PriceRule::Discount:
+        return (stockPrice - price) * hundred / stockPrice;
+    case PriceRule::None:
+        break;
     }
     return Money();
 }

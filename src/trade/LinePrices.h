@@ -7,9 +7,9 @@
 namespace trade {
 
 enum class PriceRule {
-    None,       // no recalculation
-    MarkUp,     // PROD = UCH × (100 + PERC) ÷ 100
-    Discount,   // PROD = UCH × (100 − PERC) ÷ 100
+    None, // no recalculation
+    MarkUp, // PROD = UCH × (100 + PERC) ÷ 100
+    Discount, // PROD = UCH × (100 − PERC) ÷ 100
 };
 
 // The rule of outgoing lines by the store price kind: a discount off the sale

@@ -90,15 +90,13 @@ std::optional<MoneyDocument> ReadMoneyDocument(TdtmdlDataStoreProto& dm, int key
 void CheckCorrectionAllowed(const MoneyDocument& document)
 {
     if (document.reported)
-        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoCorrection,
-                         TradeError::Presentation::Error);
+        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoCorrection, TradeError::Presentation::Error);
 }
 
 void CheckDeletionAllowed(TdtmdlDataStoreProto& dm, const MoneyDocument& document)
 {
     if (document.reported)
-        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoDeletion,
-                         TradeError::Presentation::Error);
+        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoDeletion, TradeError::Presentation::Error);
     CheckPaymentNotReported(dm, RowOf(document), GuardsFor(document));
 }
 
@@ -164,8 +162,9 @@ QString ProposedMoneyOutNumber(TdtmdlDataStoreProto& dm)
 QString LatestPurpose(TdtmdlDataStoreProto& dm, int kind, int reason)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT FIRST 1 O.PURP1 FROM OPER O"), QStringLiteral("WHERE O.TYP=:ITYP and O.LREASON=:IREASON"),
-                QStringLiteral("ORDER BY O.DAT1 DESC, O.PRKEY DESC")},
+    Select(*q,
+           {QStringLiteral("SELECT FIRST 1 O.PURP1 FROM OPER O"), QStringLiteral("WHERE O.TYP=:ITYP and O.LREASON=:IREASON"),
+            QStringLiteral("ORDER BY O.DAT1 DESC, O.PRKEY DESC")},
            {{QStringLiteral("ITYP"), kind}, {QStringLiteral("IREASON"), reason}});
     const QString purpose = q->isEmpty() ? QString() : q->field(QStringLiteral("PURP1")).asString();
     q.free();
@@ -175,8 +174,9 @@ QString LatestPurpose(TdtmdlDataStoreProto& dm, int kind, int reason)
 QList<ReasonName> MoneyReasons(TdtmdlDataStoreProto& dm, int reasonKind)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT V.PRKEY, V.REASON FROM REASONS V"), QStringLiteral("WHERE V.TYP=:TYP"),
-                QStringLiteral("AND (NOT V.REASON LIKE '?%')"), QStringLiteral("ORDER BY V.REASON")},
+    Select(*q,
+           {QStringLiteral("SELECT V.PRKEY, V.REASON FROM REASONS V"), QStringLiteral("WHERE V.TYP=:TYP"),
+            QStringLiteral("AND (NOT V.REASON LIKE '?%')"), QStringLiteral("ORDER BY V.REASON")},
            {{QStringLiteral("TYP"), reasonKind}});
     QList<ReasonName> reasons;
     for (q->first(); !q->eof(); q->next())

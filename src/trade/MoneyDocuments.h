@@ -23,16 +23,16 @@ inline constexpr int DocumentNumberLength = 20;
 
 // One money row (OPER) as the editor sees it.
 struct MoneyDocument {
-    int key = 0;                  // PRKEY
-    int kind = 0;                 // TYP
-    QString number;               // NUM
-    QDate date;                   // DAT1
-    std::optional<Money> amount;  // SUM1; none: NULL
-    int reason = 0;               // LREASON; 0: none
-    QString purpose;              // PURP1
-    int link = 0;                 // LINK1: the paid document; 0: none
-    int partner = 0;              // LPART: the partner of a prepayment; 0: none
-    bool reported = false;        // ARC 1: included in reports
+    int key = 0; // PRKEY
+    int kind = 0; // TYP
+    QString number; // NUM
+    QDate date; // DAT1
+    std::optional<Money> amount; // SUM1; none: NULL
+    int reason = 0; // LREASON; 0: none
+    QString purpose; // PURP1
+    int link = 0; // LINK1: the paid document; 0: none
+    int partner = 0; // LPART: the partner of a prepayment; 0: none
+    bool reported = false; // ARC 1: included in reports
 
     // A payment of a document or a partner's prepayment.
     bool isPayment() const { return link != 0 || partner != 0; }

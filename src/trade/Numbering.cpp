@@ -14,8 +14,9 @@ namespace {
 // The NUM of the newest document of a kind (the highest key); false when there is none.
 bool NewestNumber(Query& reader, int kind, QString& number)
 {
-    trade::Select(reader, {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-                           QStringLiteral("ORDER BY PRKEY DESCENDING")},
+    trade::Select(reader,
+                  {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
+                   QStringLiteral("ORDER BY PRKEY DESCENDING")},
                   {{QStringLiteral("TYP"), kind}});
     const bool found = !reader.isEmpty();
     if (found)
@@ -61,8 +62,7 @@ QString trade::NextNumberAfterNumbered(Query& reader, int kind, int exceptKey)
     return Following(DigitsOnly(number));
 }
 
-bool trade::NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const QString& number,
-                               const QDate& date)
+bool trade::NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const QString& number, const QDate& date)
 {
     TPrivateQuery q(dm);
     trade::Select(*q,

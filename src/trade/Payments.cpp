@@ -67,7 +67,8 @@ void InsertPaymentRow(Query& q, int kind, Money sum, const QString& purpose, int
 
 void SetDocumentPaid(Query& q, int documentKey, const QDate& date, Money paid)
 {
-    Execute(q, {QStringLiteral("UPDATE OPER"), QStringLiteral("SET DAT3=:DAT3, SUM1=:SUM1"), QStringLiteral("WHERE PRKEY=:IPRKEY")},
+    Execute(q,
+            {QStringLiteral("UPDATE OPER"), QStringLiteral("SET DAT3=:DAT3, SUM1=:SUM1"), QStringLiteral("WHERE PRKEY=:IPRKEY")},
             {{QStringLiteral("DAT3"), date}, {QStringLiteral("SUM1"), paid.toDouble()}, {QStringLiteral("IPRKEY"), documentKey}});
 }
 
@@ -124,8 +125,9 @@ PrepaymentUse ApplyPrepayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kind
 namespace {
 bool PrepaymentPresent(Query& q, const PaymentKinds& kinds, int partnerKey)
 {
-    Select(q, {QStringLiteral("SELECT COUNT(O.PRKEY)"), QStringLiteral("FROM OPER O"),
-               QStringLiteral("WHERE O.LPART=:LPART AND TYP=:TYP")},
+    Select(q,
+           {QStringLiteral("SELECT COUNT(O.PRKEY)"), QStringLiteral("FROM OPER O"),
+            QStringLiteral("WHERE O.LPART=:LPART AND TYP=:TYP")},
            {{QStringLiteral("LPART"), partnerKey}, {QStringLiteral("TYP"), kinds.prepayKind}});
     const bool present = q.field(0).asInteger() > 0;
     q.close();
@@ -144,8 +146,9 @@ bool HasPrepayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kinds, int part
 QList<int> OpenPrepayments(TdtmdlDataStoreProto& dm, int prepayKind, int partnerKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT O.DAT1,O.SUM1,O.PRKEY"), QStringLiteral("FROM OPER O"),
-                QStringLiteral("WHERE O.TYP=:TYP and O.LPART=:LPART and O.LREASON=0")},
+    Select(*q,
+           {QStringLiteral("SELECT O.DAT1,O.SUM1,O.PRKEY"), QStringLiteral("FROM OPER O"),
+            QStringLiteral("WHERE O.TYP=:TYP and O.LPART=:LPART and O.LREASON=0")},
            {{QStringLiteral("TYP"), prepayKind}, {QStringLiteral("LPART"), partnerKey == 0 ? QVariant() : QVariant(partnerKey)}});
     QList<int> keys;
     for (q->first(); !q->eof(); q->next())
@@ -200,11 +203,12 @@ namespace {
 bool ReadDue(Query& q, int documentKey, const PaymentRule& rule, Money& amount, Money& paid, PaymentDue& due)
 {
     RequireIdentifier(rule.amountColumn);
-    Select(q, {QStringLiteral("SELECT O.TYP,O.SUM1,O.%1 as SPAY,O.DAT1,O.NUM,P.LNAM").arg(rule.amountColumn),
-               QStringLiteral("FROM OPER O,PARTS P"), QStringLiteral("WHERE O.PRKEY=:PRKEY and P.PRKEY=O.LPART")},
+    Select(q,
+           {QStringLiteral("SELECT O.TYP,O.SUM1,O.%1 as SPAY,O.DAT1,O.NUM,P.LNAM").arg(rule.amountColumn),
+            QStringLiteral("FROM OPER O,PARTS P"), QStringLiteral("WHERE O.PRKEY=:PRKEY and P.PRKEY=O.LPART")},
            {{kPrkey, documentKey}});
-    const bool found = !q.isEmpty()
-                    && (rule.documentKind == 0 || q.field(QStringLiteral("TYP")).asInteger() == rule.documentKind);
+    const bool found
+        = !q.isEmpty() && (rule.documentKind == 0 || q.field(QStringLiteral("TYP")).asInteger() == rule.documentKind);
     if (found) {
         amount = q.field(QStringLiteral("SPAY")).asMoney();
         paid = q.field(QStringLiteral("SUM1")).asMoney();
@@ -250,18 +254,18 @@ void RecordPayment(TdtmdlDataStoreProto& dm, int documentKey, const PaymentRule&
         LockNumbering(*q);
         number = NextPaymentNumber(*q);
     }
-    InsertPaymentRow(*q, rule.paymentKind, amount, PaymentPurpose(due.partnerName, due.number, due.documentDate),
-                     rule.reason, date, number, documentKey, QVariant());
+    InsertPaymentRow(*q, rule.paymentKind, amount, PaymentPurpose(due.partnerName, due.number, due.documentDate), rule.reason,
+                     date, number, documentKey, QVariant());
     q.free();
 }
 
-std::optional<PaymentRow> FindLastPayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kinds, int documentKey,
-                                          int partnerKey)
+std::optional<PaymentRow> FindLastPayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kinds, int documentKey, int partnerKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.LPART,O.SUM1,O.DAT1"), QStringLiteral("FROM OPER O"),
-                QStringLiteral("WHERE (O.LINK1=:LINK1 and O.TYP=:PAY)or(O.LPART=:LPART and O.TYP=:PREPAY)"),
-                QStringLiteral("ORDER BY O.DAT1 DESC,O.PRKEY DESC")},
+    Select(*q,
+           {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.LPART,O.SUM1,O.DAT1"), QStringLiteral("FROM OPER O"),
+            QStringLiteral("WHERE (O.LINK1=:LINK1 and O.TYP=:PAY)or(O.LPART=:LPART and O.TYP=:PREPAY)"),
+            QStringLiteral("ORDER BY O.DAT1 DESC,O.PRKEY DESC")},
            {{QStringLiteral("LINK1"), documentKey},
             {QStringLiteral("LPART"), partnerKey},
             {QStringLiteral("PAY"), kinds.payKind},
@@ -282,8 +286,9 @@ namespace {
 void CheckReports(Query& q, const PaymentRow& payment, const QList<PaymentReportGuard>& guards)
 {
     for (const PaymentReportGuard& guard : guards) {
-        Select(q, {QStringLiteral("SELECT O.PRKEY FROM OPER O"),
-                   QStringLiteral("WHERE O.TYP=:TYP and :IDAT BETWEEN O.DAT1 and O.DAT2")},
+        Select(q,
+               {QStringLiteral("SELECT O.PRKEY FROM OPER O"),
+                QStringLiteral("WHERE O.TYP=:TYP and :IDAT BETWEEN O.DAT1 and O.DAT2")},
                {{QStringLiteral("TYP"), guard.reportKind}, {QStringLiteral("IDAT"), payment.date}});
         const bool covered = !q.isEmpty();
         q.close();
@@ -303,8 +308,7 @@ QList<PaymentReportGuard> PaymentReportGuards(int paymentKind)
     return guards;
 }
 
-void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment,
-                             const QList<PaymentReportGuard>& guards)
+void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QList<PaymentReportGuard>& guards)
 {
     TPrivateQuery q(dm);
     CheckReports(*q, payment, guards);
@@ -327,8 +331,7 @@ void DeletePayment(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QL
     const bool reported = q->field(QStringLiteral("ARC")).asInteger() == 1;
     q->close();
     if (refuseReported && reported)
-        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoDeletion,
-                         TradeError::Presentation::Error);
+        throw TradeError(TradeError::Reason::DocumentReported, MoneyMsg::ReportedNoDeletion, TradeError::Presentation::Error);
     // The database lowers the paid document's SUM1: a document being changed
     // elsewhere is refused before anything is deleted.
     if (document != 0)

@@ -29,9 +29,9 @@ QString PaymentPurpose(const QString& partnerName, const QString& number, const 
 
 // The kinds of money rows of one goods journal.
 struct PaymentKinds {
-    int payKind = 11;      // OPER.TYP of a payment linked to a document
-    int prepayKind = 11;   // OPER.TYP of a partner prepayment
-    int payReason = 1;     // LREASON of a payment
+    int payKind = 11; // OPER.TYP of a payment linked to a document
+    int prepayKind = 11; // OPER.TYP of a partner prepayment
+    int payReason = 1; // LREASON of a payment
 };
 
 // ---------------------------------------------------------------- prepayments
@@ -39,14 +39,14 @@ struct PaymentKinds {
 // The document a prepayment is applied to, as the journal shows it.
 struct PaidDocument {
     int key = 0;
-    Money amount;      // amount to pay
-    Money paid;        // SUM1 as the journal read it
-    QString purpose;   // PURP1 of the new payment row
+    Money amount; // amount to pay
+    Money paid; // SUM1 as the journal read it
+    QString purpose; // PURP1 of the new payment row
 };
 
 struct PrepaymentUse {
-    QDate date;        // the prepayment's date, now the document's DAT3
-    Money amount;      // the part of the prepayment used
+    QDate date; // the prepayment's date, now the document's DAT3
+    Money amount; // the part of the prepayment used
 };
 
 // Applies a prepayment to a document: refuses when the document is paid in
@@ -72,11 +72,11 @@ void RecordPrepayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kinds, int p
 
 // What paying one kind of document needs.
 struct PaymentRule {
-    int documentKind = 0;      // OPER.TYP the paid document must have; 0: any
-    QString amountColumn;      // SPROD or SUCH: the column that holds the amount to pay
-    int paymentKind = 0;       // OPER.TYP of the payment row
-    int reason = 0;            // LREASON of the payment row
-    bool numbered = false;     // the payment row gets the next money-out number
+    int documentKind = 0; // OPER.TYP the paid document must have; 0: any
+    QString amountColumn; // SPROD or SUCH: the column that holds the amount to pay
+    int paymentKind = 0; // OPER.TYP of the payment row
+    int reason = 0; // LREASON of the payment row
+    bool numbered = false; // the payment row gets the next money-out number
 };
 // A sale (outgoing) document: payment of kind 10, reason 2, amount SPROD.
 PaymentRule SalePaymentRule();
@@ -88,7 +88,7 @@ PaymentRule SupplierPaymentRule(TdtmdlDataStoreProto& dm);
 
 // What is owed on a document and what its payment row says of it.
 struct PaymentDue {
-    Money owed;              // amount − SUM1
+    Money owed; // amount − SUM1
     QDate documentDate;
     QString number;
     QString partnerName;
@@ -100,8 +100,7 @@ PaymentDue ReadPaymentDue(TdtmdlDataStoreProto& dm, int documentKey, const Payme
 // Pays a document: with the document row locked, re-reads what is owed,
 // refuses an amount above it (Overpayment) or a document that is gone, raises
 // SUM1 by the amount, sets DAT3 to the date and adds the payment row.
-void RecordPayment(TdtmdlDataStoreProto& dm, int documentKey, const PaymentRule& rule, const QDate& date,
-                   Money amount);
+void RecordPayment(TdtmdlDataStoreProto& dm, int documentKey, const PaymentRule& rule, const QDate& date, Money amount);
 
 // ---------------------------------------------------------------- cancelling
 
@@ -112,8 +111,7 @@ struct PaymentRow {
     QDate date;
     Money sum;
 };
-std::optional<PaymentRow> FindLastPayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kinds, int documentKey,
-                                          int partnerKey);
+std::optional<PaymentRow> FindLastPayment(TdtmdlDataStoreProto& dm, const PaymentKinds& kinds, int documentKey, int partnerKey);
 
 // A saved report whose period must not lose a payment: the report's OPER.TYP
 // and the refusals for a prepayment and for a payment dated inside it.
@@ -130,8 +128,7 @@ QList<PaymentReportGuard> PaymentReportGuards(int paymentKind);
 
 // Refuses (ReportCovers, with the guard's text) a payment that a saved
 // report covers.
-void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment,
-                             const QList<PaymentReportGuard>& guards);
+void CheckPaymentNotReported(TdtmdlDataStoreProto& dm, const PaymentRow& payment, const QList<PaymentReportGuard>& guards);
 // Deletes the payment row after checking the reports again in the same
 // transaction, on the row's date as it is now; the database then lowers the
 // paid document's SUM1. Refuses (PaymentMissing) a row that is gone, and

@@ -49,7 +49,7 @@ void UpdateEntry(fb::Statement& st, const PriceEntry& e)
 bool SameEntry(const PriceEntry& a, const PriceEntry& b)
 {
     return a.prod == b.prod && a.quantity == b.quantity && a.uch == b.uch && a.perc == b.perc && a.gone == b.gone
-           && a.sign == b.sign && a.supplier == b.supplier && a.supplierName == b.supplierName;
+        && a.sign == b.sign && a.supplier == b.supplier && a.supplierName == b.supplierName;
 }
 
 PriceEntry EntryOf(Query& q)
@@ -329,8 +329,8 @@ PriceListRecalculation RecalculatePriceList(TdtmdlDataStoreProto& dm, const QStr
         const int goods = cards.value(0).toInt();
         const auto found = entries.constFind(goods);
         const std::optional<PriceEntry> old = found == entries.cend() ? std::nullopt : std::optional<PriceEntry>(*found);
-        PriceEntry e = RecalculatedEntry(old, goods, MoneyOf(cards.value(3)), MoneyOf(cards.value(2)), latest.value(goods),
-                                         rules, lookup);
+        PriceEntry e
+            = RecalculatedEntry(old, goods, MoneyOf(cards.value(3)), MoneyOf(cards.value(2)), latest.value(goods), rules, lookup);
         if (!old) {
             insert.setParam(QStringLiteral("ILTVR"), goods);
             insert.setParam(QStringLiteral("IPROD"), e.prod.toDouble());
@@ -355,10 +355,11 @@ PriceListRecalculation RecalculatePriceList(TdtmdlDataStoreProto& dm, const QStr
 QList<PriceListRow> ReadPriceList(TdtmdlDataStoreProto& dm)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT P.PRKEY,P.LTVR,P.PROD,P.KOL,P.UCH,P.PERC,P.SUPP,P.SUPNM,P.GONELINK,P.SIGN, "
-                               "T.LNAM, T.EI"),
-                QStringLiteral("FROM PRICES P, TVR T"), QStringLiteral("WHERE P.LTVR=T.PRKEY"),
-                QStringLiteral("ORDER BY T.LNAM, T.EI")});
+    Select(*q,
+           {QStringLiteral("SELECT P.PRKEY,P.LTVR,P.PROD,P.KOL,P.UCH,P.PERC,P.SUPP,P.SUPNM,P.GONELINK,P.SIGN, "
+                           "T.LNAM, T.EI"),
+            QStringLiteral("FROM PRICES P, TVR T"), QStringLiteral("WHERE P.LTVR=T.PRKEY"),
+            QStringLiteral("ORDER BY T.LNAM, T.EI")});
     QList<PriceListRow> rows;
     for (; !q->eof(); q->next()) {
         PriceListRow row;

@@ -17,7 +17,7 @@ namespace fb {
 class Database;
 class Statement;
 class Transaction;
-}
+} // namespace fb
 
 // The combined price list (table PRICES): one entry per goods item with a
 // stock card, its sale price, the stock, the supplier price it rests on and
@@ -29,19 +29,19 @@ namespace trade {
 enum PriceSign : int { AlwaysIncluded = 0, AlwaysExcluded = 1, Included = 2, Excluded = 3 };
 
 namespace PriceListMsg {
-inline const QString NoProgram = QStringLiteral(
-    "Связывание невозможно!\rНе найден путь к программе Tarifo.\rПуть должен быть прописан в опциях программы.\r"
-    "(смотрите под кнопкой Сервис - Настройка - Опции - закладка Прайс-лист)");
-inline const QString ConnectFailed = QStringLiteral(
-    "Не удалось подключиться к базе данных.\rВозможно запущена программа Tarifo. Выйдите из нее и попробуйте "
-    "произвести связывание еще раз.");
+inline const QString NoProgram
+    = QStringLiteral("Связывание невозможно!\rНе найден путь к программе Tarifo.\rПуть должен быть прописан в опциях программы.\r"
+                     "(смотрите под кнопкой Сервис - Настройка - Опции - закладка Прайс-лист)");
+inline const QString ConnectFailed
+    = QStringLiteral("Не удалось подключиться к базе данных.\rВозможно запущена программа Tarifo. Выйдите из нее и попробуйте "
+                     "произвести связывание еще раз.");
 inline const QString HeaderRow = QStringLiteral("Выберите строку с товаром и затем нажмите Связать");
 // %1: the file.
 inline const QString DatabaseMissing = QStringLiteral("Не найдена база прайс-листов поставщиков:\r%1");
-inline const QString DatabaseForeign =
-    QStringLiteral("Файл %1 не является базой прайс-листов поставщиков.\rПрайс-лист не изменен.");
-inline const QString DatabaseUnreadable =
-    QStringLiteral("Не удалось открыть базу прайс-листов поставщиков %1.\rПрайс-лист не изменен.\r%2");
+inline const QString DatabaseForeign
+    = QStringLiteral("Файл %1 не является базой прайс-листов поставщиков.\rПрайс-лист не изменен.");
+inline const QString DatabaseUnreadable
+    = QStringLiteral("Не удалось открыть базу прайс-листов поставщиков %1.\rПрайс-лист не изменен.\r%2");
 } // namespace PriceListMsg
 
 struct PriceEntry {
@@ -51,16 +51,16 @@ struct PriceEntry {
     Money quantity;
     Money uch;
     Money perc;
-    QString supplier;       // SUPP
-    QString supplierName;   // SUPNM: the goods' name in the supplier's list
-    int gone = 0;           // GONELINK
+    QString supplier; // SUPP
+    QString supplierName; // SUPNM: the goods' name in the supplier's list
+    int gone = 0; // GONELINK
     int sign = Excluded;
     bool linked() const { return !supplierName.trimmed().isEmpty(); }
 };
 
 struct PriceRules {
-    bool salePrices = true;        // "Store_Price" 0
-    bool fixedSalePrice = false;   // "FixPriceList" 1: the sale price stays, else the percent
+    bool salePrices = true; // "Store_Price" 0
+    bool fixedSalePrice = false; // "FixPriceList" 1: the sale price stays, else the percent
     int priceDecimals = 2;
     int percentDecimals = 2;
 };
@@ -104,7 +104,7 @@ private:
 struct PriceListRecalculation {
     int inserted = 0;
     int updated = 0;
-    QString caption;        // "Прайс-лист ( сформирован dd.mm.yyyy  hh:mm )"
+    QString caption; // "Прайс-лист ( сформирован dd.mm.yyyy  hh:mm )"
 };
 
 // Rebuilds the entries of every goods item with a stock card (services never)
@@ -112,14 +112,13 @@ struct PriceListRecalculation {
 // moment is stored as "CaptionString" in every case. With a price lists'
 // folder the database is opened first; when it cannot be read the price list
 // stays as it was.
-PriceListRecalculation RecalculatePriceList(TdtmdlDataStoreProto& dm, const QString& priceListsFolder,
-                                            const QDateTime& now);
+PriceListRecalculation RecalculatePriceList(TdtmdlDataStoreProto& dm, const QString& priceListsFolder, const QDateTime& now);
 QString PriceListCaption(const QDateTime& now);
 
 // The entries with their goods' names in name order.
 struct PriceListRow {
     PriceEntry entry;
-    QString name;   // goods name, ", " and the unit when it has one
+    QString name; // goods name, ", " and the unit when it has one
 };
 QList<PriceListRow> ReadPriceList(TdtmdlDataStoreProto& dm);
 

@@ -75,8 +75,7 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
            {QStringLiteral("SELECT CD.KOL, CD.TVR, DV.LNAM, DV.EI, TVR.KOL TKOL,"),
             QStringLiteral("(SELECT SUM(K.KOL) FROM KARTS K WHERE K.TVR=CD.TVR) KKOL"),
             QStringLiteral("FROM CALC_DETAIL CD, TVR DV, TVR"), QStringLiteral("WHERE CD.TVR=DV.PRKEY"),
-            QStringLiteral("and CD.LKOP=TVR.PRKEY"), QStringLiteral("and TVR.PRKEY=:TVR"),
-            QStringLiteral("ORDER BY CD.PRKEY")},
+            QStringLiteral("and CD.LKOP=TVR.PRKEY"), QStringLiteral("and TVR.PRKEY=:TVR"), QStringLiteral("ORDER BY CD.PRKEY")},
            {{QStringLiteral("TVR"), articleKey}});
     QList<Shortage> result;
     for (q->first(); !q->eof(); q->next()) {
@@ -85,8 +84,7 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
         const Money need = SafeDivide(batch, units * q->field(QStringLiteral("KOL")).asMoney());
         const Money stock = q->field(QStringLiteral("KKOL")).asMoney();
         if (stock < need)
-            result.append({q->field(QStringLiteral("LNAM")).asString(), q->field(QStringLiteral("EI")).asString(), stock,
-                           need});
+            result.append({q->field(QStringLiteral("LNAM")).asString(), q->field(QStringLiteral("EI")).asString(), stock, need});
     }
     q.free();
     return result;
@@ -97,8 +95,7 @@ Money ProducedLinePrice(TdtmdlDataStoreProto& dm, int articleKey, int typeProduc
     TPrivateQuery q(dm);
     Money price = StockPrice(*q, articleKey);
     if (typeProducedUchPrice == 0 || typeProducedUchPrice == 1) {
-        Select(*q, {QStringLiteral("SELECT UCH, PROD FROM TVR WHERE PRKEY=:PRKEY")},
-               {{QStringLiteral("PRKEY"), articleKey}});
+        Select(*q, {QStringLiteral("SELECT UCH, PROD FROM TVR WHERE PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), articleKey}});
         if (!q->isEmpty())
             price = q->field(typeProducedUchPrice).asMoney();
     }
@@ -114,19 +111,21 @@ RecipeMatrix ReadRecipeMatrix(TdtmdlDataStoreProto& dm)
     auto entries = [&q](const QStringList& sql, int keyColumn, QList<RecipeMatrix::Entry>& out) {
         Select(*q, sql);
         for (q->first(); !q->eof(); q->next())
-            out.append({int(q->field(keyColumn).asInteger()),
-                        q->field(QStringLiteral("LNAM")).asString() + QLatin1Char(',') + q->field(QStringLiteral("EI")).asString()});
+            out.append(
+                {int(q->field(keyColumn).asInteger()),
+                 q->field(QStringLiteral("LNAM")).asString() + QLatin1Char(',') + q->field(QStringLiteral("EI")).asString()});
     };
     entries({QStringLiteral("select t.prkey,t.lnam,t.ei"), QStringLiteral("from TVR T"),
              QStringLiteral("where t.typ=1 AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("order by t.lnam")},
             0, m.articles);
     entries({QStringLiteral("SELECT distinct n.lnam, n.ei, n.prkey"), QStringLiteral("FROM TVR T,CALC_DETAIL D, tvr n"),
-             QStringLiteral("WHERE t.typ=1 AND (NOT T.LNAM LIKE '?%')"),
-             QStringLiteral("and D.LKOP=t.prkey and n.prkey=d.tvr"), QStringLiteral("ORDER BY n.lnam")},
+             QStringLiteral("WHERE t.typ=1 AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("and D.LKOP=t.prkey and n.prkey=d.tvr"),
+             QStringLiteral("ORDER BY n.lnam")},
             2, m.materials);
-    Select(*q, {QStringLiteral("SELECT t.prkey,d.tvr,d.kol"), QStringLiteral("FROM TVR T,CALC_DETAIL D"),
-                QStringLiteral("WHERE t.typ=1 AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("and D.LKOP=t.prkey"),
-                QStringLiteral("ORDER BY t.prkey,d.tvr")});
+    Select(*q,
+           {QStringLiteral("SELECT t.prkey,d.tvr,d.kol"), QStringLiteral("FROM TVR T,CALC_DETAIL D"),
+            QStringLiteral("WHERE t.typ=1 AND (NOT T.LNAM LIKE '?%')"), QStringLiteral("and D.LKOP=t.prkey"),
+            QStringLiteral("ORDER BY t.prkey,d.tvr")});
     for (q->first(); !q->eof(); q->next())
         m.quantities.append({int(q->field(0).asInteger()), int(q->field(1).asInteger()), q->field(2).asMoney()});
     q.free();
@@ -138,8 +137,8 @@ QString ShortageText(const QList<Shortage>& shortages, const QString& quantityFo
     QString lines;
     for (const Shortage& s : shortages)
         lines += QStringLiteral("\r   ") + s.name + QLatin1Char(',') + s.unit + QStringLiteral(": есть ")
-                 + FormatFloat(quantityFormat, s.stock.toDouble()) + QStringLiteral(", надо ")
-                 + FormatFloat(quantityFormat, s.need.toDouble());
+            + FormatFloat(quantityFormat, s.stock.toDouble()) + QStringLiteral(", надо ")
+            + FormatFloat(quantityFormat, s.need.toDouble());
     return QStringLiteral("Не хватает составляющих для товара ") + lines + QStringLiteral("\rВводите строку заново!");
 }
 

@@ -47,8 +47,8 @@ void CheckLineFits(Money quantity, Money stockPrice, Money price)
     for (const Money factor : {stockPrice, price}) {
         const double sum = quantity.toDouble() * factor.toDouble();
         if (std::fabs(sum) > double(StoredWholeLimit))
-            throw TradeError(TradeError::Reason::ValueTooLarge,
-                             Msg::LineSumTooLarge.arg(QString::number(sum, 'f', 2)), TradeError::Presentation::Error);
+            throw TradeError(TradeError::Reason::ValueTooLarge, Msg::LineSumTooLarge.arg(QString::number(sum, 'f', 2)),
+                             TradeError::Presentation::Error);
     }
 }
 
@@ -57,8 +57,9 @@ namespace {
 int InsertLine(Query& q, int receiptKey, int goods, Money quantity, Money stockPrice, Money percent, Money price)
 {
     const int key = NextKey(q, QStringLiteral("DETAIL"));
-    Execute(q, {QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD)"),
-                QStringLiteral("VALUES(:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD)")},
+    Execute(q,
+            {QStringLiteral("INSERT INTO DETAIL(PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD)"),
+             QStringLiteral("VALUES(:PRKEY,:LKOP,:TVR,:KOL,:UCH,:PERC,:PROD)")},
             {{kPrkey, key},
              {QStringLiteral("LKOP"), receiptKey},
              {QStringLiteral("TVR"), goods},
@@ -93,13 +94,15 @@ bool HasPayment(Query& q, int receiptKey)
 int GoodsWithCode(Query& q, const QString& code, bool inStockOnly)
 {
     if (inStockOnly) {
-        Select(q, {QStringLiteral("SELECT T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
-                   QStringLiteral("AND EXISTS (SELECT 1 FROM KARTS K WHERE K.TVR=T.PRKEY"),
-                   QStringLiteral("  AND (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.MINUS is null)) and (K.KOL>0))))")},
+        Select(q,
+               {QStringLiteral("SELECT T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
+                QStringLiteral("AND EXISTS (SELECT 1 FROM KARTS K WHERE K.TVR=T.PRKEY"),
+                QStringLiteral("  AND (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.MINUS is null)) and (K.KOL>0))))")},
                {{QStringLiteral("BARCODE"), code}});
     } else {
-        Select(q, {QStringLiteral("SELECT T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
-                   QStringLiteral("AND (NOT T.LNAM LIKE '?%')")},
+        Select(q,
+               {QStringLiteral("SELECT T.PRKEY FROM TVR T"), QStringLiteral("WHERE T.BARCODE=:BARCODE"),
+                QStringLiteral("AND (NOT T.LNAM LIKE '?%')")},
                {{QStringLiteral("BARCODE"), code}});
     }
     int key = 0;
@@ -155,8 +158,9 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
         receipt.number = NextNumberAfterNumbered(*q, ReceiptKind, receipt.key);
     // No payment date (DAT3) yet: the rules keep it as the date of the latest
     // payment, which PayReceipt writes; an unpaid receipt has none.
-    Execute(*q, {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,SPROD,SUCH)"),
-                 QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,0,0)")},
+    Execute(*q,
+            {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,SPROD,SUCH)"),
+             QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,0,0)")},
             {{kPrkey, receipt.key},
              {QStringLiteral("TYP"), ReceiptKind},
              {QStringLiteral("NUM"), receipt.number.isEmpty() ? QVariant() : QVariant(receipt.number)},
@@ -194,9 +198,8 @@ AddedGoods AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const Recei
         if (take <= Money())
             continue;
         const Money percent = layer.price.isZero()
-                                  ? Money()
-                                  : Money::fromDouble(RoundHalfAway(
-                                        2, ((goods.price - layer.price) * Money::fromInt(100) / layer.price).toDouble()));
+            ? Money()
+            : Money::fromDouble(RoundHalfAway(2, ((goods.price - layer.price) * Money::fromInt(100) / layer.price).toDouble()));
         keys.append(InsertLine(*q, receiptKey, goods.goods, take, layer.price, percent, goods.price));
         left -= take;
     }
@@ -267,8 +270,9 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
              {QStringLiteral("DAT3"), now.date()},
              {QStringLiteral("SUM1"), totals.sale.toDouble()},
              {kPrkey, receiptKey}});
-    Execute(*q, {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,SUM1,PURP1,LREASON,DAT1,NUM,LINK1)"),
-                 QStringLiteral("VALUES(GEN_ID(OPER_PRKEY_GEN,1),:TYP,:SUM1,:PURP1,:REASON,:DAT1,:NUM,:LINK1)")},
+    Execute(*q,
+            {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,SUM1,PURP1,LREASON,DAT1,NUM,LINK1)"),
+             QStringLiteral("VALUES(GEN_ID(OPER_PRKEY_GEN,1),:TYP,:SUM1,:PURP1,:REASON,:DAT1,:NUM,:LINK1)")},
             {{QStringLiteral("TYP"), SalePaymentKind},
              {QStringLiteral("SUM1"), totals.sale.toDouble()},
              {QStringLiteral("PURP1"), ReceiptMsg::PaymentPurpose},
@@ -279,8 +283,9 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
              {QStringLiteral("LINK1"), receiptKey}});
     if (userKey != 0) {
         const int history = NextKey(*q, QStringLiteral("HISTORY"));
-        Execute(*q, {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
-                     QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
+        Execute(*q,
+                {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
+                 QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
                 {{kPrkey, history},
                  {QStringLiteral("TYP"), ReceiptKind},
                  {QStringLiteral("LDOC"), receiptKey},
@@ -300,9 +305,10 @@ QList<UnpaidReceipt> UnpaidReceipts(TdtmdlDataStoreProto& dm, const QList<int>& 
     TPrivateQuery q(dm);
     q->transaction().start();
     for (const int key : sorted) {
-        Select(*q, {QStringLiteral("SELECT O.NUM, O.DAT2 FROM OPER O"),
-                    QStringLiteral("WHERE O.PRKEY=:PRKEY AND O.TYP=:TYP AND O.LPART=:LPART"),
-                    QStringLiteral("AND NOT EXISTS (SELECT P.PRKEY FROM OPER P WHERE P.LINK1=O.PRKEY)")},
+        Select(*q,
+               {QStringLiteral("SELECT O.NUM, O.DAT2 FROM OPER O"),
+                QStringLiteral("WHERE O.PRKEY=:PRKEY AND O.TYP=:TYP AND O.LPART=:LPART"),
+                QStringLiteral("AND NOT EXISTS (SELECT P.PRKEY FROM OPER P WHERE P.LINK1=O.PRKEY)")},
                {{kPrkey, key}, {QStringLiteral("TYP"), ReceiptKind}, {QStringLiteral("LPART"), CashBuyer}});
         if (q->eof()) {
             q->close();
@@ -335,8 +341,8 @@ bool DiscardReceipt(TdtmdlDataStoreProto& dm, int receiptKey)
     q->transaction().start();
     Select(*q, {QStringLiteral("SELECT O.TYP, O.LPART, O.SUM1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")},
            {{kPrkey, receiptKey}});
-    const bool unpaidReceipt = !q->isEmpty() && q->field(0).asInteger() == ReceiptKind
-                               && q->field(1).asInteger() == CashBuyer && q->field(2).asMoney() <= Money();
+    const bool unpaidReceipt = !q->isEmpty() && q->field(0).asInteger() == ReceiptKind && q->field(1).asInteger() == CashBuyer
+        && q->field(2).asMoney() <= Money();
     q->close();
     if (!unpaidReceipt || HasPayment(*q, receiptKey)) {
         q.free();

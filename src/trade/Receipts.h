@@ -42,17 +42,17 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
 // What the receipt holds: its line count and sums (KOL × UCH, KOL × PROD).
 struct ReceiptTotals {
     int lines = 0;
-    Money stock;   // SUCH
-    Money sale;    // SPROD
+    Money stock; // SUCH
+    Money sale; // SPROD
 };
 
 // Goods rung up: the quantity at the entry's prices.
 struct ReceiptGoods {
     int goods = 0;
     Money quantity;
-    Money stockPrice;   // UCH of a line that is not split over lots
+    Money stockPrice; // UCH of a line that is not split over lots
     Money percent;
-    Money price;        // PROD of every line
+    Money price; // PROD of every line
 };
 
 // Writes the goods' lines and the receipt's sums. In a purchase-price store
@@ -63,8 +63,8 @@ struct ReceiptGoods {
 // the keys of the lines written and the sums. The stock rules of the database may refuse
 // (E_NOQUANT): nothing is written then.
 struct AddedGoods {
-    QList<int> lines;        // keys of the lines written
-    ReceiptTotals totals;    // the receipt's sums afterwards
+    QList<int> lines; // keys of the lines written
+    ReceiptTotals totals; // the receipt's sums afterwards
 };
 AddedGoods AddReceiptGoods(TdtmdlDataStoreProto& dm, int receiptKey, const ReceiptGoods& goods, int storePrice);
 // Refuses (TradeError ValueTooLarge, with the editors' texts) a quantity or
@@ -108,7 +108,7 @@ bool DiscardReceipt(TdtmdlDataStoreProto& dm, int receiptKey);
 // Goods in stock (as the cashier's search list offers them) found by a code.
 struct ScannedGoods {
     int goods = 0;
-    Money quantity;     // the weight of a weight code; 0 for an ordinary code
+    Money quantity; // the weight of a weight code; 0 for an ordinary code
 };
 // Looks up a scanned code among the goods the cashier may sell (services,
 // goods allowed below zero, others while in stock): the code as it is, then a

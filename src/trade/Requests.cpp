@@ -24,8 +24,8 @@ QList<RequestLine> OpenRequestLines(TdtmdlDataStoreProto& dm, int partnerKey)
            {{QStringLiteral("TYP_ORDER"), RequestKind}, {QStringLiteral("LPART"), partnerKey}});
     QList<RequestLine> lines;
     for (q->first(); !q->eof(); q->next())
-        lines.append({int(q->field(0).asInteger()), int(q->field(1).asInteger()), q->field(2).asMoney(),
-                      q->field(3).asMoney(), q->field(4).asMoney()});
+        lines.append({int(q->field(0).asInteger()), int(q->field(1).asInteger()), q->field(2).asMoney(), q->field(3).asMoney(),
+                      q->field(4).asMoney()});
     q.free();
     return lines;
 }
@@ -66,8 +66,8 @@ const QString kImportPrice = QStringLiteral("DO_ImportProdPrice");
 RequestImportSettings ReadRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer)
 {
     const QString list = dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("ETC"), buyer);
-    return {ReadListValue(list, kName), ReadListValue(list, kUnit), ReadListValue(list, kQuantity),
-            ReadListValue(list, kPrice), ReadListValue(list, kImportPrice) == QLatin1String("Y")};
+    return {ReadListValue(list, kName), ReadListValue(list, kUnit), ReadListValue(list, kQuantity), ReadListValue(list, kPrice),
+            ReadListValue(list, kImportPrice) == QLatin1String("Y")};
 }
 
 void WriteRequestImportSettings(TdtmdlDataStoreProto& dm, int buyer, const RequestImportSettings& settings)

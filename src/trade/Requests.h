@@ -19,11 +19,11 @@ class Transaction;
 namespace trade {
 
 struct RequestLine {
-    int key = 0;        // DETAIL.PRKEY of the request line
+    int key = 0; // DETAIL.PRKEY of the request line
     int goods = 0;
-    Money ordered;      // KOL
-    Money delivered;    // KOL2
-    Money price;        // PROD
+    Money ordered; // KOL
+    Money delivered; // KOL2
+    Money price; // PROD
 };
 
 // The open lines (INT1 1) of the partner's requests in work (INT1 1), in the

@@ -54,9 +54,10 @@ QList<ReceiptLayer> ReceiptLayers(TdtmdlDataStoreProto& dm, int goodsKey)
     TPrivateQuery q(dm);
     q->transaction().start();
     Money left = StockQuantity(*q, goodsKey);
-    Select(*q, {QStringLiteral("SELECT D.PROD, D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
-                QStringLiteral("WHERE D.LKOP=O.PRKEY AND O.TYP=:ITYP AND D.TVR=:PRKEY"),
-                QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},
+    Select(*q,
+           {QStringLiteral("SELECT D.PROD, D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
+            QStringLiteral("WHERE D.LKOP=O.PRKEY AND O.TYP=:ITYP AND D.TVR=:PRKEY"),
+            QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},
            {{QStringLiteral("ITYP"), 1}, {QStringLiteral("PRKEY"), goodsKey}});
     QList<ReceiptLayer> newestFirst;
     for (q->first(); !q->eof(); q->next())
@@ -78,9 +79,10 @@ QList<ReceiptLayer> ReceiptLayers(TdtmdlDataStoreProto& dm, int goodsKey)
 std::optional<IssueLine> LastIssueLine(TdtmdlDataStoreProto& dm, int goodsKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT FIRST 1 O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
-                QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
-                QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")},
+    Select(*q,
+           {QStringLiteral("SELECT FIRST 1 O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
+            QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
+            QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")},
            {{QStringLiteral("TYP"), 2}, {QStringLiteral("TVR"), goodsKey}});
     std::optional<IssueLine> line;
     if (!q->isEmpty())
@@ -93,9 +95,10 @@ std::optional<IssueLine> LastIssueLine(TdtmdlDataStoreProto& dm, int goodsKey)
 std::optional<Money> LastSalePercent(TdtmdlDataStoreProto& dm, int partnerKey, int goodsKey)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT FIRST 1 O.DAT1,D.PERC FROM DETAIL D, OPER O"),
-                QStringLiteral("WHERE O.PRKEY=D.LKOP and O.TYP=:ISSUE"), QStringLiteral("and O.LPART=:LPART and D.TVR=:TVR"),
-                QStringLiteral("ORDER BY O.DAT1 DESC, D.PRKEY DESC")},
+    Select(*q,
+           {QStringLiteral("SELECT FIRST 1 O.DAT1,D.PERC FROM DETAIL D, OPER O"),
+            QStringLiteral("WHERE O.PRKEY=D.LKOP and O.TYP=:ISSUE"), QStringLiteral("and O.LPART=:LPART and D.TVR=:TVR"),
+            QStringLiteral("ORDER BY O.DAT1 DESC, D.PRKEY DESC")},
            {{QStringLiteral("ISSUE"), 2}, {QStringLiteral("LPART"), partnerKey}, {QStringLiteral("TVR"), goodsKey}});
     std::optional<Money> percent;
     if (!q->isEmpty())

@@ -28,8 +28,8 @@ Money StockQuantity(Query& q, int goodsKey);
 // the oldest still in stock, with the part of it still there; each newer
 // receipt follows with its whole quantity. No receipts: an empty list.
 struct ReceiptLayer {
-    Money price;      // the incoming line's PROD
-    Money quantity;   // what of it is in stock (the oldest) or its whole quantity
+    Money price; // the incoming line's PROD
+    Money quantity; // what of it is in stock (the oldest) or its whole quantity
 };
 QList<ReceiptLayer> ReceiptLayers(TdtmdlDataStoreProto& dm, int goodsKey);
 

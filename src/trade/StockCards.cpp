@@ -85,10 +85,14 @@ private:
 QString RestKindText(RestKind kind)
 {
     switch (kind) {
-    case RestKind::All: return QStringLiteral("Все");
-    case RestKind::Zero: return QStringLiteral("Нулевые");
-    case RestKind::NonZero: return QStringLiteral("Ненулевые");
-    case RestKind::Negative: return QStringLiteral("Отрицательные");
+    case RestKind::All:
+        return QStringLiteral("Все");
+    case RestKind::Zero:
+        return QStringLiteral("Нулевые");
+    case RestKind::NonZero:
+        return QStringLiteral("Ненулевые");
+    case RestKind::Negative:
+        return QStringLiteral("Отрицательные");
     }
     return {};
 }
@@ -98,10 +102,17 @@ QStringList RestsStatement(const RestsFilter& filter)
     QStringList sql{QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM KARTS K, TVR T"),
                     QStringLiteral("WHERE T.PRKEY=K.TVR")};
     switch (filter.kind) {
-    case RestKind::All: break;
-    case RestKind::Zero: sql << QStringLiteral("and K.KOL=0"); break;
-    case RestKind::NonZero: sql << QStringLiteral("and K.KOL>0"); break;
-    case RestKind::Negative: sql << QStringLiteral("and K.KOL<0"); break;
+    case RestKind::All:
+        break;
+    case RestKind::Zero:
+        sql << QStringLiteral("and K.KOL=0");
+        break;
+    case RestKind::NonZero:
+        sql << QStringLiteral("and K.KOL>0");
+        break;
+    case RestKind::Negative:
+        sql << QStringLiteral("and K.KOL<0");
+        break;
     }
     if (filter.group >= 0)
         sql << QStringLiteral("and T.LGROUP=:LGROUP");
@@ -144,8 +155,9 @@ QList<RestRow> ReadRests(TdtmdlDataStoreProto& dm, const RestsFilter& filter)
 QList<RestRow> ReadPrintedRests(TdtmdlDataStoreProto& dm)
 {
     TPrivateQuery q(dm);
-    Select(*q, {QStringLiteral("SELECT V.LNAM,V.EI, K.* FROM KARTS K, TVR V"), QStringLiteral("WHERE K.KOL<>0"),
-                QStringLiteral("and V.PRKEY=K.TVR"), QStringLiteral("ORDER BY V.LNAM,V.EI")});
+    Select(*q,
+           {QStringLiteral("SELECT V.LNAM,V.EI, K.* FROM KARTS K, TVR V"), QStringLiteral("WHERE K.KOL<>0"),
+            QStringLiteral("and V.PRKEY=K.TVR"), QStringLiteral("ORDER BY V.LNAM,V.EI")});
     const int name = q->field(QStringLiteral("LNAM")).index(), unit = q->field(QStringLiteral("EI")).index(),
               card = q->field(QStringLiteral("PRKEY")).index(), goods = q->field(QStringLiteral("TVR")).index(),
               kol = q->field(QStringLiteral("KOL")).index(), prod = q->field(QStringLiteral("PROD")).index();
@@ -158,7 +170,7 @@ QList<RestRow> ReadPrintedRests(TdtmdlDataStoreProto& dm)
     return rows;
 }
 
-LastPurchasePrices::LastPurchasePrices(TdtmdlDataStoreProto& dm, const QDateTime& now) : m_dm(dm), m_now(now) {}
+LastPurchasePrices::LastPurchasePrices(TdtmdlDataStoreProto& dm, const QDateTime& now) : m_dm(dm), m_now(now) { }
 
 LastPurchasePrices::~LastPurchasePrices() = default;
 
@@ -202,8 +214,10 @@ QStringList StockCardStatement()
 {
     return {QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.PROD,D.UCH,"),
             QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM"),
-            QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
-            QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
+            QStringLiteral("FROM OPER O, DETAIL D"),
+            QStringLiteral("WHERE D.LKOP=O.PRKEY"),
+            QStringLiteral("and D.TVR=:TVR"),
+            QStringLiteral("and O.TYP NOT IN (:ORDER,:OPER_INVENTORY,:Demand)"),
             LinesInEntryOrder};
 }
 
@@ -280,15 +294,14 @@ QList<CardLine> GoodsCardLines(TdtmdlDataStoreProto& dm, int goodsKey)
         // line on the way: an issue of a day that has its row already only
         // adds its quantity there.
         fb::Statement st(q->transaction());
-        st.prepare(QStringList{QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
-                               QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"),
-                               QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"),
-                               QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"), QStringLiteral("CASE O.TYP"),
-                               QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),
-                               QStringLiteral("END PROD"), QStringLiteral("FROM OPER O, DETAIL D"),
-                               QStringLiteral("WHERE D.LKOP=O.PRKEY"), QStringLiteral("and D.TVR=:TVR"),
-                               QStringLiteral("and O.TYP NOT IN (:ORDER,:Demand,:OPER_INVENTORY)"),
-                               QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")}
+        st.prepare(QStringList{
+            QStringLiteral("SELECT D.PRKEY as DPRKEY, O.PRKEY,O.TYP,O.NUM,O.DAT1,O.LPART,D.KOL,D.KOL2,D.TVR,"),
+            QStringLiteral("  (SELECT V.LNAM FROM PARTS V WHERE V.PRKEY=O.LPART) LNAM,"), QStringLiteral("CASE O.TYP"),
+            QStringLiteral("WHEN :OPER_INCOME THEN D.UCH"), QStringLiteral("ELSE NULL"), QStringLiteral("END UCH,"),
+            QStringLiteral("CASE O.TYP"), QStringLiteral("WHEN :OPER_INCOME THEN D.PROD"), QStringLiteral("ELSE NULL"),
+            QStringLiteral("END PROD"), QStringLiteral("FROM OPER O, DETAIL D"), QStringLiteral("WHERE D.LKOP=O.PRKEY"),
+            QStringLiteral("and D.TVR=:TVR"), QStringLiteral("and O.TYP NOT IN (:ORDER,:Demand,:OPER_INVENTORY)"),
+            QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")}
                        .join(u'\n'));
         st.setParam(QStringLiteral("TVR"), goodsKey);
         st.setParam(QStringLiteral("OPER_INCOME"), OperIncome);
@@ -330,7 +343,7 @@ std::optional<CardDocument> CardLineDocument(TdtmdlDataStoreProto& dm, int kind,
         Select(*q, {QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.TYP=:PRODUCED and O.INT1=:INT1")},
                {{QStringLiteral("PRODUCED"), OperProduced}, {QStringLiteral("INT1"), documentKey}});
         if (q->isEmpty())
-            return std::nullopt;   // a write-off whose production document is gone
+            return std::nullopt; // a write-off whose production document is gone
         const int produced = int(q->field(0).asInteger());
         q.free();
         return CardDocument{QStringLiteral("TfrmDocProduced"), QStringLiteral("TfrmDocBrowserProduced"), produced};

@@ -21,13 +21,13 @@ namespace trade {
 
 // Which cards the rests list shows, in the order of the page's list.
 enum class RestKind { All = 0, Zero = 1, NonZero = 2, Negative = 3 };
-QString RestKindText(RestKind kind);   // "Все", "Нулевые", "Ненулевые", "Отрицательные"
+QString RestKindText(RestKind kind); // "Все", "Нулевые", "Ненулевые", "Отрицательные"
 
 struct RestsFilter {
     RestKind kind = RestKind::NonZero;
-    int group = -1;          // a goods group's key; -1: all goods
-    QString name;            // part of the name (any case); empty: no filter
-    bool byCode = false;     // a goods whose name does not match is shown when its code holds the text
+    int group = -1; // a goods group's key; -1: all goods
+    QString name; // part of the name (any case); empty: no filter
+    bool byCode = false; // a goods whose name does not match is shown when its code holds the text
 };
 
 // The rests statement: stock cards joined with their goods, ordered by name.
@@ -75,17 +75,17 @@ inline constexpr int ServicesSupplier = -3;
 
 // One document line of a card.
 struct CardLine {
-    int lineKey = 0;        // DETAIL.PRKEY
-    int documentKey = 0;    // OPER.PRKEY
-    int kind = 0;           // OPER.TYP
-    int partnerKey = 0;     // OPER.LPART
-    QString number;         // OPER.NUM
-    QDateTime date;         // OPER.DAT1
-    QString partnerName;    // PARTS.LNAM of LPART
-    Money quantity;         // DETAIL.KOL
-    std::optional<Money> purchasePrice;   // UCH (goods card: incoming lines only)
-    std::optional<Money> salePrice;       // PROD (goods card: incoming lines only)
-    Money stock;            // the stock after the line
+    int lineKey = 0; // DETAIL.PRKEY
+    int documentKey = 0; // OPER.PRKEY
+    int kind = 0; // OPER.TYP
+    int partnerKey = 0; // OPER.LPART
+    QString number; // OPER.NUM
+    QDateTime date; // OPER.DAT1
+    QString partnerName; // PARTS.LNAM of LPART
+    Money quantity; // DETAIL.KOL
+    std::optional<Money> purchasePrice; // UCH (goods card: incoming lines only)
+    std::optional<Money> salePrice; // PROD (goods card: incoming lines only)
+    Money stock; // the stock after the line
     Money income() const { return kind == OperIncome || kind == OperProduced ? quantity : Money(); }
     Money issue() const { return kind == OperIssue || kind == OperWrittenOff ? quantity : Money(); }
 };
@@ -102,9 +102,14 @@ void SetStockCardParams(Query& q, int goodsKey);
 // The running stock of a history read in its order: each line's stock after it.
 class RunningStock {
 public:
-    void reset() { m_stock = Money(); m_after.clear(); }
+    void reset()
+    {
+        m_stock = Money();
+        m_after.clear();
+    }
     // The stock after the line; a line met again gets the value it got first.
     Money after(int lineKey, int kind, Money quantity);
+
 private:
     Money m_stock;
     QHash<int, Money> m_after;

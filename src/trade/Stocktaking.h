@@ -65,8 +65,8 @@ int FillStocktakingLines(TdtmdlDataStoreProto& dm, int documentKey, std::optiona
 // shortage beyond the stock of goods that may not go negative: E_NOQUANT).
 struct StocktakingCompletion {
     StocktakingTotals totals;
-    int incomeKey = 0;   // 0: no surplus document
-    int issueKey = 0;    // 0: no shortage document
+    int incomeKey = 0; // 0: no surplus document
+    int issueKey = 0; // 0: no shortage document
 };
 StocktakingCompletion CompleteStocktaking(fb::Transaction& tr, int documentKey);
 

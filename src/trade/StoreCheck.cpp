@@ -57,9 +57,12 @@ Money quantityStep(fb::Transaction& tr)
     const QList<Row> rows = readAll(tr, QStringLiteral("SELECT VAL FROM OPTIONS WHERE PRKEY=1"));
     const int code = rows.isEmpty() ? 0 : rows.first()[0].toString().trimmed().toInt();
     switch (code) {
-    case 1: return Money::fromUnits(100);
-    case 2: return Money::fromUnits(10);
-    default: return Money::fromUnits(1);
+    case 1:
+        return Money::fromUnits(100);
+    case 2:
+        return Money::fromUnits(10);
+    default:
+        return Money::fromUnits(1);
     }
 }
 
@@ -72,14 +75,16 @@ void checkCards(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCheckR
 {
     // Income (1) and production (7) add, issue (2) and write-off (8) take away.
     QHash<int, Money> moved;
-    for (const Row& r : readAll(tr, QStringLiteral(
-             "SELECT D.TVR, SUM(CASE WHEN O.TYP IN (1, 7) THEN COALESCE(D.KOL, 0) ELSE -COALESCE(D.KOL, 0) END) "
-             "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
-             "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR <> 0 GROUP BY D.TVR")))
+    for (const Row& r : readAll(
+             tr,
+             QStringLiteral("SELECT D.TVR, SUM(CASE WHEN O.TYP IN (1, 7) THEN COALESCE(D.KOL, 0) ELSE -COALESCE(D.KOL, 0) END) "
+                            "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
+                            "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR <> 0 GROUP BY D.TVR")))
         moved.insert(r[0].toInt(), money(r[1]));
     QHash<int, Money> cards;
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS "
-                                                   "WHERE TVR IS NOT NULL GROUP BY TVR")))
+    for (const Row& r : readAll(tr,
+                                QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS "
+                                               "WHERE TVR IS NOT NULL GROUP BY TVR")))
         cards.insert(r[0].toInt(), money(r[1]));
 
     QList<int> keys = moved.keys();
@@ -103,13 +108,13 @@ void checkCards(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCheckR
         const QString subject = QStringLiteral("Товар \"%1\" (код %2)").arg(g->name).arg(key);
         if (card == cards.cend()) {
             if (moved.contains(key))
-                result.differences.append({StoreDifference::Kind::Card, key,
-                                           subject + QStringLiteral(": нет карточки, по строкам документов остаток %1")
-                                                         .arg(amount(expected))});
+                result.differences.append(
+                    {StoreDifference::Kind::Card, key,
+                     subject + QStringLiteral(": нет карточки, по строкам документов остаток %1").arg(amount(expected))});
         } else if (*card != expected) {
-            result.differences.append({StoreDifference::Kind::Card, key,
-                                       subject + QStringLiteral(": на карточке %1, по строкам документов %2")
-                                                     .arg(amount(*card), amount(expected))});
+            result.differences.append(
+                {StoreDifference::Kind::Card, key,
+                 subject + QStringLiteral(": на карточке %1, по строкам документов %2").arg(amount(*card), amount(expected))});
         }
     }
 }
@@ -125,9 +130,10 @@ struct Lines {
 QHash<int, Lines> documentLines(fb::Transaction& tr)
 {
     QHash<int, Lines> lines;
-    for (const Row& r : readAll(tr, QStringLiteral(
-             "SELECT D.LKOP, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
-             "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP WHERE O.TYP IN (1, 2) GROUP BY D.LKOP")))
+    for (const Row& r :
+         readAll(tr,
+                 QStringLiteral("SELECT D.LKOP, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
+                                "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP WHERE O.TYP IN (1, 2) GROUP BY D.LKOP")))
         lines.insert(r[0].toInt(), {money(r[1]), money(r[2]), r[3].toInt()});
     return lines;
 }
@@ -148,8 +154,9 @@ void checkDocuments(fb::Transaction& tr, StoreCheckResult& result)
         QVariant lastDate;
     };
     QHash<int, Paid> paid;
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
-                                                   "WHERE LINK1 IS NOT NULL AND LINK1 <> 0"))) {
+    for (const Row& r : readAll(tr,
+                                QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
+                                               "WHERE LINK1 IS NOT NULL AND LINK1 <> 0"))) {
         Paid& p = paid[r[0].toInt()];
         p.sum += money(r[2]);
         if (r[1].toInt() > p.lastKey) {
@@ -158,8 +165,9 @@ void checkDocuments(fb::Transaction& tr, StoreCheckResult& result)
         }
     }
     const QHash<int, Lines> lines = documentLines(tr);
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
-                                                   "WHERE TYP IN (1, 2) ORDER BY PRKEY"))) {
+    for (const Row& r : readAll(tr,
+                                QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
+                                               "WHERE TYP IN (1, 2) ORDER BY PRKEY"))) {
         ++result.documents;
         const int key = r[0].toInt();
         const int kind = r[1].toInt();
@@ -169,35 +177,37 @@ void checkDocuments(fb::Transaction& tr, StoreCheckResult& result)
         // A cash receipt without any payment is still open: its date of
         // payment is the day it was started.
         if (kind == 2 && r[8].toInt() == -2 && p.lastKey == 0 && stored == Money()) {
-            result.openReceipts.append(
-                {StoreDifference::Kind::OpenReceipt, key,
-                 QStringLiteral("Чек %1 (код %2): не оплачен, строк %3 на сумму %4")
-                     .arg(documentName(r, 2, 3))
-                     .arg(key)
-                     .arg(l.count)
-                     .arg(amount(l.sale))});
+            result.openReceipts.append({StoreDifference::Kind::OpenReceipt, key,
+                                        QStringLiteral("Чек %1 (код %2): не оплачен, строк %3 на сумму %4")
+                                            .arg(documentName(r, 2, 3))
+                                            .arg(key)
+                                            .arg(l.count)
+                                            .arg(amount(l.sale))});
             continue;
         }
-        const QString subject = (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход "))
-                                + documentName(r, 2, 3) + QStringLiteral(" (код %1)").arg(key);
+        const QString subject = (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + documentName(r, 2, 3)
+            + QStringLiteral(" (код %1)").arg(key);
         if (stored != p.sum)
-            result.differences.append({StoreDifference::Kind::Payment, key,
-                                       subject + QStringLiteral(": оплачено %1, по документам оплаты %2")
-                                                     .arg(amount(stored), amount(p.sum))});
+            result.differences.append(
+                {StoreDifference::Kind::Payment, key,
+                 subject + QStringLiteral(": оплачено %1, по документам оплаты %2").arg(amount(stored), amount(p.sum))});
         const QDate storedDate = r[5].isNull() ? QDate() : r[5].toDateTime().date();
         const QDate lastDate = p.lastDate.isNull() ? QDate() : p.lastDate.toDateTime().date();
         if (storedDate != lastDate)
-            result.differences.append({StoreDifference::Kind::Payment, key,
-                                       subject + QStringLiteral(": дата оплаты %1, по документам оплаты %2")
-                                                     .arg(dateText(r[5]), dateText(p.lastDate))});
+            result.differences.append(
+                {StoreDifference::Kind::Payment, key,
+                 subject
+                     + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[5]), dateText(p.lastDate))});
         if (sumDiffers(money(r[6]), l.purchase))
             result.differences.append({StoreDifference::Kind::Totals, key,
-                                       subject + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2")
-                                                     .arg(amount(money(r[6])), amount(l.purchase))});
+                                       subject
+                                           + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2")
+                                                 .arg(amount(money(r[6])), amount(l.purchase))});
         if (sumDiffers(money(r[7]), l.sale))
-            result.differences.append({StoreDifference::Kind::Totals, key,
-                                       subject + QStringLiteral(": сумма в продажных ценах %1, по строкам %2")
-                                                     .arg(amount(money(r[7])), amount(l.sale))});
+            result.differences.append(
+                {StoreDifference::Kind::Totals, key,
+                 subject
+                     + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[7])), amount(l.sale))});
     }
 }
 
@@ -206,11 +216,12 @@ void checkDocuments(fb::Transaction& tr, StoreCheckResult& result)
 // it stands for belongs to nobody.
 void checkPaymentLinks(fb::Transaction& tr, StoreCheckResult& result)
 {
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
-                                                   "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
-                                                   "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
-                                                   "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
-                                                   "ORDER BY P.PRKEY"))) {
+    for (const Row& r : readAll(tr,
+                                QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
+                                               "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
+                                               "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
+                                               "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
+                                               "ORDER BY P.PRKEY"))) {
         const int key = r[0].toInt();
         const QString subject = QStringLiteral("Оплата ") + documentName(r, 2, 3) + QStringLiteral(" (код %1)").arg(key);
         const QString text = r[4].isNull() ? QStringLiteral(": оплаченного документа (код %1) нет")
@@ -236,10 +247,11 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
         int lines = 0;
     };
     QHash<int, QMap<int, Written>> written;
-    QHash<int, Row> writeOffLines;   // key -> TVR, document number, date
-    for (const Row& r : readAll(tr, QStringLiteral(
-             "SELECT D.PRKEY, D.INT1, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
-             "WHERE O.TYP = 8"))) {
+    QHash<int, Row> writeOffLines; // key -> TVR, document number, date
+    for (const Row& r : readAll(
+             tr,
+             QStringLiteral("SELECT D.PRKEY, D.INT1, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
+                            "WHERE O.TYP = 8"))) {
         Written& w = written[r[1].toInt()][r[2].toInt()];
         w.quantity += money(r[3]);
         ++w.lines;
@@ -247,16 +259,17 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
     }
 
     QSet<int> productionLines;
-    for (const Row& r : readAll(tr, QStringLiteral(
-             "SELECT D.PRKEY, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
-             "WHERE O.TYP = 7 ORDER BY O.PRKEY, D.PRKEY"))) {
+    for (const Row& r :
+         readAll(tr,
+                 QStringLiteral("SELECT D.PRKEY, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
+                                "WHERE O.TYP = 7 ORDER BY O.PRKEY, D.PRKEY"))) {
         const int line = r[0].toInt();
         const int article = r[1].toInt();
         productionLines.insert(line);
         ++result.productionLines;
         const auto size = batch.constFind(article);
         if (size == batch.cend())
-            continue;   // no batch size: nothing is written off
+            continue; // no batch size: nothing is written off
         const QMap<int, Written> done = written.value(line);
         QMap<int, Money> need;
         for (auto it = recipes.constFind(article); it != recipes.cend() && it.key() == article; ++it)
@@ -289,12 +302,11 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
         const Row& r = it.value();
         if (productionLines.contains(r[1].toInt()))
             continue;
-        result.differences.append(
-            {StoreDifference::Kind::WriteOff, it.key(),
-             QStringLiteral("Списание %1, строка %2 (\"%3\"): не относится ни к одной строке производства")
-                 .arg(documentName(r, 4, 5))
-                 .arg(it.key())
-                 .arg(goods.value(r[2].toInt()).name)});
+        result.differences.append({StoreDifference::Kind::WriteOff, it.key(),
+                                   QStringLiteral("Списание %1, строка %2 (\"%3\"): не относится ни к одной строке производства")
+                                       .arg(documentName(r, 4, 5))
+                                       .arg(it.key())
+                                       .arg(goods.value(r[2].toInt()).name)});
     }
 }
 
@@ -303,7 +315,7 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
 StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress)
 {
     fb::TransactionParams params;
-    params.isolation = fb::TransactionParams::Isolation::Concurrency;   // one snapshot for every sum
+    params.isolation = fb::TransactionParams::Isolation::Concurrency; // one snapshot for every sum
     params.readOnly = true;
     fb::Transaction tr(db, params);
     StoreCheckResult result = CheckStore(tr, progress);

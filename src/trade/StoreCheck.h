@@ -8,7 +8,7 @@
 namespace fb {
 class Database;
 class Transaction;
-}
+} // namespace fb
 
 namespace trade {
 
@@ -17,8 +17,8 @@ namespace trade {
 struct StoreDifference {
     enum class Kind { Card, Payment, WriteOff, Totals, OpenReceipt };
     Kind kind;
-    int key = 0;      // the goods, the paid document or the write-off line
-    QString text;     // Russian, for the administrator
+    int key = 0; // the goods, the paid document or the write-off line
+    QString text; // Russian, for the administrator
 };
 
 struct StoreCheckResult {
@@ -26,9 +26,9 @@ struct StoreCheckResult {
     // Cash receipts still being rung up or left unpaid (no payment yet): no
     // difference, but lines whose stock is taken and money not taken in.
     QList<StoreDifference> openReceipts;
-    int goods = 0;             // goods and cards looked at
-    int documents = 0;         // goods documents whose payments were summed
-    int productionLines = 0;   // production lines whose write-off was recomputed
+    int goods = 0; // goods and cards looked at
+    int documents = 0; // goods documents whose payments were summed
+    int productionLines = 0; // production lines whose write-off was recomputed
 };
 
 // Called as the check goes on: done of total steps.

@@ -15,7 +15,7 @@ class TBGauge;
 namespace fb {
 struct ConnectParams;
 class Transaction;
-}
+} // namespace fb
 
 // The progress window of a long read: a text, the gauge and "Отмена".
 class TfrmReadProgress : public TfrmFormUseWndParent {

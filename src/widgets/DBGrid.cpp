@@ -466,11 +466,12 @@ void TDBGrid::commitData(QWidget* editor)
 void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (m_committing)
-        return;   // the commit under way decides whether the editor closes
+        return; // the commit under way decides whether the editor closes
     if (editor && editor == m_keptEditor) {
         if (hint != QAbstractItemDelegate::RevertModelCache) {
             // The field refused the text: the editor stays open, with the text, for correction.
-            QMetaObject::invokeMethod(editor, [editor] { editor->setFocus(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                editor, [editor] { editor->setFocus(); }, Qt::QueuedConnection);
             return;
         }
         m_keptEditor = nullptr;
@@ -519,7 +520,7 @@ void StretchGridColumns(TDBGrid* grid)
     if (stretched.isEmpty())
         return;
     if (grid->showGrid())
-        used += count;   // a line between columns
+        used += count; // a line between columns
     const int share = (grid->viewport()->width() - used) / int(stretched.size());
     for (int c : stretched)
         grid->setColumnWidth(c, std::max(grid->columnWidth(c) + share, grid->columnField(c)->minWidth));

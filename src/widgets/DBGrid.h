@@ -19,17 +19,16 @@ class QueryTableModel;
 // lists be written as brace lists that leave out the trailing members.
 struct TGridColumn {
     TGridColumn() = default;
-    TGridColumn(QString fieldName, Qt::Alignment alignment = Qt::AlignLeft, QString title = {}, int width = 0,
-                QColor color = {})
+    TGridColumn(QString fieldName, Qt::Alignment alignment = Qt::AlignLeft, QString title = {}, int width = 0, QColor color = {})
         : fieldName(std::move(fieldName)), alignment(alignment), title(std::move(title)), width(width), color(color)
     {
     }
 
     QString fieldName;
-    Qt::Alignment alignment = Qt::AlignLeft;   // cells and title
-    QString title;                             // empty: the field's label, or its name
-    int width = 0;                             // 0 or less: the grid's default width
-    QColor color;                              // background of the cells; invalid: none
+    Qt::Alignment alignment = Qt::AlignLeft; // cells and title
+    QString title; // empty: the field's label, or its name
+    int width = 0; // 0 or less: the grid's default width
+    QColor color; // background of the cells; invalid: none
 };
 
 // The data grid of every window: a table view over a Query.
@@ -118,14 +117,14 @@ private:
     void catchUpWithQuery();
 
     QueryTableModel* m_model;
-    QPointer<QWidget> m_editor;       // the open cell editor
-    QPointer<QWidget> m_keptEditor;   // an editor whose text the field refused
-    QPersistentModelIndex m_pressedIndex;   // where the last press that the view handled was
+    QPointer<QWidget> m_editor; // the open cell editor
+    QPointer<QWidget> m_keptEditor; // an editor whose text the field refused
+    QPersistentModelIndex m_pressedIndex; // where the last press that the view handled was
     bool m_committing = false;
-    bool m_refused = false;           // set while committing, when the model refuses
-    int m_following = 0;              // the view is being moved to the query's row
-    int m_userMove = 0;               // the user's click or key moves the view itself
-    int m_modelChanging = 0;          // rows or columns are being inserted, removed or reset
+    bool m_refused = false; // set while committing, when the model refuses
+    int m_following = 0; // the view is being moved to the query's row
+    int m_userMove = 0; // the user's click or key moves the view itself
+    int m_modelChanging = 0; // rows or columns are being inserted, removed or reset
     bool m_rowSelect = true;
     bool m_editable = false;
     QString m_layoutName;

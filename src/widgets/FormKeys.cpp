@@ -15,7 +15,7 @@ namespace {
 bool KeepsEnter(const QWidget* widget)
 {
     return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-           || qobject_cast<const QAbstractItemView*>(widget);
+        || qobject_cast<const QAbstractItemView*>(widget);
 }
 
 // A cell editor, or a control a grid shows over its cells: the grid walks its
@@ -54,8 +54,8 @@ QList<QWidget*> TFormKeys::stops() const
         return fields;
     // The fields in the order of the focus chain, the buttons at the end.
     for (QWidget* w = m_form->nextInFocusChain(); w && w != m_form; w = w->nextInFocusChain()) {
-        if (!m_form->isAncestorOf(w) || qobject_cast<QScrollArea*>(w) || w == m_ok || w == m_cancel || !(w->focusPolicy() & Qt::TabFocus)
-            || w->focusProxy() || !w->isEnabled() || !w->isVisibleTo(m_form))
+        if (!m_form->isAncestorOf(w) || qobject_cast<QScrollArea*>(w) || w == m_ok || w == m_cancel
+            || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isEnabled() || !w->isVisibleTo(m_form))
             continue;
         // Cell editors and the parts of a composite control are not stops of their own.
         bool inner = false;

@@ -58,8 +58,7 @@ void LoadGridLayout(const QString& windowClassName, TDBGrid& grid, const QString
     // the column ends up.
     for (int logical = 0; logical < count; ++logical) {
         int width = 0;
-        if (readWhole(settings, GridLayoutEntryName(windowClassName, gridClass, grid.columnFieldName(logical), WidthEntry),
-                      width)
+        if (readWhole(settings, GridLayoutEntryName(windowClassName, gridClass, grid.columnFieldName(logical), WidthEntry), width)
             && width >= 0)
             grid.setColumnWidth(logical, width);
     }
@@ -71,8 +70,7 @@ void LoadGridLayout(const QString& windowClassName, TDBGrid& grid, const QString
     for (int position = 0; position < count; ++position) {
         for (int logical = 0; logical < count; ++logical) {
             int saved = -1;
-            if (!readWhole(settings,
-                           GridLayoutEntryName(windowClassName, gridClass, grid.columnFieldName(logical), IndexEntry),
+            if (!readWhole(settings, GridLayoutEntryName(windowClassName, gridClass, grid.columnFieldName(logical), IndexEntry),
                            saved)
                 || saved != position)
                 continue;

@@ -25,7 +25,7 @@ QWidget* OwnerFor(QObject* receiver)
 
 } // namespace
 
-TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
 {

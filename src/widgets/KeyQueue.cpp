@@ -107,18 +107,20 @@ void TKeyQueue::scheduleDelivery()
     if (m_scheduled)
         return;
     m_scheduled = true;
-    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void TKeyQueue::deliver()
 {
     m_scheduled = false;
     if (m_delivering)
-        return;   // the delivery under way goes on when it comes back
+        return; // the delivery under way goes on when it comes back
     while (m_holds == 0 && !m_keys.isEmpty()) {
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
             // A dialog asks: the keys wait for it to close.
-            QMetaObject::invokeMethod(this, [this] { scheduleDelivery(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { scheduleDelivery(); }, Qt::QueuedConnection);
             return;
         }
         const std::shared_ptr<QKeyEvent> key = m_keys.takeFirst();

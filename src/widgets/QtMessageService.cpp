@@ -27,11 +27,16 @@ QMessageBox::StandardButtons toStandard(int buttons)
 int fromStandard(int button)
 {
     switch (button) {
-    case QMessageBox::Ok: return MessageService::Ok;
-    case QMessageBox::Yes: return MessageService::Yes;
-    case QMessageBox::No: return MessageService::No;
-    case QMessageBox::Retry: return MessageService::Retry;
-    default: return MessageService::Cancel;
+    case QMessageBox::Ok:
+        return MessageService::Ok;
+    case QMessageBox::Yes:
+        return MessageService::Yes;
+    case QMessageBox::No:
+        return MessageService::No;
+    case QMessageBox::Retry:
+        return MessageService::Retry;
+    default:
+        return MessageService::Cancel;
     }
 }
 
@@ -57,21 +62,21 @@ void QtMessageService::information(QWidget* owner, const QString& caption, const
     QMessageBox::information(owner, titleOr(caption), MessageText(text));
 }
 
-int QtMessageService::question(QWidget* owner, const QString& caption, const QString& text, int buttons,
-                               int defaultButton, Kind icon)
+int QtMessageService::question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
+                               Kind icon)
 {
     QMessageBox box(owner);
     box.setWindowTitle(titleOr(caption));
     box.setText(MessageText(text));
-    box.setIcon(icon == Kind::Warning ? QMessageBox::Warning
-                : icon == Kind::Error ? QMessageBox::Critical
-                                      : QMessageBox::Question);
+    box.setIcon(icon == Kind::Warning     ? QMessageBox::Warning
+                    : icon == Kind::Error ? QMessageBox::Critical
+                                          : QMessageBox::Question);
     box.setStandardButtons(toStandard(buttons));
     box.setDefaultButton(QMessageBox::StandardButton(int(toStandard(defaultButton))));
     // The buttons speak Russian whether or not Qt's own translations are installed.
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Ok, "OK"},         {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Yes, "Да"},
-        {QMessageBox::No, "Нет"},        {QMessageBox::Retry, "Повтор"},
+        {QMessageBox::Ok, "OK"},  {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Yes, "Да"},
+        {QMessageBox::No, "Нет"}, {QMessageBox::Retry, "Повтор"},
     };
     for (const auto& [button, caption] : captions) {
         if (QAbstractButton* b = box.button(button))

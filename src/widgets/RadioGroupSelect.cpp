@@ -13,8 +13,7 @@ namespace {
 constexpr int ButtonPanelHeight = 41;
 }
 
-TfrmRadioGroupSelect::TfrmRadioGroupSelect(QWidget* owner, const QString& caption, const QStringList& items,
-                                           int index)
+TfrmRadioGroupSelect::TfrmRadioGroupSelect(QWidget* owner, const QString& caption, const QStringList& items, int index)
     : TfrmFormUseWndParent(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmRadioGroupSelect"));

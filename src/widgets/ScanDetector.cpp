@@ -58,7 +58,7 @@ bool TakesText(const QWidget* dialog)
     if (const auto* combo = qobject_cast<const QComboBox*>(focus))
         return combo->isEditable();
     return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
-           || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus);
+        || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus);
 }
 
 } // namespace
@@ -97,8 +97,7 @@ TScanDetector* TScanDetector::Of(const QWidget* widget)
     return nullptr;
 }
 
-TScanDetector* TScanDetector::Install(QWidget* window, SettingsFile* settings,
-                                      std::function<Outcome(const Scan&)> onScan)
+TScanDetector* TScanDetector::Install(QWidget* window, SettingsFile* settings, std::function<Outcome(const Scan&)> onScan)
 {
     const ScannerSettings scanner = WorkstationSettings(settings).Scanner();
     if (!scanner.enabled)
@@ -219,22 +218,20 @@ bool TScanDetector::eventFilter(QObject* watched, QEvent* event)
 
 bool TScanDetector::keyArrived(QWindow* window, QWidget* top, QKeyEvent* key)
 {
-    const auto hold = [&] {
-        m_held.append({window, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key->clone()))});
-    };
+    const auto hold = [&] { m_held.append({window, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key->clone()))}); };
     if (key->type() == QEvent::KeyRelease) {
         if (m_swallowReleases.removeOne(key->key()))
-            return true;   // the release of a key that was part of a scan
+            return true; // the release of a key that was part of a scan
         if (m_held.isEmpty())
             return false;
-        hold();   // after the presses held, in their order
+        hold(); // after the presses held, in their order
         return true;
     }
     if (IsScanCharacter(key)) {
         const quint64 time = key->timestamp();
         if (!m_held.isEmpty()
             && (time < m_lastTime || time - m_lastTime > quint64(m_settings.maxGapMs) || m_typed.size() >= MaxBurst))
-            releaseHeld();   // too slow for a scanner: typed by hand
+            releaseHeld(); // too slow for a scanner: typed by hand
         if (m_held.isEmpty())
             m_firstTime = time;
         hold();
@@ -280,7 +277,7 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         return false;
     }
     const bool repeated = scan.code == m_lastCode && m_lastScanEnd != 0 && m_firstTime >= m_lastScanEnd
-                          && m_firstTime - m_lastScanEnd <= quint64(m_settings.repeatBlankMs);
+        && m_firstTime - m_lastScanEnd <= quint64(m_settings.repeatBlankMs);
     if (repeated) {
         // The scanner read the same label twice.
         ++m_repeats;
@@ -310,7 +307,7 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         const int codeEnd = int(scan.typed.size()) - suffixKeys;
         for (const HeldKey& key : held) {
             if (key.event->type() != QEvent::KeyPress)
-                continue;   // the presses alone: the releases of dropped keys would come unpaired
+                continue; // the presses alone: the releases of dropped keys would come unpaired
             const int index = character++;
             if (index >= prefixKeys && index < codeEnd)
                 deliver(key);
@@ -318,7 +315,7 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         m_lastCode = scan.code;
         m_lastScanEnd = time;
         Q_UNUSED(window);
-        return false;   // Enter goes on to the dialog
+        return false; // Enter goes on to the dialog
     }
 
     scan.target = target();

@@ -39,14 +39,14 @@ class TScanDetector : public QObject {
 public:
     // What the window did with a scan.
     enum class Outcome {
-        Taken,      // the scan was the window's (goods added, or why not said)
-        NotACode,   // not a code the window knows: the keys go where they were typed
+        Taken, // the scan was the window's (goods added, or why not said)
+        NotACode, // not a code the window knows: the keys go where they were typed
     };
     struct Scan {
-        QString code;              // the code, prefix and suffix stripped
-        QString typed;             // the characters as they came
-        bool marked = false;       // the scanner's prefix or suffix came with it
-        QPointer<QWidget> target;  // where the keys would have gone
+        QString code; // the code, prefix and suffix stripped
+        QString typed; // the characters as they came
+        bool marked = false; // the scanner's prefix or suffix came with it
+        QPointer<QWidget> target; // where the keys would have gone
     };
 
     TScanDetector(QWidget* window, const ScannerSettings& settings);
@@ -98,7 +98,7 @@ private:
     QPointer<QWidget> m_window;
     ScannerSettings m_settings;
     QList<HeldKey> m_held;
-    QList<HeldKey> m_deferred;   // keys that came while the window dealt with a scan
+    QList<HeldKey> m_deferred; // keys that came while the window dealt with a scan
     QString m_typed;
     quint64 m_firstTime = 0;
     quint64 m_lastTime = 0;
@@ -106,7 +106,7 @@ private:
     quint64 m_lastScanEnd = 0;
     QList<int> m_swallowReleases;
     QTimer* m_releaseTimer = nullptr;
-    int m_generation = 0;        // changes with every key held and every burst ended
+    int m_generation = 0; // changes with every key held and every burst ended
     int m_replaying = 0;
     bool m_handling = false;
     int m_scans = 0;

@@ -18,8 +18,14 @@ namespace {
 
 // A length in dialog units as pixels: horizontal units are a quarter of the
 // average character width, vertical ones an eighth of its height.
-int unitsX(int units, const QSize& charSize) { return units * charSize.width() / 4; }
-int unitsY(int units, const QSize& charSize) { return units * charSize.height() / 8; }
+int unitsX(int units, const QSize& charSize)
+{
+    return units * charSize.width() / 4;
+}
+int unitsY(int units, const QSize& charSize)
+{
+    return units * charSize.height() / 8;
+}
 
 QString numberText(const char* directive, char conversion, double number)
 {
@@ -75,8 +81,8 @@ bool InputNumber(QWidget* owner, const QString& caption, const QString& prompt, 
     }
 }
 
-bool InputNumberInRange(QWidget* owner, const QString& caption, const QString& prompt, Money& value,
-                        const QString& message, bool checkUpper, bool checkLower, Money upper, Money lower)
+bool InputNumberInRange(QWidget* owner, const QString& caption, const QString& prompt, Money& value, const QString& message,
+                        bool checkUpper, bool checkLower, Money upper, Money lower)
 {
     Money current = value;
     for (;;) {
@@ -134,8 +140,7 @@ QString FormatNumberMessage(const QString& format, const QList<double>& numbers)
             break;
         }
         const char conversion = format.at(j).toLower().toLatin1();
-        if ((conversion != 'g' && conversion != 'f' && conversion != 'e' && conversion != 'd')
-            || next >= numbers.size()) {
+        if ((conversion != 'g' && conversion != 'f' && conversion != 'e' && conversion != 'd') || next >= numbers.size()) {
             result += format.mid(i, j - i + 1);
             i = j + 1;
             continue;
@@ -213,11 +218,11 @@ void ProgramMessageService::information(QWidget* owner, const QString& caption, 
     QtMessageService::information(owner, caption.isEmpty() ? ApplicationTitle() : caption, text);
 }
 
-int ProgramMessageService::question(QWidget* owner, const QString& caption, const QString& text, int buttons,
-                                    int defaultButton, Kind icon)
+int ProgramMessageService::question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
+                                    Kind icon)
 {
-    return QtMessageService::question(owner, caption.isEmpty() ? ApplicationTitle() : caption, text, buttons,
-                                      defaultButton, icon);
+    return QtMessageService::question(owner, caption.isEmpty() ? ApplicationTitle() : caption, text, buttons, defaultButton,
+                                      icon);
 }
 
 bool ProgramMessageService::inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value)

@@ -30,8 +30,8 @@ bool InputNumber(QWidget* owner, const QString& caption, const QString& prompt, 
 // switched on (value ≤ upper, value ≥ lower). Out of bounds: a warning whose
 // text is the message format filled with the lower bound, the upper bound, or
 // both (lower first), e.g. "Вы можете выписать не более %g позиций!".
-bool InputNumberInRange(QWidget* owner, const QString& caption, const QString& prompt, Money& value,
-                        const QString& message, bool checkUpper, bool checkLower, Money upper, Money lower);
+bool InputNumberInRange(QWidget* owner, const QString& caption, const QString& prompt, Money& value, const QString& message,
+                        bool checkUpper, bool checkLower, Money upper, Money lower);
 
 // Fills a message format in the manner of printf with numbers, in order:
 // "%g", "%f", "%e" (with flags, width and precision) and "%d"; "%%" is a

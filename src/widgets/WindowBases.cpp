@@ -71,7 +71,7 @@ void TPaneHost::setMain(TPaneHost* host)
     g_mainHost = host;
 }
 
-TfrmRun::TfrmRun(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+TfrmRun::TfrmRun(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) { }
 
 TfrmRun::~TfrmRun() = default;
 

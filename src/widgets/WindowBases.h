@@ -57,10 +57,18 @@ public:
     // The page shown in the working area; null when none.
     virtual class TfrmPane* currentPane() const { return nullptr; }
     // Opens the help at a context number (0: contents) for a window.
-    virtual void showHelpFor(QWidget* owner, int context) { (void)owner; (void)context; }
+    virtual void showHelpFor(QWidget* owner, int context)
+    {
+        (void)owner;
+        (void)context;
+    }
     // Whether the user may run the command that opens the page or window of
     // the class (rights switch commands off); classes without a command are allowed.
-    virtual bool commandAllowed(const QString& className) const { (void)className; return true; }
+    virtual bool commandAllowed(const QString& className) const
+    {
+        (void)className;
+        return true;
+    }
 
     // The main window, once it has registered itself; null before.
     static TPaneHost* main();
@@ -102,7 +110,7 @@ public:
     virtual void Attach(std::unique_ptr<TPaneInfo> info);
     // Asked before the page is destroyed because another page replaces it or
     // the program ends. May throw; the main window ignores what it throws.
-    virtual void closePane() {}
+    virtual void closePane() { }
 
     TPaneInfo* paneInfo() const { return m_info.get(); }
     void setPaneHost(TPaneHost* host) { m_host = host; }
@@ -117,7 +125,7 @@ public:
 private:
     std::unique_ptr<TPaneInfo> m_info;
     TPaneHost* m_host = nullptr;
-    QPointer<QToolBar> m_toolbar;   // lives in the host's panel once attached
+    QPointer<QToolBar> m_toolbar; // lives in the host's panel once attached
 };
 
 // A window with its own task bar button (no parent window): the document

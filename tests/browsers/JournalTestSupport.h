@@ -60,8 +60,7 @@ public:
     {
         ++builds;
         qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.LPART,O.NUM,O.DAT1,")
-                              + (m_withSuch ? QStringLiteral("O.SUCH,") : QString())
-                              + QStringLiteral("O.SPROD,O.SUM1,O.ETC")
+                + (m_withSuch ? QStringLiteral("O.SUCH,") : QString()) + QStringLiteral("O.SPROD,O.SUM1,O.ETC")
                        << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
                        << QStringLiteral("FROM OPER O") << QStringLiteral("WHERE O.TYP=:ITYP")
                        << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT");
@@ -139,8 +138,7 @@ protected:
                 const QString& sum1 = "0", const QString& comment = {}) const
     {
         const auto value = [](const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : v; };
-        const QString etc = comment.isEmpty() ? QStringLiteral("NULL")
-                                              : QStringLiteral("'COMMENT=%1\x01'").arg(comment);
+        const QString etc = comment.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'COMMENT=%1\x01'").arg(comment);
         store.exec(QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1,ETC) "
                                   "VALUES(%1,1,'%2','%3',%4,%5,%6,%7,%8)")
                        .arg(key)

@@ -56,7 +56,7 @@ TEST_F(GridLayout, LeavingTheGridSavesWidthAndPositionUnderTheWindowAndGridNames
 {
     TestJournal& journal = open(QStringLiteral("TfrmDocBrowserIncome"));
     TDBGrid* grid = journal.dbgrdBrowse;
-    grid->setColumnWidth(0, 123);   // DAT1
+    grid->setColumnWidth(0, 123); // DAT1
     grid->horizontalHeader()->moveSection(GridColumnIndex(grid, QStringLiteral("LNAM")), 0);
     leaveGrid(grid);
 

@@ -41,7 +41,8 @@ protected:
     Dialog* newDialog(bool withMask = false)
     {
         auto* dialog = new Dialog(*dm, host.get());
-        dialog->qrySelect->sql << QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V") << QStringLiteral("WHERE V.TYP=1 and V.PRKEY>100");
+        dialog->qrySelect->sql << QStringLiteral("SELECT V.PRKEY, V.LNAM FROM PARTS V")
+                               << QStringLiteral("WHERE V.TYP=1 and V.PRKEY>100");
         if (withMask)
             dialog->qrySelect->sql << QStringLiteral("and (V.LNAM COLLATE PXW_CYRL) CONTAINING :MASK");
         dialog->qrySelect->sql << QStringLiteral("ORDER BY V.PRKEY");

@@ -38,13 +38,12 @@ Money rowWalk(Query& q, const QString& column)
 // three partners; every seventh without SPROD.
 QString manyDocuments(int count)
 {
-    return QStringLiteral(
-               "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
-               "WHILE (I < %1) DO BEGIN "
-               "INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1) VALUES(1000+:I,1,'N'||:I,"
-               "CAST('15.03.2026 12:00' AS DATE)-:I/48.0,101+MOD(:I,3),:I*1.25+0.01,"
-               "CASE WHEN MOD(:I,7)=0 THEN NULL ELSE :I*0.5+0.33 END,MOD(:I,5)); "
-               "I = I + 1; END END")
+    return QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+                          "WHILE (I < %1) DO BEGIN "
+                          "INSERT INTO OPER(PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1) VALUES(1000+:I,1,'N'||:I,"
+                          "CAST('15.03.2026 12:00' AS DATE)-:I/48.0,101+MOD(:I,3),:I*1.25+0.01,"
+                          "CASE WHEN MOD(:I,7)=0 THEN NULL ELSE :I*0.5+0.33 END,MOD(:I,5)); "
+                          "I = I + 1; END END")
         .arg(count);
 }
 
@@ -197,7 +196,9 @@ TEST_F(Journal, DatesShowTheDayOnlyAndTheCommentComesFromTheValueList)
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("02.03.2026"));
     EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Альфа"));
     EXPECT_EQ(model->data(model->index(0, 5)).toString(), QStringLiteral("срочно"));
-    EXPECT_EQ(TfrmDocBrowserOper::CommentOf(QStringLiteral("A=1\x01" "COMMENT=к оплате\x01")), QStringLiteral("к оплате"));
+    EXPECT_EQ(TfrmDocBrowserOper::CommentOf(QStringLiteral("A=1\x01"
+                                                           "COMMENT=к оплате\x01")),
+              QStringLiteral("к оплате"));
 }
 
 TEST_F(Journal, ADatabaseRefusalIsShownWithTheServersMessage)
@@ -232,7 +233,7 @@ TEST_F(Journal, TotalsArriveAfterTheListAndEqualTheRowsForEveryFilter)
         {TfrmDocBrowserOper::AllPartners, at(2026, 2, 1), at(2026, 3, 25)},
         {101, at(2026, 2, 1), at(2026, 3, 25)},
         {103, at(2026, 3, 1), at(2026, 3, 10)},
-        {102, at(2025, 1, 1), at(2025, 2, 1)},   // nothing listed
+        {102, at(2025, 1, 1), at(2025, 2, 1)}, // nothing listed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.partner);

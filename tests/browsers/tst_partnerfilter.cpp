@@ -65,7 +65,7 @@ TEST_F(PartnerFilter, APickedPartnerFiltersTheListAndTheTotalsAndCancelShowsAllA
     TestJournal& journal = open();
     EXPECT_EQ(listedKeys(journal), (QList<int>{4, 3, 2, 1}));
     EXPECT_EQ(journal.TotalSPROD, Money::fromInt(1001));
-    ASSERT_TRUE(journal.qryBrowse->moveTo(1));   // document 3
+    ASSERT_TRUE(journal.qryBrowse->moveTo(1)); // document 3
 
     journal.mnitPartnerFilter->trigger();
     TfrmKibitzListPart* panel = openPanel();

@@ -71,7 +71,7 @@ TEST_F(Period, EachChoiceSetsTheSharedPeriodToTheEndOfItsLastDay)
 TEST_F(Period, DocumentsOfTheFirstAndLastDayAreListedWhateverTheirTime)
 {
     addPartner(101, "Альфа");
-    addDoc(1, at(2026, 2, 28, 23, 59, 59), 101);   // before the quarter
+    addDoc(1, at(2026, 2, 28, 23, 59, 59), 101); // before the quarter
     addDoc(2, at(2025, 12, 1, 0, 0), 101);
     addDoc(3, at(2026, 3, 25, 0, 0), 101);
     addDoc(4, at(2026, 3, 25, 23, 59, 59), 101);

@@ -50,17 +50,20 @@ TEST_F(Totals, EveryFormOfJournalStatementSumsAsTheRowsDo)
         QStringList sql;
         bool direct;
     };
-    const QString half1 = QStringLiteral("SELECT O.PRKEY,O.DAT1,O.SPROD,O.SUCH,O.SUM1 FROM OPER O WHERE O.TYP=:ITYP and O.LPART=101");
-    const QString half2 = QStringLiteral("SELECT O.PRKEY,O.DAT1,O.SPROD,O.SUCH,O.SUM1 FROM OPER O WHERE O.TYP=:ITYP and O.LPART=102");
+    const QString half1
+        = QStringLiteral("SELECT O.PRKEY,O.DAT1,O.SPROD,O.SUCH,O.SUM1 FROM OPER O WHERE O.TYP=:ITYP and O.LPART=101");
+    const QString half2
+        = QStringLiteral("SELECT O.PRKEY,O.DAT1,O.SPROD,O.SUCH,O.SUM1 FROM OPER O WHERE O.TYP=:ITYP and O.LPART=102");
     const Case cases[] = {
         {"aliases, sub-selects and literals",
          {"SELECT O.PRKEY, O.DAT1, O.SPROD+0 SPROD, O.SUCH AS SUCH, 'a, FROM (b' NOTE, O.SUM1 /* , FROM */",
-          "  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM -- , FROM", "FROM OPER O",
-          "WHERE O.TYP=:ITYP", "ORDER BY O.DAT1 DESC"},
+          "  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM -- , FROM", "FROM OPER O", "WHERE O.TYP=:ITYP",
+          "ORDER BY O.DAT1 DESC"},
          true},
         {"union", {half1, "UNION ALL", half2, "ORDER BY 2 DESC"}, false},
-        {"union with a column twice", {QString(half1).replace("O.SUM1 FROM", "O.SUM1,O.SPROD FROM"), "UNION ALL",
-                                       QString(half2).replace("O.SUM1 FROM", "O.SUM1,O.SPROD FROM")},
+        {"union with a column twice",
+         {QString(half1).replace("O.SUM1 FROM", "O.SUM1,O.SPROD FROM"), "UNION ALL",
+          QString(half2).replace("O.SUM1 FROM", "O.SUM1,O.SPROD FROM")},
          false},
     };
     for (const Case& c : cases) {
@@ -87,13 +90,12 @@ TEST_F(Totals, EveryFormOfJournalStatementSumsAsTheRowsDo)
 TEST_F(Totals, TheDirectFormKeepsTheJournalsConditionsAndDropsItsOrder)
 {
     const QStringList sql = {"SELECT S.OOPRKEY PRKEY, S.OOSPROD SPROD, S.OOSUM1 SUM1",
-                             "FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S",
-                             "WHERE S.OOPRKEY=S.OOPRKEY", "and S.OOLPART=:LPART",
-                             "ORDER BY S.OODAT1 DESC, S.OOPRKEY DESC"};
+                             "FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S", "WHERE S.OOPRKEY=S.OOPRKEY",
+                             "and S.OOLPART=:LPART", "ORDER BY S.OODAT1 DESC, S.OOPRKEY DESC"};
     EXPECT_EQ(DirectTotalsStatement(sql, {"SPROD", "SUM1"}),
               (QStringList{"SELECT SUM(ROUND(S.OOSPROD,4)),SUM(ROUND(S.OOSUM1,4))",
-                           "FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S",
-                           "WHERE S.OOPRKEY=S.OOPRKEY", "and S.OOLPART=:LPART", ""}));
+                           "FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S", "WHERE S.OOPRKEY=S.OOPRKEY",
+                           "and S.OOLPART=:LPART", ""}));
     EXPECT_TRUE(DirectTotalsStatement(sql, {"SUCH"}).isEmpty());
     EXPECT_TRUE(DirectTotalsStatement({"SELECT DISTINCT O.SPROD FROM OPER O"}, {"SPROD"}).isEmpty());
 }

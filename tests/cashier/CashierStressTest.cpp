@@ -50,8 +50,7 @@ protected:
 // burst as when typed slowly.
 TEST_F(CashierStressTest, AfterAMisreadAndAConflictEveryLaterScanIsAdded)
 {
-    const QString keys = kMilk + "{Enter}4006381333932{Enter}" + kBread + "{Enter}" + kMilk + "{Enter}" + kMilk
-                         + "{Enter}";
+    const QString keys = kMilk + "{Enter}4006381333932{Enter}" + kBread + "{Enter}" + kMilk + "{Enter}" + kMilk + "{Enter}";
     for (const bool burst : {false, true}) {
         SCOPED_TRACE(burst ? "in one burst" : "typed slowly");
         messages.clear();
@@ -95,8 +94,8 @@ TEST_F(CashierStressTest, ANumberTooLargeForTheStoreIsRefusedInEveryEntryField)
     auto* window = openCashier();
     const int key = window->receiptKey();
     for (QLineEdit* field : {window->edtProd, window->edtUch, window->edtKol, window->edtPerc}) {
-        for (const QString& typed : {QStringLiteral("9785170000000"), QStringLiteral("99999999999999"),
-                                     QStringLiteral("99999999999999999999999")}) {
+        for (const QString& typed :
+             {QStringLiteral("9785170000000"), QStringLiteral("99999999999999"), QStringLiteral("99999999999999999999999")}) {
             SCOPED_TRACE((field->objectName() + QLatin1Char(' ') + typed).toStdString());
             messages.clear();
             window->edtFilter->clear();
@@ -105,7 +104,7 @@ TEST_F(CashierStressTest, ANumberTooLargeForTheStoreIsRefusedInEveryEntryField)
             ASSERT_TRUE(window->lblSelectedName->text().startsWith(QStringLiteral("Хлеб")));
             field->setFocus();
             ReplaceText(field, typed);
-            window->edtFilter->setFocus();   // the field is left
+            window->edtFilter->setFocus(); // the field is left
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
             QApplication::sendEvent(field, &out);
             EXPECT_EQ(field->text(), typed);
@@ -164,8 +163,8 @@ TEST_F(CashierStressTest, EngineConflictsAndOverflowsAreSaidInRussianWithTheServ
         QString sentence;
     };
     const QList<Case> cases = {
-        {"goods card held", QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (900,600,101,1,10,0,10)"),
-         Msg::GoodsBusy},
+        {"goods card held",
+         QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (900,600,101,1,10,0,10)"), Msg::GoodsBusy},
         {"row held", QStringLiteral("UPDATE KARTS SET KOL=KOL WHERE TVR=101"), Msg::DataBusy},
         {"document held", QStringLiteral("UPDATE OPER SET NUM='8' WHERE PRKEY=500"), Msg::DataBusy},
         {"overflow", QStringLiteral("EXECUTE PROCEDURE ROUND_N2(1e12)"), Msg::StoreNumberOverflow},
@@ -204,9 +203,8 @@ TEST_F(CashierStressTest, AGridCorrectionBeyondTheStoreIsRefused)
     scan(window, {kBread});
     const int key = window->receiptKey();
     QAbstractItemModel* model = window->dbgrdLines->model();
-    const auto cell = [&](const char* field) {
-        return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field)));
-    };
+    const auto cell
+        = [&](const char* field) { return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field))); };
     model->setData(cell("KOL"), QStringLiteral("2"), Qt::EditRole);
     ProcessAll();
     ASSERT_EQ(receiptLines(key), QStringList{"102 2 4 0 4"});
@@ -233,9 +231,9 @@ TEST_F(CashierStressTest, TheChangeDialogRefusesANegativeOrTooLargeAmount)
         messages.clear();
         receivedText = typed;
         window->actPay->trigger();
-        EXPECT_EQ(messages.texts(), QStringList{typed.startsWith(u'-')
-                                                    ? QStringLiteral("Полученная сумма не может быть отрицательной!")
-                                                    : Msg::NumberTooLarge.arg(typed)});
+        EXPECT_EQ(messages.texts(),
+                  QStringList{typed.startsWith(u'-') ? QStringLiteral("Полученная сумма не может быть отрицательной!")
+                                                     : Msg::NumberTooLarge.arg(typed)});
         EXPECT_EQ(window->receiptKey(), key);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE LINK1=%1").arg(key)), "0");
     }

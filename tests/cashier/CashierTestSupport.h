@@ -17,7 +17,7 @@
 // The change dialog and the print-mode dialog are answered by the test.
 class CashierTest : public IssueEditorTest {
 protected:
-    explicit CashierTest(int priceKind = 0) : IssueEditorTest(priceKind) {}
+    explicit CashierTest(int priceKind = 0) : IssueEditorTest(priceKind) { }
 
     void SetUp() override
     {

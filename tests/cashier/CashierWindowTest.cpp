@@ -29,7 +29,7 @@ TEST_F(CashierTest, AReceiptPaidWithChangeIsWrittenPrintedAndTheNextOneOpens)
     scan(window, {QStringLiteral("4006381333931"), QStringLiteral("4006381333931"), QStringLiteral("96385074")});
     EXPECT_EQ(receiptLines(first), (QStringList{"101 1 12 0 12", "101 1 12 0 12", "102 1 4 0 4"}));
     EXPECT_EQ(window->lblTotal->text(), Money2(28));
-    EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "5");   // the stock moved at once
+    EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "5"); // the stock moved at once
 
     receivedText = QStringLiteral("100");
     window->actPay->trigger();
@@ -38,9 +38,9 @@ TEST_F(CashierTest, AReceiptPaidWithChangeIsWrittenPrintedAndTheNextOneOpens)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
     EXPECT_EQ(window->lastReceived(), Money::fromInt(100));
 
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, LPART, NUM, DAT1, DAT3, SPROD, SUCH, SUM1 FROM OPER WHERE PRKEY=%1")
-                             .arg(first)),
-              (QList<QStringList>{{"2", "-2", "8", "2026-03-15T00:00:00", "2026-03-15T00:00:00", "28", "28", "28"}}));
+    EXPECT_EQ(
+        store.rows(QStringLiteral("SELECT TYP, LPART, NUM, DAT1, DAT3, SPROD, SUCH, SUM1 FROM OPER WHERE PRKEY=%1").arg(first)),
+        (QList<QStringList>{{"2", "-2", "8", "2026-03-15T00:00:00", "2026-03-15T00:00:00", "28", "28", "28"}}));
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, SUM1, PURP1, LREASON, DAT1, NUM FROM OPER WHERE LINK1=%1").arg(first)),
               (QList<QStringList>{{"10", "28", "Оплата чека", "2", "2026-03-15T00:00:00", QString()}}));
     // An empty number, as every other payment row, not NULL.
@@ -130,7 +130,7 @@ TEST_F(CashierTest, AReceiptLeftByAKilledWindowIsOfferedToGoOnWithOrToDiscard)
         killed->SetBarcodeMode(true);
         scan(killed, {QStringLiteral("4006381333931")});
         const int left = killed->receiptKey();
-        delete killed;   // no closing: as a killed program
+        delete killed; // no closing: as a killed program
         EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "6");
         const trade::StoreCheckResult check = trade::CheckStore(dm->dbMain);
         EXPECT_TRUE(check.differences.isEmpty()) << check.differences.first().text.toStdString();
@@ -183,12 +183,11 @@ TEST_F(CashierTest, APrintFailureAfterPaymentIsShownBeforeTheNextReceiptAndKeeps
     onPrint = [&] {
         // What another workstation sees while the receipt prints.
         atPrint << count(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE LINK1=%1").arg(paid))
-                << count("SELECT COUNT(*) FROM OPER WHERE TYP=2 AND LPART=-2")
-                << QString::number(window->receiptKey());
+                << count("SELECT COUNT(*) FROM OPER WHERE TYP=2 AND LPART=-2") << QString::number(window->receiptKey());
         throw UserError(QStringLiteral("Принтер не отвечает."));
     };
     window->actPay->trigger();
-    EXPECT_EQ(atPrint, (QStringList{"1", "1", "0"}));   // paid, committed, no next receipt yet
+    EXPECT_EQ(atPrint, (QStringList{"1", "1", "0"})); // paid, committed, no next receipt yet
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Принтер не отвечает.")});
     EXPECT_NE(window->receiptKey(), paid);
     EXPECT_GT(window->receiptKey(), 0);
@@ -231,8 +230,9 @@ TEST_F(CashierTest, CodesThatAreEmptyUnknownOrReadWrongAreRefused)
     auto* window = openCashier();
     window->SetBarcodeMode(true);
     const int key = window->receiptKey();
-    scan(window, {QString(), QStringLiteral("5901234123457"), QStringLiteral("4006381333932"),
-                  QStringLiteral("2012345000001"), QStringLiteral("96385074")});
+    scan(window,
+         {QString(), QStringLiteral("5901234123457"), QStringLiteral("4006381333932"), QStringLiteral("2012345000001"),
+          QStringLiteral("96385074")});
     EXPECT_EQ(messages.texts(),
               (QStringList{QStringLiteral("Введите код !"), QStringLiteral("Товара с таким кодом нет в наличии!"),
                            scancode::BadCheckDigitText(QStringLiteral("4006381333932")),
@@ -252,7 +252,7 @@ TEST_F(CashierTest, EntryFieldsFollowEachOtherAndTheStockIsChecked)
     EXPECT_EQ(window->lblSelectedName->text(), QStringLiteral("Молоко, л"));
     EXPECT_EQ(window->edtKol->text(), FormatFloat(QStringLiteral("#0.00"), 1));
     ReplaceText(window->edtPerc, QStringLiteral("10"));
-    window->edtKol->setFocus();   // the percent field is left
+    window->edtKol->setFocus(); // the percent field is left
     window->edtPerc->setFocus();
     window->edtKol->setFocus();
     EXPECT_EQ(window->edtProd->text(), FormatFloat(QStringLiteral("#0.00"), 10.8));
@@ -266,9 +266,8 @@ TEST_F(CashierTest, EntryFieldsFollowEachOtherAndTheStockIsChecked)
     messages.answerInput(true, QStringLiteral("2"));
     window->actAdd->trigger();
     EXPECT_EQ(receiptLines(window->receiptKey()), QStringList{"101 2 12 25 9"});
-    EXPECT_TRUE(messages.contains(
-        QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
-        + FormatFloat(QStringLiteral("#0.00"), 7)));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
+                                  + FormatFloat(QStringLiteral("#0.00"), 7)));
 
     ReplaceText(window->edtKol, QStringLiteral("abc"));
     window->actAdd->trigger();
@@ -285,9 +284,8 @@ TEST_F(CashierTest, ALineCorrectedInTheGridIsWrittenAtOnce)
     scan(window, {QStringLiteral("4006381333931")});
     const int key = window->receiptKey();
     QAbstractItemModel* model = window->dbgrdLines->model();
-    const auto cell = [&](const char* field) {
-        return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field)));
-    };
+    const auto cell
+        = [&](const char* field) { return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field))); };
     model->setData(cell("KOL"), QStringLiteral("3"), Qt::EditRole);
     ProcessAll();
     model->setData(cell("PROD"), QStringLiteral("9"), Qt::EditRole);
@@ -351,14 +349,18 @@ TEST_P(CashierBurstTest, ScansInOneBurstMakeTheSameLinesAsTypedSlowly)
 
 INSTANTIATE_TEST_SUITE_P(
     Scans, CashierBurstTest,
-    ::testing::Values(
-        BurstCase{"BarcodeMode", true,
-                  "4006381333931{Enter}96385074{Enter}4006381333931{Enter}2012345012509{Enter}",
-                  {"101 1 12 0 12", "102 1 4 0 4", "101 1 12 0 12", "104 1.25 500 0 500"}},
-        BurstCase{"BarcodeModeWithACodeReadWrong", true, "4006381333932{Enter}96385074{Enter}96385074{Enter}",
-                  {"102 1 4 0 4", "102 1 4 0 4"}},
-        BurstCase{"IntoTheSearchFilter", false, "96385074{Enter}4006381333932{Enter}4006381333931{Enter}",
-                  {"102 1 4 0 4", "101 1 12 0 12"}}),
+    ::testing::Values(BurstCase{"BarcodeMode",
+                                true,
+                                "4006381333931{Enter}96385074{Enter}4006381333931{Enter}2012345012509{Enter}",
+                                {"101 1 12 0 12", "102 1 4 0 4", "101 1 12 0 12", "104 1.25 500 0 500"}},
+                      BurstCase{"BarcodeModeWithACodeReadWrong",
+                                true,
+                                "4006381333932{Enter}96385074{Enter}96385074{Enter}",
+                                {"102 1 4 0 4", "102 1 4 0 4"}},
+                      BurstCase{"IntoTheSearchFilter",
+                                false,
+                                "96385074{Enter}4006381333932{Enter}4006381333931{Enter}",
+                                {"102 1 4 0 4", "101 1 12 0 12"}}),
     [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 // QTest's own key clicks: several scans sent straight to the field.
@@ -394,14 +396,15 @@ TEST_F(CashierTest, ScreensOfTheCashierWindowAndTheChangeDialog)
     change.show();
     QApplication::processEvents();
     const QImage image = change.grab().toImage();
-    image.save(QStringLiteral("%1/change-dialog.png").arg(QFileInfo(SaveScreen(*window, QStringLiteral("cashier-window"))).path()));
+    image.save(
+        QStringLiteral("%1/change-dialog.png").arg(QFileInfo(SaveScreen(*window, QStringLiteral("cashier-window"))).path()));
 }
 
 // A purchase-price store: 7 of the 8 in stock go out lot by lot, 5 from the
 // older delivery at 10.00 and 2 from the newer at 12.00, at one selling price.
 class CashierPurchaseTest : public CashierTest {
 protected:
-    CashierPurchaseTest() : CashierTest(1) {}
+    CashierPurchaseTest() : CashierTest(1) { }
 };
 
 TEST_F(CashierPurchaseTest, ASaleIsSplitOverTheLotsOldestFirst)

@@ -41,7 +41,7 @@ void PrintTo(const EditorScanCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class EditorScanBurstTest : public EditorScanTest, public ::testing::WithParamInterface<EditorScanCase> {};
+class EditorScanBurstTest : public EditorScanTest, public ::testing::WithParamInterface<EditorScanCase> { };
 
 TEST_P(EditorScanBurstTest, ScansInOneBurstMakeTheSameLinesAsTypedSlowly)
 {
@@ -66,11 +66,14 @@ TEST_P(EditorScanBurstTest, ScansInOneBurstMakeTheSameLinesAsTypedSlowly)
 
 INSTANTIATE_TEST_SUITE_P(
     Scans, EditorScanBurstTest,
-    ::testing::Values(
-        EditorScanCase{"EanAndWeightCodes", "4006381333931{Enter}96385074{Enter}2012345012509{Enter}96385074{Enter}",
-                       {"101 1", "102 1", "104 1.25", "102 1"}, 0},
-        EditorScanCase{"ACodeReadWrongIsRefusedAndTheNextScanReplacesIt",
-                       "4006381333932{Enter}96385074{Enter}4006381333931{Enter}", {"102 1", "101 1"}, 1}),
+    ::testing::Values(EditorScanCase{"EanAndWeightCodes",
+                                     "4006381333931{Enter}96385074{Enter}2012345012509{Enter}96385074{Enter}",
+                                     {"101 1", "102 1", "104 1.25", "102 1"},
+                                     0},
+                      EditorScanCase{"ACodeReadWrongIsRefusedAndTheNextScanReplacesIt",
+                                     "4006381333932{Enter}96385074{Enter}4006381333931{Enter}",
+                                     {"102 1", "101 1"},
+                                     1}),
     [](const ::testing::TestParamInfo<EditorScanCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorScanTest, ACodeReadWrongIsRefusedWithItsMessage)

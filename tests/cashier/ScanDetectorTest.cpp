@@ -75,9 +75,9 @@ struct HeaderCase {
     const char* name;
     const char* keys;
     int gap;
-    const char* comment;   // the comment field afterwards
-    QStringList lines;     // the document's lines afterwards
-    const char* message;   // the code of the message expected, empty for none
+    const char* comment; // the comment field afterwards
+    QStringList lines; // the document's lines afterwards
+    const char* message; // the code of the message expected, empty for none
     bool badCheckDigit;
 };
 
@@ -86,7 +86,7 @@ void PrintTo(const HeaderCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ScanInHeaderTest : public ScanDetectorTest, public ::testing::WithParamInterface<HeaderCase> {};
+class ScanInHeaderTest : public ScanDetectorTest, public ::testing::WithParamInterface<HeaderCase> { };
 
 TEST_P(ScanInHeaderTest, ScansBecomeLinesAndTypingStaysInTheField)
 {
@@ -152,11 +152,11 @@ TEST_F(ScanDetectorTest, TheSameCodeReadTwiceAtOnceIsOneScan)
     TScanDetector* detector = TScanDetector::Of(editor);
     ASSERT_NE(detector, nullptr);
     keys(editor, QStringLiteral("4006381333931\n"));
-    keysAfter(editor, QStringLiteral("4006381333931\n"), 100);   // read twice
+    keysAfter(editor, QStringLiteral("4006381333931\n"), 100); // read twice
     EXPECT_EQ(goodsLines(editor->documentKey()), QStringList{"101 1"});
     EXPECT_EQ(detector->repeatsDropped(), 1);
-    keysAfter(editor, QStringLiteral("96385074\n"), 100);        // another code at once counts
-    keysAfter(editor, QStringLiteral("4006381333931\n"), 400);   // the same code again, scanned anew
+    keysAfter(editor, QStringLiteral("96385074\n"), 100); // another code at once counts
+    keysAfter(editor, QStringLiteral("4006381333931\n"), 400); // the same code again, scanned anew
     EXPECT_EQ(goodsLines(editor->documentKey()), (QStringList{"101 1", "102 1", "101 1"}));
     EXPECT_EQ(detector->scans(), 3);
     closeEditor(editor);
@@ -303,8 +303,9 @@ TEST_F(ScanDetectorTest, CashierSellsAScannedCodeAndKeepsTheSearchText)
     doctest::FocusInto(window->edtFilter);
     keys(window, QStringLiteral("4600000000008\n"));
     keys(window, QStringLiteral("4006381333932\n"));
-    EXPECT_EQ(messages.texts(), (QStringList{scancode::UnknownCodeText(QStringLiteral("4600000000008")),
-                                             scancode::BadCheckDigitText(QStringLiteral("4006381333932"))}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{scancode::UnknownCodeText(QStringLiteral("4600000000008")),
+                           scancode::BadCheckDigitText(QStringLiteral("4006381333932"))}));
     EXPECT_EQ(window->edtFilter->text(), QStringLiteral("Мол"));
     EXPECT_EQ(goodsLines(window->receiptKey()).size(), 2);
     // A fast typist's search text reaches the filter whole.

@@ -14,7 +14,10 @@ QByteArray byteRange(int from, int to)
 
 TEST(Cp1251, DecodesEveryRow)
 {
-    const struct { int from, to; const char* text; } rows[] = {
+    const struct {
+        int from, to;
+        const char* text;
+    } rows[] = {
         {0x20, 0x7E, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
         {0x80, 0x97, "ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—"},
         {0x99, 0xBF, "™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"},
@@ -46,12 +49,19 @@ TEST(Cp1251, EveryByteSurvivesARoundTrip)
 
 TEST(Cp1251, CharactersWithoutAByte)
 {
-    const struct { const char* text; QByteArray bytes; bool ok; } cases[] = {
+    const struct {
+        const char* text;
+        QByteArray bytes;
+        bool ok;
+    } cases[] = {
         {"Привет, мир!", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"), true},
-        {"Ґанок їжак «№5»", QByteArray("\xA5\xE0\xED\xEE\xEA \xBF\xE6\xE0\xEA \xAB\xB9" "5\xBB"), true},
+        {"Ґанок їжак «№5»",
+         QByteArray("\xA5\xE0\xED\xEE\xEA \xBF\xE6\xE0\xEA \xAB\xB9"
+                    "5\xBB"),
+         true},
         {"日本", QByteArray("??"), false},
         {"ä", QByteArray("?"), false},
-        {"a😀b", QByteArray("a?b"), false},      // one character outside the basic plane, one '?'
+        {"a😀b", QByteArray("a?b"), false}, // one character outside the basic plane, one '?'
         {"", QByteArray(), true},
     };
     for (const auto& c : cases) {

@@ -17,7 +17,10 @@ TEST(DateFormat, Texts)
 
 TEST(DateFormat, Parse)
 {
-    const struct { const char* text; QDate date; } cases[] = {
+    const struct {
+        const char* text;
+        QDate date;
+    } cases[] = {
         {"05.03.2024", QDate(2024, 3, 5)},
         {"5.3.2024", QDate(2024, 3, 5)},
         {"31/12/1999", QDate(1999, 12, 31)},
@@ -48,7 +51,7 @@ TEST(Clock, FixedMomentStandsStill)
     EXPECT_NE(Clock::now(), moment);
 
     Clock::setFixed(moment);
-    Clock::setFixed(QDateTime());   // an invalid moment returns to the system clock
+    Clock::setFixed(QDateTime()); // an invalid moment returns to the system clock
     EXPECT_NE(Clock::now(), moment);
 }
 

@@ -7,7 +7,10 @@ namespace {
 
 TEST(Messages, LineBreaksForDisplay)
 {
-    const struct { const char* text; const char* shown; } cases[] = {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
         {"a\rb", "a\nb"}, {"a\r\nb", "a\nb"}, {"a\r\rb", "a\n\nb"}, {"a\nb", "a\nb"}, {"", ""},
     };
     for (const auto& c : cases)
@@ -18,8 +21,8 @@ TEST(Messages, DefaultServiceAnswersCancel)
 {
     SetMessageService(nullptr);
     MessageService& m = Messages();
-    EXPECT_EQ(m.question(nullptr, QStringLiteral("Вопрос"), QStringLiteral("Удалить?"),
-                         MessageService::Yes | MessageService::No, MessageService::Yes),
+    EXPECT_EQ(m.question(nullptr, QStringLiteral("Вопрос"), QStringLiteral("Удалить?"), MessageService::Yes | MessageService::No,
+                         MessageService::Yes),
               MessageService::Cancel);
     QString value = QStringLiteral("old");
     EXPECT_FALSE(m.inputText(nullptr, QString(), QStringLiteral("Имя"), value));
@@ -35,7 +38,11 @@ TEST(ScriptedMessages, RecordsBoxesAsGiven)
     Messages().information(nullptr, QStringLiteral("Итог"), QStringLiteral("Готово"));
 
     ASSERT_EQ(scripted.shown.size(), 3);
-    const struct { MessageService::Kind kind; const char* caption; const char* text; } expected[] = {
+    const struct {
+        MessageService::Kind kind;
+        const char* caption;
+        const char* text;
+    } expected[] = {
         {MessageService::Kind::Warning, "", "Строка 1\rстрока 2"},
         {MessageService::Kind::Error, "", "Ошибка данных"},
         {MessageService::Kind::Information, "Итог", "Готово"},
@@ -60,8 +67,8 @@ TEST(ScriptedMessages, AnswersQuestionsInOrderThenTheDefault)
     scripted.answer(MessageService::Cancel);
     const int buttons = MessageService::Yes | MessageService::No | MessageService::Cancel;
     auto ask = [&] {
-        return Messages().question(nullptr, QStringLiteral("?"), QStringLiteral("Сохранить?"), buttons,
-                                   MessageService::Yes, MessageService::Kind::Warning);
+        return Messages().question(nullptr, QStringLiteral("?"), QStringLiteral("Сохранить?"), buttons, MessageService::Yes,
+                                   MessageService::Kind::Warning);
     };
     EXPECT_EQ(ask(), MessageService::No);
     EXPECT_EQ(ask(), MessageService::Cancel);
@@ -77,13 +84,17 @@ TEST(ScriptedMessages, AnswersInputsInOrderThenCancel)
     scripted.answerInput(true, QStringLiteral("Склад 2"));
     scripted.answerInput(false, QStringLiteral("ignored"));
 
-    const struct { bool accepted; const char* value; } expected[] = {
-        {true, "Склад 2"}, {false, "start"}, {false, "start"},
+    const struct {
+        bool accepted;
+        const char* value;
+    } expected[] = {
+        {true, "Склад 2"},
+        {false, "start"},
+        {false, "start"},
     };
     for (const auto& e : expected) {
         QString value = QStringLiteral("start");
-        EXPECT_EQ(Messages().inputText(nullptr, QStringLiteral("Название"), QStringLiteral("Введите"), value),
-                  e.accepted);
+        EXPECT_EQ(Messages().inputText(nullptr, QStringLiteral("Название"), QStringLiteral("Введите"), value), e.accepted);
         EXPECT_EQ(value, QString::fromUtf8(e.value));
     }
     ASSERT_EQ(scripted.shown.size(), 3);

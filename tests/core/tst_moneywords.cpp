@@ -28,18 +28,16 @@ TEST(MoneyWords, Russian)
         {10000000, "руб.", "Десять миллионов руб. 00 коп."},
         {19000019, "руб.", "Девятнадцать миллионов девятнадцать руб. 00 коп."},
         {21000000, "руб.", "Двадцать один миллион руб. 00 коп."},
-        {20000000, "руб.", "Двадцать  миллионов руб. 00 коп."},   // two blanks, as the table gives
-        {23456789, "руб.",
-         "Двадцать три миллиона четыреста пятьдесят шесть тысяч семьсот восемьдесят девять руб. 00 коп."},
-        {123456789, "руб.",   // the hundreds of millions are dropped
+        {20000000, "руб.", "Двадцать  миллионов руб. 00 коп."}, // two blanks, as the table gives
+        {23456789, "руб.", "Двадцать три миллиона четыреста пятьдесят шесть тысяч семьсот восемьдесят девять руб. 00 коп."},
+        {123456789, "руб.", // the hundreds of millions are dropped
          "Двадцать три миллиона четыреста пятьдесят шесть тысяч семьсот восемьдесят девять руб. 00 коп."},
         {12012.12, "руб.", "Двеннадцать тысяч двеннадцать руб. 12 коп."},
-        {0.996, "руб.", "Ноль руб. 100 коп."},   // callers round to two decimals first
-        {2, "", "Два грн. 00 коп."},             // no currency set: hryvnia
+        {0.996, "руб.", "Ноль руб. 100 коп."}, // callers round to two decimals first
+        {2, "", "Два грн. 00 коп."}, // no currency set: hryvnia
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MoneyStrRu(c.amount, QString::fromUtf8(c.currency)), QString::fromUtf8(c.expected))
-            << c.amount;
+        EXPECT_EQ(MoneyStrRu(c.amount, QString::fromUtf8(c.currency)), QString::fromUtf8(c.expected)) << c.amount;
 }
 
 TEST(MoneyWords, Ukrainian)
@@ -66,18 +64,20 @@ TEST(MoneyWords, Ukrainian)
         {3, "", "Три гривні 00 копійок"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MoneyStrUa(c.amount, QString::fromUtf8(c.currency)), QString::fromUtf8(c.expected))
-            << c.amount;
+        EXPECT_EQ(MoneyStrUa(c.amount, QString::fromUtf8(c.currency)), QString::fromUtf8(c.expected)) << c.amount;
 }
 
 TEST(MoneyWords, NumberToStr)
 {
-    const struct { double number; const char* expected; } cases[] = {
+    const struct {
+        double number;
+        const char* expected;
+    } cases[] = {
         {15, "Пятнадцать "},
         {0, "Ноль "},
         {0.7, "Ноль "},
-        {12.7, "Двеннадцать "},       // no fraction
-        {100, "Сто  "},               // the units digit 0 adds one blank
+        {12.7, "Двеннадцать "}, // no fraction
+        {100, "Сто  "}, // the units digit 0 adds one blank
         {1001, "Одна тысяча один "},
         {5000, "Пять тысяч "},
         {20000000, "Двадцать  миллионов  "},

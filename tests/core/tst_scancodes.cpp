@@ -10,29 +10,29 @@ using Kind = Scan::Kind;
 struct ScanCase {
     const char* text;
     Kind kind;
-    const char* goodsCode;   // weight codes: the goods' code field
-    qint64 grams;            // weight codes: the weight
+    const char* goodsCode; // weight codes: the goods' code field
+    qint64 grams; // weight codes: the weight
 };
 
 TEST(ScanCodes, ScannedCodesAreSortedOutByCheckDigitAndWeightPrefix)
 {
     const ScanCase cases[] = {
-        {"4006381333931", Kind::Code, "", 0},          // EAN-13, good check digit
+        {"4006381333931", Kind::Code, "", 0}, // EAN-13, good check digit
         {"4006381333932", Kind::BadCheckDigit, "", 0}, // one digit off
         {"5901234123457", Kind::Code, "", 0},
         {"5901234123475", Kind::BadCheckDigit, "", 0}, // two digits swapped
-        {"96385074", Kind::Code, "", 0},               // EAN-8
+        {"96385074", Kind::Code, "", 0}, // EAN-8
         {"96385075", Kind::BadCheckDigit, "", 0},
         {"73513537", Kind::Code, "", 0},
-        {"  73513537 ", Kind::Code, "", 0},            // blanks around are dropped
-        {"2012345012509", Kind::Weight, "12345", 1250},  // 1.250 kg
-        {"2900007001001", Kind::Weight, "00007", 100},   // prefix 29, the top of the range
-        {"2012345012508", Kind::BadCheckDigit, "", 0},   // a weight code read wrong
-        {"2012345000001", Kind::BadWeight, "", 0},       // weight 0
-        {"3000000010006", Kind::Code, "", 0},            // prefix 30: not a weight code
-        {"2111111000013", Kind::Weight, "11111", 1},     // one gram
-        {"201234501251", Kind::Code, "", 0},             // 12 digits: no EAN-13, looked up as is
-        {"ABC-15", Kind::Code, "", 0},                   // a shop's own code
+        {"  73513537 ", Kind::Code, "", 0}, // blanks around are dropped
+        {"2012345012509", Kind::Weight, "12345", 1250}, // 1.250 kg
+        {"2900007001001", Kind::Weight, "00007", 100}, // prefix 29, the top of the range
+        {"2012345012508", Kind::BadCheckDigit, "", 0}, // a weight code read wrong
+        {"2012345000001", Kind::BadWeight, "", 0}, // weight 0
+        {"3000000010006", Kind::Code, "", 0}, // prefix 30: not a weight code
+        {"2111111000013", Kind::Weight, "11111", 1}, // one gram
+        {"201234501251", Kind::Code, "", 0}, // 12 digits: no EAN-13, looked up as is
+        {"ABC-15", Kind::Code, "", 0}, // a shop's own code
         {"12345", Kind::Code, "", 0},
         {"", Kind::Empty, "", 0},
         {"   ", Kind::Empty, "", 0},

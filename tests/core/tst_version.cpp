@@ -8,11 +8,27 @@ namespace {
 
 TEST(Version, NumberIsTheValueTimesTenThousand)
 {
-    const struct { const char* text; qint64 number; } cases[] = {
-        {"2.04", 20400}, {"4.45", 44500}, {"3.1", 31000}, {"4", 40000}, {"4,45", 44500}, {" 4.45 ", 44500},
-        {"10.0001", 100001}, {"0.5", 5000},
+    const struct {
+        const char* text;
+        qint64 number;
+    } cases[] = {
+        {"2.04", 20400},
+        {"4.45", 44500},
+        {"3.1", 31000},
+        {"4", 40000},
+        {"4,45", 44500},
+        {" 4.45 ", 44500},
+        {"10.0001", 100001},
+        {"0.5", 5000},
         // not versions
-        {"", 0}, {"abc", 0}, {"4.45a", 0}, {"4.", 0}, {".45", 0}, {"4.45.1", 0}, {"-4.45", 0}, {"4.45001", 0},
+        {"", 0},
+        {"abc", 0},
+        {"4.45a", 0},
+        {"4.", 0},
+        {".45", 0},
+        {"4.45.1", 0},
+        {"-4.45", 0},
+        {"4.45001", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VersionNumber(QString::fromUtf8(c.text)), c.number) << c.text;

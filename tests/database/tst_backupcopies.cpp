@@ -58,12 +58,13 @@ TEST_F(BackupTest, CopiesAreMadeBesideTheDatabaseOnlyWhenDue)
         bool due;
     };
     const Case cases[] = {
-        {AgeRule::Always, 0, true},   {AgeRule::Daily, 23, false},   {AgeRule::Daily, 24, true},
-        {AgeRule::Weekly, 6 * 24 + 23, false}, {AgeRule::Weekly, 7 * 24, true},
+        {AgeRule::Always, 0, true},      {AgeRule::Daily, 23, false},
+        {AgeRule::Daily, 24, true},      {AgeRule::Weekly, 6 * 24 + 23, false},
+        {AgeRule::Weekly, 7 * 24, true},
     };
     const QString target = CopyPath(store.path(), "Yesterday");
     EXPECT_EQ(target, store.folder() + "/Yesterday/store.gbk");
-    EXPECT_TRUE(CopyIsDue(target, AgeRule::Weekly));   // no copy yet
+    EXPECT_TRUE(CopyIsDue(target, AgeRule::Weekly)); // no copy yet
     ASSERT_TRUE(MakeBackupCopy(*dm, "Yesterday", AgeRule::Daily, false, false));
     ASSERT_TRUE(QFileInfo::exists(target));
     for (const Case& c : cases) {
@@ -79,7 +80,11 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousCopyAndSaysSo)
 {
     const QString target = CopyPath(store.path(), "Reserv");
     ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false));
-    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(target);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     // A database that cannot be read makes the service fail.
     const QString broken = store.folder() + "/broken.fdb";
     QFile b(broken);
@@ -95,7 +100,7 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousCopyAndSaysSo)
     QFile kept(CopyPath(broken, "Reserv"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
-    EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files).size(), 2);   // no temporary left
+    EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files).size(), 2); // no temporary left
 }
 
 QByteArray Contents(const QString& path)
@@ -181,7 +186,7 @@ TEST_F(BackupTest, ACutCopyOrACopyOfAnotherDatabaseNeverReplacesTheStore)
     QTemporaryDir other;
     struct Case {
         QString name;
-        QString reason;   // the message holds it
+        QString reason; // the message holds it
     };
     QList<Case> cases;
     for (const int percent : {10, 50, 85}) {
@@ -199,8 +204,9 @@ TEST_F(BackupTest, ACutCopyOrACopyOfAnotherDatabaseNeverReplacesTheStore)
     MasterDatabase::Create(master);
     MasterDatabase::RegisterStore(master, store.path(), "Склад");
     fb::Backup({}, master.database, other.filePath("master.gbk"));
-    cases.append({other.filePath("master.gbk"), "не получилась база данных склада этой программы:\rнет строки настроек склада;\r"
-                                                "нет таблиц: "});
+    cases.append({other.filePath("master.gbk"),
+                  "не получилась база данных склада этой программы:\rнет строки настроек склада;\r"
+                  "нет таблиц: "});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -256,18 +262,16 @@ TEST_F(BackupTest, TemporaryFilesOfKilledBackupsAndRestoresAreRemovedWhenStale)
     };
     const QString reserv = store.folder() + "/Reserv/";
     const QString folder = store.folder() + "/";
-    leave(reserv + "~pantrix-00112233445566ff.gbk", now.addDays(-2));     // stale
-    leave(reserv + "~pantrix-0011223344556600.gbk", now.addSecs(-3600));  // being written
-    leave(folder + "~pantrix-a0b1c2d3e4f50617.fdb", now.addDays(-3));     // stale
-    leave(folder + "~pantrix-notours.fdb", now.addDays(-3));              // another name
+    leave(reserv + "~pantrix-00112233445566ff.gbk", now.addDays(-2)); // stale
+    leave(reserv + "~pantrix-0011223344556600.gbk", now.addSecs(-3600)); // being written
+    leave(folder + "~pantrix-a0b1c2d3e4f50617.fdb", now.addDays(-3)); // stale
+    leave(folder + "~pantrix-notours.fdb", now.addDays(-3)); // another name
     leave(folder + "old.fdb", now.addDays(-30));
 
     ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path()));
-    EXPECT_EQ(QDir(reserv).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"store.gbk", "~pantrix-0011223344556600.gbk"}));
+    EXPECT_EQ(QDir(reserv).entryList(QDir::Files | QDir::Hidden), (QStringList{"store.gbk", "~pantrix-0011223344556600.gbk"}));
     ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Reserv", false));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"old.fdb", "store.fdb", "~pantrix-notours.fdb"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"old.fdb", "store.fdb", "~pantrix-notours.fdb"}));
 }
 
 TEST_F(BackupTest, SilentFailureShowsNothingAndMissingDatabaseIsSkipped)
@@ -308,8 +312,7 @@ TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
     };
     // A world-writable (sticky) folder of stores gives the copies' folder no
     // more than the store file's own access.
-    const Case cases[] = {{0770, 0660, 0770}, {0700, 0600, 0700}, {02750, 0640, 02750}, {01777, 0660, 0770},
-                          {0777, 0600, 0700}};
+    const Case cases[] = {{0770, 0660, 0770}, {0700, 0600, 0700}, {02750, 0640, 02750}, {01777, 0660, 0770}, {0777, 0600, 0700}};
     // Root may give any group; another user its own.
     const gid_t group = geteuid() == 0 ? 1 : getegid();
     const QByteArray folder = QFile::encodeName(store.folder());
@@ -322,7 +325,8 @@ TEST_F(BackupTest, CopiesTakeTheModeAndGroupOfTheStore)
         ASSERT_EQ(::chmod(folder.constData(), c.folder), 0);
         ASSERT_EQ(::chmod(file.constData(), c.file), 0);
         ASSERT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false));
-        struct stat copy {}, copyFolder {};
+        struct stat copy {
+        }, copyFolder{};
         ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &copy), 0);
         ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(target).path()).constData(), &copyFolder), 0);
         EXPECT_EQ(copy.st_mode & 07777, c.file);
@@ -344,9 +348,9 @@ TEST_F(BackupTest, ArchiveFolderGetsACopyOfTheCopies)
     const QString archive = root.file("archive");
     CopyBackupFolder("Reserv", archive, store.path());
     EXPECT_EQ(QDir(archive + "/Reserv").entryList(QDir::Files), QStringList{"store.gbk"});
-    CopyBackupFolder("Week", archive, store.path());   // no such copy: an empty folder
+    CopyBackupFolder("Week", archive, store.path()); // no such copy: an empty folder
     EXPECT_TRUE(QDir(archive + "/Week").entryList(QDir::Files).isEmpty());
-    CopyBackupFolder("Reserv", "   ", store.path());   // no archive folder: nothing
+    CopyBackupFolder("Reserv", "   ", store.path()); // no archive folder: nothing
     // A target occupied by a file cannot be created.
     QFile blocker(root.file("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -26,12 +26,23 @@ QString columnText(const QStringList& r)
     const int type = r[1].toInt();
     QString text = r[0] + QLatin1Char(' ');
     switch (type) {
-    case 8: text += QStringLiteral("INTEGER"); break;
-    case 27: text += QStringLiteral("NUMERIC(15,%1)").arg(-r[3].toInt()); break;
-    case 35: text += QStringLiteral("DATE"); break;
-    case 37: text += QStringLiteral("VARCHAR(%1)").arg(r[4]); break;
-    case 261: text += QStringLiteral("BLOB SUB_TYPE %1 SEGMENT SIZE %2").arg(r[2], r[5]); break;
-    default: text += QStringLiteral("type %1").arg(type);
+    case 8:
+        text += QStringLiteral("INTEGER");
+        break;
+    case 27:
+        text += QStringLiteral("NUMERIC(15,%1)").arg(-r[3].toInt());
+        break;
+    case 35:
+        text += QStringLiteral("DATE");
+        break;
+    case 37:
+        text += QStringLiteral("VARCHAR(%1)").arg(r[4]);
+        break;
+    case 261:
+        text += QStringLiteral("BLOB SUB_TYPE %1 SEGMENT SIZE %2").arg(r[2], r[5]);
+        break;
+    default:
+        text += QStringLiteral("type %1").arg(type);
     }
     if (!r[7].isEmpty())
         text += QLatin1Char(' ') + r[7].trimmed();
@@ -58,51 +69,55 @@ TEST(NewDbSchema, DatabaseIsDialectOneInWin1251)
 TEST(NewDbSchema, TablesHaveTheirColumns)
 {
     const QMap<QString, QStringList> expected = {
-        {"OPER", {"PRKEY INTEGER NOT NULL", "TYP INTEGER", "NUM VARCHAR(20)", "DAT1 DATE", "DAT2 DATE", "DAT3 DATE",
-                  "LPART INTEGER", "SUCH NUMERIC(15,2)", "SPROD NUMERIC(15,2)", "ETC BLOB SUB_TYPE 1 SEGMENT SIZE 80",
-                  "SUM1 NUMERIC(15,2)", "INT1 INTEGER", "INT2 INTEGER", "PURP1 VARCHAR(100)", "LREASON INTEGER",
-                  "SUM2 NUMERIC(15,2)", "LINK1 INTEGER", "SUM3 NUMERIC(15,2)", "ARC INTEGER"}},
-        {"DETAIL", {"PRKEY INTEGER NOT NULL", "LKOP INTEGER", "TVR INTEGER", "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)",
-                    "PERC NUMERIC(15,4)", "PROD NUMERIC(15,4)", "INT1 INTEGER", "KOL2 NUMERIC(15,4)"}},
+        {"OPER",
+         {"PRKEY INTEGER NOT NULL", "TYP INTEGER", "NUM VARCHAR(20)", "DAT1 DATE", "DAT2 DATE", "DAT3 DATE", "LPART INTEGER",
+          "SUCH NUMERIC(15,2)", "SPROD NUMERIC(15,2)", "ETC BLOB SUB_TYPE 1 SEGMENT SIZE 80", "SUM1 NUMERIC(15,2)",
+          "INT1 INTEGER", "INT2 INTEGER", "PURP1 VARCHAR(100)", "LREASON INTEGER", "SUM2 NUMERIC(15,2)", "LINK1 INTEGER",
+          "SUM3 NUMERIC(15,2)", "ARC INTEGER"}},
+        {"DETAIL",
+         {"PRKEY INTEGER NOT NULL", "LKOP INTEGER", "TVR INTEGER", "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)", "PERC NUMERIC(15,4)",
+          "PROD NUMERIC(15,4)", "INT1 INTEGER", "KOL2 NUMERIC(15,4)"}},
         {"KARTS", {"PRKEY INTEGER NOT NULL", "TVR INTEGER", "KOL NUMERIC(15,4)", "PROD NUMERIC(15,4)"}},
-        {"TVR", {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(255)", "EI VARCHAR(8)", "ETC BLOB SUB_TYPE 0 SEGMENT SIZE 80",
-                 "TYP INTEGER", "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)", "PROD NUMERIC(15,4)", "BARCODE VARCHAR(100)",
-                 "LGROUP INTEGER DEFAULT 0 NOT NULL", "USLUG INTEGER DEFAULT 0", "MINUS INTEGER DEFAULT 0",
-                 "KVED VARCHAR(20)"}},
-        {"PARTS", {"PRKEY INTEGER NOT NULL", "TYP INTEGER", "LNAM VARCHAR(255)", "CITY VARCHAR(100)", "TEL VARCHAR(20)",
-                   "FDIR VARCHAR(35)", "ETC BLOB SUB_TYPE 1 SEGMENT SIZE 80", "INCITY VARCHAR(100)",
-                   "INBANK VARCHAR(100)", "MFO VARCHAR(50)", "RS VARCHAR(50)", "ID VARCHAR(50)", "INDN VARCHAR(50)",
-                   "ADDRESS VARCHAR(100)", "NUMS VARCHAR(20)", "BUFFERID VARCHAR(50)", "KORS VARCHAR(50)",
-                   "KPP VARCHAR(50)", "EBUFFERID VARCHAR(50)"}},
-        {"HISTORY", {"PRKEY INTEGER NOT NULL", "TYP INTEGER", "LDOC INTEGER", "DAT DATE", "LUSER INTEGER",
-                     "NUM VARCHAR(20)", "DAT1 DATE", "SUCH NUMERIC(15,4)", "SPROD NUMERIC(15,4)",
-                     "SUM1 NUMERIC(15,4)"}},
-        {"USERS", {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(50)", "PASSW BLOB SUB_TYPE 0 SEGMENT SIZE 80",
-                   "ISADMIN INTEGER", "DATA1 BLOB SUB_TYPE 0 SEGMENT SIZE 80",
-                   "DATA2 BLOB SUB_TYPE 0 SEGMENT SIZE 80"}},
-        {"CALC_DETAIL", {"PRKEY INTEGER NOT NULL", "TVR INTEGER", "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)",
-                         "LKOP INTEGER NOT NULL"}},
+        {"TVR",
+         {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(255)", "EI VARCHAR(8)", "ETC BLOB SUB_TYPE 0 SEGMENT SIZE 80", "TYP INTEGER",
+          "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)", "PROD NUMERIC(15,4)", "BARCODE VARCHAR(100)",
+          "LGROUP INTEGER DEFAULT 0 NOT NULL", "USLUG INTEGER DEFAULT 0", "MINUS INTEGER DEFAULT 0", "KVED VARCHAR(20)"}},
+        {"PARTS",
+         {"PRKEY INTEGER NOT NULL", "TYP INTEGER", "LNAM VARCHAR(255)", "CITY VARCHAR(100)", "TEL VARCHAR(20)",
+          "FDIR VARCHAR(35)", "ETC BLOB SUB_TYPE 1 SEGMENT SIZE 80", "INCITY VARCHAR(100)", "INBANK VARCHAR(100)",
+          "MFO VARCHAR(50)", "RS VARCHAR(50)", "ID VARCHAR(50)", "INDN VARCHAR(50)", "ADDRESS VARCHAR(100)", "NUMS VARCHAR(20)",
+          "BUFFERID VARCHAR(50)", "KORS VARCHAR(50)", "KPP VARCHAR(50)", "EBUFFERID VARCHAR(50)"}},
+        {"HISTORY",
+         {"PRKEY INTEGER NOT NULL", "TYP INTEGER", "LDOC INTEGER", "DAT DATE", "LUSER INTEGER", "NUM VARCHAR(20)", "DAT1 DATE",
+          "SUCH NUMERIC(15,4)", "SPROD NUMERIC(15,4)", "SUM1 NUMERIC(15,4)"}},
+        {"USERS",
+         {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(50)", "PASSW BLOB SUB_TYPE 0 SEGMENT SIZE 80", "ISADMIN INTEGER",
+          "DATA1 BLOB SUB_TYPE 0 SEGMENT SIZE 80", "DATA2 BLOB SUB_TYPE 0 SEGMENT SIZE 80"}},
+        {"CALC_DETAIL",
+         {"PRKEY INTEGER NOT NULL", "TVR INTEGER", "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)", "LKOP INTEGER NOT NULL"}},
         {"IMPTVR", {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(255)", "EI VARCHAR(8)", "TVR INTEGER", "LPART INTEGER"}},
-        {"REASONS", {"PRKEY INTEGER NOT NULL", "TYP INTEGER NOT NULL", "REASON VARCHAR(100)",
-                     "CANDELETE INTEGER DEFAULT 1 NOT NULL", "FEXPENCE INTEGER"}},
+        {"REASONS",
+         {"PRKEY INTEGER NOT NULL", "TYP INTEGER NOT NULL", "REASON VARCHAR(100)", "CANDELETE INTEGER DEFAULT 1 NOT NULL",
+          "FEXPENCE INTEGER"}},
         {"OPTIONS", {"PRKEY INTEGER NOT NULL", "VAL VARCHAR(100) NOT NULL"}},
-        {"PRINTFORMS", {"PRKEY INTEGER NOT NULL", "LTYP INTEGER", "NAME VARCHAR(100)",
-                        // Binary: the templates are documents, stored byte for byte.
-                        "DATA BLOB SUB_TYPE 0 SEGMENT SIZE 80", "EXT VARCHAR(10)"}},
+        {"PRINTFORMS",
+         {"PRKEY INTEGER NOT NULL", "LTYP INTEGER", "NAME VARCHAR(100)",
+          // Binary: the templates are documents, stored byte for byte.
+          "DATA BLOB SUB_TYPE 0 SEGMENT SIZE 80", "EXT VARCHAR(10)"}},
         {"GROUPS", {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(50)"}},
-        {"PRICES", {"PRKEY INTEGER NOT NULL", "LTVR INTEGER", "PROD NUMERIC(15,4)", "KOL NUMERIC(15,4)",
-                    "PERC NUMERIC(15,4)", "UCH NUMERIC(15,4)", "SUPP VARCHAR(100)", "SUPNM VARCHAR(100)",
-                    "GONELINK INTEGER", "SIGN INTEGER"}},
+        {"PRICES",
+         {"PRKEY INTEGER NOT NULL", "LTVR INTEGER", "PROD NUMERIC(15,4)", "KOL NUMERIC(15,4)", "PERC NUMERIC(15,4)",
+          "UCH NUMERIC(15,4)", "SUPP VARCHAR(100)", "SUPNM VARCHAR(100)", "GONELINK INTEGER", "SIGN INTEGER"}},
     };
 
     QMap<QString, QStringList> actual;
-    const auto columns = store().rows(
-        "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE,"
-        " F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, F.RDB$SEGMENT_LENGTH,"
-        " COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG), COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE)"
-        " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-        " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
-        " WHERE R.RDB$SYSTEM_FLAG = 0 ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION");
+    const auto columns
+        = store().rows("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE,"
+                       " F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, F.RDB$SEGMENT_LENGTH,"
+                       " COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG), COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE)"
+                       " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+                       " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
+                       " WHERE R.RDB$SYSTEM_FLAG = 0 ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION");
     for (const QStringList& c : columns)
         actual[c[0]].append(columnText(c.mid(1)));
 
@@ -114,11 +129,20 @@ TEST(NewDbSchema, TablesHaveTheirColumns)
 TEST(NewDbSchema, EveryTableHasItsPrimaryKeyOnPrkey)
 {
     const QList<QStringList> expected = {
-        {"CALC_DETAIL", "CALC_DETAIL_PK1"}, {"DETAIL", "DETAIL_PK1"},   {"GROUPS", "GROUPS_PK"},
-        {"HISTORY", "HISTORY_PK1"},         {"IMPTVR", "IMPTVR_PK1"},   {"KARTS", "KARTS_PK1"},
-        {"OPER", "OPER_PK1"},               {"OPTIONS", "OPTIONS_PK1"}, {"PARTS", "PARTS_PK1"},
-        {"PRICES", "PRICES_PK1"},           {"PRINTFORMS", "PRINTFORMS_PK"}, {"REASONS", "REASONS_PK1"},
-        {"TVR", "TVR_PK1"},                 {"USERS", "USERS_PK1"},
+        {"CALC_DETAIL", "CALC_DETAIL_PK1"},
+        {"DETAIL", "DETAIL_PK1"},
+        {"GROUPS", "GROUPS_PK"},
+        {"HISTORY", "HISTORY_PK1"},
+        {"IMPTVR", "IMPTVR_PK1"},
+        {"KARTS", "KARTS_PK1"},
+        {"OPER", "OPER_PK1"},
+        {"OPTIONS", "OPTIONS_PK1"},
+        {"PARTS", "PARTS_PK1"},
+        {"PRICES", "PRICES_PK1"},
+        {"PRINTFORMS", "PRINTFORMS_PK"},
+        {"REASONS", "REASONS_PK1"},
+        {"TVR", "TVR_PK1"},
+        {"USERS", "USERS_PK1"},
     };
     EXPECT_EQ(store().rows("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$CONSTRAINT_NAME)"
                            " FROM RDB$RELATION_CONSTRAINTS C"
@@ -128,8 +152,7 @@ TEST(NewDbSchema, EveryTableHasItsPrimaryKeyOnPrkey)
                            " ORDER BY 1"),
               expected);
     // No foreign keys: the triggers keep the references.
-    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"),
-              "0");
+    EXPECT_EQ(store().scalar("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"), "0");
 }
 
 TEST(NewDbSchema, OneStockCardPerGoods)
@@ -144,23 +167,26 @@ TEST(NewDbSchema, OneStockCardPerGoods)
 TEST(NewDbSchema, SecondaryIndexes)
 {
     const QList<QStringList> expected = {
-        {"CALC_DETAIL_IDX_LKOP", "CALC_DETAIL", "LKOP"}, {"DETAIL_IDX_INT1", "DETAIL", "INT1"},
-        {"DETAIL_LKOPTVR", "DETAIL", "LKOP,TVR"},        {"DETAIL_TVR", "DETAIL", "TVR"},
+        {"CALC_DETAIL_IDX_LKOP", "CALC_DETAIL", "LKOP"},
+        {"DETAIL_IDX_INT1", "DETAIL", "INT1"},
+        {"DETAIL_LKOPTVR", "DETAIL", "LKOP,TVR"},
+        {"DETAIL_TVR", "DETAIL", "TVR"},
         {"KARTS_TVRIDX", "KARTS", "TVR"},
-        {"OPER_DAT1_DESC", "OPER", "DAT1"},              {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
+        {"OPER_DAT1_DESC", "OPER", "DAT1"},
+        {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
         {"PRICES_LTVRIDX", "PRICES", "LTVR"},
         {"TVR_BARCODE", "TVR", "BARCODE"},
-        {"TVR_IDX_LGROUP", "TVR", "LGROUP"},             {"TVR_LNAM_EI", "TVR", "LNAM,EI"},
+        {"TVR_IDX_LGROUP", "TVR", "LGROUP"},
+        {"TVR_LNAM_EI", "TVR", "LNAM,EI"},
         {"TVR_TYPIDX", "TVR", "TYP"},
     };
     QList<QStringList> actual;
-    const auto indexes = store().rows(
-        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0),"
-        " COALESCE(I.RDB$INDEX_TYPE, 0)"
-        " FROM RDB$INDICES I JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME"
-        " WHERE R.RDB$SYSTEM_FLAG = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C"
-        "   WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"
-        " ORDER BY 1");
+    const auto indexes = store().rows("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0),"
+                                      " COALESCE(I.RDB$INDEX_TYPE, 0)"
+                                      " FROM RDB$INDICES I JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME"
+                                      " WHERE R.RDB$SYSTEM_FLAG = 0 AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C"
+                                      "   WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"
+                                      " ORDER BY 1");
     for (const QStringList& i : indexes) {
         EXPECT_EQ(i[2], "0") << "unique " << i[0].toStdString();
         // Only the journals' date index runs newest first.
@@ -196,8 +222,8 @@ TEST(NewDbSchema, NewKeysStartAboveTheReservedOnes)
 {
     // table, first key taken the way the program takes keys
     const QList<std::pair<QString, QString>> cases = {
-        {"PARTS", "101"}, {"USERS", "10001"}, {"REASONS", "1001"}, {"GROUPS", "10001"}, {"PRINTFORMS", "1001"},
-        {"OPER", "1"},    {"TVR", "1"},       {"DETAIL", "1"},
+        {"PARTS", "101"},       {"USERS", "10001"}, {"REASONS", "1001"}, {"GROUPS", "10001"},
+        {"PRINTFORMS", "1001"}, {"OPER", "1"},      {"TVR", "1"},        {"DETAIL", "1"},
     };
     NewStore fresh;
     for (const auto& [table, key] : cases)
@@ -227,7 +253,9 @@ TEST(NewDbSchema, ExceptionsCarryTheirMessagesByteForByte)
     const auto actual = store().rows("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS ORDER BY 1");
     EXPECT_EQ(actual, expected);
     // The first word of the two "last" messages has a Latin "o" where a Cyrillic one would be expected.
-    const QByteArray firstWord("\xD0\x9D\xD0\xB5\xD0\xB2\xD0\xBE\xD0\xB7\xD0\xBC" "o" "\xD0\xB6\xD0\xBD\xD0\xBE ");
+    const QByteArray firstWord("\xD0\x9D\xD0\xB5\xD0\xB2\xD0\xBE\xD0\xB7\xD0\xBC"
+                               "o"
+                               "\xD0\xB6\xD0\xBD\xD0\xBE ");
     for (const QStringList& e : actual) {
         if (e[0] == QLatin1String("E_DELETE_LASTADMIN") || e[0] == QLatin1String("E_DELETE_LASTUSER")) {
             EXPECT_TRUE(e[1].toUtf8().startsWith(firstWord)) << e[0].toStdString();
@@ -241,18 +269,24 @@ TEST(NewDbSchema, ProceduresWithTheirParameters)
     const QMap<QString, QString> expected = {
         {"CHANGE_KART", "in: ITVR IDELTA IPROD"},
         {"CHANGE_KART_MINUS", "in: ITVR IDELTA IPROD"},
-        {"FRMDEMAND_SEL", "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT out: OVTPRKEY "
-                          "OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
-        {"FRMDEMAND_SEL_ALL", "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT out: OVTPRKEY "
-                              "OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
-        {"FRMDEMAND_SEL_ANY", "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT out: OVTPRKEY "
-                              "OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
-        {"FRMDEMAND_SEL_GROUP", "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT ILGOURP out: "
-                                "OVTPRKEY OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
-        {"FRMDEMAND_SEL_PART", "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT ILPART out: "
-                               "OVTPRKEY OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
-        {"FRMISSUEBROWSER_SEL", "in: ITYP ISDAT IEDAT IPREPAYTYP out: OOPRKEY OOTYP OONUM OODAT1 OODAT2 OODAT3 "
-                                "OOLPART OOSUCH OOSPROD OOETC OOSUM1 OPLNAM"},
+        {"FRMDEMAND_SEL",
+         "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT out: OVTPRKEY "
+         "OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
+        {"FRMDEMAND_SEL_ALL",
+         "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT out: OVTPRKEY "
+         "OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
+        {"FRMDEMAND_SEL_ANY",
+         "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT out: OVTPRKEY "
+         "OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
+        {"FRMDEMAND_SEL_GROUP",
+         "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT ILGOURP out: "
+         "OVTPRKEY OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
+        {"FRMDEMAND_SEL_PART",
+         "in: IOPERINCOMETYP IOPERISSUETYP IOPERPRODTYP IOPERORDERTYP ISDAT IEDAT ILPART out: "
+         "OVTPRKEY OVTLNAM OVTEI OVTBARCODE OVTTYP OVTETC OKKOL OUCH OUCH2 OAVGSELL OORDER"},
+        {"FRMISSUEBROWSER_SEL",
+         "in: ITYP ISDAT IEDAT IPREPAYTYP out: OOPRKEY OOTYP OONUM OODAT1 OODAT2 OODAT3 "
+         "OOLPART OOSUCH OOSPROD OOETC OOSUM1 OPLNAM"},
         {"INS_TVR_SPIS", "in: ITVR IMINNEEDKOL_MATERIAL IMINPRODUCEDKOL_ARTICLE IKOL_ARTICLE IOPSPIS IDETIZD"},
         {"ROUND", "in: OLD OPTIONSPRKEY out: NEW"},
         {"ROUND_KOL", "in: OLD out: NEW"},
@@ -269,10 +303,10 @@ TEST(NewDbSchema, ProceduresWithTheirParameters)
     for (const QStringList& p : store().rows("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES ORDER BY 1")) {
         QString text;
         int lastKind = -1;
-        for (const QStringList& a : store().rows(
-                 QStringLiteral("SELECT RDB$PARAMETER_TYPE, TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS"
-                                " WHERE RDB$PROCEDURE_NAME = '%1' ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER")
-                     .arg(p[0]))) {
+        for (const QStringList& a :
+             store().rows(QStringLiteral("SELECT RDB$PARAMETER_TYPE, TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS"
+                                         " WHERE RDB$PROCEDURE_NAME = '%1' ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER")
+                              .arg(p[0]))) {
             const int kind = a[0].toInt();
             if (kind != lastKind)
                 text += (text.isEmpty() ? "" : " ") + QString(kind == 0 ? "in:" : "out:");
@@ -319,8 +353,8 @@ TEST(NewDbSchema, TriggersAtTheirPositions)
         {"USERS_BD_00", "USERS", "before delete", "0"},
         {"USERS_BU_00", "USERS", "before update", "0"},
     };
-    const QStringList events = {"", "before insert", "after insert", "before update", "after update",
-                                "before delete", "after delete"};
+    const QStringList events
+        = {"", "before insert", "after insert", "before update", "after update", "before delete", "after delete"};
     QList<QStringList> actual;
     for (const QStringList& t : store().rows("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME),"
                                              " RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, COALESCE(RDB$TRIGGER_INACTIVE, 0)"
@@ -360,8 +394,7 @@ TEST(NewDbSchema, FixedRows)
               (QList<QStringList>{{"1", "2", "Оплата поставщику", "0", "-1"}, {"2", "1", "Оплата продажи", "0", "-1"}}));
     EXPECT_EQ(store().rows("SELECT PRKEY, LNAM FROM GROUPS"), (QList<QStringList>{{"0", "По умолчанию"}}));
     // Nothing else: documents, goods and templates come later.
-    for (const char* table : {"OPER", "DETAIL", "KARTS", "TVR", "HISTORY", "CALC_DETAIL", "IMPTVR", "PRINTFORMS",
-                              "PRICES"})
+    for (const char* table : {"OPER", "DETAIL", "KARTS", "TVR", "HISTORY", "CALC_DETAIL", "IMPTVR", "PRINTFORMS", "PRICES"})
         EXPECT_EQ(store().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), "0") << table;
 }
 
@@ -372,8 +405,7 @@ TEST(NewDbSchema, RoundingOptionsStartEmptyUntilTheProgramSetsThem)
               (QList<QStringList>{{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}}));
     EXPECT_EQ(bare.scalar("SELECT IIF(ETC IS NULL, 'NULL', 'set') FROM PARTS WHERE PRKEY = 0"), "NULL");
     // Without a rounding code nothing rounded can be stored.
-    EXPECT_NO_THROW(bare.exec("INSERT INTO TVR (PRKEY, LNAM) VALUES (1, 'Без округления')"))
-        << "a NULL needs no rounding code";
+    EXPECT_NO_THROW(bare.exec("INSERT INTO TVR (PRKEY, LNAM) VALUES (1, 'Без округления')")) << "a NULL needs no rounding code";
     EXPECT_THROW(bare.exec("INSERT INTO TVR (PRKEY, LNAM, PROD) VALUES (2, 'Цена', 1.5)"), fb::Error);
 
     EXPECT_EQ(store().rows("SELECT PRKEY, VAL FROM OPTIONS ORDER BY PRKEY"),

@@ -28,10 +28,9 @@ QStringList cardStatements(fb::Transaction& tr, const QString& procedure)
     source.closeCursor();
     QStringList statements;
     // From a SELECT to its INTO, crossing no other SELECT, THEN or ";".
-    static const QRegularExpression select(
-        QStringLiteral("\\bSELECT\\b(?:(?!\\bSELECT\\b|\\bTHEN\\b|;).)*?\\bFROM KARTS\\b"
-                       "(?:(?!\\bSELECT\\b|\\bTHEN\\b|;).)*?(?=\\bINTO\\b)"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression select(QStringLiteral("\\bSELECT\\b(?:(?!\\bSELECT\\b|\\bTHEN\\b|;).)*?\\bFROM KARTS\\b"
+                                                          "(?:(?!\\bSELECT\\b|\\bTHEN\\b|;).)*?(?=\\bINTO\\b)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
     for (auto it = select.globalMatch(text); it.hasNext();)
         statements.append(it.next().captured(0).simplified());
     return statements;
@@ -44,8 +43,7 @@ TEST(StockPlans, TheCardsOfAGoodsAreFoundThroughItsIndex)
     store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
                 "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (:I, 'Товар ' || :I, 'шт'); "
                 "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (:I, :I, 1, 1); I = I + 1; END END",
-                "SET STATISTICS INDEX KARTS_PK1", "SET STATISTICS INDEX KARTS_TVR_UNQ",
-                "SET STATISTICS INDEX KARTS_TVRIDX"});
+                "SET STATISTICS INDEX KARTS_PK1", "SET STATISTICS INDEX KARTS_TVR_UNQ", "SET STATISTICS INDEX KARTS_TVRIDX"});
     fb::Database db;
     db.attach(store.params());
     fb::Transaction tr(db);
@@ -58,9 +56,10 @@ TEST(StockPlans, TheCardsOfAGoodsAreFoundThroughItsIndex)
             st.prepare(sql);
             const QString plan = st.plan();
             EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("INDEX \\(KARTS_TVR(_UNQ|IDX)\\)"))))
-                << procedure << ": " << sql.toStdString() << "\n" << plan.toStdString();
-            EXPECT_FALSE(plan.contains(QStringLiteral("KARTS_PK1")))
-                << procedure << ": " << sql.toStdString() << "\n" << plan.toStdString();
+                << procedure << ": " << sql.toStdString() << "\n"
+                << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("KARTS_PK1"))) << procedure << ": " << sql.toStdString() << "\n"
+                                                                     << plan.toStdString();
             ++checked;
         }
     }

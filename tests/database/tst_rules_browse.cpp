@@ -29,13 +29,14 @@ TEST(RulesBrowse, IssueJournalListsPrepaymentsThenTheDocumentsOfThePeriod)
         "INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (16, 1, '2024-03-15', 101)",
     });
     const QString call = "FROM FRMISSUEBROWSER_SEL(2, '2024-03-01', '2024-03-31', -10)";
-    EXPECT_EQ(store.rows("SELECT OOPRKEY, OPLNAM " + call),
-              (QList<QStringList>{{"2", "Альфа"}, {"1", "Бета"},
-                                  {"14", "Бета"}, {"12", "Бета"}, {"11", "Альфа"}, {"10", "Бета"}}));
+    EXPECT_EQ(
+        store.rows("SELECT OOPRKEY, OPLNAM " + call),
+        (QList<QStringList>{{"2", "Альфа"}, {"1", "Бета"}, {"14", "Бета"}, {"12", "Бета"}, {"11", "Альфа"}, {"10", "Бета"}}));
     EXPECT_EQ(store.rows("SELECT OOPRKEY, OOTYP, OONUM, OODAT1, OODAT2, OODAT3, OOLPART, OOSUCH, OOSPROD, OOETC,"
-                         " OOSUM1, OPLNAM " + call + " WHERE OOPRKEY = 10"),
-              (QList<QStringList>{{"10", "2", "15", "2024-03-05T00:00:00", "2024-03-06T00:00:00", "2024-03-07T00:00:00",
-                                   "101", "80", "100", "COMMENT=срочно", "40", "Бета"}}));
+                         " OOSUM1, OPLNAM "
+                         + call + " WHERE OOPRKEY = 10"),
+              (QList<QStringList>{{"10", "2", "15", "2024-03-05T00:00:00", "2024-03-06T00:00:00", "2024-03-07T00:00:00", "101",
+                                   "80", "100", "COMMENT=срочно", "40", "Бета"}}));
 }
 
 class RulesDemand : public ::testing::Test {
@@ -107,10 +108,11 @@ TEST_F(RulesDemand, RequestsForAGoodsByPartnerAndLineGoods)
     };
     // Flour: its own open rest, and what the open bread and cake need
     // (postponed, archived and closed requests do not count).
-    EXPECT_EQ(requests(1), (QList<QStringList>{{"103", "Бета", "5"},    // flour 6 - 1
-                                               {"103", "Бета", "6"},    // bread 10 × 3 / 5
-                                               {"104", "Альфа", "2"},   // flour 2, nothing delivered yet
-                                               {"104", "Альфа", "2"}})); // cake 4 × 1 / 2
+    EXPECT_EQ(requests(1),
+              (QList<QStringList>{{"103", "Бета", "5"}, // flour 6 - 1
+                                  {"103", "Бета", "6"}, // bread 10 × 3 / 5
+                                  {"104", "Альфа", "2"}, // flour 2, nothing delivered yet
+                                  {"104", "Альфа", "2"}})); // cake 4 × 1 / 2
     // Bread asked for itself counts once, however long its recipe.
     EXPECT_EQ(requests(2), (QList<QStringList>{{"103", "Бета", "10"}}));
     EXPECT_EQ(requests(3), (QList<QStringList>{{"103", "Бета", "2"}})); // salt: bread 10 × 1 / 5

@@ -38,19 +38,17 @@ TEST_F(RulesCards, TheSecondFirstReceiptAtTheSameMomentGetsAConflict)
 {
     struct Case {
         const char* name;
-        int minus;   // goods that may go below zero take the other way to their card
+        int minus; // goods that may go below zero take the other way to their card
     };
     const Case cases[] = {{"ordinary", 0}, {"minus", 1}};
     // Goods 1, 2, ... each with two incoming documents 10k and 10k+1.
     int tvr = 0;
     for (const Case& c : cases) {
         ++tvr;
-        store.exec({QStringLiteral("INSERT INTO TVR (PRKEY, LNAM, EI, MINUS) VALUES (%1, 'Товар %1', 'шт', %2)")
-                        .arg(tvr)
-                        .arg(c.minus),
-                    QStringLiteral("INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (%1, 1, '2024-03-01', 2)").arg(10 * tvr),
-                    QStringLiteral("INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (%1, 1, '2024-03-01', 2)")
-                        .arg(10 * tvr + 1)});
+        store.exec(
+            {QStringLiteral("INSERT INTO TVR (PRKEY, LNAM, EI, MINUS) VALUES (%1, 'Товар %1', 'шт', %2)").arg(tvr).arg(c.minus),
+             QStringLiteral("INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (%1, 1, '2024-03-01', 2)").arg(10 * tvr),
+             QStringLiteral("INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (%1, 1, '2024-03-01', 2)").arg(10 * tvr + 1)});
     }
     fb::Database first, second;
     first.attach(throughServer());

@@ -18,7 +18,10 @@ struct GuardCase {
     QList<std::pair<const char*, const char*>> checks; // query, first value afterwards
 };
 
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GuardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const QMap<QString, QString>& messages()
 {
@@ -38,7 +41,7 @@ const QMap<QString, QString>& messages()
     return m;
 }
 
-class RulesGuard : public ::testing::TestWithParam<GuardCase> {};
+class RulesGuard : public ::testing::TestWithParam<GuardCase> { };
 
 TEST_P(RulesGuard, RefusesWhileInUse)
 {
@@ -83,10 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {{"SELECT COUNT(*) FROM PARTS WHERE PRKEY = 101", "0"}, {"SELECT LIST(PRKEY) FROM IMPTVR", "3"}}},
         GuardCase{"GoodsOnALine", {Partner, Goods, Document, Line}, "DELETE FROM TVR WHERE PRKEY = 1", "E_TVRINUSE", {}},
-        GuardCase{"GoodsInARecipe", {Goods, Article, Recipe}, "DELETE FROM TVR WHERE PRKEY = 1", "E_TVR_INCALCULATION",
+        GuardCase{"GoodsInARecipe", {Goods, Article, Recipe}, "DELETE FROM TVR WHERE PRKEY = 1", "E_TVR_INCALCULATION", {}},
+        GuardCase{"GoodsOnALineAndInARecipe",
+                  {Partner, Goods, Article, Recipe, Document, Line},
+                  "DELETE FROM TVR WHERE PRKEY = 1",
+                  "E_TVRINUSE",
                   {}},
-        GuardCase{"GoodsOnALineAndInARecipe", {Partner, Goods, Article, Recipe, Document, Line},
-                  "DELETE FROM TVR WHERE PRKEY = 1", "E_TVRINUSE", {}},
         GuardCase{"UnusedGoods",
                   {Goods, "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (1, 1, '2024-03-01')",
                    "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (1, 1, 1, 2, 3)",
@@ -104,36 +109,61 @@ INSTANTIATE_TEST_SUITE_P(
                   "DELETE FROM TVR WHERE PRKEY = 2",
                   "",
                   {{"SELECT LIST(PRKEY) FROM CALC_DETAIL", "2"}, {"SELECT COUNT(*) FROM TVR", "2"}}},
-        GuardCase{"UserInTheHistory", {User, "INSERT INTO HISTORY (PRKEY, LDOC, LUSER) VALUES (1, 1, 10001)"},
-                  "DELETE FROM USERS WHERE PRKEY = 10001", "E_USERINUSE", {}},
+        GuardCase{"UserInTheHistory",
+                  {User, "INSERT INTO HISTORY (PRKEY, LDOC, LUSER) VALUES (1, 1, 10001)"},
+                  "DELETE FROM USERS WHERE PRKEY = 10001",
+                  "E_USERINUSE",
+                  {}},
         GuardCase{"TheOnlyUser", {}, "DELETE FROM USERS WHERE PRKEY = 1", "E_DELETE_LASTUSER", {}},
-        GuardCase{"TheOnlyUserInTheHistory", {"INSERT INTO HISTORY (PRKEY, LDOC, LUSER) VALUES (1, 1, 1)"},
-                  "DELETE FROM USERS WHERE PRKEY = 1", "E_USERINUSE", {}},
+        GuardCase{"TheOnlyUserInTheHistory",
+                  {"INSERT INTO HISTORY (PRKEY, LDOC, LUSER) VALUES (1, 1, 1)"},
+                  "DELETE FROM USERS WHERE PRKEY = 1",
+                  "E_USERINUSE",
+                  {}},
         GuardCase{"TheOnlyAdministrator", {User}, "DELETE FROM USERS WHERE PRKEY = 1", "E_DELETE_LASTADMIN", {}},
-        GuardCase{"AnOrdinaryUser", {User}, "DELETE FROM USERS WHERE PRKEY = 10001", "",
-                  {{"SELECT LIST(PRKEY) FROM USERS", "1"}}},
-        GuardCase{"OneOfTwoAdministrators", {Admin}, "DELETE FROM USERS WHERE PRKEY = 1", "",
+        GuardCase{
+            "AnOrdinaryUser", {User}, "DELETE FROM USERS WHERE PRKEY = 10001", "", {{"SELECT LIST(PRKEY) FROM USERS", "1"}}},
+        GuardCase{"OneOfTwoAdministrators",
+                  {Admin},
+                  "DELETE FROM USERS WHERE PRKEY = 1",
+                  "",
                   {{"SELECT LIST(PRKEY) FROM USERS", "10002"}}},
-        GuardCase{"DemotingTheOnlyAdministrator", {User}, "UPDATE USERS SET ISADMIN = 0 WHERE PRKEY = 1",
-                  "E_EDIT_LASTADMIN", {}},
-        GuardCase{"ClearingTheOnlyAdministrator", {}, "UPDATE USERS SET ISADMIN = NULL WHERE PRKEY = 1",
-                  "E_EDIT_LASTADMIN", {}},
-        GuardCase{"RenamingTheOnlyAdministrator", {}, "UPDATE USERS SET LNAM = 'Админ', ISADMIN = 1 WHERE PRKEY = 1",
-                  "", {{"SELECT LNAM FROM USERS", "Админ"}}},
-        GuardCase{"DemotingOneOfTwoAdministrators", {Admin}, "UPDATE USERS SET ISADMIN = 0 WHERE PRKEY = 1", "",
+        GuardCase{"DemotingTheOnlyAdministrator", {User}, "UPDATE USERS SET ISADMIN = 0 WHERE PRKEY = 1", "E_EDIT_LASTADMIN", {}},
+        GuardCase{"ClearingTheOnlyAdministrator", {}, "UPDATE USERS SET ISADMIN = NULL WHERE PRKEY = 1", "E_EDIT_LASTADMIN", {}},
+        GuardCase{"RenamingTheOnlyAdministrator",
+                  {},
+                  "UPDATE USERS SET LNAM = 'Админ', ISADMIN = 1 WHERE PRKEY = 1",
+                  "",
+                  {{"SELECT LNAM FROM USERS", "Админ"}}},
+        GuardCase{"DemotingOneOfTwoAdministrators",
+                  {Admin},
+                  "UPDATE USERS SET ISADMIN = 0 WHERE PRKEY = 1",
+                  "",
                   {{"SELECT LIST(PRKEY) FROM USERS WHERE ISADMIN = 1", "10002"}}},
-        GuardCase{"ReasonInUse", {Reason, "INSERT INTO OPER (PRKEY, TYP, LREASON, SUM1) VALUES (1, 11, 1001, 5)"},
-                  "DELETE FROM REASONS WHERE PRKEY = 1001", "E_REASONINUSE", {}},
+        GuardCase{"ReasonInUse",
+                  {Reason, "INSERT INTO OPER (PRKEY, TYP, LREASON, SUM1) VALUES (1, 11, 1001, 5)"},
+                  "DELETE FROM REASONS WHERE PRKEY = 1001",
+                  "E_REASONINUSE",
+                  {}},
         GuardCase{"BuiltInReason", {}, "DELETE FROM REASONS WHERE PRKEY = 1", "E_CANTDELETEREASON", {}},
-        GuardCase{"BuiltInReasonInUse", {"INSERT INTO OPER (PRKEY, TYP, LREASON, SUM1) VALUES (1, 10, 2, 5)"},
-                  "DELETE FROM REASONS WHERE PRKEY = 2", "E_REASONINUSE", {}},
-        GuardCase{"UnusedReason", {Reason}, "DELETE FROM REASONS WHERE PRKEY = 1001", "",
-                  {{"SELECT LIST(PRKEY) FROM REASONS", "1,2"}}},
-        GuardCase{"GroupWithGoods", {Group, "INSERT INTO TVR (PRKEY, LNAM, LGROUP) VALUES (1, 'Мука', 10001)"},
-                  "DELETE FROM GROUPS WHERE PRKEY = 10001", "E_GROUP_NOT_EMPTY", {}},
+        GuardCase{"BuiltInReasonInUse",
+                  {"INSERT INTO OPER (PRKEY, TYP, LREASON, SUM1) VALUES (1, 10, 2, 5)"},
+                  "DELETE FROM REASONS WHERE PRKEY = 2",
+                  "E_REASONINUSE",
+                  {}},
+        GuardCase{
+            "UnusedReason", {Reason}, "DELETE FROM REASONS WHERE PRKEY = 1001", "", {{"SELECT LIST(PRKEY) FROM REASONS", "1,2"}}},
+        GuardCase{"GroupWithGoods",
+                  {Group, "INSERT INTO TVR (PRKEY, LNAM, LGROUP) VALUES (1, 'Мука', 10001)"},
+                  "DELETE FROM GROUPS WHERE PRKEY = 10001",
+                  "E_GROUP_NOT_EMPTY",
+                  {}},
         GuardCase{"DefaultGroup", {}, "DELETE FROM GROUPS WHERE PRKEY = 0", "E_DELETE_DEFAULT_GROUP", {}},
         GuardCase{"DefaultGroupWithGoods", {Goods}, "DELETE FROM GROUPS WHERE PRKEY = 0", "E_GROUP_NOT_EMPTY", {}},
-        GuardCase{"EmptyGroup", {Group, Goods}, "DELETE FROM GROUPS WHERE PRKEY = 10001", "",
+        GuardCase{"EmptyGroup",
+                  {Group, Goods},
+                  "DELETE FROM GROUPS WHERE PRKEY = 10001",
+                  "",
                   {{"SELECT LIST(PRKEY) FROM GROUPS", "0"}}}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 

@@ -40,9 +40,11 @@ protected:
     void pay(int key, const char* date, const char* sum, int kind = 10) const
     {
         store.exec({QStringLiteral("INSERT INTO OPER (PRKEY, TYP, DAT1, SUM1, LINK1, LREASON) VALUES (%1, %2, '%3', %4,"
-                                   " 2, 2)").arg(key).arg(kind).arg(date, sum),
-                    QStringLiteral("UPDATE OPER SET SUM1 = COALESCE(SUM1, 0) + %1, DAT3 = '%2' WHERE PRKEY = 2")
-                        .arg(sum, date)});
+                                   " 2, 2)")
+                        .arg(key)
+                        .arg(kind)
+                        .arg(date, sum),
+                    QStringLiteral("UPDATE OPER SET SUM1 = COALESCE(SUM1, 0) + %1, DAT3 = '%2' WHERE PRKEY = 2").arg(sum, date)});
     }
 
     NewStore store;

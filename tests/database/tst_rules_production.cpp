@@ -12,11 +12,11 @@
 namespace {
 
 constexpr int Flour = 1;
-constexpr int Bread = 2;   // article: 3 of flour for a batch of 5
+constexpr int Bread = 2; // article: 3 of flour for a batch of 5
 constexpr int Salt = 3;
-constexpr int Nails = 4;   // MINUS
-constexpr int Baking = 5;  // USLUG
-constexpr int Pie = 6;     // article: eggs and butter for a batch of 2
+constexpr int Nails = 4; // MINUS
+constexpr int Baking = 5; // USLUG
+constexpr int Pie = 6; // article: eggs and butter for a batch of 2
 constexpr int Eggs = 7;
 constexpr int Butter = 8;
 
@@ -53,7 +53,9 @@ protected:
     void produce(int key, int tvr, const QString& kol) const
     {
         store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (%1, 4, %2, %3, 10)")
-                       .arg(key).arg(tvr).arg(kol));
+                       .arg(key)
+                       .arg(tvr)
+                       .arg(kol));
     }
 
     // Write-off lines of a production line: "goods quantity@price", in key order.
@@ -61,7 +63,8 @@ protected:
     {
         QStringList out;
         for (const QStringList& r : store.rows(QStringLiteral("SELECT TVR, KOL, UCH, PROD FROM DETAIL WHERE LKOP = 5"
-                                                              " AND INT1 = %1 ORDER BY PRKEY").arg(productionLine))) {
+                                                              " AND INT1 = %1 ORDER BY PRKEY")
+                                                   .arg(productionLine))) {
             EXPECT_EQ(r[2], r[3]) << "purchase and sale price are the layer's price";
             out.append(QStringLiteral("%1 %2@%3").arg(r[0], amount(r[1]), r[2].isNull() ? "NULL" : amount(r[2])));
         }

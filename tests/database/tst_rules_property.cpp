@@ -32,8 +32,8 @@ constexpr int CommitEvery = 300;
 struct Goods {
     bool minus = false;
     bool service = false;
-    int batch = 0;                            // articles: batch size 1, 2 or 4
-    std::vector<std::pair<int, int>> recipe;  // material, quantity per batch
+    int batch = 0; // articles: batch size 1, 2 or 4
+    std::vector<std::pair<int, int>> recipe; // material, quantity per batch
 };
 
 struct Line {
@@ -46,7 +46,7 @@ struct Line {
 // The stock as the rules should keep it, in quarters.
 class Model {
 public:
-    explicit Model(std::vector<Goods> goods) : m_goods(std::move(goods)), m_stock(m_goods.size(), 0) {}
+    explicit Model(std::vector<Goods> goods) : m_goods(std::move(goods)), m_stock(m_goods.size(), 0) { }
 
     const std::vector<Goods>& goods() const { return m_goods; }
     qint64 stock(int g) const { return m_stock[size_t(g)]; }
@@ -164,7 +164,10 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
         int recipeKey = g * 10;
         for (const auto& [material, perBatch] : x.recipe)
             setup << QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY, TVR, KOL, LKOP) VALUES (%1, %2, %3, %4)")
-                         .arg(recipeKey++).arg(material).arg(perBatch).arg(g);
+                         .arg(recipeKey++)
+                         .arg(material)
+                         .arg(perBatch)
+                         .arg(g);
     }
     // Income documents 1-4 on different days, issue 5, production 6 with its write-off 7.
     for (int d = 1; d <= 4; ++d)
@@ -260,10 +263,9 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
             }
         }
         if (passed != expected) {
-            ADD_FAILURE() << "operation " << op << ": " << description.toStdString() << " of line " << key
-                          << " (kind " << changed.kind << ", goods " << before.goods << " -> " << changed.goods
-                          << ", quantity " << quantity(before.quarters).toStdString() << " -> "
-                          << quantity(changed.quarters).toStdString() << ") "
+            ADD_FAILURE() << "operation " << op << ": " << description.toStdString() << " of line " << key << " (kind "
+                          << changed.kind << ", goods " << before.goods << " -> " << changed.goods << ", quantity "
+                          << quantity(before.quarters).toStdString() << " -> " << quantity(changed.quarters).toStdString() << ") "
                           << (passed ? "passed but should be refused" : "was refused but should pass");
             ++mismatches;
             continue;
@@ -293,11 +295,11 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
 
     // Every card equals its model stock and the sum of its goods' signed lines.
     const auto [cards, sums, writeOffs] = [&] {
-        const auto r = store.rows(QStringList{
-            "SELECT TVR, COUNT(*), SUM(KOL) FROM KARTS GROUP BY TVR",
-            "SELECT D.TVR, SUM(IIF(O.TYP IN (1, 7), D.KOL, -D.KOL)) FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP"
-            " WHERE O.TYP IN (1, 2, 7, 8) GROUP BY D.TVR",
-            "SELECT W.INT1, W.TVR, SUM(W.KOL) FROM DETAIL W WHERE W.LKOP = 7 GROUP BY W.INT1, W.TVR"});
+        const auto r = store.rows(
+            QStringList{"SELECT TVR, COUNT(*), SUM(KOL) FROM KARTS GROUP BY TVR",
+                        "SELECT D.TVR, SUM(IIF(O.TYP IN (1, 7), D.KOL, -D.KOL)) FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP"
+                        " WHERE O.TYP IN (1, 2, 7, 8) GROUP BY D.TVR",
+                        "SELECT W.INT1, W.TVR, SUM(W.KOL) FROM DETAIL W WHERE W.LKOP = 7 GROUP BY W.INT1, W.TVR"});
         return std::make_tuple(r[0], r[1], r[2]);
     }();
     std::map<int, QStringList> cardOf, sumOf;

@@ -31,9 +31,12 @@ struct RoundCase {
     const char* expected; // "NULL" for NULL
 };
 
-void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.procedure << "(" << c.value << ")"; }
+void PrintTo(const RoundCase& c, std::ostream* os)
+{
+    *os << c.procedure << "(" << c.value << ")";
+}
 
-class RulesRoundingFixed : public ::testing::TestWithParam<RoundCase> {};
+class RulesRoundingFixed : public ::testing::TestWithParam<RoundCase> { };
 
 TEST_P(RulesRoundingFixed, RoundsHalvesAwayFromZero)
 {
@@ -42,23 +45,22 @@ TEST_P(RulesRoundingFixed, RoundsHalvesAwayFromZero)
     EXPECT_EQ(amount(result), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RulesRounding, RulesRoundingFixed,
-    ::testing::Values(RoundCase{"ROUND_N2", "2.345", "2.35"}, RoundCase{"ROUND_N2", "-2.345", "-2.35"},
-                      RoundCase{"ROUND_N2", "0.125", "0.13"}, RoundCase{"ROUND_N2", "-0.125", "-0.13"},
-                      RoundCase{"ROUND_N2", "2.5", "2.5"}, RoundCase{"ROUND_N2", "1.994", "1.99"},
-                      RoundCase{"ROUND_N2", "-1.996", "-2"}, RoundCase{"ROUND_N2", "7", "7"},
-                      RoundCase{"ROUND_N2", "0", "0"},
-                      // 1.005 is 1.00499999999999989... as a double: just below the half.
-                      RoundCase{"ROUND_N2", "1.005", "1"}, RoundCase{"ROUND_N2", "-1.005", "-1"},
-                      RoundCase{"ROUND_N2", "NULL", "NULL"},
-                      RoundCase{"ROUND_N3", "0.0625", "0.063"}, RoundCase{"ROUND_N3", "-0.0625", "-0.063"},
-                      RoundCase{"ROUND_N3", "12.3456", "12.346"}, RoundCase{"ROUND_N3", "-12.3454", "-12.345"},
-                      RoundCase{"ROUND_N3", "NULL", "NULL"},
-                      RoundCase{"ROUND_N4", "0.03125", "0.0313"}, RoundCase{"ROUND_N4", "-0.03125", "-0.0313"},
-                      RoundCase{"ROUND_N4", "1.234567", "1.2346"}, RoundCase{"ROUND_N4", "-1.234549", "-1.2345"},
-                      RoundCase{"ROUND_N4", "NULL", "NULL"}),
-    [](const ::testing::TestParamInfo<RoundCase>& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(RulesRounding, RulesRoundingFixed,
+                         ::testing::Values(RoundCase{"ROUND_N2", "2.345", "2.35"}, RoundCase{"ROUND_N2", "-2.345", "-2.35"},
+                                           RoundCase{"ROUND_N2", "0.125", "0.13"}, RoundCase{"ROUND_N2", "-0.125", "-0.13"},
+                                           RoundCase{"ROUND_N2", "2.5", "2.5"}, RoundCase{"ROUND_N2", "1.994", "1.99"},
+                                           RoundCase{"ROUND_N2", "-1.996", "-2"}, RoundCase{"ROUND_N2", "7", "7"},
+                                           RoundCase{"ROUND_N2", "0", "0"},
+                                           // 1.005 is 1.00499999999999989... as a double: just below the half.
+                                           RoundCase{"ROUND_N2", "1.005", "1"}, RoundCase{"ROUND_N2", "-1.005", "-1"},
+                                           RoundCase{"ROUND_N2", "NULL", "NULL"}, RoundCase{"ROUND_N3", "0.0625", "0.063"},
+                                           RoundCase{"ROUND_N3", "-0.0625", "-0.063"}, RoundCase{"ROUND_N3", "12.3456", "12.346"},
+                                           RoundCase{"ROUND_N3", "-12.3454", "-12.345"}, RoundCase{"ROUND_N3", "NULL", "NULL"},
+                                           RoundCase{"ROUND_N4", "0.03125", "0.0313"},
+                                           RoundCase{"ROUND_N4", "-0.03125", "-0.0313"},
+                                           RoundCase{"ROUND_N4", "1.234567", "1.2346"},
+                                           RoundCase{"ROUND_N4", "-1.234549", "-1.2345"}, RoundCase{"ROUND_N4", "NULL", "NULL"}),
+                         [](const ::testing::TestParamInfo<RoundCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(RulesRounding, ValuesOutsideTheIntegerRangeOverflow)
 {
@@ -80,9 +82,12 @@ struct CodeCase {
     const char* negative;
 };
 
-void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code; }
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << "code " << c.code;
+}
 
-class RulesRoundingByOption : public ::testing::TestWithParam<CodeCase> {};
+class RulesRoundingByOption : public ::testing::TestWithParam<CodeCase> { };
 
 TEST_P(RulesRoundingByOption, QuantitiesFollowOptionRowOne)
 {
@@ -99,20 +104,16 @@ TEST_P(RulesRoundingByOption, QuantitiesFollowOptionRowOne)
 INSTANTIATE_TEST_SUITE_P(RulesRounding, RulesRoundingByOption,
                          ::testing::Values(CodeCase{"0", "2.3457", "-2.3457"}, CodeCase{"1", "2.35", "-2.35"},
                                            CodeCase{"2", "2.346", "-2.346"}, CodeCase{"3", "2.3457", "-2.3457"}),
-                         [](const ::testing::TestParamInfo<CodeCase>& info) {
-                             return std::string("Code") + info.param.code;
-                         });
+                         [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string("Code") + info.param.code; });
 
 TEST(RulesRounding, TheExampleQuantities)
 {
     NewStore twoDecimals(0, {"1", "3", "1", "1"});
     NewStore asIs(0, {"0", "3", "1", "1"});
-    twoDecimals.exec({"INSERT INTO OPER (PRKEY, TYP) VALUES (1, 9)",
-                      "INSERT INTO DETAIL (PRKEY, LKOP, KOL) VALUES (1, 1, 2.345)",
+    twoDecimals.exec({"INSERT INTO OPER (PRKEY, TYP) VALUES (1, 9)", "INSERT INTO DETAIL (PRKEY, LKOP, KOL) VALUES (1, 1, 2.345)",
                       "INSERT INTO DETAIL (PRKEY, LKOP, KOL) VALUES (2, 1, -2.345)",
                       "INSERT INTO DETAIL (PRKEY, LKOP, KOL) VALUES (3, 1, 1.005)"});
-    asIs.exec({"INSERT INTO OPER (PRKEY, TYP) VALUES (1, 9)",
-               "INSERT INTO DETAIL (PRKEY, LKOP, KOL) VALUES (1, 1, 2.345)"});
+    asIs.exec({"INSERT INTO OPER (PRKEY, TYP) VALUES (1, 9)", "INSERT INTO DETAIL (PRKEY, LKOP, KOL) VALUES (1, 1, 2.345)"});
     QStringList stored;
     for (const QStringList& r : twoDecimals.rows("SELECT KOL FROM DETAIL ORDER BY PRKEY"))
         stored.append(amount(r[0]));
@@ -169,9 +170,9 @@ TEST(RulesRounding, EachColumnFollowsItsOption)
         check("insert");
 
         // Updates are rounded again.
-        s.exec({"UPDATE OPTIONS SET VAL = '3'", "UPDATE DETAIL SET KOL = 9.87654, UCH = 9.87654",
-                "UPDATE TVR SET PROD = 9.87654", "UPDATE KARTS SET KOL = 9.87654", "UPDATE CALC_DETAIL SET UCH = 9.87654",
-                "UPDATE PRICES SET PERC = 9.87654", "UPDATE OPER SET SUM1 = 9.87654"});
+        s.exec({"UPDATE OPTIONS SET VAL = '3'", "UPDATE DETAIL SET KOL = 9.87654, UCH = 9.87654", "UPDATE TVR SET PROD = 9.87654",
+                "UPDATE KARTS SET KOL = 9.87654", "UPDATE CALC_DETAIL SET UCH = 9.87654", "UPDATE PRICES SET PERC = 9.87654",
+                "UPDATE OPER SET SUM1 = 9.87654"});
         EXPECT_EQ(amount(s.scalar("SELECT KOL FROM DETAIL")), "9.8765");
         EXPECT_EQ(amount(s.scalar("SELECT UCH FROM DETAIL")), "9.8765");
         EXPECT_EQ(amount(s.scalar("SELECT PROD FROM TVR")), "9.8765");

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int Sugar = 1;    // ordinary goods
-constexpr int Salt = 2;     // ordinary goods
-constexpr int Nails = 3;    // MINUS: may go below zero
+constexpr int Sugar = 1; // ordinary goods
+constexpr int Salt = 2; // ordinary goods
+constexpr int Nails = 3; // MINUS: may go below zero
 constexpr int Delivery = 4; // USLUG: a service
 
-constexpr int Income = 1;   // document keys, named after their kind
+constexpr int Income = 1; // document keys, named after their kind
 constexpr int Issue = 2;
 
 class RulesStock : public ::testing::Test {
@@ -36,7 +36,9 @@ protected:
     void line(int key, int doc, const QString& tvr, const QString& kol, const QString& prod = "NULL") const
     {
         store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (%1, %2, %3, %4, %5)")
-                       .arg(key).arg(doc).arg(tvr, kol, prod));
+                       .arg(key)
+                       .arg(doc)
+                       .arg(tvr, kol, prod));
     }
     void line(int key, int doc, int tvr, const QString& kol, const QString& prod = "NULL") const
     {
@@ -48,7 +50,8 @@ protected:
     {
         QStringList result;
         for (const QStringList& r : store.rows(QStringLiteral("SELECT KOL, PROD FROM KARTS WHERE TVR = %1"
-                                                              " ORDER BY PRKEY").arg(tvr)))
+                                                              " ORDER BY PRKEY")
+                                                   .arg(tvr)))
             result.append(r[0] + QLatin1Char('@') + (r[1].isNull() ? QStringLiteral("NULL") : r[1]));
         return result;
     }
@@ -144,15 +147,18 @@ TEST_F(RulesStock, StockRulesSeeRoundedQuantities)
 
 struct ChangeCase {
     const char* name;
-    QStringList lines;      // "key doc goods quantity price" added before the change
-    const char* change;     // the statement
-    QStringList sugar;      // cards afterwards; empty: the change is refused
+    QStringList lines; // "key doc goods quantity price" added before the change
+    const char* change; // the statement
+    QStringList sugar; // cards afterwards; empty: the change is refused
     QStringList salt;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class RulesStockChange : public RulesStock, public ::testing::WithParamInterface<ChangeCase> {};
+class RulesStockChange : public RulesStock, public ::testing::WithParamInterface<ChangeCase> { };
 
 TEST_P(RulesStockChange, MovesTheDifferenceOrRefuses)
 {
@@ -175,38 +181,26 @@ TEST_P(RulesStockChange, MovesTheDifferenceOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     RulesStockLines, RulesStockChange,
     ::testing::Values(
-        ChangeCase{"IssueRaisedTakesTheDifference", {"1 2 1 3"}, "UPDATE DETAIL SET KOL = 5 WHERE PRKEY = 1",
-                   {"5@5"}, {"10@7"}},
+        ChangeCase{"IssueRaisedTakesTheDifference", {"1 2 1 3"}, "UPDATE DETAIL SET KOL = 5 WHERE PRKEY = 1", {"5@5"}, {"10@7"}},
         ChangeCase{"IssueLoweredGivesBack", {"1 2 1 3"}, "UPDATE DETAIL SET KOL = 1 WHERE PRKEY = 1", {"9@5"}, {"10@7"}},
         ChangeCase{"IssueRaisedBeyondStock", {"1 2 1 3"}, "UPDATE DETAIL SET KOL = 14 WHERE PRKEY = 1", {}, {}},
-        ChangeCase{"IssueGoodsChanged", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = 2, KOL = 5 WHERE PRKEY = 1",
-                   {"10@5"}, {"5@7"}},
-        ChangeCase{"IssueGoodsChangedBeyondStock", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = 2, KOL = 11 WHERE PRKEY = 1",
-                   {}, {}},
-        ChangeCase{"IssueGoodsRemoved", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = NULL WHERE PRKEY = 1", {"10@5"},
-                   {"10@7"}},
-        ChangeCase{"IncomeLoweredToWhatIsLeft", {"1 2 1 7"}, "UPDATE DETAIL SET KOL = 7 WHERE PRKEY = 100",
-                   {"0@5"}, {"10@7"}},
-        ChangeCase{"IncomeLoweredBelowWhatWasIssued", {"1 2 1 7"}, "UPDATE DETAIL SET KOL = 6 WHERE PRKEY = 100", {},
-                   {}},
-        ChangeCase{"IncomeRaisedSetsItsPrice", {}, "UPDATE DETAIL SET KOL = 12, PROD = 6 WHERE PRKEY = 100",
-                   {"12@6"}, {"10@7"}},
-        ChangeCase{"IncomeGoodsChanged", {}, "UPDATE DETAIL SET TVR = 2, PROD = 8 WHERE PRKEY = 100", {"0@5"},
-                   {"20@8"}},
-        ChangeCase{"IncomeGoodsChangedAfterIssue", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = 2 WHERE PRKEY = 100", {},
-                   {}},
+        ChangeCase{"IssueGoodsChanged", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = 2, KOL = 5 WHERE PRKEY = 1", {"10@5"}, {"5@7"}},
+        ChangeCase{"IssueGoodsChangedBeyondStock", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = 2, KOL = 11 WHERE PRKEY = 1", {}, {}},
+        ChangeCase{"IssueGoodsRemoved", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = NULL WHERE PRKEY = 1", {"10@5"}, {"10@7"}},
+        ChangeCase{"IncomeLoweredToWhatIsLeft", {"1 2 1 7"}, "UPDATE DETAIL SET KOL = 7 WHERE PRKEY = 100", {"0@5"}, {"10@7"}},
+        ChangeCase{"IncomeLoweredBelowWhatWasIssued", {"1 2 1 7"}, "UPDATE DETAIL SET KOL = 6 WHERE PRKEY = 100", {}, {}},
+        ChangeCase{"IncomeRaisedSetsItsPrice", {}, "UPDATE DETAIL SET KOL = 12, PROD = 6 WHERE PRKEY = 100", {"12@6"}, {"10@7"}},
+        ChangeCase{"IncomeGoodsChanged", {}, "UPDATE DETAIL SET TVR = 2, PROD = 8 WHERE PRKEY = 100", {"0@5"}, {"20@8"}},
+        ChangeCase{"IncomeGoodsChangedAfterIssue", {"1 2 1 3"}, "UPDATE DETAIL SET TVR = 2 WHERE PRKEY = 100", {}, {}},
         // A line moved to a document of the other direction: the income is
         // taken back and the line is issued.
-        ChangeCase{"IncomeMovedToAnIssue", {"1 1 1 4 5"}, "UPDATE DETAIL SET LKOP = 2 WHERE PRKEY = 1", {"6@5"},
-                   {"10@7"}},
-        ChangeCase{"IssueMovedToAnIncome", {"1 2 1 4"}, "UPDATE DETAIL SET LKOP = 1, PROD = 9 WHERE PRKEY = 1",
-                   {"14@9"}, {"10@7"}},
+        ChangeCase{"IncomeMovedToAnIssue", {"1 1 1 4 5"}, "UPDATE DETAIL SET LKOP = 2 WHERE PRKEY = 1", {"6@5"}, {"10@7"}},
+        ChangeCase{
+            "IssueMovedToAnIncome", {"1 2 1 4"}, "UPDATE DETAIL SET LKOP = 1, PROD = 9 WHERE PRKEY = 1", {"14@9"}, {"10@7"}},
         ChangeCase{"IssueDeletedGivesBack", {"1 2 1 3"}, "DELETE FROM DETAIL WHERE PRKEY = 1", {"10@5"}, {"10@7"}},
-        ChangeCase{"IncomeDeletedWhileInStock", {"1 1 1 4 6"}, "DELETE FROM DETAIL WHERE PRKEY = 1", {"10@6"},
-                   {"10@7"}},
+        ChangeCase{"IncomeDeletedWhileInStock", {"1 1 1 4 6"}, "DELETE FROM DETAIL WHERE PRKEY = 1", {"10@6"}, {"10@7"}},
         ChangeCase{"IncomeDeletedAfterIssue", {"1 2 1 7"}, "DELETE FROM DETAIL WHERE PRKEY = 100", {}, {}},
-        ChangeCase{"DocumentDeletedWithItsLines", {"1 2 1 3", "2 2 2 4"}, "DELETE FROM OPER WHERE PRKEY = 2",
-                   {"10@5"}, {"10@7"}},
+        ChangeCase{"DocumentDeletedWithItsLines", {"1 2 1 3", "2 2 2 4"}, "DELETE FROM OPER WHERE PRKEY = 2", {"10@5"}, {"10@7"}},
         ChangeCase{"IncomeDocumentDeletedAfterIssue", {"1 2 1 3"}, "DELETE FROM OPER WHERE PRKEY = 1", {}, {}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 

@@ -2,8 +2,8 @@
 // through the parser alone: every run ends normally or with the language's
 // own error, in bounded time and memory.
 #include "core/UserError.h"
-#include "database/CommandList.h"
-#include "database/DelimitedString.h"
+#include "core/CommandList.h"
+#include "core/DelimitedString.h"
 #include "database/ScriptRunner.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -42,10 +42,18 @@ QString Damage(QString text, QRandomGenerator& random)
         const QChar c = random.bounded(4) == 0 ? QChar(char16_t(random.bounded(0x20, 0x500)))
                                                : special[int(random.bounded(special.size()))];
         switch (random.bounded(4)) {
-        case 0: text[at] = c; break;
-        case 1: text.remove(at, int(random.bounded(8))); break;
-        case 2: text.insert(at, QString(int(random.bounded(1, 4)), c)); break;
-        default: text.insert(at, text.mid(int(random.bounded(text.size())), int(random.bounded(40)))); break;
+        case 0:
+            text[at] = c;
+            break;
+        case 1:
+            text.remove(at, int(random.bounded(8)));
+            break;
+        case 2:
+            text.insert(at, QString(int(random.bounded(1, 4)), c));
+            break;
+        default:
+            text.insert(at, text.mid(int(random.bounded(text.size())), int(random.bounded(40))));
+            break;
         }
     }
     return text;
@@ -53,7 +61,7 @@ QString Damage(QString text, QRandomGenerator& random)
 
 long MaxResidentKb()
 {
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }

@@ -1,7 +1,7 @@
 // The command language on its own: command lines, arguments and their escapes,
 // value lists.
-#include "database/CommandList.h"
-#include "database/DelimitedString.h"
+#include "core/CommandList.h"
+#include "core/DelimitedString.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ struct Recorder {
 
 struct LineCase {
     const char* line;
-    QStringList calls;      // calls made, in order (also those before an error)
+    QStringList calls; // calls made, in order (also those before an error)
     Kind error;
-    const char* text;       // the error's text
+    const char* text; // the error's text
 };
 
-class CommandLine : public ::testing::TestWithParam<LineCase> {};
+class CommandLine : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(CommandLine, RunsItsCommandsInOrderOrFailsWithTheLanguagesText)
 {
@@ -69,14 +69,10 @@ TEST_P(CommandLine, RunsItsCommandsInOrderOrFailsWithTheLanguagesText)
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(
-        LineCase{"A()", {"A:"}, Kind::None, ""},
-        LineCase{"A(x) Bee(y)A(z)", {"A:x", "Bee:y", "A:z"}, Kind::None, ""},
-        LineCase{"  \t a(1)  BEE(2)  ", {"A:1", "Bee:2"}, Kind::None, ""},
-        LineCase{"A(a,b, c )", {"A:a,b, c "}, Kind::None, ""},
-        LineCase{"A((x)", {"A:(x"}, Kind::None, ""},
-        LineCase{"Arg(1\\41\\,\\44\\\\92\\)", {"Arg:1)|,\\"}, Kind::None, ""},
-        LineCase{"Arg(x,)", {"Arg:x|"}, Kind::None, ""},
-        LineCase{"A() Zed()", {"A:"}, Kind::List, "Command \"Zed\" not found!"},
+        LineCase{"A()", {"A:"}, Kind::None, ""}, LineCase{"A(x) Bee(y)A(z)", {"A:x", "Bee:y", "A:z"}, Kind::None, ""},
+        LineCase{"  \t a(1)  BEE(2)  ", {"A:1", "Bee:2"}, Kind::None, ""}, LineCase{"A(a,b, c )", {"A:a,b, c "}, Kind::None, ""},
+        LineCase{"A((x)", {"A:(x"}, Kind::None, ""}, LineCase{"Arg(1\\41\\,\\44\\\\92\\)", {"Arg:1)|,\\"}, Kind::None, ""},
+        LineCase{"Arg(x,)", {"Arg:x|"}, Kind::None, ""}, LineCase{"A() Zed()", {"A:"}, Kind::List, "Command \"Zed\" not found!"},
         LineCase{"A(1) Bee(2", {"A:1"}, Kind::Parser, "Bracket's not found in line \"A(1) Bee(2\" pos 6"},
         LineCase{"Comment", {}, Kind::Parser, "Bracket's not found in line \"Comment\" pos 1"},
         LineCase{"  A)", {}, Kind::Parser, "Bracket's not found in line \"A)\""},
@@ -112,7 +108,7 @@ struct ArgumentCase {
     const char* value;
 };
 
-class PositionalArgument : public ::testing::TestWithParam<ArgumentCase> {};
+class PositionalArgument : public ::testing::TestWithParam<ArgumentCase> { };
 
 TEST_P(PositionalArgument, IsTheTextBetweenCommasWithEscapesDecoded)
 {
@@ -120,13 +116,12 @@ TEST_P(PositionalArgument, IsTheTextBetweenCommasWithEscapesDecoded)
     EXPECT_EQ(TCommandList::argument(QString::fromUtf8(c.arguments), c.n), QString::fromUtf8(c.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PositionalArgument,
-    ::testing::Values(ArgumentCase{"TVR,NOTE,12", 1, "TVR"}, ArgumentCase{"TVR,NOTE,12", 3, "12"},
-                      ArgumentCase{"", 1, ""}, ArgumentCase{" a , b ", 2, " b "}, ArgumentCase{"a,,c", 2, ""},
-                      ArgumentCase{"x\\41\\y", 1, "x)y"}, ArgumentCase{"\\44\\,\\92\\", 1, ","},
-                      ArgumentCase{"\\44\\,\\92\\", 2, "\\"}, ArgumentCase{"\\1040\\\\1103\\", 1, "Ая"},
-                      ArgumentCase{"Склад №1", 1, "Склад №1"}));
+INSTANTIATE_TEST_SUITE_P(Table, PositionalArgument,
+                         ::testing::Values(ArgumentCase{"TVR,NOTE,12", 1, "TVR"}, ArgumentCase{"TVR,NOTE,12", 3, "12"},
+                                           ArgumentCase{"", 1, ""}, ArgumentCase{" a , b ", 2, " b "},
+                                           ArgumentCase{"a,,c", 2, ""}, ArgumentCase{"x\\41\\y", 1, "x)y"},
+                                           ArgumentCase{"\\44\\,\\92\\", 1, ","}, ArgumentCase{"\\44\\,\\92\\", 2, "\\"},
+                                           ArgumentCase{"\\1040\\\\1103\\", 1, "Ая"}, ArgumentCase{"Склад №1", 1, "Склад №1"}));
 
 TEST(PositionalArgument, NumbersOutsideTheListAreMissing)
 {
@@ -164,7 +159,7 @@ struct ValueListCase {
     QStringList items;
 };
 
-class ValueList : public ::testing::TestWithParam<ValueListCase> {};
+class ValueList : public ::testing::TestWithParam<ValueListCase> { };
 
 TEST_P(ValueList, HoldsTheValuesEachFollowedByAComma)
 {
@@ -179,9 +174,8 @@ TEST_P(ValueList, HoldsTheValuesEachFollowedByAComma)
 
 INSTANTIATE_TEST_SUITE_P(Table, ValueList,
                          ::testing::Values(ValueListCase{"", {}}, ValueListCase{"a", {}},
-                                           ValueListCase{"Администратор,", {"Администратор"}},
-                                           ValueListCase{"a,b", {"a"}}, ValueListCase{",", {""}},
-                                           ValueListCase{"x,,y z,", {"x", "", "y z"}}));
+                                           ValueListCase{"Администратор,", {"Администратор"}}, ValueListCase{"a,b", {"a"}},
+                                           ValueListCase{",", {""}}, ValueListCase{"x,,y z,", {"x", "", "y z"}}));
 
 TEST(ValueList, AppendedValuesAreReadBackInOrder)
 {

@@ -69,9 +69,9 @@ protected:
                 QStringList cells;
                 for (int i = 0; i < st.columnCount(); ++i) {
                     const QVariant v = st.value(i);
-                    cells << (v.isNull()                             ? QStringLiteral("<null>")
-                              : v.typeId() == QMetaType::QByteArray ? FromCp1251(v.toByteArray())
-                                                                    : v.toString());
+                    cells << (v.isNull()                                ? QStringLiteral("<null>")
+                                  : v.typeId() == QMetaType::QByteArray ? FromCp1251(v.toByteArray())
+                                                                        : v.toString());
                 }
                 result << cells.join('|');
             }
@@ -105,11 +105,11 @@ protected:
 struct RunCase {
     const char* name;
     QStringList lines;
-    const char* query;      // what the script left in the store
+    const char* query; // what the script left in the store
     const char* expected;
 };
 
-class ScriptRuns : public Script, public ::testing::WithParamInterface<RunCase> {};
+class ScriptRuns : public Script, public ::testing::WithParamInterface<RunCase> { };
 
 TEST_P(ScriptRuns, LeavesItsWorkCommitted)
 {
@@ -125,68 +125,82 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScriptRuns,
     ::testing::Values(
         RunCase{"SeveralCommandsOnOneLineRunInOrder",
-                {"ExecSQL() Comment()  ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'one')", "^",
-                 "this is no SQL", "^", "INSERT INTO TVR (PRKEY, NAM) VALUES (2, 'two')", "^"},
-                kTvr, "1|one|<null>; 2|two|<null>"},
+                {"ExecSQL() Comment()  ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'one')", "^", "this is no SQL", "^",
+                 "INSERT INTO TVR (PRKEY, NAM) VALUES (2, 'two')", "^"},
+                kTvr,
+                "1|one|<null>; 2|two|<null>"},
         RunCase{"NamesInAnyLetterCase",
                 {"execsql()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'a')", "  ^\t", "", "EXECSQLPARAMS(b,)",
                  "INSERT INTO TVR (PRKEY, NAM) VALUES (2, :NAM)", "^", "cOmMeNt()", "x", "^"},
-                kTvr, "1|a|<null>; 2|b|<null>"},
+                kTvr,
+                "1|a|<null>; 2|b|<null>"},
         RunCase{"ParamsWithOneValueAndItsComma",
                 {"ExecSQLParams(Администратор,)", "INSERT INTO TVR (PRKEY, NAM, CODE)", "VALUES (1, :NAM, :CODE)", "^"},
-                kTvr, "1|Администратор|<null>"},
+                kTvr,
+                "1|Администратор|<null>"},
         RunCase{"ParamsBindOnlyTheValuesFollowedByAComma",
                 {"ExecSQLParams(a,b)", "INSERT INTO TVR (PRKEY, NAM, CODE) VALUES (1, :NAM, :CODE)", "^"},
-                kTvr, "1|a|<null>"},
+                kTvr,
+                "1|a|<null>"},
         RunCase{"ParamsInTheOrderTheyOccurWithoutEscapes",
                 {"ExecSQLParams(y z,x\\41\\,7,)", "UPDATE OR INSERT INTO TVR (CODE, NAM, PRKEY)",
                  "VALUES (:C, :N, :K) MATCHING (PRKEY)", "^"},
-                kTvr, "7|x\\41\\|y z"},
+                kTvr,
+                "7|x\\41\\|y z"},
         RunCase{"StatementsKeepColonsOfProcedureBodies",
-                {"ExecSQL()", "CREATE PROCEDURE NEXT_OF (A INTEGER) RETURNS (B INTEGER) AS", "BEGIN",
-                 "  B = :A + 1;", "  SUSPEND;", "END", "^", "TransactionCommit()", "ExecSQL()",
+                {"ExecSQL()", "CREATE PROCEDURE NEXT_OF (A INTEGER) RETURNS (B INTEGER) AS", "BEGIN", "  B = :A + 1;",
+                 "  SUSPEND;", "END", "^", "TransactionCommit()", "ExecSQL()",
                  "INSERT INTO TVR (PRKEY, NAM) SELECT B, 'x:y' FROM NEXT_OF(41)", "^"},
-                kTvr, "42|x:y|<null>"},
+                kTvr,
+                "42|x:y|<null>"},
         RunCase{"EscapesInArgumentsAndVariables",
                 {"SetVar(V,x\\41\\y\\44\\z\\92\\)", "SetVar(Empty,)", "ExecSql$()",
                  "INSERT INTO TVR (PRKEY, NAM, CODE) VALUES (1, '&V&', '[&Empty&]')", "^"},
-                kTvr, "1|x)y,z\\|[]"},
+                kTvr,
+                "1|x)y,z\\|[]"},
         RunCase{"VariablesAreReplacedAndFoundInAnyLetterCase",
                 {"SetVar(Name,first)", "SetVar(NAME,second) SetVar(m,MenuCode)", "ExecSql$()",
                  "INSERT INTO TVR (PRKEY, NAM, CODE)", "VALUES (1, '&name&', '&M&')", "^"},
-                kTvr, "1|second|0"},
+                kTvr,
+                "1|second|0"},
         RunCase{"KeySlotsTakeTheNextKeyOfTheTable",
                 {"SaveTableGenIdCode(3,tvr)", "SaveTableGenIdCode(12,TVR)", "ExecSql$()",
                  "INSERT INTO TVR (PRKEY, NAM, CODE) VALUES ($3, '$12 $3x', '$0$')", "^"},
-                kTvr, "101|102 101x|0$"},
+                kTvr,
+                "101|102 101x|0$"},
         RunCase{"PlainStatementsAreNotSubstituted",
                 {"SetVar(x,1)", "ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, '$3 &x& &')", "^"},
-                kTvr, "1|$3 &x& &|<null>"},
+                kTvr,
+                "1|$3 &x& &|<null>"},
         RunCase{"BlobFieldGetsTheBlockLinesEachWithALineBreak",
-                {"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (5)", "^", "SetBlobFieldValue(TVR,NOTE,5)", "first",
-                 "  second  ", "", "^", "SetBlobFieldValue(TVR,ETC,5)", "Склад=1", "^"},
-                "SELECT NOTE, ETC FROM TVR", "first\r\n  second  \r\n\r\n|Склад=1\r\n"},
+                {"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (5)", "^", "SetBlobFieldValue(TVR,NOTE,5)", "first", "  second  ",
+                 "", "^", "SetBlobFieldValue(TVR,ETC,5)", "Склад=1", "^"},
+                "SELECT NOTE, ETC FROM TVR",
+                "first\r\n  second  \r\n\r\n|Склад=1\r\n"},
         RunCase{"BlobFieldWithSubstitutedArguments",
                 {"SaveTableGenIdCode(0,TVR)", "ExecSql$()", "INSERT INTO TVR (PRKEY) VALUES ($0)", "^",
                  "SetVar(T,tvr) SetVar(F,note)", "SetBlobFieldValue$(&T&,&F&,$0)", "&T& $0", "^"},
-                "SELECT PRKEY, NOTE FROM TVR", "101|&T& $0\r\n"},
+                "SELECT PRKEY, NOTE FROM TVR",
+                "101|&T& $0\r\n"},
         RunCase{"ValuesAtTheEndsOfTheirTypes",
                 {"ExecSQLParams(2147483647,-2147483.648,)", "INSERT INTO TVR (PRKEY, RATE) VALUES (:K, :R)", "^"},
-                "SELECT PRKEY, RATE FROM TVR", "2147483647|-2147483.648"},
+                "SELECT PRKEY, RATE FROM TVR",
+                "2147483647|-2147483.648"},
         RunCase{"ABlockMayEndWithTheScript",
                 {"Comment()", "Update to 3.10", "^", "ExecSQL()", "INSERT INTO TVR (PRKEY, NAM)", "VALUES (1, 'a')"},
-                kTvr, "1|a|<null>"}),
+                kTvr,
+                "1|a|<null>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
     const char* name;
     QStringList lines;
     const char* cause;
-    bool exact;     // false: the cause contains the text (server messages)
+    bool exact; // false: the cause contains the text (server messages)
     int line;
 };
 
-class ScriptFails : public Script, public ::testing::WithParamInterface<ErrorCase> {};
+class ScriptFails : public Script, public ::testing::WithParamInterface<ErrorCase> { };
 
 TEST_P(ScriptFails, WithTheCauseAndTheLineReached)
 {
@@ -208,54 +222,98 @@ TEST_P(ScriptFails, WithTheCauseAndTheLineReached)
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptFails,
     ::testing::Values(
-        ErrorCase{"UnknownCommand", {INSERTED, "", "Comment()", "x", "^", "  Frobnicate()"},
-                  "Command \"Frobnicate\" not found!", true, 7},
+        ErrorCase{"UnknownCommand",
+                  {INSERTED, "", "Comment()", "x", "^", "  Frobnicate()"},
+                  "Command \"Frobnicate\" not found!",
+                  true,
+                  7},
         ErrorCase{"MissingRightBracket", {INSERTED, "ExecSQL"}, "Bracket's not found in line \"ExecSQL\" pos 1", true, 3},
-        ErrorCase{"MissingLeftBracket", {INSERTED, "Comment() ExecSQL)", "^"}, "Bracket's not found in line \"ExecSQL)\"", true, 4},
+        ErrorCase{
+            "MissingLeftBracket", {INSERTED, "Comment() ExecSQL)", "^"}, "Bracket's not found in line \"ExecSQL)\"", true, 4},
         ErrorCase{"StatementFailsAtItsTerminator",
-                  {INSERTED, "ExecSQL()", "INSERT INTO NOWHERE (A)", "VALUES (1)", "", "^", "Comment()"}, "NOWHERE", false, 7},
-        ErrorCase{"RuleOfTheDatabase", {INSERTED, "ExecSQL()", "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -5)", "^"},
-                  "Заявленного количества товара нет на складе!", false, 5},
+                  {INSERTED, "ExecSQL()", "INSERT INTO NOWHERE (A)", "VALUES (1)", "", "^", "Comment()"},
+                  "NOWHERE",
+                  false,
+                  7},
+        ErrorCase{"RuleOfTheDatabase",
+                  {INSERTED, "ExecSQL()", "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -5)", "^"},
+                  "Заявленного количества товара нет на складе!",
+                  false,
+                  5},
         ErrorCase{"MissingArgument", {INSERTED, "SetVar(A)"}, "In line A parameter 2 not found!", true, 3},
         ErrorCase{"UnclosedEscape", {INSERTED, "SetVar(A,\\41)"}, "Right \\ not found in parameter \\41 !", true, 3},
-        ErrorCase{"UndefinedVariable", {INSERTED, "ExecSql$()", "SELECT '&NOPE&' FROM RDB$DATABASE", "^"},
-                  "Переменная NOPE не найдена !!!", true, 5},
+        ErrorCase{"UndefinedVariable",
+                  {INSERTED, "ExecSql$()", "SELECT '&NOPE&' FROM RDB$DATABASE", "^"},
+                  "Переменная NOPE не найдена !!!",
+                  true,
+                  5},
         ErrorCase{"AmpersandWithoutPartner",
                   {INSERTED, "SetVar(A,b)", "ExecSql$()", "SELECT '&A&' || ' & ' FROM RDB$DATABASE", "^"},
-                  "Неправильное использование символа '&'", true, 6},
+                  "Неправильное использование символа '&'",
+                  true,
+                  6},
         ErrorCase{"MoreValuesThanParameters",
                   {INSERTED, "ExecSQLParams(2,3,)", "INSERT INTO TVR (PRKEY) VALUES (:K)", "^"},
-                  "Параметр 2 не найден в запросе.", true, 5},
+                  "Параметр 2 не найден в запросе.",
+                  true,
+                  5},
         // A value the parameter's type cannot hold is refused, never stored as another.
         ErrorCase{"NotANumberIntoAPrice",
                   {INSERTED, "ExecSQLParams(nan,)", "UPDATE TVR SET PRICE = :P WHERE PRKEY = 1", "^"},
-                  "Неправильное значение параметра P: \"nan\".", true, 5},
+                  "Неправильное значение параметра P: \"nan\".",
+                  true,
+                  5},
         ErrorCase{"InfinityIntoAPrice",
                   {INSERTED, "ExecSQLParams(-inf,)", "UPDATE TVR SET PRICE = :P WHERE PRKEY = 1", "^"},
-                  "Неправильное значение параметра P: \"-inf\".", true, 5},
+                  "Неправильное значение параметра P: \"-inf\".",
+                  true,
+                  5},
         ErrorCase{"KeyBeyondAnInteger",
                   {INSERTED, "ExecSQLParams(3000000000,)", "UPDATE TVR SET PRKEY = :K WHERE PRKEY = 1", "^"},
-                  "Значение параметра K не помещается в его тип: \"3000000000\".", true, 5},
+                  "Значение параметра K не помещается в его тип: \"3000000000\".",
+                  true,
+                  5},
         ErrorCase{"ScaledNumberBeyondItsInteger",
                   {INSERTED, "ExecSQLParams(3000000,)", "UPDATE TVR SET RATE = :R WHERE PRKEY = 1", "^"},
-                  "Значение параметра R не помещается в его тип: \"3000000\".", true, 5},
-        ErrorCase{"KeySlotOfAnUnknownTable", {INSERTED, "SaveTableGenIdCode(1,nope)"},
-                  "Таблица NOPE не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.", true, 3},
+                  "Значение параметра R не помещается в его тип: \"3000000\".",
+                  true,
+                  5},
+        ErrorCase{"KeySlotOfAnUnknownTable",
+                  {INSERTED, "SaveTableGenIdCode(1,nope)"},
+                  "Таблица NOPE не найдена в базе данных: проверьте её имя в команде SaveTableGenIdCode.",
+                  true,
+                  3},
         ErrorCase{"KeySlotOutOfRange", {INSERTED, "SaveTableGenIdCode(100,TVR)"}, "Неправильный номер ячейки 100", true, 3},
-        ErrorCase{"SubstitutedKeySlotOutOfRange", {INSERTED, "ExecSql$()", "SELECT $100 FROM RDB$DATABASE", "^"},
-                  "Неправильный номер ячейки $100", true, 5},
-        ErrorCase{"TableNameThatIsNoIdentifier", {INSERTED, "SetBlobFieldValue(TVR SET NAM=1 --,NOTE,1)", "x", "^"},
-                  "Недопустимое имя в запросе: TVR SET NAM=1 --", true, 3},
-        ErrorCase{"KeyThatIsNoNumber", {INSERTED, "SetBlobFieldValue(TVR,NOTE,one)", "x", "^"},
-                  "Неправильный ключ записи: one", true, 3},
-        ErrorCase{"TriggersOfATableThatIsNoIdentifier", {INSERTED, "SetInactiveTriggers(TVR' OR ''=')"},
-                  "Недопустимое имя в запросе: TVR' OR ''='", true, 3},
+        ErrorCase{"SubstitutedKeySlotOutOfRange",
+                  {INSERTED, "ExecSql$()", "SELECT $100 FROM RDB$DATABASE", "^"},
+                  "Неправильный номер ячейки $100",
+                  true,
+                  5},
+        ErrorCase{"TableNameThatIsNoIdentifier",
+                  {INSERTED, "SetBlobFieldValue(TVR SET NAM=1 --,NOTE,1)", "x", "^"},
+                  "Недопустимое имя в запросе: TVR SET NAM=1 --",
+                  true,
+                  3},
+        ErrorCase{"KeyThatIsNoNumber",
+                  {INSERTED, "SetBlobFieldValue(TVR,NOTE,one)", "x", "^"},
+                  "Неправильный ключ записи: one",
+                  true,
+                  3},
+        ErrorCase{"TriggersOfATableThatIsNoIdentifier",
+                  {INSERTED, "SetInactiveTriggers(TVR' OR ''=')"},
+                  "Недопустимое имя в запросе: TVR' OR ''='",
+                  true,
+                  3},
         ErrorCase{"GeneratorNotFound", {INSERTED, "GetGenerator(NOPE)"}, "Генератор для таблицы NOPE НЕ НАЙДЕН", true, 3},
-        ErrorCase{"GeneratorFileNotFound", {INSERTED, "SetGenerator(DETAIL)"},
-                  "Файл генератора для таблицы DETAIL НЕ НАЙДЕН", true, 3},
-        ErrorCase{"FolderAboveTheProgramRoot", {INSERTED, "Dir(data/../../out)"}, "Не могу создать папку data/../../out", true, 3},
-        ErrorCase{"FolderAboveTheProgramRootWithBackslashes", {INSERTED, "SetDirectory(\\92\\..\\92\\x)"},
-                  "Не могу создать папку \\..\\x", true, 3},
+        ErrorCase{
+            "GeneratorFileNotFound", {INSERTED, "SetGenerator(DETAIL)"}, "Файл генератора для таблицы DETAIL НЕ НАЙДЕН", true, 3},
+        ErrorCase{
+            "FolderAboveTheProgramRoot", {INSERTED, "Dir(data/../../out)"}, "Не могу создать папку data/../../out", true, 3},
+        ErrorCase{"FolderAboveTheProgramRootWithBackslashes",
+                  {INSERTED, "SetDirectory(\\92\\..\\92\\x)"},
+                  "Не могу создать папку \\..\\x",
+                  true,
+                  3},
         ErrorCase{"IncludedFileMissing", {INSERTED, "IncludeFile(none.txt)"}, "Не могу открыть файл \"none.txt\"", true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -269,15 +327,17 @@ struct TransactionStatementCase {
     const char* leftAfterEnd;
     const char* leftAfterError;
 };
-void PrintTo(const TransactionStatementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransactionStatementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ScriptTransactionStatement : public Script, public ::testing::WithParamInterface<TransactionStatementCase> {};
+class ScriptTransactionStatement : public Script, public ::testing::WithParamInterface<TransactionStatementCase> { };
 
 TEST_P(ScriptTransactionStatement, EndsTheRunnersTransaction)
 {
     const TransactionStatementCase& c = GetParam();
-    const QStringList lines{"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^",
-                            "ExecSQL()", c.statement, "^",
+    const QStringList lines{"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^", "ExecSQL()", c.statement, "^",
                             "ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (2)", "^"};
     const auto failed = run(lines + QStringList{"ExecSQL()", "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -5)", "^"});
     ASSERT_TRUE(failed);
@@ -290,22 +350,22 @@ TEST_P(ScriptTransactionStatement, EndsTheRunnersTransaction)
     EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), c.leftAfterEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScriptTransactionStatement,
-    ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1; 2", "1"},
-                      TransactionStatementCase{"CommitWorkLowerCase", "commit work", "1; 2", "1"},
-                      TransactionStatementCase{"CommitRetain", "COMMIT WORK RETAIN", "1; 2", "1"},
-                      TransactionStatementCase{"Rollback", "ROLLBACK", "2", ""},
-                      TransactionStatementCase{"RollbackLowerCase", "rollback", "2", ""},
-                      TransactionStatementCase{"RollbackRetainLowerCase", "rollback retain", "2", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScriptTransactionStatement,
+                         ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1; 2", "1"},
+                                           TransactionStatementCase{"CommitWorkLowerCase", "commit work", "1; 2", "1"},
+                                           TransactionStatementCase{"CommitRetain", "COMMIT WORK RETAIN", "1; 2", "1"},
+                                           TransactionStatementCase{"Rollback", "ROLLBACK", "2", ""},
+                                           TransactionStatementCase{"RollbackLowerCase", "rollback", "2", ""},
+                                           TransactionStatementCase{"RollbackRetainLowerCase", "rollback retain", "2", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Script, SetTransactionIsRefused)
 {
     const auto error = run({"ExecSQL()", "INSERT INTO TVR (PRKEY) VALUES (1)", "^", "ExecSQL()", "set transaction", "^"});
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->cause(), "Оператор SET TRANSACTION здесь не выполняется: транзакцию начинает программа. "
-                              "Уберите этот оператор из текста.");
+    EXPECT_EQ(error->cause(),
+              "Оператор SET TRANSACTION здесь не выполняется: транзакцию начинает программа. "
+              "Уберите этот оператор из текста.");
     EXPECT_EQ(error->line(), 5);
     EXPECT_EQ(rows("SELECT PRKEY FROM TVR ORDER BY PRKEY"), "");
 }

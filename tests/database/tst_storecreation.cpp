@@ -108,9 +108,12 @@ struct NumberingCase {
     QStringList folders;
     QString expected;
 };
-void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StoreFileNumbering : public ::testing::TestWithParam<NumberingCase> {};
+class StoreFileNumbering : public ::testing::TestWithParam<NumberingCase> { };
 
 TEST_P(StoreFileNumbering, TakesTheLargestNumberPlusOne)
 {
@@ -200,9 +203,12 @@ struct OptionsCase {
     QString caption;
     QString options;
 };
-void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OptionsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class InitializeNewStoreOptions : public EmptyDatabase, public ::testing::WithParamInterface<OptionsCase> {};
+class InitializeNewStoreOptions : public EmptyDatabase, public ::testing::WithParamInterface<OptionsCase> { };
 
 TEST_P(InitializeNewStoreOptions, WritesTheNamedOptionsAsOneValueList)
 {
@@ -214,17 +220,25 @@ TEST_P(InitializeNewStoreOptions, WritesTheNamedOptionsAsOneValueList)
     EXPECT_EQ(ReadListValue(etc[0][0], "StoreCapt"), c.caption);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, InitializeNewStoreOptions,
-    ::testing::Values(
-        OptionsCase{"SalePrices", StoreKind::SalePrices, "Новый склад в продажных ценах",
-                    "StoreCapt=Новый склад в продажных ценах\x01" "DBVersion=4.45\x01" "DBRevision=%1\x01" "Store_Price=0\x01"},
-        OptionsCase{"PurchasePrices", StoreKind::PurchasePrices, "Новый склад в закупочных ценах",
-                    "StoreCapt=Новый склад в закупочных ценах\x01" "DBVersion=4.45\x01" "DBRevision=%1\x01" "Store_Price=1\x01"},
-        OptionsCase{"Production", StoreKind::Production, "Новый производственный склад ",
-                    "StoreCapt=Новый производственный склад \x01" "DBVersion=4.45\x01" "DBRevision=%1\x01" "Store_Price=1\x01"
-                    "Production_Storehouse=-1\x01"}),
-    [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, InitializeNewStoreOptions,
+                         ::testing::Values(OptionsCase{"SalePrices", StoreKind::SalePrices, "Новый склад в продажных ценах",
+                                                       "StoreCapt=Новый склад в продажных ценах\x01"
+                                                       "DBVersion=4.45\x01"
+                                                       "DBRevision=%1\x01"
+                                                       "Store_Price=0\x01"},
+                                           OptionsCase{"PurchasePrices", StoreKind::PurchasePrices,
+                                                       "Новый склад в закупочных ценах",
+                                                       "StoreCapt=Новый склад в закупочных ценах\x01"
+                                                       "DBVersion=4.45\x01"
+                                                       "DBRevision=%1\x01"
+                                                       "Store_Price=1\x01"},
+                                           OptionsCase{"Production", StoreKind::Production, "Новый производственный склад ",
+                                                       "StoreCapt=Новый производственный склад \x01"
+                                                       "DBVersion=4.45\x01"
+                                                       "DBRevision=%1\x01"
+                                                       "Store_Price=1\x01"
+                                                       "Production_Storehouse=-1\x01"}),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EmptyDatabase, NewStoreGetsTheRoundingCodesAndTheTwelveTemplates)
 {
@@ -233,8 +247,8 @@ TEST_F(EmptyDatabase, NewStoreGetsTheRoundingCodesAndTheTwelveTemplates)
     EXPECT_EQ(query("SELECT PRKEY, VAL FROM OPTIONS ORDER BY PRKEY"),
               (QList<QStringList>{{"1", "1"}, {"2", "3"}, {"3", "1"}, {"4", "1"}}));
 
-    const QList<QStringList> forms = query(
-        "SELECT PRKEY, LTYP, NAME, EXT, OCTET_LENGTH(DATA), DATA FROM PRINTFORMS ORDER BY PRKEY");
+    const QList<QStringList> forms
+        = query("SELECT PRKEY, LTYP, NAME, EXT, OCTET_LENGTH(DATA), DATA FROM PRINTFORMS ORDER BY PRKEY");
     ASSERT_EQ(forms.size(), expectedTemplates().size());
     for (int i = 0; i < forms.size(); ++i) {
         const TemplateRow& t = expectedTemplates()[i];
@@ -303,12 +317,15 @@ TEST(MasterList, RegisterStoreAddsARowWithTheNextKey)
 
 struct MasterNameCase {
     const char* name;
-    QList<std::pair<QString, QString>> settings;   // "Section/Key", value
-    QString prefix;                                // before the file path
+    QList<std::pair<QString, QString>> settings; // "Section/Key", value
+    QString prefix; // before the file path
 };
-void PrintTo(const MasterNameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MasterNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class MasterListName : public ::testing::TestWithParam<MasterNameCase> {};
+class MasterListName : public ::testing::TestWithParam<MasterNameCase> { };
 
 TEST_P(MasterListName, IsTheFileOrTheFileThroughTheMastersAddress)
 {
@@ -330,8 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {{"Status/bStandalone", "0"}, {"Status/bIsMaster", "1"}, {"DB/MasterIP", "10.0.0.5"}},
                                      "10.0.0.5:"},
                       MasterNameCase{"MasterWithPort",
-                                     {{"Status/bStandalone", "0"}, {"Status/bIsMaster", "1"},
-                                      {"DB/MasterIP", "127.0.0.1/3051"}},
+                                     {{"Status/bStandalone", "0"}, {"Status/bIsMaster", "1"}, {"DB/MasterIP", "127.0.0.1/3051"}},
                                      "127.0.0.1/3051:"}),
     [](const ::testing::TestParamInfo<MasterNameCase>& info) { return std::string(info.param.name); });
 
@@ -368,8 +384,8 @@ gid_t serverGroupId(bool* exists)
 TEST(CreateStore, SingleUserCreatesFillsAndRegistersTheStore)
 {
     TempRoot root;
-    StoreCreationRequest request = StoreCreationRequestFor(root.path(), "Новый склад в закупочных ценах",
-                                                           StoreKind::PurchasePrices);
+    StoreCreationRequest request
+        = StoreCreationRequestFor(root.path(), "Новый склад в закупочных ценах", StoreKind::PurchasePrices);
     QStringList backups;
     request.makeBackupCopies = [&](const QString& dbPath) { backups.append(dbPath); };
 
@@ -386,15 +402,17 @@ TEST(CreateStore, SingleUserCreatesFillsAndRegistersTheStore)
     EXPECT_EQ(ReadListValue(etc[0][0], "StoreCapt"), "Новый склад в закупочных ценах");
     EXPECT_EQ(ReadListValue(etc[0][0], "Store_Price"), "1");
     EXPECT_EQ(rows(storeParams(path), "SELECT COUNT(*) FROM PRINTFORMS"), (QList<QStringList>{{"12"}}));
-    EXPECT_EQ(rows(storeParams(path), "SELECT MON$SQL_DIALECT, RDB$CHARACTER_SET_NAME, MON$PAGE_BUFFERS"
-                                      " FROM MON$DATABASE, RDB$DATABASE"),
+    EXPECT_EQ(rows(storeParams(path),
+                   "SELECT MON$SQL_DIALECT, RDB$CHARACTER_SET_NAME, MON$PAGE_BUFFERS"
+                   " FROM MON$DATABASE, RDB$DATABASE"),
               (QList<QStringList>{{"1", "WIN1251", QString::number(StorePageBuffers)}}));
 
     // The server's group may read and write the folder and the file.
     bool groupExists = false;
     const gid_t gid = serverGroupId(&groupExists);
     if (groupExists && ::geteuid() == 0) {
-        struct stat file {}, folder {};
+        struct stat file {
+        }, folder{};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
         ASSERT_EQ(::stat(QFile::encodeName(root.file("Databases")).constData(), &folder), 0);
         EXPECT_EQ(file.st_gid, gid);
@@ -404,8 +422,8 @@ TEST(CreateStore, SingleUserCreatesFillsAndRegistersTheStore)
     }
 
     // The next store takes the next number and is listed after the first.
-    const QString second = CreateStore(StoreCreationRequestFor(root.path(), "Новый производственный склад ",
-                                                               StoreKind::Production));
+    const QString second
+        = CreateStore(StoreCreationRequestFor(root.path(), "Новый производственный склад ", StoreKind::Production));
     EXPECT_EQ(second, root.file("Databases/Pantrix2.fdb"));
     EXPECT_EQ(registeredStores(root),
               (QList<QStringList>{{"Новый склад в закупочных ценах", expected}, {"Новый производственный склад ", second}}));
@@ -463,9 +481,12 @@ struct FailureCase {
     const char* name;
     std::function<void(const TempRoot&, StoreCreationRequest&)> spoil;
 };
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class CreateStoreFailure : public ::testing::TestWithParam<FailureCase> {};
+class CreateStoreFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(CreateStoreFailure, RegistersNothingAndLeavesNoFile)
 {
@@ -482,38 +503,41 @@ TEST_P(CreateStoreFailure, RegistersNothingAndLeavesNoFile)
     EXPECT_FALSE(backedUp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CreateStoreFailure,
-    ::testing::Values(
-        FailureCase{"FolderCannotBeMade",
-                    [](const TempRoot& root, StoreCreationRequest& r) {
-                        QFile blocker(root.file("blocker"));
-                        blocker.open(QIODevice::WriteOnly);
-                        r.folder = root.file("blocker/Databases");
-                    }},
-        FailureCase{"TemplatesMissing",
-                    [](const TempRoot& root, StoreCreationRequest& r) { r.templatesFolder = root.file("NoTemplates"); }},
-        FailureCase{"MasterDatabaseUnreachable",
-                    [](const TempRoot& root, StoreCreationRequest& r) {
-                        r.master.database = root.file("Elsewhere/fb_util.ssm");
-                    }},
-        FailureCase{"ServerUnreachable",
-                    [](const TempRoot&, StoreCreationRequest& r) {
-                        r.singleUser = false;
-                        r.serverAddress = "127.0.0.1/1";
-                    }}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CreateStoreFailure,
+                         ::testing::Values(FailureCase{"FolderCannotBeMade",
+                                                       [](const TempRoot& root, StoreCreationRequest& r) {
+                                                           QFile blocker(root.file("blocker"));
+                                                           blocker.open(QIODevice::WriteOnly);
+                                                           r.folder = root.file("blocker/Databases");
+                                                       }},
+                                           FailureCase{"TemplatesMissing",
+                                                       [](const TempRoot& root, StoreCreationRequest& r) {
+                                                           r.templatesFolder = root.file("NoTemplates");
+                                                       }},
+                                           FailureCase{"MasterDatabaseUnreachable",
+                                                       [](const TempRoot& root, StoreCreationRequest& r) {
+                                                           r.master.database = root.file("Elsewhere/fb_util.ssm");
+                                                       }},
+                                           FailureCase{"ServerUnreachable",
+                                                       [](const TempRoot&, StoreCreationRequest& r) {
+                                                           r.singleUser = false;
+                                                           r.serverAddress = "127.0.0.1/1";
+                                                       }}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Wrong input is refused in Russian, naming what is wrong, and leaves nothing behind.
 struct RefusalCase {
     const char* name;
     QString caption;
-    QString folder;           // below the root
-    QStringList expected;     // pieces of the message; "%root" stands for the root
+    QString folder; // below the root
+    QStringList expected; // pieces of the message; "%root" stands for the root
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class CreateStoreRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class CreateStoreRefusal : public ::testing::TestWithParam<RefusalCase> { };
 
 TEST_P(CreateStoreRefusal, SaysWhatIsWrongAndLeavesNothing)
 {
@@ -539,14 +563,17 @@ TEST_P(CreateStoreRefusal, SaysWhatIsWrongAndLeavesNothing)
     EXPECT_EQ(storeFilesBelow(root.path()), QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CreateStoreRefusal,
-    ::testing::Values(RefusalCase{"CaptionLongerThanTheListHolds", QString(151, QChar(u'я')), "New/Stores",
-                                  {"Название склада слишком длинное: 151 символов, а можно не больше 150"}},
-                      RefusalCase{"FolderUnderAFile", "Склад", "blocker/Databases",
-                                  {"Не удалось создать папку \"%root/blocker/Databases\"",
-                                   "\"%root/blocker\" — это файл, а не папка"}}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CreateStoreRefusal,
+                         ::testing::Values(RefusalCase{"CaptionLongerThanTheListHolds",
+                                                       QString(151, QChar(u'я')),
+                                                       "New/Stores",
+                                                       {"Название склада слишком длинное: 151 символов, а можно не больше 150"}},
+                                           RefusalCase{"FolderUnderAFile",
+                                                       "Склад",
+                                                       "blocker/Databases",
+                                                       {"Не удалось создать папку \"%root/blocker/Databases\"",
+                                                        "\"%root/blocker\" — это файл, а не папка"}}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(CreateStore, CaptionOfTheLongestLengthIsRegistered)
 {
@@ -579,11 +606,14 @@ private:
 struct FullDiskCase {
     const char* name;
     QString size;
-    QString expected;   // a piece of the message, empty: any
+    QString expected; // a piece of the message, empty: any
 };
-void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FullDiskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class CreateStoreOnAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+class CreateStoreOnAFullDisk : public ::testing::TestWithParam<FullDiskCase> { };
 
 TEST_P(CreateStoreOnAFullDisk, RemovesItsFileSoTheNumberIsTakenAgain)
 {
@@ -610,11 +640,10 @@ TEST_P(CreateStoreOnAFullDisk, RemovesItsFileSoTheNumberIsTakenAgain)
     EXPECT_EQ(NextStoreFileName(disk.path()), disk.path() + "/Pantrix1.fdb");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CreateStoreOnAFullDisk,
-    ::testing::Values(FullDiskCase{"WhileTheEngineCreatesTheFile", "256k", "на диске нет свободного места"},
-                      FullDiskCase{"WhileTheStoreIsFilled", "2m", ""}),
-    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CreateStoreOnAFullDisk,
+                         ::testing::Values(FullDiskCase{"WhileTheEngineCreatesTheFile", "256k", "на диске нет свободного места"},
+                                           FullDiskCase{"WhileTheStoreIsFilled", "2m", ""}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
 
 TEST(CreateStore, NameHeldByADanglingLinkIsNotReused)
 {
@@ -634,7 +663,7 @@ TEST(CreateStore, NameHeldByADanglingLinkIsNotReused)
 // ---------------------------------------------------------------------------
 // Master mode: the server creates the file
 
-class CreateStoreOnServer : public ServerSuite {};
+class CreateStoreOnServer : public ServerSuite { };
 
 TEST_F(CreateStoreOnServer, DatabaseIsCreatedThroughTheMastersAddressAndRegistered)
 {
@@ -664,8 +693,7 @@ TEST_F(CreateStoreOnServer, DatabaseIsCreatedThroughTheMastersAddressAndRegister
     fb::ConnectParams master = masterParams(server->connectionString(root.masterPath()));
     master.user = server->user();
     master.password = server->password();
-    EXPECT_EQ(rows(master, "SELECT DBCAPTION, DBPATH FROM DATABASES"),
-              (QList<QStringList>{{"Склад на сервере", path}}));
+    EXPECT_EQ(rows(master, "SELECT DBCAPTION, DBPATH FROM DATABASES"), (QList<QStringList>{{"Склад на сервере", path}}));
 
     fb::ConnectParams store = storeParams(server->connectionString(path));
     store.user = server->user();

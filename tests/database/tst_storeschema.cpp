@@ -50,11 +50,14 @@ struct DamageCase {
     const char* name;
     QStringList statements;
     QStringList problems;
-    QString version;   // written as the store's version when not empty
+    QString version; // written as the store's version when not empty
 };
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StoreSchemaDamage : public ::testing::TestWithParam<DamageCase> {};
+class StoreSchemaDamage : public ::testing::TestWithParam<DamageCase> { };
 
 TEST_P(StoreSchemaDamage, WhatIsWrongIsNamed)
 {
@@ -73,10 +76,10 @@ TEST_P(StoreSchemaDamage, WhatIsWrongIsNamed)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreSchemaDamage,
     ::testing::Values(
-        DamageCase{"InactiveIndex", {"ALTER INDEX TVR_BARCODE INACTIVE"}, {"не действуют индексы: TVR_BARCODE"}},
-        DamageCase{"MissingTrigger", {"DROP TRIGGER DETAIL_BD_02"}, {"нет триггеров: DETAIL_BD_02"}},
-        DamageCase{"MissingProcedure", {"DROP PROCEDURE FRMDEMAND_SEL_ALL"}, {"нет процедур: FRMDEMAND_SEL_ALL"}},
-        DamageCase{"MissingTable", {"DROP TABLE PRINTFORMS"}, {"нет таблиц: PRINTFORMS"}},
+        DamageCase{"InactiveIndex", {"ALTER INDEX TVR_BARCODE INACTIVE"}, {"не действуют индексы: TVR_BARCODE"}, ""},
+        DamageCase{"MissingTrigger", {"DROP TRIGGER DETAIL_BD_02"}, {"нет триггеров: DETAIL_BD_02"}, ""},
+        DamageCase{"MissingProcedure", {"DROP PROCEDURE FRMDEMAND_SEL_ALL"}, {"нет процедур: FRMDEMAND_SEL_ALL"}, ""},
+        DamageCase{"MissingTable", {"DROP TABLE PRINTFORMS"}, {"нет таблиц: PRINTFORMS"}, ""},
         DamageCase{"NewerVersion", {}, {"версия базы данных 4.46 старше данной программы"}, "4.46"},
         DamageCase{"WrongVersion", {}, {"неверная версия базы данных: \"четыре\""}, "четыре"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
@@ -98,12 +101,12 @@ TEST(StoreSchema, TheMasterListIsNoStore)
 
 TEST(StoreSchema, ObjectsAreReadFromEveryFormOfCreate)
 {
-    const StoreSchema::Objects objects = StoreSchema::ObjectsCreatedBy(
-        "CREATE TABLE A (X INTEGER);\n"
-        "create or alter trigger t_1 for A active before insert as begin end\n"
-        "RECREATE PROCEDURE P$1 AS BEGIN END\n"
-        "EXECUTE STATEMENT 'CREATE TABLE \"B\" (Y INTEGER)';\n"
-        "CREATE INDEX I ON A (X); CREATE GENERATOR G;");
+    const StoreSchema::Objects objects
+        = StoreSchema::ObjectsCreatedBy("CREATE TABLE A (X INTEGER);\n"
+                                        "create or alter trigger t_1 for A active before insert as begin end\n"
+                                        "RECREATE PROCEDURE P$1 AS BEGIN END\n"
+                                        "EXECUTE STATEMENT 'CREATE TABLE \"B\" (Y INTEGER)';\n"
+                                        "CREATE INDEX I ON A (X); CREATE GENERATOR G;");
     EXPECT_EQ(objects.tables, (QSet<QString>{"A", "B"}));
     EXPECT_EQ(objects.triggers, QSet<QString>{"T_1"});
     EXPECT_EQ(objects.procedures, QSet<QString>{"P$1"});

@@ -65,8 +65,8 @@ TEST(AdminUpgrade, AFailureGivesItsTextAndStatusOneAndTheStoreKeepsItsLastGoodSt
         GTEST_SKIP() << "pantrix-admin is not built";
     TempRoot root;
     OldStore store("4.21", root.file("Databases/B.fdb"));
-    exec(store.params(), {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)",
-                          "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
+    exec(store.params(),
+         {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)", "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
     const AdminRun r = admin({"upgrade", "--root", root.path(), store.path()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("rounding code 9")) << r.err.toStdString();

@@ -26,10 +26,9 @@ QStringList versionsAbove(qint64 number)
 
 TEST(UpgradeChain, ProgramStepsInTheirOrder)
 {
-    const QStringList expected = {"2.04", "2.05", "2.07", "2.09", "2.11", "2.13", "3.00", "3.03", "3.04",
-                                  "3.08", "3.09", "3.10", "3.11", "3.12", "3.14", "3.15", "3.16", "3.17",
-                                  "4.00", "4.01", "4.03", "4.04", "4.05", "4.07", "4.08", "4.10", "4.21",
-                                  "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45"};
+    const QStringList expected = {"2.04", "2.05", "2.07", "2.09", "2.11", "2.13", "3.00", "3.03", "3.04", "3.08", "3.09", "3.10",
+                                  "3.11", "3.12", "3.14", "3.15", "3.16", "3.17", "4.00", "4.01", "4.03", "4.04", "4.05", "4.07",
+                                  "4.08", "4.10", "4.21", "4.23", "4.24", "4.25", "4.32", "4.33", "4.37", "4.40", "4.45"};
     QStringList versions;
     qint64 last = 0;
     for (const UpgradeStep& step : ProgramUpgradeChain().steps()) {
@@ -135,8 +134,8 @@ TEST(UpgradeChain, AScriptThatFailedPartWayRunsAgainOnceTheStoreIsMended)
     OldStore store("4.21");
     // A price whose update cannot be stored while the rounding code of the
     // sale prices is broken: step 4.23 adds its columns, then fails on it.
-    exec(store.params(), {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)",
-                          "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
+    exec(store.params(),
+         {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)", "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
     try {
         upgrade(store.params());
         ADD_FAILURE() << "step 4.23 passed";
@@ -145,8 +144,9 @@ TEST(UpgradeChain, AScriptThatFailedPartWayRunsAgainOnceTheStoreIsMended)
     }
     EXPECT_EQ(storeVersion(store.params()), "4.21");
     // The columns came before the failure and stay.
-    EXPECT_EQ(scalar(store.params(), "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PRICES'"
-                                     " AND RDB$FIELD_NAME IN ('GONELINK', 'SIGN')"),
+    EXPECT_EQ(scalar(store.params(),
+                     "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PRICES'"
+                     " AND RDB$FIELD_NAME IN ('GONELINK', 'SIGN')"),
               "2");
     EXPECT_EQ(rows(store.params(), "SELECT SIGN FROM PRICES"), (QList<QStringList>{{QString()}}));
 

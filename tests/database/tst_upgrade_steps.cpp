@@ -38,18 +38,20 @@ UpgradeChain chainWith(qint64 upTo, const QString& version, UpgradeAction action
 TEST(UpgradeSalePayments, EveryPaidSaleWithoutPaymentGetsOne)
 {
     OldStore store("3.04");
-    exec(store.params(), {
-        // key, kind, paid amount, number, date, payment date
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (1, 2, 150.5, '7', '2024-03-01', '2024-03-05 10:30:00')",
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (2, 2, 0, '8', '2024-03-01', NULL)",
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (3, 2, NULL, '9', '2024-03-01', NULL)",
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (4, 1, 80, '10', '2024-03-02', '2024-03-02')",
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (5, 2, 40, '11', '2024-03-03', '2024-03-04')",
-        // sale 5 is paid by a payment of its own already
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, PURP1, LREASON, DAT1, NUM, LINK1) VALUES (6, 10, 40, 'Оплата', 2, '2024-03-04', '', 5)",
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (7, 2, 12.25, '12', '2024-03-06', NULL)",
-        "SET GENERATOR OPER_PRKEY_GEN TO 7",
-    });
+    exec(
+        store.params(),
+        {
+            // key, kind, paid amount, number, date, payment date
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (1, 2, 150.5, '7', '2024-03-01', '2024-03-05 10:30:00')",
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (2, 2, 0, '8', '2024-03-01', NULL)",
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (3, 2, NULL, '9', '2024-03-01', NULL)",
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (4, 1, 80, '10', '2024-03-02', '2024-03-02')",
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (5, 2, 40, '11', '2024-03-03', '2024-03-04')",
+            // sale 5 is paid by a payment of its own already
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, PURP1, LREASON, DAT1, NUM, LINK1) VALUES (6, 10, 40, 'Оплата', 2, '2024-03-04', '', 5)",
+            "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (7, 2, 12.25, '12', '2024-03-06', NULL)",
+            "SET GENERATOR OPER_PRKEY_GEN TO 7",
+        });
     ScriptedMessages messages;
     ScriptedMessages::Install guard(messages);
     EXPECT_EQ(upgrade(store.params(), chainUpTo(VersionNumber("3.08"))), (QStringList{"3.08"}));
@@ -57,9 +59,10 @@ TEST(UpgradeSalePayments, EveryPaidSaleWithoutPaymentGetsOne)
     EXPECT_EQ(storeVersion(store.params()), "3.08");
 
     // key, kind, amount, purpose, reason, dated at the sale's payment date, number, paid sale
-    EXPECT_EQ(rows(store.params(), "SELECT P.PRKEY, P.TYP, P.SUM1, P.PURP1, P.LREASON,"
-                                   " IIF(P.DAT1 IS NOT DISTINCT FROM S.DAT3, 'payment date', 'other'), P.NUM, P.LINK1"
-                                   " FROM OPER P JOIN OPER S ON S.PRKEY = P.LINK1 WHERE P.PRKEY > 7 ORDER BY P.PRKEY"),
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT P.PRKEY, P.TYP, P.SUM1, P.PURP1, P.LREASON,"
+                   " IIF(P.DAT1 IS NOT DISTINCT FROM S.DAT3, 'payment date', 'other'), P.NUM, P.LINK1"
+                   " FROM OPER P JOIN OPER S ON S.PRKEY = P.LINK1 WHERE P.PRKEY > 7 ORDER BY P.PRKEY"),
               (QList<QStringList>{{"8", "10", "150.5", AutomaticPurpose, "2", "payment date", "", "1"},
                                   {"9", "10", "12.25", AutomaticPurpose, "2", "payment date", "", "7"}}));
     // The sales themselves are unchanged.
@@ -77,11 +80,12 @@ TEST(UpgradeSalePayments, AFailureNamesTheSaleKeepsNothingAndTheStepCountsAsDone
     // A paid amount stored before amounts were rounded, too large for the
     // rounding of the payment that would carry it.
     OldStore store("2.09");
-    exec(store.params(), {
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (1, 2, 100, '1', '2024-03-01', '2024-03-01')",
-        "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (2, 2, 3000000000, '2', '2024-03-01', '2024-03-01')",
-        "SET GENERATOR OPER_PRKEY_GEN TO 2",
-    });
+    exec(store.params(),
+         {
+             "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (1, 2, 100, '1', '2024-03-01', '2024-03-01')",
+             "INSERT INTO OPER (PRKEY, TYP, SUM1, NUM, DAT1, DAT3) VALUES (2, 2, 3000000000, '2', '2024-03-01', '2024-03-01')",
+             "SET GENERATOR OPER_PRKEY_GEN TO 2",
+         });
     upgrade(store.params(), chainUpTo(VersionNumber("3.04")));
 
     ScriptedMessages messages;
@@ -171,8 +175,9 @@ TEST(UpgradeTemplates, AStoreFromBelow312GetsTheProgramsTemplatesAt437)
 TEST(UpgradeTemplates, TemplatesAStoreHasAreKeptAndMarkedAsDocFiles)
 {
     OldStore store("4.33");
-    exec(store.params(), {"INSERT INTO PRINTFORMS (PRKEY, LTYP, NAME, DATA) VALUES (10, 1, 'Моя накладная', 'abc')",
-                          "INSERT INTO PRINTFORMS (PRKEY, LTYP, NAME, DATA) VALUES (1001, 2, 'Своя', 'def')"});
+    exec(store.params(),
+         {"INSERT INTO PRINTFORMS (PRKEY, LTYP, NAME, DATA) VALUES (10, 1, 'Моя накладная', 'abc')",
+          "INSERT INTO PRINTFORMS (PRKEY, LTYP, NAME, DATA) VALUES (1001, 2, 'Своя', 'def')"});
     upgrade(store.params(), chainUpTo(VersionNumber("4.37")));
     const QList<QStringList> all = rows(store.params(), "SELECT PRKEY, NAME, EXT FROM PRINTFORMS ORDER BY PRKEY");
     ASSERT_EQ(all.size(), 13);
@@ -207,30 +212,31 @@ TEST(UpgradeScripts, DataTheScriptsMove)
     OldStore store("4.07");
     exec(store.params(), {"INSERT INTO TVR (PRKEY, LNAM, USLUG, MINUS) VALUES (1, 'Услуга', 1, NULL)"});
     upgrade(store.params(), chainUpTo(VersionNumber("4.21")));
-    exec(store.params(), {
-        "INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 1, 5)",
-        "INSERT INTO PARTS (PRKEY, TYP, LNAM, BUFFERID) VALUES (101, 2, 'Покупатель А', 'B-1')",
-        "INSERT INTO PARTS (PRKEY, TYP, LNAM, BUFFERID) VALUES (102, 1, 'Поставщик Б', 'S-1')",
-        "INSERT INTO PARTS (PRKEY, TYP, LNAM, BUFFERID) VALUES (103, 2, 'Покупатель В', NULL)",
-        "UPDATE PARTS SET BUFFERID = 'OWN' WHERE PRKEY = 0",
-    });
+    exec(store.params(),
+         {
+             "INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 1, 5)",
+             "INSERT INTO PARTS (PRKEY, TYP, LNAM, BUFFERID) VALUES (101, 2, 'Покупатель А', 'B-1')",
+             "INSERT INTO PARTS (PRKEY, TYP, LNAM, BUFFERID) VALUES (102, 1, 'Поставщик Б', 'S-1')",
+             "INSERT INTO PARTS (PRKEY, TYP, LNAM, BUFFERID) VALUES (103, 2, 'Покупатель В', NULL)",
+             "UPDATE PARTS SET BUFFERID = 'OWN' WHERE PRKEY = 0",
+         });
     upgrade(store.params());
     EXPECT_EQ(rows(store.params(), "SELECT PRKEY, USLUG, MINUS FROM TVR"), (QList<QStringList>{{"1", "1", "0"}}));
     EXPECT_EQ(rows(store.params(), "SELECT PRKEY, SIGN FROM PRICES"), (QList<QStringList>{{"1", "2"}}));
-    EXPECT_EQ(rows(store.params(), "SELECT PRKEY, BUFFERID, EBUFFERID FROM PARTS WHERE PRKEY >= 0 AND"
-                                   " (BUFFERID IS NOT NULL OR EBUFFERID IS NOT NULL OR PRKEY > 100) ORDER BY PRKEY"),
-              (QList<QStringList>{{"0", "OWN", QString()},
-                                  {"101", QString(), "B-1"},
-                                  {"102", "S-1", QString()},
-                                  {"103", QString(), QString()}}));
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT PRKEY, BUFFERID, EBUFFERID FROM PARTS WHERE PRKEY >= 0 AND"
+                   " (BUFFERID IS NOT NULL OR EBUFFERID IS NOT NULL OR PRKEY > 100) ORDER BY PRKEY"),
+              (QList<QStringList>{
+                  {"0", "OWN", QString()}, {"101", QString(), "B-1"}, {"102", "S-1", QString()}, {"103", QString(), QString()}}));
 }
 
 TEST(UpgradeScripts, AddressesKeepTheirTextAndTakeUpTo100Characters)
 {
     OldStore store("4.37");
     exec(store.params(), {"INSERT INTO PARTS (PRKEY, TYP, LNAM, ADDRESS) VALUES (101, 1, 'А', 'ул. Садовая, 1')"});
-    EXPECT_THROW(exec(store.params(), {QStringLiteral("UPDATE PARTS SET ADDRESS = '%1' WHERE PRKEY = 101").arg(QString(61, 'a'))}),
-                 fb::Error);
+    EXPECT_THROW(
+        exec(store.params(), {QStringLiteral("UPDATE PARTS SET ADDRESS = '%1' WHERE PRKEY = 101").arg(QString(61, 'a'))}),
+        fb::Error);
     upgrade(store.params());
     EXPECT_EQ(scalar(store.params(), "SELECT ADDRESS FROM PARTS WHERE PRKEY = 101"), "ул. Садовая, 1");
     exec(store.params(), {QStringLiteral("UPDATE PARTS SET ADDRESS = '%1' WHERE PRKEY = 101").arg(QString(100, QChar(0x0416)))});
@@ -241,15 +247,17 @@ TEST(UpgradeTemplates, AnOlderTextColumnOfTemplatesBecomesBytesKeepingEveryByte)
 {
     // Older programs made the column DATA a text blob and stored the document's bytes in it.
     OldStore store("3.11");
-    exec(store.params(), {"CREATE TABLE PRINTFORMS (PRKEY INTEGER NOT NULL, LTYP INTEGER, NAME VARCHAR(100),"
-                          " DATA BLOB SUB_TYPE 1 SEGMENT SIZE 80, CONSTRAINT PRINTFORMS_PK PRIMARY KEY (PRKEY))"});
+    exec(store.params(),
+         {"CREATE TABLE PRINTFORMS (PRKEY INTEGER NOT NULL, LTYP INTEGER, NAME VARCHAR(100),"
+          " DATA BLOB SUB_TYPE 1 SEGMENT SIZE 80, CONSTRAINT PRINTFORMS_PK PRIMARY KEY (PRKEY))"});
     const QByteArray legacy = QByteArray::fromHex("d0cf11e0a1b11ae1000098ffb3410d0a00");
     {
         fb::Database db;
         db.attach(store.params());
         fb::Transaction tr(db);
         fb::Statement st(tr);
-        st.prepare("INSERT INTO PRINTFORMS (PRKEY, LTYP, NAME, DATA) VALUES (10, 1, 'Накладная', CAST(:DATA AS BLOB SUB_TYPE 0))");
+        st.prepare(
+            "INSERT INTO PRINTFORMS (PRKEY, LTYP, NAME, DATA) VALUES (10, 1, 'Накладная', CAST(:DATA AS BLOB SUB_TYPE 0))");
         st.setParam("DATA", legacy);
         st.execute();
         tr.commit();
@@ -257,9 +265,10 @@ TEST(UpgradeTemplates, AnOlderTextColumnOfTemplatesBecomesBytesKeepingEveryByte)
     }
     upgrade(store.params());
 
-    EXPECT_EQ(rows(store.params(), "SELECT F.RDB$FIELD_SUB_TYPE, RF.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS RF"
-                                   " JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-                                   " WHERE RF.RDB$RELATION_NAME = 'PRINTFORMS' AND RF.RDB$FIELD_NAME = 'DATA'"),
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT F.RDB$FIELD_SUB_TYPE, RF.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS RF"
+                   " JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+                   " WHERE RF.RDB$RELATION_NAME = 'PRINTFORMS' AND RF.RDB$FIELD_NAME = 'DATA'"),
               (QList<QStringList>{{"0", "3"}}));
     EXPECT_EQ(rows(store.params(), "SELECT NAME, EXT, DATA FROM PRINTFORMS WHERE PRKEY = 10"),
               (QList<QStringList>{{"Накладная", "doc", QString::fromLatin1(legacy.toHex())}}));
@@ -281,17 +290,18 @@ TEST(UpgradeTemplates, AnOlderTextColumnOfTemplatesBecomesBytesKeepingEveryByte)
 TEST(UpgradeCards, SeveralCardsOfOneGoodsBecomeOneAndASecondCardIsRefused)
 {
     OldStore store("4.40");
-    exec(store.params(), {
-        // Two cards: the first keeps the sum and takes the newest price.
-        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (1, 1, 5, 2)",
-        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (2, 1, 3, 4)",
-        // One card stays as it is.
-        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (3, 2, 7, 1)",
-        // Three cards, one without a quantity.
-        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (4, 3, NULL, 5)",
-        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (5, 3, 2, 6)",
-        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (6, 3, 1, 9)",
-    });
+    exec(store.params(),
+         {
+             // Two cards: the first keeps the sum and takes the newest price.
+             "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (1, 1, 5, 2)",
+             "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (2, 1, 3, 4)",
+             // One card stays as it is.
+             "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (3, 2, 7, 1)",
+             // Three cards, one without a quantity.
+             "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (4, 3, NULL, 5)",
+             "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (5, 3, 2, 6)",
+             "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (6, 3, 1, 9)",
+         });
     EXPECT_EQ(upgrade(store.params()), QStringList{"4.45"});
     EXPECT_EQ(rows(store.params(), "SELECT PRKEY, TVR, KOL, PROD FROM KARTS ORDER BY PRKEY"),
               (QList<QStringList>{{"1", "1", "8", "4"}, {"3", "2", "7", "1"}, {"4", "3", "3", "9"}}));
@@ -301,24 +311,29 @@ TEST(UpgradeCards, SeveralCardsOfOneGoodsBecomeOneAndASecondCardIsRefused)
 TEST(UpgradeGoodsIndexes, TheNamesAreIndexedAndTheCardsMoveAsBefore)
 {
     OldStore store("4.40");
-    exec(store.params(), {
-        "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (1, 'Сахар', 'кг')",
-        "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (1, 1, '2024-03-01')",
-        "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (2, 2, '2024-03-02')",
-        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (1, 1, 1, 5, 2)",
-    });
+    exec(store.params(),
+         {
+             "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (1, 'Сахар', 'кг')",
+             "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (1, 1, '2024-03-01')",
+             "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (2, 2, '2024-03-02')",
+             "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (1, 1, 1, 5, 2)",
+         });
     EXPECT_EQ(upgrade(store.params()), QStringList{"4.45"});
-    EXPECT_EQ(rows(store.params(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
-                                   " WHERE RDB$INDEX_NAME = 'TVR_LNAM_EI' ORDER BY RDB$FIELD_POSITION"),
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
+                   " WHERE RDB$INDEX_NAME = 'TVR_LNAM_EI' ORDER BY RDB$FIELD_POSITION"),
               (QList<QStringList>{{"LNAM"}, {"EI"}}));
-    EXPECT_EQ(rows(store.params(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
-                                   " WHERE RDB$INDEX_NAME = 'DETAIL_TVR' ORDER BY RDB$FIELD_POSITION"),
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
+                   " WHERE RDB$INDEX_NAME = 'DETAIL_TVR' ORDER BY RDB$FIELD_POSITION"),
               (QList<QStringList>{{"TVR"}}));
-    EXPECT_EQ(rows(store.params(), "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
-                                   " WHERE RDB$INDEX_NAME = 'TVR_BARCODE' ORDER BY RDB$FIELD_POSITION"),
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
+                   " WHERE RDB$INDEX_NAME = 'TVR_BARCODE' ORDER BY RDB$FIELD_POSITION"),
               (QList<QStringList>{{"BARCODE"}}));
-    exec(store.params(), {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (2, 1, 1, 3, 4)",
-                          "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (3, 2, 1, 6)"});
+    exec(store.params(),
+         {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (2, 1, 1, 3, 4)",
+          "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (3, 2, 1, 6)"});
     EXPECT_EQ(rows(store.params(), "SELECT TVR, KOL, PROD FROM KARTS"), (QList<QStringList>{{"1", "2", "4"}}));
     EXPECT_THROW(exec(store.params(), {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (4, 2, 1, 3)"}), fb::Error);
 }

@@ -126,10 +126,12 @@ TEST(UpgradeStores, TheOlderListIsTakenOverWhenTheListIsEmpty)
         db.detach();
     }
     const QString longCaption = QString(160, QChar(0x0416));
-    exec(masterParams(older), {"CREATE TABLE DATABASES (PRKEY INTEGER NOT NULL PRIMARY KEY, DBCAPTION VARCHAR(200),"
-                               " DBPATH VARCHAR(300))"});
-    exec(masterParams(older), {QStringLiteral("INSERT INTO DATABASES VALUES (1, '%1', '%2')").arg(longCaption, a.path()),
-                               QStringLiteral("INSERT INTO DATABASES VALUES (2, 'Склад Б', '%1')").arg(b.path())});
+    exec(masterParams(older),
+         {"CREATE TABLE DATABASES (PRKEY INTEGER NOT NULL PRIMARY KEY, DBCAPTION VARCHAR(200),"
+          " DBPATH VARCHAR(300))"});
+    exec(masterParams(older),
+         {QStringLiteral("INSERT INTO DATABASES VALUES (1, '%1', '%2')").arg(longCaption, a.path()),
+          QStringLiteral("INSERT INTO DATABASES VALUES (2, 'Склад Б', '%1')").arg(b.path())});
 
     ScriptedMessages messages;
     ScriptedMessages::Install guard(messages);
@@ -182,8 +184,8 @@ TEST(UpgradeStores, AFailingStoreStopsTheUpdateAndKeepsItsLastGoodStep)
     OldStore a("4.37", root.file("Databases/A.fdb"));
     OldStore b("4.21", root.file("Databases/B.fdb"));
     // The price cannot be rounded while the rounding code is broken.
-    exec(b.params(), {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)",
-                      "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
+    exec(b.params(),
+         {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)", "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
     registerStore(root, a.path(), "Склад А");
     registerStore(root, b.path(), "Склад Б");
 

@@ -175,7 +175,8 @@ public:
         auto it = m_files.find(version);
         if (it != m_files.end())
             return it.value();
-        const QString path = m_dir.filePath(QStringLiteral("store-%1.fdb").arg(version.isEmpty() ? QStringLiteral("old") : version));
+        const QString path
+            = m_dir.filePath(QStringLiteral("store-%1.fdb").arg(version.isEmpty() ? QStringLiteral("old") : version));
         if (version.isEmpty()) {
             fb::Database db;
             fb::CreateParams create;
@@ -297,95 +298,109 @@ inline Schema readSchema(const fb::ConnectParams& params)
     fb::Database db;
     db.attach(params);
     Schema s;
-    s.aspects[QStringLiteral("columns")] = lines(rows(
-        db, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), %1,"
-                           " COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0),"
-                           " TRIM(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE, '')),"
-                           " IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', 'own type', RF.RDB$FIELD_SOURCE)"
-                           " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-                           " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
-                           " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"
-                           " ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION")
-                .arg(fieldTypeColumns(QStringLiteral("F")))));
-    s.aspects[QStringLiteral("tables")] = lines(rows(
-        db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), COALESCE(RDB$RELATION_TYPE, 0), IIF(RDB$VIEW_BLR IS NULL, 'table', 'view')"
-                           " FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
-    s.aspects[QStringLiteral("constraints")] = lines(rows(
-        db, QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE),"
-                           " TRIM(C.RDB$INDEX_NAME)"
-                           " FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME"
-                           " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"
-                           " ORDER BY 1, 2")));
-    s.aspects[QStringLiteral("indexes")] = lines(rows(
-        db, QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0),"
-                           " COALESCE(I.RDB$INDEX_TYPE, 0), COALESCE(I.RDB$INDEX_INACTIVE, 0), I.RDB$SEGMENT_COUNT,"
-                           " (SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM (SELECT S2.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS S2"
-                           "   WHERE S2.RDB$INDEX_NAME = I.RDB$INDEX_NAME ORDER BY S2.RDB$FIELD_POSITION) S)"
-                           " FROM RDB$INDICES I JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME"
-                           " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
+    s.aspects[QStringLiteral("columns")]
+        = lines(rows(db,
+                     QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), %1,"
+                                    " COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0),"
+                                    " TRIM(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE, '')),"
+                                    " IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', 'own type', RF.RDB$FIELD_SOURCE)"
+                                    " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+                                    " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
+                                    " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"
+                                    " ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION")
+                         .arg(fieldTypeColumns(QStringLiteral("F")))));
+    s.aspects[QStringLiteral("tables")] = lines(
+        rows(db,
+             QStringLiteral(
+                 "SELECT TRIM(RDB$RELATION_NAME), COALESCE(RDB$RELATION_TYPE, 0), IIF(RDB$VIEW_BLR IS NULL, 'table', 'view')"
+                 " FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
+    s.aspects[QStringLiteral("constraints")] = lines(
+        rows(db,
+             QStringLiteral("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE),"
+                            " TRIM(C.RDB$INDEX_NAME)"
+                            " FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME"
+                            " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"
+                            " ORDER BY 1, 2")));
+    s.aspects[QStringLiteral("indexes")] = lines(
+        rows(db,
+             QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0),"
+                            " COALESCE(I.RDB$INDEX_TYPE, 0), COALESCE(I.RDB$INDEX_INACTIVE, 0), I.RDB$SEGMENT_COUNT,"
+                            " (SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM (SELECT S2.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS S2"
+                            "   WHERE S2.RDB$INDEX_NAME = I.RDB$INDEX_NAME ORDER BY S2.RDB$FIELD_POSITION) S)"
+                            " FROM RDB$INDICES I JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME"
+                            " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
     {
         QStringList generators;
-        for (const QStringList& g : rows(db, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME), RDB$GENERATOR_INCREMENT"
-                                                            " FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
-                                                            " ORDER BY 1")))
+        for (const QStringList& g : rows(db,
+                                         QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME), RDB$GENERATOR_INCREMENT"
+                                                        " FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                                        " ORDER BY 1")))
             generators.append(g[0] + QStringLiteral(" step ") + g[1] + QStringLiteral(" at ")
                               + rows(db, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(g[0])).value(0).value(0));
         s.aspects[QStringLiteral("generators")] = generators;
     }
-    s.aspects[QStringLiteral("exceptions")] = lines(rows(
-        db, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS"
-                           " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
+    s.aspects[QStringLiteral("exceptions")]
+        = lines(rows(db,
+                     QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS"
+                                    " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
     {
         QStringList procedures;
-        for (const QStringList& p : rows(db, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), COALESCE(RDB$PROCEDURE_TYPE, 0),"
-                                                            " RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES"
-                                                            " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))) {
+        for (const QStringList& p : rows(db,
+                                         QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), COALESCE(RDB$PROCEDURE_TYPE, 0),"
+                                                        " RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES"
+                                                        " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))) {
             procedures.append(p[0] + QStringLiteral(" kind ") + p[1]);
-            procedures.append(lines(rows(
-                db, QStringLiteral("SELECT '  ' || TRIM(A.RDB$PARAMETER_NAME), A.RDB$PARAMETER_TYPE, A.RDB$PARAMETER_NUMBER, %1"
-                                   " FROM RDB$PROCEDURE_PARAMETERS A JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE"
-                                   " WHERE A.RDB$PROCEDURE_NAME = '%2' ORDER BY A.RDB$PARAMETER_TYPE, A.RDB$PARAMETER_NUMBER")
-                        .arg(fieldTypeColumns(QStringLiteral("F")), p[0]))));
+            procedures.append(lines(
+                rows(db,
+                     QStringLiteral("SELECT '  ' || TRIM(A.RDB$PARAMETER_NAME), A.RDB$PARAMETER_TYPE, A.RDB$PARAMETER_NUMBER, %1"
+                                    " FROM RDB$PROCEDURE_PARAMETERS A JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE"
+                                    " WHERE A.RDB$PROCEDURE_NAME = '%2' ORDER BY A.RDB$PARAMETER_TYPE, A.RDB$PARAMETER_NUMBER")
+                         .arg(fieldTypeColumns(QStringLiteral("F")), p[0]))));
             procedures.append(QStringLiteral("  ") + normalizedSource(p[2]));
         }
         s.aspects[QStringLiteral("procedures")] = procedures;
     }
     {
         QStringList triggers;
-        for (const QStringList& t : rows(db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME),"
-                                                            " RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE,"
-                                                            " COALESCE(RDB$TRIGGER_INACTIVE, 0), RDB$TRIGGER_SOURCE"
-                                                            " FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
-                                                            " ORDER BY 1"))) {
+        for (const QStringList& t : rows(db,
+                                         QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME),"
+                                                        " RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE,"
+                                                        " COALESCE(RDB$TRIGGER_INACTIVE, 0), RDB$TRIGGER_SOURCE"
+                                                        " FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                                        " ORDER BY 1"))) {
             triggers.append(QStringList(t.mid(0, 5)).join(QStringLiteral(" | ")));
             triggers.append(QStringLiteral("  ") + normalizedSource(t[5]));
         }
         s.aspects[QStringLiteral("triggers")] = triggers;
     }
     // The rows a store starts with (the owner's named options apart).
-    s.aspects[QStringLiteral("rows")] = lines(rows(
-        db, QStringLiteral("SELECT 'PARTS', PRKEY, TYP, LNAM, CITY, TEL, FDIR, IIF(PRKEY = 0, 'options', ETC), INCITY, INBANK,"
-                           " MFO, RS, ID, INDN, ADDRESS, NUMS, BUFFERID, KORS, KPP, EBUFFERID FROM PARTS ORDER BY PRKEY")))
+    s.aspects[QStringLiteral("rows")]
+        = lines(rows(
+              db,
+              QStringLiteral("SELECT 'PARTS', PRKEY, TYP, LNAM, CITY, TEL, FDIR, IIF(PRKEY = 0, 'options', ETC), INCITY, INBANK,"
+                             " MFO, RS, ID, INDN, ADDRESS, NUMS, BUFFERID, KORS, KPP, EBUFFERID FROM PARTS ORDER BY PRKEY")))
         + lines(rows(db, QStringLiteral("SELECT 'USERS', PRKEY, LNAM, PASSW, ISADMIN, DATA1, DATA2 FROM USERS ORDER BY PRKEY")))
         + lines(rows(db, QStringLiteral("SELECT 'REASONS', PRKEY, TYP, REASON, CANDELETE, FEXPENCE FROM REASONS ORDER BY PRKEY")))
         + lines(rows(db, QStringLiteral("SELECT 'GROUPS', PRKEY, LNAM FROM GROUPS ORDER BY PRKEY")))
         + lines(rows(db, QStringLiteral("SELECT 'OPTIONS', PRKEY, VAL FROM OPTIONS ORDER BY PRKEY")));
     {
         QStringList templates;
-        for (const QStringList& t : rows(db, QStringLiteral("SELECT PRKEY, LTYP, NAME, EXT, DATA"
-                                                            " FROM PRINTFORMS ORDER BY PRKEY")))
-            templates.append(QStringList{QStringLiteral("PRINTFORMS"), t[0], t[1], t[2], t[3],
-                                         QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromHex(t[4].toLatin1()),
-                                                                                      QCryptographicHash::Sha1)
-                                                                 .toHex())}
-                                 .join(QStringLiteral(" | ")));
+        for (const QStringList& t : rows(db,
+                                         QStringLiteral("SELECT PRKEY, LTYP, NAME, EXT, DATA"
+                                                        " FROM PRINTFORMS ORDER BY PRKEY")))
+            templates.append(
+                QStringList{QStringLiteral("PRINTFORMS"), t[0], t[1], t[2], t[3],
+                            QString::fromLatin1(
+                                QCryptographicHash::hash(QByteArray::fromHex(t[4].toLatin1()), QCryptographicHash::Sha1).toHex())}
+                    .join(QStringLiteral(" | ")));
         s.aspects[QStringLiteral("templates")] = templates;
     }
     // Nothing else: the other tables hold no rows.
-    s.aspects[QStringLiteral("counts")] = lines(rows(
-        db, QStringLiteral("SELECT (SELECT COUNT(*) FROM OPER), (SELECT COUNT(*) FROM DETAIL), (SELECT COUNT(*) FROM KARTS),"
-                           " (SELECT COUNT(*) FROM TVR), (SELECT COUNT(*) FROM HISTORY), (SELECT COUNT(*) FROM CALC_DETAIL),"
-                           " (SELECT COUNT(*) FROM IMPTVR), (SELECT COUNT(*) FROM PRICES) FROM RDB$DATABASE")));
+    s.aspects[QStringLiteral("counts")] = lines(
+        rows(db,
+             QStringLiteral("SELECT (SELECT COUNT(*) FROM OPER), (SELECT COUNT(*) FROM DETAIL), (SELECT COUNT(*) FROM KARTS),"
+                            " (SELECT COUNT(*) FROM TVR), (SELECT COUNT(*) FROM HISTORY), (SELECT COUNT(*) FROM CALC_DETAIL),"
+                            " (SELECT COUNT(*) FROM IMPTVR), (SELECT COUNT(*) FROM PRICES) FROM RDB$DATABASE")));
     db.detach();
     return s;
 }

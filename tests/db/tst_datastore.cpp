@@ -69,7 +69,7 @@ TEST_F(DataStoreTest, PrivateQueriesCommitTheirWorkWhenFreed)
     q->setParam("PRKEY", dm->NextKey("TVR"));
     q->setParam("NAM", QStringLiteral("Сахар"));
     EXPECT_EQ(q->execSql(), 1);
-    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "0");   // not committed yet
+    EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR"), "0"); // not committed yet
     dm->FreeQuery(q);
     EXPECT_EQ(store.scalar("SELECT NAM FROM TVR"), QStringLiteral("Сахар"));
 }
@@ -202,7 +202,8 @@ TEST(Services, ACutCopyIsARestoreThatFailedAndNobodyIsAskedForTheRest)
             fb::Restore({}, cut, store.folder() + "/restored.fdb");
             ADD_FAILURE() << "a cut copy restored";
         } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.text().startsWith("Архив \"" + cut + "\" неполный или поврежден: восстановление из него не дошло до конца."))
+            EXPECT_TRUE(
+                e.text().startsWith("Архив \"" + cut + "\" неполный или поврежден: восстановление из него не дошло до конца."))
                 << e.text().toStdString();
         }
         EXPECT_LT(timer.elapsed(), 20000);

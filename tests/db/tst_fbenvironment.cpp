@@ -15,7 +15,7 @@ namespace {
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode;
@@ -35,7 +35,7 @@ TEST(LockFolder, OnlyAPrivateRealFolderOfTheUserIsUsed)
     struct Case {
         const char* name;
         Prepared prepared;
-        bool keptName;   // the usual name is used, else a fresh folder beside it
+        bool keptName; // the usual name is used, else a fresh folder beside it
     };
     const Case cases[] = {
         {"missing", Prepared::Nothing, true},
@@ -51,11 +51,20 @@ TEST(LockFolder, OnlyAPrivateRealFolderOfTheUserIsUsed)
         const QString usual = temp.filePath(QStringLiteral("pantrix-fblock-%1").arg(geteuid()));
         const QString elsewhere = temp.filePath("elsewhere");
         switch (c.prepared) {
-        case Prepared::Nothing: break;
-        case Prepared::Private: makeFolder(usual, 0700); break;
-        case Prepared::ReadableByOthers: makeFolder(usual, 0755); break;
-        case Prepared::GroupWritable: makeFolder(usual, 0770); break;
-        case Prepared::OpenToAll: makeFolder(usual, 01777); break;
+        case Prepared::Nothing:
+            break;
+        case Prepared::Private:
+            makeFolder(usual, 0700);
+            break;
+        case Prepared::ReadableByOthers:
+            makeFolder(usual, 0755);
+            break;
+        case Prepared::GroupWritable:
+            makeFolder(usual, 0770);
+            break;
+        case Prepared::OpenToAll:
+            makeFolder(usual, 01777);
+            break;
         case Prepared::LinkToPrivate:
             makeFolder(elsewhere, 0700);
             ASSERT_TRUE(QFile::link(elsewhere, usual));

@@ -213,9 +213,7 @@ TEST_F(FirebirdTest, BadStatementAndUnknownParameterGiveClearErrors)
 TEST_F(FirebirdTest, TraceReportsStatementsButNeverParameterValues)
 {
     QStringList seen;
-    fb::SetTraceHook([&](const fb::TraceEvent& e) {
-        seen << fb::TraceKindName(e.kind) + ":" + e.sql + e.errorText;
-    });
+    fb::SetTraceHook([&](const fb::TraceEvent& e) { seen << fb::TraceKindName(e.kind) + ":" + e.sql + e.errorText; });
     run("INSERT INTO TVR (PRKEY, NAM) VALUES (30, :NAM)", {{"NAM", "секретное значение"}});
     fb::SetTraceHook({});
     EXPECT_TRUE(seen.contains("Prepare:INSERT INTO TVR (PRKEY, NAM) VALUES (30, :NAM)"));

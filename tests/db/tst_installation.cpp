@@ -42,7 +42,7 @@ TEST(Installation, TempRootIsAReadyProgramFolder)
 // open to its owner only, also one an older version wrote open to others.
 TEST(Installation, SettingsFileIsTheOwnersOnly)
 {
-    const mode_t before[] = {0, 0644, 0666};   // 0: no file yet
+    const mode_t before[] = {0, 0644, 0666}; // 0: no file yet
     for (const mode_t mode : before) {
         SCOPED_TRACE(mode);
         QTemporaryDir dir;
@@ -55,7 +55,7 @@ TEST(Installation, SettingsFileIsTheOwnersOnly)
             ASSERT_EQ(::chmod(ini.constData(), mode), 0);
         }
         InstallProgramRoot(dir.path());
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(ini.constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
         if (mode) {
@@ -69,13 +69,16 @@ TEST(Installation, SettingsFileIsTheOwnersOnly)
 struct ModeCase {
     const char* name;
     bool master;
-    QString where;   // the server (master) or the master's folder (client)
-    QStringList keys;   // section/key=value
+    QString where; // the server (master) or the master's folder (client)
+    QStringList keys; // section/key=value
     bool hasMasterDatabase;
 };
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class InstallationModes : public ::testing::TestWithParam<ModeCase> {};
+class InstallationModes : public ::testing::TestWithParam<ModeCase> { };
 
 TEST_P(InstallationModes, WriteTheirKeys)
 {
@@ -96,7 +99,7 @@ TEST_P(InstallationModes, WriteTheirKeys)
     }
     EXPECT_EQ(ini.readString("DB", "User", "<none>"), "<none>");
     EXPECT_EQ(ini.readString("Version", "CurrVersion"), "4.45");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(SettingsFileName())).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
 
@@ -110,14 +113,17 @@ TEST_P(InstallationModes, WriteTheirKeys)
     EXPECT_TRUE(QFileInfo(fresh.filePath("Databases")).isDir());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InstallationModes,
-    ::testing::Values(ModeCase{"Master", true, "10.0.0.5/3050",
-                               {"Status/bStandalone=0", "Status/bIsMaster=1", "DB/MasterIP=10.0.0.5/3050",
-                                "DB/Password=secret"},
-                               true},
-                      ModeCase{"Client", false, "10.0.0.5/3050:/srv/pantrix",
-                               {"Status/bStandalone=0", "Status/bIsMaster=0",
-                                "DB/MasterDBPath=10.0.0.5/3050:/srv/pantrix", "DB/Password=secret"},
-                               false}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InstallationModes,
+                         ::testing::Values(ModeCase{"Master",
+                                                    true,
+                                                    "10.0.0.5/3050",
+                                                    {"Status/bStandalone=0", "Status/bIsMaster=1", "DB/MasterIP=10.0.0.5/3050",
+                                                     "DB/Password=secret"},
+                                                    true},
+                                           ModeCase{"Client",
+                                                    false,
+                                                    "10.0.0.5/3050:/srv/pantrix",
+                                                    {"Status/bStandalone=0", "Status/bIsMaster=0",
+                                                     "DB/MasterDBPath=10.0.0.5/3050:/srv/pantrix", "DB/Password=secret"},
+                                                    false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });

@@ -123,16 +123,19 @@ TEST_F(MasterTest, AMissingMasterDatabaseLeavesTheModuleWithoutOneAndSaysNothing
 struct NameCase {
     const char* name;
     QList<QStringList> settings;
-    QString expected;   // "<root>" stands for the program folder
+    QString expected; // "<root>" stands for the program folder
 };
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class MasterName : public MasterTest, public ::testing::WithParamInterface<NameCase> {};
+class MasterName : public MasterTest, public ::testing::WithParamInterface<NameCase> { };
 
 TEST_P(MasterName, DependsOnTheMode)
 {
     TdtmdlDataStoreProto dm(root.settingsPath());
-    TdtmdlMaster module(dm);   // single-user while it is created
+    TdtmdlMaster module(dm); // single-user while it is created
     writeSettings(root.settingsPath(), GetParam().settings);
     dm.Settings = std::make_unique<SettingsFile>(root.settingsPath());
     QString expected = GetParam().expected;
@@ -151,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"MasterWithPort",
                  {{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "1"}, {"DB", "MasterIP", "127.0.0.1/3051"}},
                  "127.0.0.1/3051:<root>/fb_util.ssm"},
-        NameCase{"Client",
-                 {{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "0"},
-                  {"DB", "MasterDBPath", "192.168.0.5:/srv/pantrix"}},
-                 "192.168.0.5:/srv/pantrix/fb_util.ssm"},
+        NameCase{
+            "Client",
+            {{"Status", "bStandalone", "0"}, {"Status", "bIsMaster", "0"}, {"DB", "MasterDBPath", "192.168.0.5:/srv/pantrix"}},
+            "192.168.0.5:/srv/pantrix/fb_util.ssm"},
         NameCase{"ClientFolderWithTrailingSeparator",
                  {{"Status", "bStandalone", "0"}, {"DB", "MasterDBPath", "192.168.0.5:/srv/pantrix/"}},
                  "192.168.0.5:/srv/pantrix/fb_util.ssm"}),
@@ -174,11 +177,11 @@ protected:
     std::unique_ptr<TdtmdlMaster> module;
 };
 
-const QString FolderMissing = QStringLiteral(
-    "Не указан сетевой каталог Мастера.\rЧтобы его узнать выполните следующее:\r\r"
-    "1. Запустите программу-Мастер и подключитесь к какой-нибудь базе данных.\r"
-    "2. Нажмите кнопку \"Сервис\" на главном окне программы и выберите пункт меню \"Настройка\" - \"Опции\".\r"
-    "3. В появившемся окне на закладке \"Общие\" будет написан сетевой каталог Мастера.");
+const QString FolderMissing
+    = QStringLiteral("Не указан сетевой каталог Мастера.\rЧтобы его узнать выполните следующее:\r\r"
+                     "1. Запустите программу-Мастер и подключитесь к какой-нибудь базе данных.\r"
+                     "2. Нажмите кнопку \"Сервис\" на главном окне программы и выберите пункт меню \"Настройка\" - \"Опции\".\r"
+                     "3. В появившемся окне на закладке \"Общие\" будет написан сетевой каталог Мастера.");
 
 TEST_F(MasterClientName, AnEnteredFolderIsWrittenBackAndUsed)
 {
@@ -215,9 +218,12 @@ struct AddressCase {
     QString masterIP;
     QString local;
 };
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class MasterAddresses : public MasterTest, public ::testing::WithParamInterface<AddressCase> {};
+class MasterAddresses : public MasterTest, public ::testing::WithParamInterface<AddressCase> { };
 
 TEST_P(MasterAddresses, TheMastersAddressAndThisComputersServer)
 {
@@ -282,7 +288,7 @@ TEST_F(MasterTest, WritingTheListBackGivesEveryStoreANewKey)
     TdtmdlMaster module(dm);
     QList<StoreListEntry> list = module.ReadStoreList();
     ASSERT_EQ(list.size(), 3);
-    list.removeAt(0);   // the blank caption sorts first
+    list.removeAt(0); // the blank caption sorts first
 
     module.WriteStoreList(list);
 
@@ -324,10 +330,11 @@ class MasterOnServer : public ServerSuite {
 protected:
     void asClient(const QString& folder)
     {
-        writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
-                                            {"Status", "bIsMaster", "0"},
-                                            {"DB", "MasterDBPath", folder},
-                                            {"DB", "Password", server->password()}});
+        writeSettings(root.settingsPath(),
+                      {{"Status", "bStandalone", "0"},
+                       {"Status", "bIsMaster", "0"},
+                       {"DB", "MasterDBPath", folder},
+                       {"DB", "Password", server->password()}});
     }
     QString goodFolder() const { return server->host() + ":" + root.path(); }
 
@@ -336,18 +343,19 @@ protected:
     ScriptedMessages::Install install{messages};
 };
 
-const QString FolderWrong = QStringLiteral(
-    "Неверный сетевой каталог Мастера.\rЧтобы его узнать выполните следующее:\r\r"
-    "1. Запустите программу-Мастер и подключитесь к какой-нибудь базе данных.\r"
-    "2. Нажмите кнопку \"Сервис\" на главном окне программы и выберите пункт меню \"Настройка\" - \"Опции\".\r"
-    "3. В появившемся окне на закладке \"Общие\" будет написан сетевой каталог Мастера.");
+const QString FolderWrong
+    = QStringLiteral("Неверный сетевой каталог Мастера.\rЧтобы его узнать выполните следующее:\r\r"
+                     "1. Запустите программу-Мастер и подключитесь к какой-нибудь базе данных.\r"
+                     "2. Нажмите кнопку \"Сервис\" на главном окне программы и выберите пункт меню \"Настройка\" - \"Опции\".\r"
+                     "3. В появившемся окне на закладке \"Общие\" будет написан сетевой каталог Мастера.");
 
 TEST_F(MasterOnServer, TheMasterKeepsItsConnectionThroughTheServer)
 {
-    writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
-                                        {"Status", "bIsMaster", "1"},
-                                        {"DB", "MasterIP", server->host()},
-                                        {"DB", "Password", server->password()}});
+    writeSettings(root.settingsPath(),
+                  {{"Status", "bStandalone", "0"},
+                   {"Status", "bIsMaster", "1"},
+                   {"DB", "MasterIP", server->host()},
+                   {"DB", "Password", server->password()}});
     TdtmdlDataStoreProto dm(root.settingsPath());
     TdtmdlMaster module(dm);
     ASSERT_TRUE(module.Connected()) << module.connectError().toStdString();
@@ -363,10 +371,11 @@ TEST_F(MasterOnServer, TheMasterKeepsItsConnectionThroughTheServer)
 
 TEST_F(MasterOnServer, AMasterThatCannotReachItsDatabaseSaysNothing)
 {
-    writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
-                                        {"Status", "bIsMaster", "1"},
-                                        {"DB", "MasterIP", server->host()},
-                                        {"DB", "Password", "wrong"}});
+    writeSettings(root.settingsPath(),
+                  {{"Status", "bStandalone", "0"},
+                   {"Status", "bIsMaster", "1"},
+                   {"DB", "MasterIP", server->host()},
+                   {"DB", "Password", "wrong"}});
     TdtmdlDataStoreProto dm(root.settingsPath());
     TdtmdlMaster module(dm);
     EXPECT_FALSE(module.Connected());
@@ -387,13 +396,16 @@ TEST_F(MasterOnServer, TheClientReachesTheMastersFolder)
 
 struct WrongFolderCase {
     const char* name;
-    QList<std::pair<bool, QString>> answers;   // "<good>" stands for the right folder
+    QList<std::pair<bool, QString>> answers; // "<good>" stands for the right folder
     bool connected;
     int shown;
 };
-void PrintTo(const WrongFolderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrongFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class MasterWrongFolder : public MasterOnServer, public ::testing::WithParamInterface<WrongFolderCase> {};
+class MasterWrongFolder : public MasterOnServer, public ::testing::WithParamInterface<WrongFolderCase> { };
 
 TEST_P(MasterWrongFolder, AWrongFolderIsAskedForOnce)
 {
@@ -424,30 +436,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MasterWrongFolder,
     ::testing::Values(WrongFolderCase{"RightFolderEntered", {{true, "<good>"}}, true, 2},
                       WrongFolderCase{"Cancelled", {{false, ""}}, false, 2},
-                      WrongFolderCase{"WrongAgainIsNotAskedTwice", {{true, "127.0.0.1/1:/nowhere"}, {true, "<good>"}},
-                                      false, 2}),
+                      WrongFolderCase{"WrongAgainIsNotAskedTwice", {{true, "127.0.0.1/1:/nowhere"}, {true, "<good>"}}, false, 2}),
     [](const ::testing::TestParamInfo<WrongFolderCase>& info) { return std::string(info.param.name); });
 
 // A client tells a refused login and a server that does not answer apart
 // from a wrong folder; only a refused login asks nothing.
 struct ClientFailureCase {
     const char* name;
-    const char* password;   // "<good>": the server's
-    const char* folder;     // "<good>": the master's folder; "<closed>": a port where nothing listens
+    const char* password; // "<good>": the server's
+    const char* folder; // "<good>": the master's folder; "<closed>": a port where nothing listens
     QString firstText;
     bool asked;
     bool shownWithoutAsking;
 };
-void PrintTo(const ClientFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClientFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class MasterClientFailure : public MasterOnServer, public ::testing::WithParamInterface<ClientFailureCase> {};
+class MasterClientFailure : public MasterOnServer, public ::testing::WithParamInterface<ClientFailureCase> { };
 
 TEST_P(MasterClientFailure, SaysWhatToCheck)
 {
     const ClientFailureCase& c = GetParam();
-    const QString folder = QString(c.folder) == "<good>"     ? goodFolder()
-                           : QString(c.folder) == "<closed>" ? "127.0.0.1/1:" + root.path()
-                                                             : server->host() + ":" + root.path() + "/nowhere";
+    const QString folder = QString(c.folder) == "<good>" ? goodFolder()
+        : QString(c.folder) == "<closed>"                ? "127.0.0.1/1:" + root.path()
+                                                         : server->host() + ":" + root.path() + "/nowhere";
     asClient(folder);
     if (QString(c.password) != "<good>")
         writeSettings(root.settingsPath(), {{"DB", "Password", c.password}});
@@ -461,8 +475,9 @@ TEST_P(MasterClientFailure, SaysWhatToCheck)
     ASSERT_EQ(messages.shown.size(), c.asked ? 2 : 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Warning);
     EXPECT_EQ(messages.shown[0].text, QString(c.firstText).replace("<ini>", root.settingsPath()));
-    if (c.asked)
+    if (c.asked) {
         EXPECT_EQ(messages.shown[1].kind, MessageService::Kind::Input);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,7 +79,7 @@ TEST_F(QueryTest, RowsAreFetchedOnlyAsFarAsNeeded)
     EXPECT_FALSE(q.allFetched());
     ASSERT_TRUE(q.moveTo(499));
     EXPECT_EQ(q.rowCount(), 500);
-    EXPECT_EQ(q.field("PRKEY").asInteger(), 100 + 494);   // rows 1..5 from SetUp come first
+    EXPECT_EQ(q.field("PRKEY").asInteger(), 100 + 494); // rows 1..5 from SetUp come first
     q.last();
     EXPECT_TRUE(q.allFetched());
     EXPECT_EQ(q.rowCount(), 1005);
@@ -148,7 +148,7 @@ TEST_F(QueryTest, CachedUpdatesWriteExactlyTheInsertModifyAndDeleteStatements)
     q->locate("PRKEY", 4);
     q->deleteRow();
     EXPECT_TRUE(q->updatesPending());
-    EXPECT_EQ(kolOf(1), "10");   // nothing written yet
+    EXPECT_EQ(kolOf(1), "10"); // nothing written yet
 
     QStringList executed;
     fb::SetTraceHook([&](const fb::TraceEvent& e) {
@@ -205,7 +205,7 @@ TEST_F(QueryTest, FailedApplyOfCachedUpdatesWritesNothingAndKeepsThemPending)
 
     EXPECT_THROW(PostAndCommit(*q), fb::Error);
     EXPECT_TRUE(q->updatesPending());
-    EXPECT_EQ(kolOf(1), "10");   // the first change was rolled back with the second
+    EXPECT_EQ(kolOf(1), "10"); // the first change was rolled back with the second
 
     q->edit();
     q->field("KOL").setValue(5);
@@ -238,7 +238,7 @@ TEST_F(QueryTest, CancelAndCancelUpdatesRestoreTheRows)
     QList<qint64> keys;
     for (q->first(); !q->eof(); q->next())
         keys << q->field("PRKEY").asInteger();
-    EXPECT_EQ(keys, (QList<qint64>{1, 2, 3, 4, 5}));   // deleted rows back in their places
+    EXPECT_EQ(keys, (QList<qint64>{1, 2, 3, 4, 5})); // deleted rows back in their places
     ASSERT_TRUE(q->locate("PRKEY", 3));
     EXPECT_EQ(q->field("KOL").asInteger(), 30);
 }
@@ -250,9 +250,8 @@ TEST_F(QueryTest, CalculatedFieldsFormatsAndHooks)
     // What is set on a calculated field before the statement exists (the
     // title a grid shows) is kept when the query opens.
     q.addCalculatedField("SUMMA", fb::ValueKind::Float).displayLabel = QStringLiteral("Сумма");
-    q.onCalcFields = [](Query& self) {
-        self.field("SUMMA").setMoney(self.field("KOL").asMoney() * self.field("PRICE").asMoney());
-    };
+    q.onCalcFields
+        = [](Query& self) { self.field("SUMMA").setMoney(self.field("KOL").asMoney() * self.field("PRICE").asMoney()); };
     int scrolls = 0;
     q.afterScroll = [&](Query&) { ++scrolls; };
     q.open();
@@ -264,7 +263,7 @@ TEST_F(QueryTest, CalculatedFieldsFormatsAndHooks)
     q.next();
     EXPECT_EQ(q.field("SUMMA").asMoney(), Money::fromInt(50));
     EXPECT_EQ(scrolls, 2);
-    EXPECT_THROW(q.field("KOL").setValue(1), UserError);   // not editing
+    EXPECT_THROW(q.field("KOL").setValue(1), UserError); // not editing
     EXPECT_THROW(q.field("NOSUCH"), fb::Error);
 }
 

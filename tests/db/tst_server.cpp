@@ -86,7 +86,7 @@ TEST_F(ServerTest, ConflictingEditInADatasetKeepsTheUsersValue)
         q->edit();
     }
     qa.field("KOL").setValue(20);
-    qa.post();   // written, not yet committed
+    qa.post(); // written, not yet committed
     qb.field("KOL").setValue(30);
     EXPECT_THROW(PostAndCommit(qb), fb::Error);
     EXPECT_EQ(qb.state(), Query::State::Edit);

@@ -21,7 +21,7 @@
 
 class DemandTest : public StoreTest {
 protected:
-    explicit DemandTest(int priceKind = 0) : StoreTest(priceKind) {}
+    explicit DemandTest(int priceKind = 0) : StoreTest(priceKind) { }
 
     void SetUp() override
     {
@@ -35,7 +35,8 @@ protected:
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (1,'Гвозди','шт',5,0,0,0,1)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (2,'Шурупы','шт',5,0,0,0,1)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (3,'Краска','кг',0,0,0,0,1)"),
-            QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (4,'?Старый товар','шт',0,0,0,0,1)"),
+            QStringLiteral(
+                "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (4,'?Старый товар','шт',0,0,0,0,1)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,TYP,KOL) VALUES (5,'Шкаф','шт',0,0,0,1,1)"),
             QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (1,5,1,2)"),
             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,DAT2,LPART) VALUES (500,1,'1','2026-02-01','2026-02-01',101)"),
@@ -91,8 +92,5 @@ protected:
         pane.dinScreen->SetEditText(pane.ColumnOf(column), pane.RowOfGoods(goods), text);
     }
 
-    QString goodsSettings(int goods) const
-    {
-        return dm->ReadFieldText(QStringLiteral("TVR"), QStringLiteral("ETC"), goods);
-    }
+    QString goodsSettings(int goods) const { return dm->ReadFieldText(QStringLiteral("TVR"), QStringLiteral("ETC"), goods); }
 };

@@ -141,7 +141,8 @@ TEST_F(DemandDocsTest, SupplierChoiceListsExchangeSuppliers)
     store.exec(QStringLiteral("UPDATE PARTS SET EBUFFERID=NULL WHERE PRKEY=102"));
     supplier = 0;
     EXPECT_FALSE(ChooseOrderSupplier(*dm, nullptr, false, supplier));
-    EXPECT_EQ(messages.texts().last(), QStringLiteral("Вам отправка запрещена! Обратитесь за помощью к администратору программы."));
+    EXPECT_EQ(messages.texts().last(),
+              QStringLiteral("Вам отправка запрещена! Обратитесь за помощью к администратору программы."));
 }
 
 TEST_F(DemandDocsTest, PaneAtScreenSize)
@@ -168,7 +169,7 @@ TEST_F(DemandDocsTest, TheOrderIsSentToTheChosenSupplierThroughTheFolderBuffer)
     const QString sentOrdersBefore = store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE TYP=13"));
 
     SelectPostModal::SetRunner([&](TfrmSelectPostForZakaz& dialog) {
-        dialog.btnChoose->click();   // "Метиз", the one supplier exchanged with
+        dialog.btnChoose->click(); // "Метиз", the one supplier exchanged with
         return dialog.result();
     });
     TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {

@@ -46,8 +46,10 @@ TEST_F(DemandPaneTest, DefaultPeriodColumnsAndAverages)
         QString averageTitle;
         QString average;
     } cases[] = {
-        {QStringLiteral("0"), QStringLiteral("22.02.2026-15.03.2026"), QStringLiteral("Средняя продажа за неделю"), QStringLiteral("14,00")},
-        {QStringLiteral("1"), QStringLiteral("15.12.2025-15.03.2026"), QStringLiteral("Средняя продажа за месяц"), QStringLiteral("24,00")},
+        {QStringLiteral("0"), QStringLiteral("22.02.2026-15.03.2026"), QStringLiteral("Средняя продажа за неделю"),
+         QStringLiteral("14,00")},
+        {QStringLiteral("1"), QStringLiteral("15.12.2025-15.03.2026"), QStringLiteral("Средняя продажа за месяц"),
+         QStringLiteral("24,00")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portionOption.toStdString());
@@ -60,9 +62,10 @@ TEST_F(DemandPaneTest, DefaultPeriodColumnsAndAverages)
         QStringList titles;
         for (int col = 0; col < grid.GridColCount(); ++col)
             titles << grid.GetCellText(col, 0);
-        EXPECT_EQ(titles, (QStringList{QStringLiteral("Наименование товара"), QStringLiteral("Закупочная цена"),
-                                       QStringLiteral("Продажная цена"), c.averageTitle, QStringLiteral("Остаток"),
-                                       QStringLiteral("Заказать"), QStringLiteral("Лимит"), QStringLiteral("Заявки")}));
+        EXPECT_EQ(titles,
+                  (QStringList{QStringLiteral("Наименование товара"), QStringLiteral("Закупочная цена"),
+                               QStringLiteral("Продажная цена"), c.averageTitle, QStringLiteral("Остаток"),
+                               QStringLiteral("Заказать"), QStringLiteral("Лимит"), QStringLiteral("Заявки")}));
         EXPECT_EQ(grid.FixedRows(), 1);
         EXPECT_EQ(grid.RowHeight(0), 48);
         EXPECT_EQ(grid.ColWidth(0), 500);
@@ -114,10 +117,10 @@ TEST_F(DemandPaneTest, LimitsAndOrdersTypedAreKeptAndAutomaticOrderFollowsLimits
 {
     auto pane = openPane();
     pane->ShowAllGoods();
-    typeInto(*pane, QStringLiteral("COL_LIMIT"), 2, QStringLiteral("20"));   // stock 5: order 15
-    typeInto(*pane, QStringLiteral("COL_LIMIT"), 3, QStringLiteral("5"));    // stock 8: nothing
-    typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 3, QStringLiteral("2"));    // kept as it is
-    typeInto(*pane, QStringLiteral("COL_LIMIT"), 1, QStringLiteral("0"));    // a limit of 0 never orders
+    typeInto(*pane, QStringLiteral("COL_LIMIT"), 2, QStringLiteral("20")); // stock 5: order 15
+    typeInto(*pane, QStringLiteral("COL_LIMIT"), 3, QStringLiteral("5")); // stock 8: nothing
+    typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 3, QStringLiteral("2")); // kept as it is
+    typeInto(*pane, QStringLiteral("COL_LIMIT"), 1, QStringLiteral("0")); // a limit of 0 never orders
     // Unreadable and negative texts change nothing.
     typeInto(*pane, QStringLiteral("COL_LIMIT"), 3, QStringLiteral("пять"));
     typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 3, QStringLiteral("-1"));
@@ -177,15 +180,17 @@ TEST_F(DemandPaneTest, RequestsShownAsLinkWithBreakdownByBuyer)
         shown << dialog.windowTitle() << dialog.actOpen->text();
         Query& q = *dialog.qrySelect;
         for (q.first(); !q.eof(); q.next())
-            shown << q.field(QStringLiteral("LNAM")).asString() + QStringLiteral(" ") + q.field(QStringLiteral("KOL")).displayText();
+            shown << q.field(QStringLiteral("LNAM")).asString() + QStringLiteral(" ")
+                    + q.field(QStringLiteral("KOL")).displayText();
     });
     pane->dinScreen->SetCurrentCell(col, pane->RowOfGoods(2));
     pane->ShowRequestBreakdown();
-    EXPECT_TRUE(shown.isEmpty());   // no requests, no breakdown
+    EXPECT_TRUE(shown.isEmpty()); // no requests, no breakdown
     pane->dinScreen->SetCurrentCell(col, pane->RowOfGoods(1));
     pane->actDocument->trigger();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Заказы товара Гвозди"), QStringLiteral("    OK    "),
-                                  QStringLiteral("Ромашка 7,00")}));
+    EXPECT_EQ(
+        shown,
+        (QStringList{QStringLiteral("Заказы товара Гвозди"), QStringLiteral("    OK    "), QStringLiteral("Ромашка 7,00")}));
 }
 
 TEST_F(DemandPaneTest, PrintingNothingOrderedWarnsAndWritesNoDocument)
@@ -214,19 +219,20 @@ TEST_F(DemandPaneTest, PrintingNothingOrderedWarnsAndWritesNoDocument)
         QString record;
         while (stream.ReadRecord(record))
             records << TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("TYPE"))
-                           + TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("TvrName"))
-                           + TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("Zakaz"))
-                           + TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("TotalZakaz"));
+                    + TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("TvrName"))
+                    + TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("Zakaz"))
+                    + TqrepMemoryStreamReport::RecordValue(record, QStringLiteral("TotalZakaz"));
     });
     pane->actPrint->trigger();
     EXPECT_EQ(records, (QStringList{QStringLiteral("DETAILГвозди3,00"), QStringLiteral("TOTAL37,50")}));
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT O.NUM,O.LPART,D.TVR,D.KOL FROM OPER O JOIN DETAIL D ON D.LKOP=O.PRKEY WHERE O.TYP=13")),
-              (QList<QStringList>{{"1", "-4", "1", "3"}}));
+    EXPECT_EQ(
+        store.rows(QStringLiteral("SELECT O.NUM,O.LPART,D.TVR,D.KOL FROM OPER O JOIN DETAIL D ON D.LKOP=O.PRKEY WHERE O.TYP=13")),
+        (QList<QStringList>{{"1", "-4", "1", "3"}}));
 }
 
 class DemandPurchasePriceTest : public DemandTest {
 protected:
-    DemandPurchasePriceTest() : DemandTest(1) {}
+    DemandPurchasePriceTest() : DemandTest(1) { }
 };
 
 TEST_F(DemandPurchasePriceTest, PurchasePriceStoreHasNoSaleColumn)
@@ -286,7 +292,7 @@ TEST_F(DemandPaneTest, CancelledSpreadsheetExportKeepsNoSentOrder)
     TestExports exports;
     auto pane = openPane();
     typeInto(*pane, QStringLiteral("COL_ZAKAZ"), 1, QStringLiteral("3"));
-    QTimer answer;   // "Microsoft Excel", as preselected
+    QTimer answer; // "Microsoft Excel", as preselected
     QObject::connect(&answer, &QTimer::timeout, [] {
         if (auto* select = qobject_cast<TfrmRadioGroupSelect*>(QApplication::activeModalWidget()))
             select->okButton()->click();
@@ -329,7 +335,8 @@ TEST_F(DemandPaneTest, ChartOfTheCurrentGoods)
     QStringList bars;
     for (const TBarChart::Point& p : chart->chtGraph->points())
         bars << p.label + QLatin1Char('=') + p.y.toPlainText();
-    EXPECT_EQ(bars, (QStringList{QStringLiteral("31.12.2025=0"), QStringLiteral("31.01.2026=30"),
-                                 QStringLiteral("28.02.2026=0"), QStringLiteral("31.03.2026=42")}));
+    EXPECT_EQ(bars,
+              (QStringList{QStringLiteral("31.12.2025=0"), QStringLiteral("31.01.2026=30"), QStringLiteral("28.02.2026=0"),
+                           QStringLiteral("31.03.2026=42")}));
     chart->close();
 }

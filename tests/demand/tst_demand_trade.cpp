@@ -26,7 +26,7 @@ QString Plain(std::optional<Money> value)
 
 } // namespace
 
-class DemandTradeTest : public DemandTest {};
+class DemandTradeTest : public DemandTest { };
 
 TEST_F(DemandTradeTest, PeriodAndAveragesByPortion)
 {
@@ -35,10 +35,10 @@ TEST_F(DemandTradeTest, PeriodAndAveragesByPortion)
         QString start;
         int portion;
         int days;
-        QString average;   // of "Гвозди"
+        QString average; // of "Гвозди"
     } cases[] = {
-        {0, QStringLiteral("2026-02-22"), 7, 21, QStringLiteral("14")},    // 42 sold in 21 days
-        {1, QStringLiteral("2025-12-15"), 30, 90, QStringLiteral("24")},   // 72 sold in 90 days
+        {0, QStringLiteral("2026-02-22"), 7, 21, QStringLiteral("14")}, // 42 sold in 21 days
+        {1, QStringLiteral("2025-12-15"), 30, 90, QStringLiteral("24")}, // 72 sold in 90 days
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -65,7 +65,7 @@ TEST_F(DemandTradeTest, RowsOfEachFilterWithoutHiddenGoods)
         QStringList names;
     } cases[] = {
         {DemandFilter::Sold, 0, {QStringLiteral("Гвозди")}},
-        {DemandFilter::Supplier, 101, {}},   // received on 01.02, before the period
+        {DemandFilter::Supplier, 101, {}}, // received on 01.02, before the period
         {DemandFilter::Group, 5, {QStringLiteral("Гвозди"), QStringLiteral("Шурупы")}},
         {DemandFilter::All, 0, {QStringLiteral("Гвозди"), QStringLiteral("Краска"), QStringLiteral("Шурупы")}},
     };
@@ -160,11 +160,11 @@ TEST_F(DemandTradeTest, SentOrderNumbering)
     EXPECT_EQ(next(), QStringLiteral("1"));
     store.exec(QStringLiteral("DELETE FROM OPER WHERE PRKEY=602"));
 
-    const std::optional<int> key = trade::SaveSentOrder(
-        *dm, 102,
-        {{1, QStringLiteral("Гвозди"), Money::fromInt(3), Money(), Money()},
-         {2, QStringLiteral("Шурупы"), Money(), Money(), Money()},
-         {3, QStringLiteral("Краска"), Money::parse(QStringLiteral("1.5")), Money(), Money()}});
+    const std::optional<int> key
+        = trade::SaveSentOrder(*dm, 102,
+                               {{1, QStringLiteral("Гвозди"), Money::fromInt(3), Money(), Money()},
+                                {2, QStringLiteral("Шурупы"), Money(), Money(), Money()},
+                                {3, QStringLiteral("Краска"), Money::parse(QStringLiteral("1.5")), Money(), Money()}});
     ASSERT_TRUE(key);
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP,NUM,DAT1,LPART FROM OPER WHERE PRKEY=%1").arg(*key)),
               (QList<QStringList>{{"13", "13", "2026-03-15T00:00:00", "102"}}));
@@ -195,7 +195,9 @@ TEST_F(DemandTradeTest, LimitMergesWithConcurrentEntries)
         lock.closeCursor();
         fb::Statement update(tr);
         update.prepare(QStringLiteral("UPDATE TVR SET ETC=:ETC WHERE PRKEY=1"));
-        update.setParam(QStringLiteral("ETC"), QStringLiteral("DEMAND_DEMAND=4\x01" "CalcDate=14.03.2026\x01"));
+        update.setParam(QStringLiteral("ETC"),
+                        QStringLiteral("DEMAND_DEMAND=4\x01"
+                                       "CalcDate=14.03.2026\x01"));
         update.execute();
     }
     std::thread holder([&tr] {

@@ -96,13 +96,14 @@ protected:
         Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 30)));
         StoreTest::SetUp();
         dm->CurrentUserKey = 1;
-        store.exec({QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (101,'Молоко','л',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (102,'Хлеб','',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (103,'Торт','шт',1,30,0,0,0)"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (201,1,'Молокозавод')"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (202,1,'Хлебозавод')"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (203,1,'Хлебный двор')"),
-                    QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 300")});
+        store.exec(
+            {QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (101,'Молоко','л',0,0,0,0,0)"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (102,'Хлеб','',0,0,0,0,0)"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (103,'Торт','шт',1,30,0,0,0)"),
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (201,1,'Молокозавод')"),
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (202,1,'Хлебозавод')"),
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (203,1,'Хлебный двор')"),
+             QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 300")});
     }
 
     void TearDown() override

@@ -137,7 +137,7 @@ TEST_F(EditorConflictTest, ADocumentIsChangedByOneWorkstationAtATime)
 
     messages.answer(MessageService::Yes);
     viewer->actDelete->trigger();
-    ASSERT_EQ(messages.shown.size(), 3);   // the question, then the refusal
+    ASSERT_EQ(messages.shown.size(), 3); // the question, then the refusal
     EXPECT_TRUE(shownBusy(2)) << messages.shown[2].text.toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DETAIL WHERE LKOP=500"), "1");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPER WHERE PRKEY=500"), "1");
@@ -226,9 +226,9 @@ TEST_F(EditorConflictTest, AWorkstationThatDiesLetsTheDocumentGo)
     // Another workstation, a process of its own, holds the document.
     QProcess holder;
     holder.setProcessChannelMode(QProcess::MergedChannels);
-    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), server->user(),
-                                             QStringLiteral("-password"), server->password(),
-                                             server->connectionString(store.path())});
+    holder.start(QStringLiteral("isql-fb"),
+                 {QStringLiteral("-q"), QStringLiteral("-user"), server->user(), QStringLiteral("-password"), server->password(),
+                  server->connectionString(store.path())});
     if (!holder.waitForStarted(10000))
         GTEST_SKIP() << "isql-fb is not installed";
     holder.write("SET TRANSACTION NO WAIT;\nSELECT 'HELD', PRKEY FROM OPER WHERE PRKEY=500 WITH LOCK;\n");
@@ -302,8 +302,7 @@ TEST_F(EditorConflictTest, FirstCardOfAGoodsMadeElsewhereMeanwhileIsAConflict)
     // it in another document and has not committed.
     run({"INSERT INTO TVR (PRKEY,LNAM,EI,TYP,LGROUP,USLUG,MINUS) VALUES (102,'Хлеб','шт',0,0,0,0)",
          "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (501,500,102,1,10,20,12)",
-         "DELETE FROM KARTS WHERE TVR=102",
-         "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (600,1,'6','2026-03-11',201)"});
+         "DELETE FROM KARTS WHERE TVR=102", "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (600,1,'6','2026-03-11',201)"});
     auto* editor = openEditor(*dm, 500);
     editor->actCorrect->trigger();
     doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);

@@ -15,12 +15,13 @@ class TfrmDocPriceKind : public TfrmDocTestKind {
 public:
     TfrmDocPriceKind(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocTestKind(dm, owner)
     {
-        SetGridColumns(frmDetailMain->dbgrdDetail, {{QStringLiteral("FullName")},
-                                                    {QStringLiteral("KOL")},
-                                                    {QStringLiteral("UCH")},
-                                                    {QStringLiteral("PERC")},
-                                                    {QStringLiteral("PROD")},
-                                                    {QStringLiteral("SProd")}});
+        SetGridColumns(frmDetailMain->dbgrdDetail,
+                       {{QStringLiteral("FullName")},
+                        {QStringLiteral("KOL")},
+                        {QStringLiteral("UCH")},
+                        {QStringLiteral("PERC")},
+                        {QStringLiteral("PROD")},
+                        {QStringLiteral("SProd")}});
     }
 };
 
@@ -52,10 +53,10 @@ TEST_F(EditorLinesTest, MarkUpRuleFollowsTheChangedPrice)
     enterLinesAndPick(*editor, QStringLiteral("TfrmKibitzDBGridTvr"), QStringLiteral("Хле"));
     TfrmDetail& frame = *editor->frmDetailMain;
     const PriceStep steps[] = {
-        {"UCH", "10", "-100", "0"},    // no sale price yet
-        {"PERC", "25", "25", "12.5"},  // PROD := UCH × (100 + PERC) ÷ 100
-        {"PROD", "15", "50", "15"},    // PERC := (PROD − UCH) × 100 ÷ UCH
-        {"UCH", "0", "0", "15"},       // no purchase price: no mark-up
+        {"UCH", "10", "-100", "0"}, // no sale price yet
+        {"PERC", "25", "25", "12.5"}, // PROD := UCH × (100 + PERC) ÷ 100
+        {"PROD", "15", "50", "15"}, // PERC := (PROD − UCH) × 100 ÷ UCH
+        {"UCH", "0", "0", "15"}, // no purchase price: no mark-up
     };
     for (const PriceStep& step : steps) {
         SCOPED_TRACE(step.field);
@@ -96,10 +97,10 @@ TEST_F(EditorLinesTest, ShortageRefusalKeepsTheTypedQuantityForCorrection)
 struct TooLargeCase {
     const char* field;
     const char* typed;
-    const char* message;   // the start of the refusal
+    const char* message; // the start of the refusal
 };
 
-class EditorTooLargeNumbers : public EditorLinesTest, public ::testing::WithParamInterface<TooLargeCase> {};
+class EditorTooLargeNumbers : public EditorLinesTest, public ::testing::WithParamInterface<TooLargeCase> { };
 
 // Numbers the store cannot keep are refused before anything is written, with
 // what the user typed kept for correction.
@@ -123,18 +124,17 @@ TEST_P(EditorTooLargeNumbers, AreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(store.rows("SELECT KOL, UCH, PROD FROM DETAIL WHERE PRKEY=500"), (QList<QStringList>{{"10", "10", "12"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditorTooLargeNumbers,
-    ::testing::Values(TooLargeCase{"KOL", "3000000000", "Число \"3000000000\" слишком большое."},
-                      TooLargeCase{"KOL", "1000000000000000", "Число \"1000000000000000\" слишком большое."},
-                      TooLargeCase{"PROD", "99999999999", "Число \"99999999999\" слишком большое."},
-                      TooLargeCase{"KOL", "200000000", "Сумма строки 2400000000 слишком большая."},
-                      TooLargeCase{"KOL", "abc", "'abc' не является числом."}));
+INSTANTIATE_TEST_SUITE_P(Cases, EditorTooLargeNumbers,
+                         ::testing::Values(TooLargeCase{"KOL", "3000000000", "Число \"3000000000\" слишком большое."},
+                                           TooLargeCase{"KOL", "1000000000000000", "Число \"1000000000000000\" слишком большое."},
+                                           TooLargeCase{"PROD", "99999999999", "Число \"99999999999\" слишком большое."},
+                                           TooLargeCase{"KOL", "200000000", "Сумма строки 2400000000 слишком большая."},
+                                           TooLargeCase{"KOL", "abc", "'abc' не является числом."}));
 
 TEST_F(EditorLinesTest, DisplayFormatsFollowTheRoundingOptions)
 {
-    store.exec({QStringLiteral("UPDATE OPTIONS SET VAL='2' WHERE PRKEY=1"),
-                QStringLiteral("UPDATE OPTIONS SET VAL='0' WHERE PRKEY=3")});
+    store.exec(
+        {QStringLiteral("UPDATE OPTIONS SET VAL='2' WHERE PRKEY=1"), QStringLiteral("UPDATE OPTIONS SET VAL='0' WHERE PRKEY=3")});
     auto* editor = open<TfrmDocPriceKind>(500);
     Query& q = *editor->frmDetailMain->qryDetail;
     EXPECT_EQ(q.field("KOL").displayFormat, "#0.000");
@@ -244,15 +244,16 @@ TEST_F(EditorLinesTest, HistoryDialogListsTheVisitsNewestFirst)
     });
     editor->actHistory->trigger();
     GridSelectModal::SetRunner({});
-    EXPECT_EQ(seen, (QStringList{"История работы с документом", "Дата / Время", "Пользователь",
-                                 "16.03.2026 09:05:00 " + user, "15.03.2026 10:30:00 " + user}));
+    EXPECT_EQ(seen,
+              (QStringList{"История работы с документом", "Дата / Время", "Пользователь", "16.03.2026 09:05:00 " + user,
+                           "15.03.2026 10:30:00 " + user}));
     closeEditor(editor);
 }
 
 // A journal page that counts its refreshes.
 class CountingJournal : public TfrmPane, public TDocJournal {
 public:
-    CountingJournal(QString editorClass) : m_editor(std::move(editorClass)) {}
+    CountingJournal(QString editorClass) : m_editor(std::move(editorClass)) { }
     QString editorClassName() const override { return m_editor; }
     void RefreshJournal(int) override { ++refreshed; }
     int refreshed = 0;

@@ -38,8 +38,8 @@ protected:
 
 TEST_F(PartnerBoxTest, ListsSuppliersAndFiltersByTypedText)
 {
-    EXPECT_EQ(box->listedNames(), (QStringList{"Инвентаризация", "Молокозавод", "Переоценка", "С другого склада",
-                                               "Хлебный двор", "Хлебозавод"}));
+    EXPECT_EQ(box->listedNames(),
+              (QStringList{"Инвентаризация", "Молокозавод", "Переоценка", "С другого склада", "Хлебный двор", "Хлебозавод"}));
     TypeText(box->lineEdit(), QStringLiteral("хлеб"));
     EXPECT_EQ(box->listedNames(), (QStringList{"Хлебный двор", "Хлебозавод"}));
     EXPECT_EQ(box->currentText(), "хлеб");

@@ -96,9 +96,15 @@ protected:
         doc.date = QDate(2026, 3, 14);
         doc.senderName = QStringLiteral("Склад Север");
         doc.receiverName = QStringLiteral("Магазин");
-        doc.lines = {{QStringLiteral("Молоко"), QStringLiteral("л"), {}, Money::fromInt(6), Money::fromInt(40), Money::fromInt(240), {}},
-                     {QStringLiteral("Кефир 1%"), QStringLiteral("шт"), {}, Money::fromInt(4), Money::fromDouble(55.5),
-                      Money::fromInt(222), {}}};
+        doc.lines = {
+            {QStringLiteral("Молоко"), QStringLiteral("л"), {}, Money::fromInt(6), Money::fromInt(40), Money::fromInt(240), {}},
+            {QStringLiteral("Кефир 1%"),
+             QStringLiteral("шт"),
+             {},
+             Money::fromInt(4),
+             Money::fromDouble(55.5),
+             Money::fromInt(222),
+             {}}};
         doc.total = Money::fromInt(462);
         TDingerDataIntermediate grid;
         trade::BuildExchangeGrid(grid, doc);
@@ -160,7 +166,8 @@ TEST_F(ExchangeWindowTest, IncomingDocumentTakesAWaybillFromTheFolderBuffer)
         // Only the known sender's file without "Показать все документы".
         ASSERT_EQ(dialog.lstDocs->count(), 1);
         EXPECT_EQ(dialog.lstDocs->item(0)->text(),
-                  QStringLiteral("Приходная накладная  === от ООО Молокозавод ===    [ дата и время выкладывания: 2026/03/15  09:30 ]"));
+                  QStringLiteral(
+                      "Приходная накладная  === от ООО Молокозавод ===    [ дата и время выкладывания: 2026/03/15  09:30 ]"));
         SaveScreenAsShown(dialog, QStringLiteral("exchange-import-list"));
         dialog.chkShowAll->setChecked(true);
         EXPECT_EQ(dialog.lstDocs->count(), 2);
@@ -179,7 +186,8 @@ TEST_F(ExchangeWindowTest, IncomingDocumentTakesAWaybillFromTheFolderBuffer)
 
     // The lines are in the store, the goods found and made, the file gone.
     EXPECT_EQ(store.rows(QStringLiteral("SELECT T.LNAM,D.KOL,D.UCH FROM DETAIL D JOIN TVR T ON T.PRKEY=D.TVR "
-                                        "WHERE D.LKOP=%1 ORDER BY D.PRKEY").arg(key)),
+                                        "WHERE D.LKOP=%1 ORDER BY D.PRKEY")
+                             .arg(key)),
               (QList<QStringList>{{QStringLiteral("Молоко"), QStringLiteral("6"), QStringLiteral("40")},
                                   {QStringLiteral("Кефир 1%"), QStringLiteral("4"), QStringLiteral("55.5")}}));
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM TVR WHERE LNAM='Молоко'")), QStringLiteral("1"));
@@ -216,7 +224,7 @@ TEST_F(ExchangeWindowTest, OutgoingDocumentIsSentToTheFolderBuffer)
         SaveScreenAsShown(dialog, QStringLiteral("exchange-export-view"));
         dialog.btnOk->click();
     });
-    messages.answer(MessageService::Yes);   // the first document sent to this buyer
+    messages.answer(MessageService::Yes); // the first document sent to this buyer
     editor->mnitExportLocal->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("Документ отправлен в локальный буфер обмена!")))
@@ -295,7 +303,7 @@ TEST_F(ExchangeWindowTest, AnUnknownSendersFileIsAssignedToTheChosenSupplierAndD
     editor->mnitImportLocal->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(offered.contains(QStringLiteral("Склад Север")));
-    EXPECT_FALSE(offered.contains(QStringLiteral("ООО Молокозавод")));   // exchanges both ways already
+    EXPECT_FALSE(offered.contains(QStringLiteral("ООО Молокозавод"))); // exchanges both ways already
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT BUFFERID FROM PARTS WHERE PRKEY=210")), QStringLiteral("p1_s88"));
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)), QStringLiteral("2"));
     EXPECT_EQ(editor->qryDoc->field(QStringLiteral("LPART")).asInteger(), 210);
@@ -327,7 +335,7 @@ TEST_F(ExchangeWindowTest, AWaybillComesThroughTheFtpBufferWithItsProgressWindow
     QApplication::processEvents();
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(editor->documentKey())),
               QStringLiteral("2"));
-    EXPECT_TRUE(server.files().isEmpty());   // imported: gone from the server
+    EXPECT_TRUE(server.files().isEmpty()); // imported: gone from the server
     EXPECT_FALSE(messages.texts().join(' ').contains(QStringLiteral("s3cret-pass")));
 }
 
@@ -339,7 +347,7 @@ TEST_F(ExchangeWindowTest, BrokenFilesAndMissingChoicesLeaveTheWindowAndTheStore
     {
         QFile file(folder + QLatin1Char('/') + broken);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("RS(0,0,2,2) X(0) Y(0) Vs(");   // cut short
+        file.write("RS(0,0,2,2) X(0) Y(0) Vs("); // cut short
     }
     auto* editor = newIncome();
     ASSERT_NE(editor, nullptr);
@@ -347,7 +355,7 @@ TEST_F(ExchangeWindowTest, BrokenFilesAndMissingChoicesLeaveTheWindowAndTheStore
     GridSelectModal::SetRunner([](TfrmDBGridSelect& dialog) { dialog.CloseSelect(); });
     TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {
         dialog.show();
-        ASSERT_EQ(dialog.lstDocs->count(), 1);   // the broken file's sender is known
+        ASSERT_EQ(dialog.lstDocs->count(), 1); // the broken file's sender is known
         dialog.btnOpen->click();
         EXPECT_EQ(messages.texts().value(0), QStringLiteral("Не удалось открыть этот документ!"));
         EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshList);
@@ -355,7 +363,7 @@ TEST_F(ExchangeWindowTest, BrokenFilesAndMissingChoicesLeaveTheWindowAndTheStore
         dialog.lstDocs->setCurrentRow(dialog.lstDocs->item(0)->text().contains(QStringLiteral("НЕ ОПОЗНАНА")) ? 0 : 1);
         dialog.btnOpen->click();
         ASSERT_EQ(dialog.pgcMain->currentWidget(), dialog.tshView);
-        dialog.btnOk->click();   // no supplier chosen
+        dialog.btnOk->click(); // no supplier chosen
         EXPECT_EQ(messages.texts().value(1), QStringLiteral("Обязательно надо выбрать поставщика!"));
         EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshView);
         EXPECT_TRUE(dialog.isVisible());
@@ -380,7 +388,8 @@ TEST_F(ExchangeWindowTest, TheBuiltInTestServerIsUsedOnlyAfterTheWarning)
     EXPECT_FALSE(shown);
     ASSERT_GE(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("ВНИМАНИЕ!"));
-    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Сейчас программа настроена на подключение к тестовому FTP-серверу.")));
+    EXPECT_TRUE(
+        messages.shown[0].text.startsWith(QStringLiteral("Сейчас программа настроена на подключение к тестовому FTP-серверу.")));
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Операция прервана."));
 }
 

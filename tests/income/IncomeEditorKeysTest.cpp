@@ -27,8 +27,8 @@ protected:
     {
         const int key = editor->documentKey();
         QStringList result;
-        for (const QStringList& row : store.rows(
-                 QStringLiteral("SELECT TVR, KOL, UCH, PERC, PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
+        for (const QStringList& row :
+             store.rows(QStringLiteral("SELECT TVR, KOL, UCH, PERC, PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
             result << row.join(' ');
         result << QStringLiteral("num=") + editor->edtNum->text();
         return result;
@@ -47,7 +47,7 @@ void PrintTo(const KeysCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IncomeBurstTest : public IncomeKeysTest, public ::testing::WithParamInterface<KeysCase> {};
+class IncomeBurstTest : public IncomeKeysTest, public ::testing::WithParamInterface<KeysCase> { };
 
 TEST_P(IncomeBurstTest, KeysTypedInOneBurstMakeTheSameDocumentAsTypedSlowly)
 {
@@ -71,21 +71,24 @@ TEST_P(IncomeBurstTest, KeysTypedInOneBurstMakeTheSameDocumentAsTypedSlowly)
     closeEditor(fast);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, IncomeBurstTest,
-    ::testing::Values(
-        // Name, Down to the goods, Enter; quantity, purchase price, mark-up.
-        KeysCase{"OneLine", "Мол{Down}{Enter}10{Enter}8{Enter}25{Enter}", {"101 10 8 25 10", "num="}},
-        KeysCase{"TwoLinesWithDecimalComma",
-                 "Мол{Down}{Enter}10{Enter}8{Enter}25{Enter}{Down}Хле{Down}{Enter}2,5{Enter}4{Enter}50{Enter}",
-                 {"101 10 8 25 10", "102 2.5 4 50 6", "num="}},
-        // A code typed (or scanned) with Enter picks its goods at once.
-        KeysCase{"CodesWithEnter", "4601{Enter}3{Enter}4{Enter}{Enter}5{Enter}{Down}4601{Enter}1,25{Enter}",
-                 {"102 3 4 25 5", "102 1.25  0 5", "num="}, true},
-        // Escape leaves the panel, and a cell editor, without a trace.
-        KeysCase{"EscapeInTheMiddle", "Тор{Esc}{Ins}Мол{Down}{Enter}7{Esc}3{Enter}2,5{Enter}{Enter}4{Enter}",
-                 {"101 3 2.5 60 4", "num="}}),
-    [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, IncomeBurstTest,
+                         ::testing::Values(
+                             // Name, Down to the goods, Enter; quantity, purchase price, mark-up.
+                             KeysCase{"OneLine", "Мол{Down}{Enter}10{Enter}8{Enter}25{Enter}", {"101 10 8 25 10", "num="}},
+                             KeysCase{
+                                 "TwoLinesWithDecimalComma",
+                                 "Мол{Down}{Enter}10{Enter}8{Enter}25{Enter}{Down}Хле{Down}{Enter}2,5{Enter}4{Enter}50{Enter}",
+                                 {"101 10 8 25 10", "102 2.5 4 50 6", "num="}},
+                             // A code typed (or scanned) with Enter picks its goods at once.
+                             KeysCase{"CodesWithEnter",
+                                      "4601{Enter}3{Enter}4{Enter}{Enter}5{Enter}{Down}4601{Enter}1,25{Enter}",
+                                      {"102 3 4 25 5", "102 1.25  0 5", "num="},
+                                      true},
+                             // Escape leaves the panel, and a cell editor, without a trace.
+                             KeysCase{"EscapeInTheMiddle",
+                                      "Тор{Esc}{Ins}Мол{Down}{Enter}7{Esc}3{Enter}2,5{Enter}{Enter}4{Enter}",
+                                      {"101 3 2.5 60 4", "num="}}),
+                         [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IncomeKeysTest, TabWalksTheHeaderInReadingOrderAndTheSupplierListFollowsTheTyping)
 {
@@ -96,8 +99,8 @@ TEST_F(IncomeKeysTest, TabWalksTheHeaderInReadingOrderAndTheSupplierListFollowsT
         PressKey(QApplication::focusWidget(), Qt::Key_Tab);
         walked << QApplication::focusWidget();
     }
-    EXPECT_EQ(walked, (QList<QWidget*>{editor->edtNum, editor->edtDat1, editor->cmbPartner, editor->edtDat2,
-                                       editor->edtComment}));
+    EXPECT_EQ(walked,
+              (QList<QWidget*>{editor->edtNum, editor->edtDat1, editor->cmbPartner, editor->edtDat2, editor->edtComment}));
 
     // The supplier: the narrowed names show while typing; Down and Enter take one and move on.
     doctest::FocusInto(editor->cmbPartner->lineEdit());

@@ -51,8 +51,8 @@ TEST_F(IncomeLinesTest, AddByCodeTakesTheAnsweredQuantity)
     WriteStoreOption(*dm, "Use_Barcodes", "-1");
     auto* editor = correct(500);
     ASSERT_TRUE(editor->mnitAddByCode->isEnabled());
-    messages.answerInput(true, QStringLiteral("4601"));   // the code
-    messages.answerInput(true, QStringLiteral("3"));      // the quantity
+    messages.answerInput(true, QStringLiteral("4601")); // the code
+    messages.answerInput(true, QStringLiteral("3")); // the quantity
     PressKey(editor->frmDetailMain->dbgrdDetail, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(lines(500).last(), (QStringList{"102", "3", "5"})) << messages.texts().join('|').toStdString();
     EXPECT_EQ(stock(102), "8");
@@ -70,7 +70,7 @@ void PrintTo(const GroupCase& c, std::ostream* out)
     *out << (c.autoProd ? "auto price" : "stock price") << ", goods " << c.goods;
 }
 
-class IncomeFromGroupTest : public IncomeLinesTest, public ::testing::WithParamInterface<GroupCase> {};
+class IncomeFromGroupTest : public IncomeLinesTest, public ::testing::WithParamInterface<GroupCase> { };
 
 TEST_P(IncomeFromGroupTest, AddFromGroupWithTheCostingPriceRule)
 {
@@ -92,12 +92,12 @@ TEST_P(IncomeFromGroupTest, AddFromGroupWithTheCostingPriceRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IncomeFromGroupTest,
-                         ::testing::Values(GroupCase{true, 103, "30"},    // an article with a costing: its catalog price
-                                           GroupCase{true, 102, "5"},     // other goods: the stock price
-                                           GroupCase{false, 103, "28"}),  // option off: the stock price
+                         ::testing::Values(GroupCase{true, 103, "30"}, // an article with a costing: its catalog price
+                                           GroupCase{true, 102, "5"}, // other goods: the stock price
+                                           GroupCase{false, 103, "28"}), // option off: the stock price
                          [](const ::testing::TestParamInfo<GroupCase>& info) {
                              return std::string(info.param.autoProd ? "AutoProd" : "NoAutoProd") + "Goods"
-                                    + std::to_string(info.param.goods);
+                                 + std::to_string(info.param.goods);
                          });
 
 // Deleting the milk line: 10 came in, only 4 are left.
@@ -110,8 +110,8 @@ TEST_F(IncomeLinesTest, LineShortInStockIsKeptOnCancel)
     doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
     TfrmDetail& frame = *editor->frmDetailMain;
     frame.qryDetail->first();
-    messages.answer(MessageService::Yes);      // "Вы уверенны, что хотите удалить запись?"
-    messages.answer(MessageService::Cancel);   // the shortage warning
+    messages.answer(MessageService::Yes); // "Вы уверенны, что хотите удалить запись?"
+    messages.answer(MessageService::Cancel); // the shortage warning
     PressKey(frame.dbgrdDetail, Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, "Вы уверенны, что хотите удалить запись?");
@@ -127,8 +127,7 @@ TEST_F(IncomeLinesTest, LineShortInStockIsKeptOnCancel)
 class RetryingMessages : public ScriptedMessages {
 public:
     std::function<void()> beforeRetry;
-    int question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
-                 Kind icon) override
+    int question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton, Kind icon) override
     {
         if (caption == "Удаление товара") {
             EXPECT_EQ(buttons, Retry | Cancel);
@@ -167,8 +166,8 @@ TEST_F(IncomeLinesTest, DocumentWithALineShortInStockIsNotDeleted)
     QPointer<TfrmDoc> guard(viewer);
     viewer->actDelete->trigger();
     settle();
-    EXPECT_EQ(messages.texts(), (QStringList{"Вы уверенны, что хотите удалить документ?",
-                                             "Заявленного количества товара нет на складе!"}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Вы уверенны, что хотите удалить документ?", "Заявленного количества товара нет на складе!"}));
     EXPECT_EQ(lines(500).size(), 2);
     EXPECT_EQ(stock(101), "4");
     EXPECT_EQ(stock(102), "5");

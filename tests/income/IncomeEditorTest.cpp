@@ -54,7 +54,7 @@ TEST_F(IncomeHeaderTest, CommandsByState)
     EXPECT_TRUE(editor->actImport->isVisible());
     EXPECT_TRUE(editor->actAdd->isVisible());
     EXPECT_TRUE(editor->mnitAddByName->isEnabled());
-    EXPECT_FALSE(editor->mnitAddByCode->isEnabled());   // "Use_Barcodes" is off
+    EXPECT_FALSE(editor->mnitAddByCode->isEnabled()); // "Use_Barcodes" is off
     EXPECT_TRUE(editor->mnitAddFromGroup->isEnabled());
     // The waybill import and the exchange buffers are offered.
     EXPECT_TRUE(editor->mnitImportSpreadsheet->isEnabled());
@@ -99,7 +99,7 @@ TEST_F(IncomeHeaderTest, PrintingStandardFormsPrintsTheChosenFormOfTheDocument)
     QStringList printed;
     TqrepReport::SetOutput([&](TqrepReport& report, bool direct) {
         printed << report.className() + (direct ? " direct" : " preview") + " "
-                       + QString::number(static_cast<TqrepOper&>(report).lines().size());
+                + QString::number(static_cast<TqrepOper&>(report).lines().size());
     });
     TfrmSelectPrintType::SetRunner([](TfrmSelectPrintType& d) {
         EXPECT_EQ(d.count(), 2);
@@ -120,7 +120,7 @@ TEST_F(IncomeHeaderTest, PrintingStandardFormsPrintsTheChosenFormOfTheDocument)
 // Totals in the status bar and the header, for both store price kinds.
 class IncomeTotalsTest : public IncomeEditorTest, public ::testing::WithParamInterface<int> {
 protected:
-    IncomeTotalsTest() : IncomeEditorTest(GetParam()) {}
+    IncomeTotalsTest() : IncomeEditorTest(GetParam()) { }
 };
 
 TEST_P(IncomeTotalsTest, TotalsGoToTheStatusBarAndTheHeader)
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(PriceKinds, IncomeTotalsTest, ::testing::Values(0, 1));
 
 class IncomePurchaseStoreTest : public IncomeEditorTest {
 protected:
-    IncomePurchaseStoreTest() : IncomeEditorTest(1) {}
+    IncomePurchaseStoreTest() : IncomeEditorTest(1) { }
 };
 
 TEST_F(IncomePurchaseStoreTest, OnePriceIsBothPrices)
@@ -204,7 +204,9 @@ TEST_F(IncomeSystemEnd, WrittenLinesStayWithTheirSums)
     ASSERT_TRUE(editor->AppendImportedLines(lines(101, 3, 10, 12)));
     endBySystem(editor);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(kept)), "1");
-    EXPECT_EQ(count(QStringLiteral("SELECT CAST(SUCH AS INTEGER) || ' ' || CAST(SPROD AS INTEGER) FROM OPER WHERE PRKEY=%1").arg(kept)), "30 36");
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT CAST(SUCH AS INTEGER) || ' ' || CAST(SPROD AS INTEGER) FROM OPER WHERE PRKEY=%1").arg(kept)),
+        "30 36");
 
     // A correction: the line written stays and the sums follow all the lines.
     editor = correct(500);

@@ -14,7 +14,7 @@
 // with the outgoing document "Р-7" of 12.03.2026.
 class IncomeEditorTest : public DocEditorTest {
 protected:
-    explicit IncomeEditorTest(int priceKind = 0) : DocEditorTest(priceKind) {}
+    explicit IncomeEditorTest(int priceKind = 0) : DocEditorTest(priceKind) { }
 
     void SetUp() override
     {
@@ -36,5 +36,9 @@ protected:
         return editor;
     }
 
-    static const QString& panel() { static const QString name = QStringLiteral("TfrmKibitzDBGridTvrIncome"); return name; }
+    static const QString& panel()
+    {
+        static const QString name = QStringLiteral("TfrmKibitzDBGridTvrIncome");
+        return name;
+    }
 };

@@ -27,7 +27,7 @@ using Mark = TfrmDocBrowserIncome::PayMark;
 template <int StorePrice>
 class JournalTest : public IncomeStoreTest {
 protected:
-    JournalTest() : IncomeStoreTest(StorePrice) {}
+    JournalTest() : IncomeStoreTest(StorePrice) { }
 
     std::unique_ptr<TfrmDocBrowserIncome> openJournal()
     {
@@ -70,11 +70,11 @@ using IncomeJournalPurchaseTest = JournalTest<1>;
 TEST_F(IncomeJournalTest, ListsIncomeOfThePeriodButNeverTheServicesPriceList)
 {
     addIncome(1, "2024-03-01", 101, "1", "10", "12");
-    addIncome(2, "2024-03-02", -3, "", "0", "0");         // the services price list
+    addIncome(2, "2024-03-02", -3, "", "0", "0"); // the services price list
     addIncome(3, "2024-03-03", 101, "3", "10", "12", QString(), 2);
-    addIncome(4, "2023-12-31", 101, "4", "10", "12");     // before the period
+    addIncome(4, "2023-12-31", 101, "4", "10", "12"); // before the period
     addIncome(5, "2024-03-05", 102, "5", "10", "12");
-    store.exec("INSERT INTO OPER (PRKEY,TYP,LPART,SUCH,SPROD) VALUES (6,1,102,1,1)");   // no date
+    store.exec("INSERT INTO OPER (PRKEY,TYP,LPART,SUCH,SPROD) VALUES (6,1,102,1,1)"); // no date
     auto page = openJournal();
     EXPECT_EQ(page->caption(), "Приход");
     EXPECT_EQ(page->editorClassName(), "TfrmDocOperDetailIncome");
@@ -87,10 +87,10 @@ TEST_F(IncomeJournalTest, ListsIncomeOfThePeriodButNeverTheServicesPriceList)
 
 TEST_F(IncomeJournalTest, PaymentFiltersAndTheirTotalsLines)
 {
-    addIncome(1, "2024-03-01", 101, "1", "100", "130");           // not paid (NULL)
-    addIncome(2, "2024-03-02", 101, "2", "100", "130", "40");     // paid in part
-    addIncome(3, "2024-03-03", 102, "3", "100", "130", "100");    // paid
-    addIncome(4, "2024-03-04", 102, "4", "50", "60", "0");        // not paid (0)
+    addIncome(1, "2024-03-01", 101, "1", "100", "130"); // not paid (NULL)
+    addIncome(2, "2024-03-02", 101, "2", "100", "130", "40"); // paid in part
+    addIncome(3, "2024-03-03", 102, "3", "100", "130", "100"); // paid
+    addIncome(4, "2024-03-04", 102, "4", "50", "60", "0"); // not paid (0)
     auto page = openJournal();
     EXPECT_EQ(page->paymentFilter(), Filter::All);
     EXPECT_EQ(page->cmbxPayFilter->count(), 3);
@@ -150,8 +150,8 @@ TEST_F(IncomeJournalTest, ColumnsOfASalePriceStore)
         EXPECT_FALSE(page->dbgrdBrowse->isColumnHidden(i));
     }
     EXPECT_EQ(fields, (QStringList{"", "DAT1", "NUM", "DAT3", "LNAM", "SUCH", "SPROD", "Comment"}));
-    EXPECT_EQ(titles, (QStringList{"", "Дата", "№ докум.", "Дата оплаты", "Поставщик", "Закуп. сумма ", "Прод. сумма",
-                                   "Комментарий"}));
+    EXPECT_EQ(titles,
+              (QStringList{"", "Дата", "№ докум.", "Дата оплаты", "Поставщик", "Закуп. сумма ", "Прод. сумма", "Комментарий"}));
     EXPECT_EQ(page->dbgrdBrowse->columnWidth(0), 32);
 }
 
@@ -159,13 +159,22 @@ TEST_F(IncomeJournalTest, PaymentMarks)
 {
     struct Case {
         int partner;
-        const char* sum1;   // empty: NULL
+        const char* sum1; // empty: NULL
         Mark mark;
     };
     const Case cases[] = {
-        {101, "", Mark::Unpaid},  {101, "0", Mark::Unpaid}, {101, "40", Mark::PartlyPaid}, {101, "100", Mark::None},
-        {101, "120", Mark::None}, {0, "", Mark::None},      {2, "", Mark::None},           {3, "40", Mark::None},
-        {4, "", Mark::None},      {5, "", Mark::None},      {6, "", Mark::None},           {7, "40", Mark::None},
+        {101, "", Mark::Unpaid},
+        {101, "0", Mark::Unpaid},
+        {101, "40", Mark::PartlyPaid},
+        {101, "100", Mark::None},
+        {101, "120", Mark::None},
+        {0, "", Mark::None},
+        {2, "", Mark::None},
+        {3, "40", Mark::None},
+        {4, "", Mark::None},
+        {5, "", Mark::None},
+        {6, "", Mark::None},
+        {7, "40", Mark::None},
         {102, "99.99", Mark::PartlyPaid},
     };
     int key = 0;

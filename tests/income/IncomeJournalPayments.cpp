@@ -84,8 +84,9 @@ TEST_F(IncomePaymentsTest, PrepaymentCoversPartOfTheDebt)
 
     EXPECT_EQ(messages.texts(), QStringList{"Была взята предоплата от 01.03.2024 на сумму 100,00"});
     EXPECT_EQ(paidState(1), (QStringList{"150", "01.03.2024"}));
-    EXPECT_EQ(linkedPayments(1), (QList<QStringList>{{"50", "2024-02-25T00:00:00", "1", QString(), QString()},
-                                                      {"100", "2024-03-01T00:00:00", "1", "", "Молокозавод, №12 от 20.02.2024"}}));
+    EXPECT_EQ(linkedPayments(1),
+              (QList<QStringList>{{"50", "2024-02-25T00:00:00", "1", QString(), QString()},
+                                  {"100", "2024-03-01T00:00:00", "1", "", "Молокозавод, №12 от 20.02.2024"}}));
     EXPECT_TRUE(prepayments().isEmpty());
     EXPECT_EQ(page->currentKey(), 1);
     EXPECT_TRUE(page->mnitPay->isEnabled());
@@ -122,7 +123,7 @@ TEST_F(IncomePaymentsTest, SeveralPrepaymentsAreChosenFromAList)
 {
     addPrepayment(60, "2024-03-01", 101, "20");
     addPrepayment(61, "2024-03-02", 101, "30");
-    addPrepayment(62, "2024-03-02", 102, "40");   // another supplier's
+    addPrepayment(62, "2024-03-02", 102, "40"); // another supplier's
     auto page = openJournalOn(1);
     QList<int> offered;
     GridSelectModal::SetRunner([&](TfrmDBGridSelect& dialog) {
@@ -181,7 +182,7 @@ TEST_F(IncomePaymentsTest, WithoutPrepaymentTheDocumentIsPaidInTheDialog)
     auto page = openJournalOn(1);
     TfrmOperPay::SetRunner(fillAndConfirm("10.03.2024", "100"));
     ASSERT_NE(page->btnPay, nullptr);
-    page->btnPay->click();   // the button's body runs "Заплатили" while it is enabled
+    page->btnPay->click(); // the button's body runs "Заплатили" while it is enabled
     EXPECT_EQ(paidState(1), (QStringList{"100", "10.03.2024"}));
     EXPECT_EQ(linkedPayments(1).size(), 1);
     EXPECT_EQ(page->currentKey(), 1);
@@ -201,8 +202,9 @@ TEST_F(IncomePaymentsTest, PrepaymentIsEnteredOncePerSupplier)
         return dialog.result();
     });
     page->mnitPrepay->trigger();
-    EXPECT_EQ(store.rows("SELECT TYP,LPART,SUM1,PURP1,LREASON,DAT1,NUM,LINK1 FROM OPER WHERE PRKEY>1000"),
-              (QList<QStringList>{{"11", "102", "500", "Предоплата. Хлебзавод", "0", "2024-03-15T00:00:00", QString(), QString()}}));
+    EXPECT_EQ(
+        store.rows("SELECT TYP,LPART,SUM1,PURP1,LREASON,DAT1,NUM,LINK1 FROM OPER WHERE PRKEY>1000"),
+        (QList<QStringList>{{"11", "102", "500", "Предоплата. Хлебзавод", "0", "2024-03-15T00:00:00", QString(), QString()}}));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
 
     // A second one for the same supplier is refused before any dialog.
@@ -213,8 +215,9 @@ TEST_F(IncomePaymentsTest, PrepaymentIsEnteredOncePerSupplier)
     });
     page->mnitPrepay->trigger();
     EXPECT_FALSE(asked);
-    EXPECT_EQ(messages.texts(), QStringList{"Для этого партнера предоплата уже введена!\rПредоплата может быть только "
-                                            "одна для одного партнера."});
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Для этого партнера предоплата уже введена!\rПредоплата может быть только "
+                          "одна для одного партнера."});
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM OPER WHERE TYP=11"), "1");
 
     // Nothing chosen in the catalog: nothing asked.
@@ -225,7 +228,7 @@ TEST_F(IncomePaymentsTest, PrepaymentIsEnteredOncePerSupplier)
 
 TEST_F(IncomePaymentsTest, CancellingWithoutPaymentsSaysSo)
 {
-    addPrepayment(60, "2024-03-01", 102, "100");   // another supplier's
+    addPrepayment(60, "2024-03-01", 102, "100"); // another supplier's
     auto page = openJournalOn(1);
     page->mnitCancelPay->trigger();
     EXPECT_EQ(messages.texts(), QStringList{"Оплаты не найдено."});

@@ -21,21 +21,25 @@
 
 namespace {
 
-QString DataFile(const QString& name) { return QStringLiteral(PANTRIX_TESTS_DIR "/sheets/data/") + name; }
+QString DataFile(const QString& name)
+{
+    return QStringLiteral(PANTRIX_TESTS_DIR "/sheets/data/") + name;
+}
 
 // The supplier "Молокозавод" (201) sends waybills; "Масло сливочное" is in
 // the catalog already, with a stock-card price of 130.
 class WaybillImport : public IncomeEditorTest {
 protected:
-    explicit WaybillImport(int priceKind = 0) : IncomeEditorTest(priceKind) {}
+    explicit WaybillImport(int priceKind = 0) : IncomeEditorTest(priceKind) { }
 
     void SetUp() override
     {
         IncomeEditorTest::SetUp();
-        store.exec({QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (114,'Масло сливочное','шт',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (114,114,0,130)"),
-                    QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 1000"),
-                    QStringLiteral("SET GENERATOR IMPTVR_PRKEY_GEN TO 1000")});
+        store.exec(
+            {QStringLiteral(
+                 "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (114,'Масло сливочное','шт',0,0,0,0,0)"),
+             QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (114,114,0,130)"),
+             QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 1000"), QStringLiteral("SET GENERATOR IMPTVR_PRKEY_GEN TO 1000")});
         // The matching dialog: every name without goods made or found, then OK.
         TImportGoodsHooks goods;
         goods.run = [this](TfrmImportGoods& dialog) {
@@ -125,18 +129,21 @@ struct FileCase {
     QStringList lines;
 };
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // Sale-price store: the recommended price where there is one, else the
 // stock card's price (the butter's 130), else the purchase price.
-const QStringList LoLines{"Мука пшеничная «Экстра» 12.5 45.5 60", "Сахар \"Белый\" 3 60.25 60.25",
-                          "Масло сливочное 10 120 130", "Масло сливочное 2 118 130"};
+const QStringList LoLines{"Мука пшеничная «Экстра» 12.5 45.5 60", "Сахар \"Белый\" 3 60.25 60.25", "Масло сливочное 10 120 130",
+                          "Масло сливочное 2 118 130"};
 const QStringList FormulaLines{"Мука пшеничная «Экстра» 12.5 45.5 45.5", "Сахар \"Белый\" 3 60.25 60.25",
                                "Масло сливочное 10 120 130"};
 const QStringList InlineLines{"Мука пшеничная «Экстра» 12.5 1234.5 1500", "Сахар \"Белый\" 3 60.25 60.25",
                               "Масло сливочное 10 120 130"};
 
-class WaybillFiles : public WaybillImport, public ::testing::WithParamInterface<FileCase> {};
+class WaybillFiles : public WaybillImport, public ::testing::WithParamInterface<FileCase> { };
 
 TEST_P(WaybillFiles, LinesAndPricesReachTheDocument)
 {
@@ -162,19 +169,18 @@ TEST_P(WaybillFiles, LinesAndPricesReachTheDocument)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TVR WHERE LNAM='Масло сливочное'"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, WaybillFiles,
-    ::testing::Values(FileCase{"InlineXlsxByLines", "inline.xlsx", ImportProgram::Excel, InlineLines},
-                      FileCase{"InlineXlsxByCells", "inline.xlsx", ImportProgram::Calc, InlineLines},
-                      FileCase{"FormulasXlsByLines", "formulas.xls", ImportProgram::Excel, FormulaLines},
-                      FileCase{"LibreOfficeXlsxByLines", "lo-waybill.xlsx", ImportProgram::Excel, LoLines},
-                      FileCase{"LibreOfficeXlsxByCells", "lo-waybill.xlsx", ImportProgram::Calc, LoLines},
-                      FileCase{"LibreOfficeOdsByLines", "lo-waybill.ods", ImportProgram::Excel, LoLines},
-                      FileCase{"LibreOfficeOdsByCells", "lo-waybill.ods", ImportProgram::Calc, LoLines},
-                      FileCase{"LibreOfficeXlsByLines", "lo-waybill.xls", ImportProgram::Excel, LoLines},
-                      FileCase{"LibreOfficeXlsByCells", "lo-waybill.xls", ImportProgram::Calc, LoLines},
-                      FileCase{"LibreOfficeCsvByLines", "lo-waybill.csv", ImportProgram::Excel, LoLines}),
-    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, WaybillFiles,
+                         ::testing::Values(FileCase{"InlineXlsxByLines", "inline.xlsx", ImportProgram::Excel, InlineLines},
+                                           FileCase{"InlineXlsxByCells", "inline.xlsx", ImportProgram::Calc, InlineLines},
+                                           FileCase{"FormulasXlsByLines", "formulas.xls", ImportProgram::Excel, FormulaLines},
+                                           FileCase{"LibreOfficeXlsxByLines", "lo-waybill.xlsx", ImportProgram::Excel, LoLines},
+                                           FileCase{"LibreOfficeXlsxByCells", "lo-waybill.xlsx", ImportProgram::Calc, LoLines},
+                                           FileCase{"LibreOfficeOdsByLines", "lo-waybill.ods", ImportProgram::Excel, LoLines},
+                                           FileCase{"LibreOfficeOdsByCells", "lo-waybill.ods", ImportProgram::Calc, LoLines},
+                                           FileCase{"LibreOfficeXlsByLines", "lo-waybill.xls", ImportProgram::Excel, LoLines},
+                                           FileCase{"LibreOfficeXlsByCells", "lo-waybill.xls", ImportProgram::Calc, LoLines},
+                                           FileCase{"LibreOfficeCsvByLines", "lo-waybill.csv", ImportProgram::Excel, LoLines}),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaybillImport, PairsAreRememberedPerSupplierAndShareAName)
 {
@@ -313,7 +319,8 @@ TEST_F(WaybillImport, PricesThatAreNoNumberAreToldByRowAndColumn)
         w.btnProcess->click();
         EXPECT_NE(w.result(), QDialog::Accepted);
         ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_TRUE(messages.shown[0].text.contains("строка 5, колонка D: \"БЕСПЛАТНО\"")) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains("строка 5, колонка D: \"БЕСПЛАТНО\""))
+            << messages.shown[0].text.toStdString();
         w.btnExit->click();
     });
     auto* editor = importInto();
@@ -346,7 +353,8 @@ TEST_F(WaybillImport, WithoutSupplierOrColumnsNothingIsRead)
         messages.clear();
         messages.answer(MessageService::No);
         w.btnProcess->click();
-        EXPECT_TRUE(messages.texts().value(0).startsWith("Не прочитаны как числа цены")) << messages.texts().join('|').toStdString();
+        EXPECT_TRUE(messages.texts().value(0).startsWith("Не прочитаны как числа цены"))
+            << messages.texts().join('|').toStdString();
         EXPECT_EQ(w.edtName->text(), "A+\" \"+B");
         w.btnExit->click();
     });
@@ -374,7 +382,7 @@ TEST_F(WaybillImport, GoodsCodesGoIntoTheCatalogWhenCodesAreUsed)
 // A purchase-price store: no sale price column, and every line's one price is its purchase price.
 class WaybillPurchaseStore : public WaybillImport {
 protected:
-    WaybillPurchaseStore() : WaybillImport(1) {}
+    WaybillPurchaseStore() : WaybillImport(1) { }
 };
 
 TEST_F(WaybillPurchaseStore, SalePriceEqualsThePurchasePrice)

@@ -36,8 +36,8 @@ TEST_F(OperPayTest, WrongDateOrAmountKeepsTheDialogOnOkAndCancelsOnCancel)
         const char* date;
         const char* amount;
     };
-    for (const Case c : {Case{"31.02.2024", "10"}, Case{"  .  .    ", "10"}, Case{"01.03.2024", "десять"},
-                         Case{"01.03.2024", ""}}) {
+    for (const Case c :
+         {Case{"31.02.2024", "10"}, Case{"  .  .    ", "10"}, Case{"01.03.2024", "десять"}, Case{"01.03.2024", ""}}) {
         SCOPED_TRACE(std::string(c.date) + " / " + c.amount);
         messages.clear();
         messages.answer(MessageService::Ok);
@@ -46,9 +46,9 @@ TEST_F(OperPayTest, WrongDateOrAmountKeepsTheDialogOnOkAndCancelsOnCancel)
         TfrmOperPay::SetRunner([&](TfrmOperPay& dialog) {
             dialog.edtDate->setText(QString::fromUtf8(c.date));
             dialog.edtSum->setText(QString::fromUtf8(c.amount));
-            dialog.btnOk->click();   // answered OK: the dialog stays for correction
+            dialog.btnOk->click(); // answered OK: the dialog stays for correction
             resultAfterOk = dialog.result();
-            dialog.btnOk->click();   // answered Cancel: the dialog is cancelled
+            dialog.btnOk->click(); // answered Cancel: the dialog is cancelled
             return dialog.result();
         });
         QDate date = Clock::today();
@@ -123,7 +123,7 @@ TEST_F(OperPayTest, OverpaymentIsRefusedAndTheOwedAmountPutBack)
         dialog.btnOk->click();
         EXPECT_EQ(dialog.result(), 0);
         putBack = dialog.edtSum->text();
-        dialog.btnOk->click();   // exactly the amount owed is accepted
+        dialog.btnOk->click(); // exactly the amount owed is accepted
         return dialog.result();
     });
     EXPECT_TRUE(TfrmOperPayHuckster::PaySupplierDocument(*dm, nullptr, 1));
@@ -157,7 +157,7 @@ TEST_F(OperPayTest, APurposeLongerThanItsColumnIsCutToFit)
 TEST_F(OperPayTest, SupplierPaymentNumberFollowsTheNewestMoneyOutNumber)
 {
     struct Case {
-        const char* option;       // "PayIssueAutoNum"; null: absent (on)
+        const char* option; // "PayIssueAutoNum"; null: absent (on)
         const char* newestNumber; // NUM of the newest kind-11 row; null: no such row
         const char* expected;
     };

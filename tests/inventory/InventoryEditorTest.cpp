@@ -13,7 +13,7 @@ namespace {
 
 struct FillCase {
     const char* name;
-    int group;            // -1: groups off
+    int group; // -1: groups off
     bool autoFill;
     QStringList lines;
     const char* comment;
@@ -25,7 +25,7 @@ void PrintTo(const FillCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class InventoryFillTest : public InventoryTest, public ::testing::WithParamInterface<FillCase> {};
+class InventoryFillTest : public InventoryTest, public ::testing::WithParamInterface<FillCase> { };
 
 TEST_P(InventoryFillTest, ANewStocktakingListsTheGoodsInStock)
 {
@@ -48,14 +48,19 @@ TEST_P(InventoryFillTest, ANewStocktakingListsTheGoodsInStock)
 
 INSTANTIATE_TEST_SUITE_P(
     Fill, InventoryFillTest,
-    ::testing::Values(
-        FillCase{"AllGoods", -1, true,
-                 {"Молоко, л|10|10|||12,00", "Соль, кг|3|3|||2,50", "Торт, шт||0|||", "Хлеб|20|20|||4,00"},
-                 "Весь товар", {"0,00", "0,00"}},
-        FillCase{"CountedFromZero", -1, false,
-                 {"Молоко, л|10|0||10|12,00", "Соль, кг|3|0||3|2,50", "Торт, шт||0|||", "Хлеб|20|0||20|4,00"},
-                 "Весь товар", {"0,00", "207,50"}},
-        FillCase{"OneGroup", 7, true, {"Соль, кг|3|3|||2,50"}, "Группа товара: Бакалея", {"0,00", "0,00"}}),
+    ::testing::Values(FillCase{"AllGoods",
+                               -1,
+                               true,
+                               {"Молоко, л|10|10|||12,00", "Соль, кг|3|3|||2,50", "Торт, шт||0|||", "Хлеб|20|20|||4,00"},
+                               "Весь товар",
+                               {"0,00", "0,00"}},
+                      FillCase{"CountedFromZero",
+                               -1,
+                               false,
+                               {"Молоко, л|10|0||10|12,00", "Соль, кг|3|0||3|2,50", "Торт, шт||0|||", "Хлеб|20|0||20|4,00"},
+                               "Весь товар",
+                               {"0,00", "207,50"}},
+                      FillCase{"OneGroup", 7, true, {"Соль, кг|3|3|||2,50"}, "Группа товара: Бакалея", {"0,00", "0,00"}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryTest, CancellingTheGroupMakesNoDocument)
@@ -74,8 +79,7 @@ TEST_F(InventoryTest, AGroupWithoutGoodsIsReported)
 {
     chooseGroup(8);
     auto* editor = open<TfrmDocInventory>();
-    EXPECT_EQ(messages.texts(),
-              QStringList{"Товар для инвентаризации не найден. Проверьте сравочник товара или группу товара."});
+    EXPECT_EQ(messages.texts(), QStringList{"Товар для инвентаризации не найден. Проверьте сравочник товара или группу товара."});
     EXPECT_EQ(editor->frmDetailMain->lineCount(), 0);
     closeEditor(editor);
     EXPECT_EQ(stocktakings(), "0");
@@ -104,7 +108,8 @@ TEST_F(InventoryTest, CountingByCodeAddsToTheCount)
     WriteStoreOption(*dm, "Option.Inventory.UseGoodsCode", "-1");
     auto* editor = open<TfrmDocInventory>();
     EXPECT_TRUE(editor->actSearch->isVisible());
-    EXPECT_FALSE(editor->frmDetailMain->dbgrdDetail->isColumnHidden(doctest::GridColumn(editor->frmDetailMain->dbgrdDetail, "BARCODE")));
+    EXPECT_FALSE(
+        editor->frmDetailMain->dbgrdDetail->isColumnHidden(doctest::GridColumn(editor->frmDetailMain->dbgrdDetail, "BARCODE")));
     for (int scan = 0; scan < 2; ++scan) {
         messages.answerInput(true, "4600");
         messages.answerInput(true, "1");
@@ -176,7 +181,7 @@ struct CompletionCase {
     const char* name;
     QList<std::pair<int, const char*>> counts;
     const char* question;
-    QStringList documents;   // "TYP LPART SUCH" of the documents numbered "переучет"
+    QStringList documents; // "TYP LPART SUCH" of the documents numbered "переучет"
 };
 
 void PrintTo(const CompletionCase& c, std::ostream* out)
@@ -184,7 +189,7 @@ void PrintTo(const CompletionCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class InventoryCompletionTest : public InventoryTest, public ::testing::WithParamInterface<CompletionCase> {};
+class InventoryCompletionTest : public InventoryTest, public ::testing::WithParamInterface<CompletionCase> { };
 
 TEST_P(InventoryCompletionTest, CompletingBooksTheDifferencesAndClosesTheStocktaking)
 {
@@ -210,22 +215,24 @@ TEST_P(InventoryCompletionTest, CompletingBooksTheDifferencesAndClosesTheStockta
 
 INSTANTIATE_TEST_SUITE_P(
     Completion, InventoryCompletionTest,
-    ::testing::Values(
-        CompletionCase{"NoDifferences", {},
-                       "ВНИМАНИЕ!\r\rЭтот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r"
-                       "Вы уверенны что хотите его завершить?",
-                       {}},
-        CompletionCase{"SurplusesAndShortages", {{101, "12.5"}, {102, "17"}},
-                       "ВНИМАНИЕ!\r\rБудут созданы документы: \r- для излишков документ \"Приход\"\r"
-                       "- для недостачи документ \"Расход\"\r\r"
-                       "Этот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r"
-                       "Вы уверенны что хотите его завершить?",
-                       {"1 2 30", "2 5 12"}},
-        CompletionCase{"ShortagesOnly", {{102, "17"}},
-                       "ВНИМАНИЕ!\r\rБудут созданы документы: \r- для недостачи документ \"Расход\"\r\r"
-                       "Этот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r"
-                       "Вы уверенны что хотите его завершить?",
-                       {"2 5 12"}}),
+    ::testing::Values(CompletionCase{"NoDifferences",
+                                     {},
+                                     "ВНИМАНИЕ!\r\rЭтот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r"
+                                     "Вы уверенны что хотите его завершить?",
+                                     {}},
+                      CompletionCase{"SurplusesAndShortages",
+                                     {{101, "12.5"}, {102, "17"}},
+                                     "ВНИМАНИЕ!\r\rБудут созданы документы: \r- для излишков документ \"Приход\"\r"
+                                     "- для недостачи документ \"Расход\"\r\r"
+                                     "Этот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r"
+                                     "Вы уверенны что хотите его завершить?",
+                                     {"1 2 30", "2 5 12"}},
+                      CompletionCase{"ShortagesOnly",
+                                     {{102, "17"}},
+                                     "ВНИМАНИЕ!\r\rБудут созданы документы: \r- для недостачи документ \"Расход\"\r\r"
+                                     "Этот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r"
+                                     "Вы уверенны что хотите его завершить?",
+                                     {"2 5 12"}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryTest, RefusingTheQuestionKeepsTheStocktakingInWork)
@@ -292,7 +299,7 @@ TEST_F(InventoryTest, AStocktakingInWorkIsCorrectedAndItsCountsKept)
     QPointer<TfrmDocInventory> editor = open<TfrmDocInventory>();
     SaveScreen(*editor, QStringLiteral("stocktaking-new"));
     countInGrid(*editor, 101, "9");
-    closeEditor(editor);   // a new document closed without saving goes
+    closeEditor(editor); // a new document closed without saving goes
     EXPECT_EQ(stocktakings(), "0");
 
     editor = open<TfrmDocInventory>();

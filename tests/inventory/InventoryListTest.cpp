@@ -18,10 +18,11 @@ protected:
     void SetUp() override
     {
         InventoryTest::SetUp();
-        store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUCH,SPROD,INT1,ETC) "
-                                   "VALUES (700,15,'1','2026-03-02',30,12,1,'COMMENT=Весь товар' || ASCII_CHAR(1))"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUCH,SPROD,INT1) VALUES (701,15,'2','2026-03-10',5,0.5,0)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUCH,SPROD,INT1) VALUES (702,15,'3','2026-02-10',100,100,0)")});
+        store.exec(
+            {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUCH,SPROD,INT1,ETC) "
+                            "VALUES (700,15,'1','2026-03-02',30,12,1,'COMMENT=Весь товар' || ASCII_CHAR(1))"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUCH,SPROD,INT1) VALUES (701,15,'2','2026-03-10',5,0.5,0)"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUCH,SPROD,INT1) VALUES (702,15,'3','2026-02-10',100,100,0)")});
     }
 
     std::unique_ptr<TfrmDocBrowserInventory> openJournal()
@@ -81,7 +82,7 @@ void PrintTo(const ListCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class InventoryListTest : public ::testing::TestWithParam<ListCase> {};
+class InventoryListTest : public ::testing::TestWithParam<ListCase> { };
 
 TEST_P(InventoryListTest, TheCountingListHasItsTitleHeadingsAndOneRowPerLine)
 {
@@ -111,18 +112,32 @@ TEST_P(InventoryListTest, TheCountingListHasItsTitleHeadingsAndOneRowPerLine)
     EXPECT_EQ(Text(sheet, 5, 1), "Хлеб");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, InventoryListTest,
-    ::testing::Values(
-        ListCase{"Excel", sheets::SpreadsheetProgram::Excel, false, false,
-                 {"№", "Наименование товара", "Расчет. кол-во", "Фактич. кол-во"}, {"1", "Молоко, л", "", ""}},
-        ListCase{"ExcelWithCodesAndQuantities", sheets::SpreadsheetProgram::Excel, true, true,
-                 {"№", "Наименование товара", "Код товара", "Расчет. кол-во", "Фактич. кол-во"},
-                 {"1", "Молоко, л", "0460", "12.5", ""}},
-        ListCase{"CalcWithoutQuantities", sheets::SpreadsheetProgram::Calc, false, false,
-                 {"№", "Наименование товара", "", "Фактич.кол-во"}, {"1", "Молоко, л", "", ""}},
-        ListCase{"CalcWithQuantities", sheets::SpreadsheetProgram::Calc, false, true,
-                 {"№", "Наименование товара", "Расчет.кол-во", "Фактич.кол-во"}, {"1", "Молоко, л", "12.5", ""}}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, InventoryListTest,
+                         ::testing::Values(ListCase{"Excel",
+                                                    sheets::SpreadsheetProgram::Excel,
+                                                    false,
+                                                    false,
+                                                    {"№", "Наименование товара", "Расчет. кол-во", "Фактич. кол-во"},
+                                                    {"1", "Молоко, л", "", ""}},
+                                           ListCase{
+                                               "ExcelWithCodesAndQuantities",
+                                               sheets::SpreadsheetProgram::Excel,
+                                               true,
+                                               true,
+                                               {"№", "Наименование товара", "Код товара", "Расчет. кол-во", "Фактич. кол-во"},
+                                               {"1", "Молоко, л", "0460", "12.5", ""}},
+                                           ListCase{"CalcWithoutQuantities",
+                                                    sheets::SpreadsheetProgram::Calc,
+                                                    false,
+                                                    false,
+                                                    {"№", "Наименование товара", "", "Фактич.кол-во"},
+                                                    {"1", "Молоко, л", "", ""}},
+                                           ListCase{"CalcWithQuantities",
+                                                    sheets::SpreadsheetProgram::Calc,
+                                                    false,
+                                                    true,
+                                                    {"№", "Наименование товара", "Расчет.кол-во", "Фактич.кол-во"},
+                                                    {"1", "Молоко, л", "12.5", ""}}),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -38,7 +38,7 @@ TEST_F(InventoryScanTest, ScansAddToTheCountAndTheFocusedFieldKeepsItsText)
     TypeText(editor->edtComment, QStringLiteral("Зал"));
     scan(editor, QStringLiteral("4006381333931"));
     scan(editor, QStringLiteral("4006381333931"));
-    scan(editor, QStringLiteral("2012345012509"));   // bread by weight: 1.25
+    scan(editor, QStringLiteral("2012345012509")); // bread by weight: 1.25
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=101 AND LKOP>1000"), "12");
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=102 AND LKOP>1000"), "21.25");
     EXPECT_EQ(editor->edtComment->text(), QStringLiteral("Зал"));
@@ -51,8 +51,9 @@ TEST_F(InventoryScanTest, ScansAddToTheCountAndTheFocusedFieldKeepsItsText)
     // Unknown codes and codes read wrong are said with the code.
     scan(editor, QStringLiteral("4600000000008"));
     scan(editor, QStringLiteral("4006381333932"));
-    EXPECT_EQ(messages.texts(), (QStringList{scancode::UnknownCodeText(QStringLiteral("4600000000008")),
-                                             scancode::BadCheckDigitText(QStringLiteral("4006381333932"))}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{scancode::UnknownCodeText(QStringLiteral("4600000000008")),
+                           scancode::BadCheckDigitText(QStringLiteral("4006381333932"))}));
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE TVR=101 AND LKOP>1000"), "12");
     EXPECT_EQ(editor->edtComment->text(), QStringLiteral("Зал"));
 }

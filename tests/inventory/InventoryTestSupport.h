@@ -18,18 +18,18 @@ protected:
     void SetUp() override
     {
         DocEditorTest::SetUp();
-        store.exec({QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 1000"),
-                    QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO 1000"),
-                    QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (7,'Бакалея')"),
-                    QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (8,'Пустая')"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS,BARCODE) "
-                                   "VALUES (104,'Соль','кг',0,0,7,0,0,'4600')"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (105,'?Старое','',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (500,1,'1','2026-02-01',201)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (500,500,101,10,10,20,12)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (501,500,102,20,4,0,4)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (502,500,104,3,2.5,0,2.5)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (503,500,105,1,1,0,1)")});
+        store.exec(
+            {QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 1000"), QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO 1000"),
+             QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (7,'Бакалея')"),
+             QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (8,'Пустая')"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS,BARCODE) "
+                            "VALUES (104,'Соль','кг',0,0,7,0,0,'4600')"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (105,'?Старое','',0,0,0,0,0)"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (500,1,'1','2026-02-01',201)"),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (500,500,101,10,10,20,12)"),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (501,500,102,20,4,0,4)"),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (502,500,104,3,2.5,0,2.5)"),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (503,500,105,1,1,0,1)")});
         // Groups are on in a new store; these tests switch them on when they choose one.
         WriteStoreOption(*dm, "GroupsEnabled", "0");
     }

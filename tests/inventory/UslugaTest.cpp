@@ -24,14 +24,19 @@ protected:
     {
         DocEditorTest::SetUp();
         WriteStoreOption(*dm, "Use_Barcodes", "0");
-        store.exec({QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 1000"),
-                    QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 1000"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (301,'Доставка','',0,0,0,1,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (302,'Монтаж','',0,0,0,1,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (303,'?Доставка старая','',0,0,0,1,0)")});
+        store.exec(
+            {QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 1000"), QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 1000"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (301,'Доставка','',0,0,0,1,0)"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (302,'Монтаж','',0,0,0,1,0)"),
+             QStringLiteral(
+                 "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (303,'?Доставка старая','',0,0,0,1,0)")});
     }
 
-    static const QString& panel() { static const QString name = QStringLiteral("TfrmKibitzDBGridTvrUsluga"); return name; }
+    static const QString& panel()
+    {
+        static const QString name = QStringLiteral("TfrmKibitzDBGridTvrUsluga");
+        return name;
+    }
 
     // A new price list with one line: the service picked by the filter at the price.
     int writePriceList(const QString& filter, const QString& price)
@@ -65,8 +70,8 @@ TEST_F(UslugaTest, ANewPriceListBelongsToTheSupplierOfServicesAndItsOwnJournal)
     editor->actSave->trigger();
     settle();
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TYP, LPART, DAT1, DAT2, ETC FROM OPER WHERE PRKEY=%1").arg(key)),
-              (QList<QStringList>{{"1", "-3", "2026-03-15T00:00:00", "2026-03-15T00:00:00",
-                                   QStringLiteral("COMMENT=с марта") + QChar(0x01)}}));
+              (QList<QStringList>{
+                  {"1", "-3", "2026-03-15T00:00:00", "2026-03-15T00:00:00", QStringLiteral("COMMENT=с марта") + QChar(0x01)}}));
 
     const auto listed = [&](TfrmDocBrowserOper& page) {
         page.setPeriod(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)));
@@ -92,7 +97,7 @@ TEST_F(UslugaTest, ANewPriceListBelongsToTheSupplierOfServicesAndItsOwnJournal)
 
 TEST_F(UslugaTest, TheLatestWrittenLineSetsTheServicesPrice)
 {
-    EXPECT_EQ(price(301), Money());   // never listed: no stock card
+    EXPECT_EQ(price(301), Money()); // never listed: no stock card
     const int first = writePriceList(QStringLiteral("Дост"), QStringLiteral("150"));
     EXPECT_EQ(price(301), Money::fromInt(150));
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE LKOP=" + QString::number(first)), "0");
@@ -130,8 +135,7 @@ TEST_F(UslugaTest, AServiceTypedThatIsNotInTheCatalogIsCreatedAsAService)
     PressKey(edit, Qt::Key_Return);
     settle();
     EXPECT_EQ(messages.texts(), QStringList{"Создать новое наименование?"});
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT USLUG, MINUS FROM TVR WHERE LNAM='Уборка'")),
-              (QList<QStringList>{{"1", "0"}}));
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT USLUG, MINUS FROM TVR WHERE LNAM='Уборка'")), (QList<QStringList>{{"1", "0"}}));
     closeEditor(editor);
 }
 

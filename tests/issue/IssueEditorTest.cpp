@@ -18,7 +18,7 @@ namespace {
 
 struct NumberCase {
     const char* name;
-    QStringList previous;   // numbers of older outgoing documents, oldest first ("-": NULL)
+    QStringList previous; // numbers of older outgoing documents, oldest first ("-": NULL)
     const char* proposed;
 };
 
@@ -27,7 +27,7 @@ void PrintTo(const NumberCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IssueNumberingTest : public IssueEditorTest, public ::testing::WithParamInterface<NumberCase> {};
+class IssueNumberingTest : public IssueEditorTest, public ::testing::WithParamInterface<NumberCase> { };
 
 TEST_P(IssueNumberingTest, ANewDocumentTakesTheNumberAfterTheNewestNumberedOne)
 {
@@ -36,7 +36,8 @@ TEST_P(IssueNumberingTest, ANewDocumentTakesTheNumberAfterTheNewestNumberedOne)
     store.exec(QStringLiteral("DELETE FROM OPER WHERE PRKEY=600"));
     int key = 700;
     for (const QString& number : c.previous) {
-        const QString value = number == QLatin1String("-") ? QStringLiteral("NULL") : QLatin1Char('\'') + number + QLatin1Char('\'');
+        const QString value
+            = number == QLatin1String("-") ? QStringLiteral("NULL") : QLatin1Char('\'') + number + QLatin1Char('\'');
         store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1) VALUES (%1,2,%2,'2026-03-02')").arg(key++).arg(value));
     }
     // Another kind's newer number does not count.
@@ -47,15 +48,13 @@ TEST_P(IssueNumberingTest, ANewDocumentTakesTheNumberAfterTheNewestNumberedOne)
     closeEditor(editor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, IssueNumberingTest,
-    ::testing::Values(NumberCase{"Plain", {"14", "15"}, "16"},
-                      NumberCase{"WithLetters", {"3", "15/А"}, "16"},
-                      NumberCase{"WithSlashes", {"15", "3/12"}, "313"},
-                      NumberCase{"EmptyAndNullSkipped", {"8", "", "-"}, "9"},
-                      NumberCase{"NoDigits", {"5", "АБВ"}, "1"},
-                      NumberCase{"None", {}, "1"}),
-    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Numbers, IssueNumberingTest,
+                         ::testing::Values(NumberCase{"Plain", {"14", "15"}, "16"},
+                                           NumberCase{"WithLetters", {"3", "15/А"}, "16"},
+                                           NumberCase{"WithSlashes", {"15", "3/12"}, "313"},
+                                           NumberCase{"EmptyAndNullSkipped", {"8", "", "-"}, "9"},
+                                           NumberCase{"NoDigits", {"5", "АБВ"}, "1"}, NumberCase{"None", {}, "1"}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IssueEditorTest, WithoutAutomaticNumbersTheNumberStaysEmpty)
 {
@@ -78,13 +77,14 @@ void PrintTo(const DuplicateCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IssueDuplicateTest : public IssueEditorTest, public ::testing::WithParamInterface<DuplicateCase> {};
+class IssueDuplicateTest : public IssueEditorTest, public ::testing::WithParamInterface<DuplicateCase> { };
 
 TEST_P(IssueDuplicateTest, TheNumberIsComparedWithinTheYearUpToTheDate)
 {
     const DuplicateCase c = GetParam();
     WriteStoreOption(*dm, "Option.CheckDublicateNumRashNakl", "-1");
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1) VALUES (700,2,'15','%1')").arg(QString::fromUtf8(c.otherDate)));
+    store.exec(
+        QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1) VALUES (700,2,'15','%1')").arg(QString::fromUtf8(c.otherDate)));
     auto* editor = startDocument();
     QPointer<TfrmDoc> guard(editor);
     EnsureDatasetEditing(*editor->qryDoc);
@@ -93,8 +93,7 @@ TEST_P(IssueDuplicateTest, TheNumberIsComparedWithinTheYearUpToTheDate)
     editor->actSave->trigger();
     settle();
     if (c.refused) {
-        EXPECT_EQ(messages.texts(),
-                  (QStringList{"Такой номер расходной накладной уже есть! Введите другой номер накладной."}));
+        EXPECT_EQ(messages.texts(), (QStringList{"Такой номер расходной накладной уже есть! Введите другой номер накладной."}));
         ASSERT_FALSE(guard.isNull());
         EXPECT_FALSE(editor->isSaved());
         closeEditor(editor);
@@ -204,9 +203,9 @@ struct PriceCase {
     const char* name;
     int priceKind;
     const char* uch;
-    const char* field;   // typed into
+    const char* field; // typed into
     const char* typed;
-    const char* line;    // "KOL UCH PERC PROD" written
+    const char* line; // "KOL UCH PERC PROD" written
 };
 
 void PrintTo(const PriceCase& c, std::ostream* out)
@@ -216,7 +215,7 @@ void PrintTo(const PriceCase& c, std::ostream* out)
 
 class IssuePriceTest : public IssueEditorTest, public ::testing::WithParamInterface<PriceCase> {
 protected:
-    IssuePriceTest() : IssueEditorTest(GetParam().priceKind) {}
+    IssuePriceTest() : IssueEditorTest(GetParam().priceKind) { }
 };
 
 TEST_P(IssuePriceTest, PercentAndReleasePriceFollowEachOther)
@@ -235,13 +234,12 @@ TEST_P(IssuePriceTest, PercentAndReleasePriceFollowEachOther)
     closeEditor(editor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, IssuePriceTest,
-    ::testing::Values(PriceCase{"SaleStoreDiscount", 0, "200", "PERC", "5", "1 200 5 190"},
-                      PriceCase{"SaleStoreReleasePrice", 0, "200", "PROD", "180", "1 200 10 180"},
-                      PriceCase{"PurchaseStoreMarkUp", 1, "100", "PERC", "30", "1 100 30 130"},
-                      PriceCase{"PurchaseStoreSalePrice", 1, "100", "PROD", "125", "1 100 25 125"}),
-    [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stores, IssuePriceTest,
+                         ::testing::Values(PriceCase{"SaleStoreDiscount", 0, "200", "PERC", "5", "1 200 5 190"},
+                                           PriceCase{"SaleStoreReleasePrice", 0, "200", "PROD", "180", "1 200 10 180"},
+                                           PriceCase{"PurchaseStoreMarkUp", 1, "100", "PERC", "30", "1 100 30 130"},
+                                           PriceCase{"PurchaseStoreSalePrice", 1, "100", "PROD", "125", "1 100 25 125"}),
+                         [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IssueEditorTest, CaptionsFollowTheStorePriceKind)
 {
@@ -263,7 +261,7 @@ struct AutoCase {
     bool autoProd;
     const char* buyer;
     int goods;
-    const char* line;   // "TVR KOL UCH PERC PROD"
+    const char* line; // "TVR KOL UCH PERC PROD"
 };
 
 void PrintTo(const AutoCase& c, std::ostream* out)
@@ -271,7 +269,7 @@ void PrintTo(const AutoCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IssueAutoDiscountTest : public IssueEditorTest, public ::testing::WithParamInterface<AutoCase> {};
+class IssueAutoDiscountTest : public IssueEditorTest, public ::testing::WithParamInterface<AutoCase> { };
 
 TEST_P(IssueAutoDiscountTest, ANewLineTakesTheBuyersLastPercent)
 {
@@ -283,18 +281,16 @@ TEST_P(IssueAutoDiscountTest, ANewLineTakesTheBuyersLastPercent)
     auto* editor = startDocument(QString::fromUtf8(c.buyer));
     messages.answerInput(true, QStringLiteral("2"));
     enterLinesAndPick(*editor, panel(), c.goods == 101 ? QStringLiteral("Мол") : QStringLiteral("Тор"));
-    EXPECT_EQ(lines(editor->documentKey()), (QStringList{QString::fromUtf8(c.line)}))
-        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(lines(editor->documentKey()), (QStringList{QString::fromUtf8(c.line)})) << messages.texts().join('|').toStdString();
     closeEditor(editor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IssueAutoDiscountTest,
-    ::testing::Values(AutoCase{"LastSaleToTheBuyer", true, "Ромашка", 101, "101 2 12 20 9.6"},
-                      AutoCase{"BuyerNeverBoughtIt", true, "Лютик", 101, "101 2 12 0 12"},
-                      AutoCase{"OptionOff", false, "Ромашка", 101, "101 2 12 0 12"},
-                      AutoCase{"ArticleWithCosting", true, "Лютик", 103, "103 2 20 -50 30"}),
-    [](const ::testing::TestParamInfo<AutoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IssueAutoDiscountTest,
+                         ::testing::Values(AutoCase{"LastSaleToTheBuyer", true, "Ромашка", 101, "101 2 12 20 9.6"},
+                                           AutoCase{"BuyerNeverBoughtIt", true, "Лютик", 101, "101 2 12 0 12"},
+                                           AutoCase{"OptionOff", false, "Ромашка", 101, "101 2 12 0 12"},
+                                           AutoCase{"ArticleWithCosting", true, "Лютик", 103, "103 2 20 -50 30"}),
+                         [](const ::testing::TestParamInfo<AutoCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- picking and shortage
 
@@ -305,9 +301,9 @@ TEST_F(IssueEditorTest, AQuantityAboveTheStockIsAskedAgain)
     messages.answerInput(true, QStringLiteral("9"));
     messages.answerInput(true, QStringLiteral("3"));
     enterLinesAndPick(*editor, panel(), QStringLiteral("Мол"));
-    EXPECT_EQ(messages.texts(), (QStringList{"Количество:",
-                                             "Указанного количества товара на складе нет.\rКоличество товара на складе: 7,00",
-                                             "Количество:"}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Количество:", "Указанного количества товара на складе нет.\rКоличество товара на складе: 7,00",
+                           "Количество:"}));
     EXPECT_EQ(lines(editor->documentKey()), (QStringList{"101 3 12 0 12"}));
     EXPECT_EQ(stock(101), "4");
     closeEditor(editor);
@@ -346,9 +342,14 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
     auto* viewer = open<TfrmDocOperDetailIssue>(600);
     WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
-    const QStringList captions{"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)", "Счет-фактура (Россия)",
-                               "Счет на оплату (Россия)", "Расходная накладная (Украина)", "Расходная накладная с НДС (Украина)",
-                               "Расходная товарно-транспортная накладная (Украина)", "Счет-фактура (Украина)",
+    const QStringList captions{"Расходная накладная ТОРГ-12 (Россия)",
+                               "Транспортная накладная (Россия)",
+                               "Счет-фактура (Россия)",
+                               "Счет на оплату (Россия)",
+                               "Расходная накладная (Украина)",
+                               "Расходная накладная с НДС (Украина)",
+                               "Расходная товарно-транспортная накладная (Украина)",
+                               "Счет-фактура (Украина)",
                                "Налоговая накладная (Украина)"};
     QStringList printed;
     TqrepReport::SetOutput([&](TqrepReport& report, bool) { printed << report.className(); });
@@ -366,7 +367,8 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
     TqrepReport::SetOutput({});
     TfrmSelectPrintType::SetRunner({});
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
-    EXPECT_EQ(printed, (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura",
-                                    "TqrepIssue_ru_schetnaoplatu", "TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN",
-                                    "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"}));
+    EXPECT_EQ(printed,
+              (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura",
+                           "TqrepIssue_ru_schetnaoplatu", "TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN",
+                           "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"}));
 }

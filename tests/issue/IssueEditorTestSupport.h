@@ -15,7 +15,7 @@
 // and 20 of bread (102) at 4.00.
 class IssueEditorTest : public DocEditorTest {
 protected:
-    explicit IssueEditorTest(int priceKind = 0) : DocEditorTest(priceKind) {}
+    explicit IssueEditorTest(int priceKind = 0) : DocEditorTest(priceKind) { }
 
     void SetUp() override
     {
@@ -53,11 +53,15 @@ protected:
     QStringList lines(int key) const
     {
         QStringList result;
-        for (const QStringList& row : store.rows(
-                 QStringLiteral("SELECT TVR, KOL, UCH, PERC, PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
+        for (const QStringList& row :
+             store.rows(QStringLiteral("SELECT TVR, KOL, UCH, PERC, PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
             result << row.join(' ');
         return result;
     }
 
-    static const QString& panel() { static const QString name = QStringLiteral("TfrmKibitzDBGridTvrRest"); return name; }
+    static const QString& panel()
+    {
+        static const QString name = QStringLiteral("TfrmKibitzDBGridTvrRest");
+        return name;
+    }
 };

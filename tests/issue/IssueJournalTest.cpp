@@ -39,14 +39,16 @@ protected:
     void SetUp() override
     {
         IssueEditorTest::SetUp();
-        store.exec({QStringLiteral("UPDATE OPER SET SUCH=30,SPROD=36 WHERE PRKEY=600"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (620,2,'9','2026-03-03',212,40,50)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LREASON,LINK1) VALUES (621,10,'2026-03-04',50,2,620)"),
-                    QStringLiteral("UPDATE OPER SET SUM1=50,DAT3='2026-03-04' WHERE PRKEY=620"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (630,2,'10','2026-03-05',5,10,10)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (640,2,'11','2026-03-06',-2,10,10)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (650,2,'1','2025-12-30',211,5,5)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUM1,LREASON,PURP1) VALUES (660,-10,'2025-06-01',212,70,0,'')")});
+        store.exec(
+            {QStringLiteral("UPDATE OPER SET SUCH=30,SPROD=36 WHERE PRKEY=600"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (620,2,'9','2026-03-03',212,40,50)"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LREASON,LINK1) VALUES (621,10,'2026-03-04',50,2,620)"),
+             QStringLiteral("UPDATE OPER SET SUM1=50,DAT3='2026-03-04' WHERE PRKEY=620"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (630,2,'10','2026-03-05',5,10,10)"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (640,2,'11','2026-03-06',-2,10,10)"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (650,2,'1','2025-12-30',211,5,5)"),
+             QStringLiteral(
+                 "INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUM1,LREASON,PURP1) VALUES (660,-10,'2025-06-01',212,70,0,'')")});
     }
     void TearDown() override
     {
@@ -67,10 +69,7 @@ protected:
 
     static int rowOf(TfrmDocBrowserIssue& page, int key) { return rowOfKey(*page.qryBrowse, key); }
 
-    static void select(TfrmDocBrowserIssue& page, int key)
-    {
-        page.qryBrowse->moveTo(rowOf(page, key));
-    }
+    static void select(TfrmDocBrowserIssue& page, int key) { page.qryBrowse->moveTo(rowOf(page, key)); }
 
     static QString cell(TfrmDocBrowserIssue& page, int key, const QString& field)
     {
@@ -135,7 +134,8 @@ TEST_F(IssueJournalTest, WrittenOffGoodsArePaidNeverAndPaidDocumentsNoMore)
 
 TEST_F(IssueJournalTest, PayingAppliesTheBuyersPrepayment)
 {
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUM1,LREASON,PURP1) VALUES (661,-10,'2026-03-02',211,20,0,'')"));
+    store.exec(
+        QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUM1,LREASON,PURP1) VALUES (661,-10,'2026-03-02',211,20,0,'')"));
     auto page = openJournal();
     select(*page, 600);
     page->mnitPay->trigger();
@@ -149,7 +149,8 @@ TEST_F(IssueJournalTest, PayingAppliesTheBuyersPrepayment)
 
 TEST_F(IssueJournalTest, WithThePrepaymentsHiddenThePaymentDialogOpens)
 {
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUM1,LREASON,PURP1) VALUES (661,-10,'2026-03-02',211,20,0,'')"));
+    store.exec(
+        QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUM1,LREASON,PURP1) VALUES (661,-10,'2026-03-02',211,20,0,'')"));
     auto page = openJournal();
     refilter(*page, Filter::Unpaid);
     select(*page, 600);
@@ -170,7 +171,7 @@ struct PrepayCase {
     const char* name;
     int buyer;
     QStringList texts;
-    const char* prepayments;   // count of -10 rows afterwards
+    const char* prepayments; // count of -10 rows afterwards
 };
 
 void PrintTo(const PrepayCase& c, std::ostream* out)
@@ -178,7 +179,7 @@ void PrintTo(const PrepayCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IssuePrepaymentTest : public IssueJournalTest, public ::testing::WithParamInterface<PrepayCase> {};
+class IssuePrepaymentTest : public IssueJournalTest, public ::testing::WithParamInterface<PrepayCase> { };
 
 TEST_P(IssuePrepaymentTest, APrepaymentIsOnePerBuyerAndNoneForTheFixedPartners)
 {
@@ -200,10 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
     Buyers, IssuePrepaymentTest,
     ::testing::Values(PrepayCase{"WriteOff", 5, {"Для этого партнера предоплата не доступна!"}, "1"},
                       PrepayCase{"Transfer", 7, {"Для этого партнера предоплата не доступна!"}, "1"},
-                      PrepayCase{"Second",
-                                 212,
-                                 {"Для этого партнера предоплата уже введена!\rПредоплата может быть только одна для одного партнера."},
-                                 "1"},
+                      PrepayCase{
+                          "Second",
+                          212,
+                          {"Для этого партнера предоплата уже введена!\rПредоплата может быть только одна для одного партнера."},
+                          "1"},
                       PrepayCase{"First", 211, {}, "2"}),
     [](const ::testing::TestParamInfo<PrepayCase>& info) { return std::string(info.param.name); });
 
@@ -235,15 +237,16 @@ void PrintTo(const ReportCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IssueCancelTest : public IssueJournalTest, public ::testing::WithParamInterface<ReportCase> {};
+class IssueCancelTest : public IssueJournalTest, public ::testing::WithParamInterface<ReportCase> { };
 
 TEST_P(IssueCancelTest, APaymentInASavedReportIsNotCancelled)
 {
     const ReportCase c = GetParam();
-    store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2) VALUES (900,%1,'2025-01-01','2026-12-31')").arg(c.reportKind));
+    store.exec(
+        QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2) VALUES (900,%1,'2025-01-01','2026-12-31')").arg(c.reportKind));
     auto page = openJournal();
     if (c.prepayment)
-        store.exec(QStringLiteral("UPDATE OPER SET DAT1='2026-03-20' WHERE PRKEY=660"));   // the prepayment is newer
+        store.exec(QStringLiteral("UPDATE OPER SET DAT1='2026-03-20' WHERE PRKEY=660")); // the prepayment is newer
     select(*page, 620);
     page->mnitCancelPay->trigger();
     EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.text)});
@@ -252,12 +255,11 @@ TEST_P(IssueCancelTest, APaymentInASavedReportIsNotCancelled)
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, IssueCancelTest,
-    ::testing::Values(ReportCase{"CashPayment", 101, false, "Оплата включена в отчет по кассе!\rУдалите отчет по кассе."},
-                      ReportCase{"BuyersPayment", 6, false,
-                                 "Оплата включена в отчет по покупателям!\rУдалите отчет по покупателям."},
-                      ReportCase{"CashPrepayment", 101, true, "Предоплата включена в отчет по кассе!\rУдалите отчет по кассе."},
-                      ReportCase{"BuyersPrepayment", 6, true,
-                                 "Предоплата включена в отчет по покупателям!\rУдалите отчет по покупателям."}),
+    ::testing::Values(
+        ReportCase{"CashPayment", 101, false, "Оплата включена в отчет по кассе!\rУдалите отчет по кассе."},
+        ReportCase{"BuyersPayment", 6, false, "Оплата включена в отчет по покупателям!\rУдалите отчет по покупателям."},
+        ReportCase{"CashPrepayment", 101, true, "Предоплата включена в отчет по кассе!\rУдалите отчет по кассе."},
+        ReportCase{"BuyersPrepayment", 6, true, "Предоплата включена в отчет по покупателям!\rУдалите отчет по покупателям."}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IssueJournalTest, CancellingTheLastPaymentLowersWhatWasPaid)

@@ -10,9 +10,9 @@ namespace {
 struct SplitCase {
     const char* name;
     int priceKind;
-    bool byDialog;        // Ins and the name dialog, else the grid's picking panel
+    bool byDialog; // Ins and the name dialog, else the grid's picking panel
     const char* buyer;
-    QStringList lines;    // "TVR KOL UCH PERC PROD"
+    QStringList lines; // "TVR KOL UCH PERC PROD"
 };
 
 void PrintTo(const SplitCase& c, std::ostream* out)
@@ -22,7 +22,7 @@ void PrintTo(const SplitCase& c, std::ostream* out)
 
 class IssueSplitTest : public IssueEditorTest, public ::testing::WithParamInterface<SplitCase> {
 protected:
-    IssueSplitTest() : IssueEditorTest(GetParam().priceKind) {}
+    IssueSplitTest() : IssueEditorTest(GetParam().priceKind) { }
     void TearDown() override
     {
         TfrmGoodsSel::SetRunner({});
@@ -44,8 +44,8 @@ TEST_P(IssueSplitTest, FourOfSevenGoOutReceiptByReceipt)
             dialog.ChooseRow(row);
             return dialog.result();
         });
-        messages.answerInput(true, QStringLiteral("Мол"));   // the filter
-        messages.answerInput(true, QStringLiteral("4"));     // the quantity
+        messages.answerInput(true, QStringLiteral("Мол")); // the filter
+        messages.answerInput(true, QStringLiteral("4")); // the quantity
         // Ins in the lines adds goods through the name dialog.
         PressKey(editor->frmDetailMain->dbgrdDetail, Qt::Key_Insert);
     } else {
@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RequestCase {
     const char* name;
-    bool correction;      // "Из заявок" in a correction of document 600, else in a new document
-    bool save;            // "Сохранить", else "Закрыть"
+    bool correction; // "Из заявок" in a correction of document 600, else in a new document
+    bool save; // "Сохранить", else "Закрыть"
     const char* delivered;
-    int shippedLines;     // lines of 3 at the request's price left in the document
+    int shippedLines; // lines of 3 at the request's price left in the document
 };
 
 void PrintTo(const RequestCase& c, std::ostream* out)
@@ -99,10 +99,7 @@ protected:
                     QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,INT1) VALUES (810,9,'2','2026-03-05',212,1)"),
                     QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,PROD,INT1) VALUES (810,810,102,5,0,6,1)")});
     }
-    QString delivered(int line) const
-    {
-        return count(QStringLiteral("SELECT KOL2 FROM DETAIL WHERE PRKEY=%1").arg(line));
-    }
+    QString delivered(int line) const { return count(QStringLiteral("SELECT KOL2 FROM DETAIL WHERE PRKEY=%1").arg(line)); }
 };
 
 TEST_P(IssueRequestsTest, DeliveredQuantitiesStayWithTheShippedLines)
@@ -134,13 +131,12 @@ TEST_P(IssueRequestsTest, DeliveredQuantitiesStayWithTheShippedLines)
     EXPECT_EQ(stock(101), c.shippedLines == 1 ? "0" : "3");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IssueRequestsTest,
-    ::testing::Values(RequestCase{"NewSaved", false, true, "7", 1},
-                      RequestCase{"NewDiscarded", false, false, "4", 0},
-                      RequestCase{"CorrectionSaved", true, true, "7", 1},
-                      RequestCase{"CorrectionClosedWithoutSaving", true, false, "7", 1}),
-    [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IssueRequestsTest,
+                         ::testing::Values(RequestCase{"NewSaved", false, true, "7", 1},
+                                           RequestCase{"NewDiscarded", false, false, "4", 0},
+                                           RequestCase{"CorrectionSaved", true, true, "7", 1},
+                                           RequestCase{"CorrectionClosedWithoutSaving", true, false, "7", 1}),
+                         [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IssueEditorTest, WithoutOpenRequestsNothingIsShipped)
 {

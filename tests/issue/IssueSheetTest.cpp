@@ -14,9 +14,9 @@ IssueSheetData Waybill(bool withCodes)
     data.date = QDate(2026, 3, 15);
     data.buyer = QStringLiteral("Ромашка");
     data.withCodes = withCodes;
-    data.lines = {{QStringLiteral("Молоко"), QStringLiteral("л"), QStringLiteral("0460"), Money::fromInt(3),
-                   Money::fromDouble(10.8)},
-                  {QStringLiteral("Хлеб"), QString(), QString(), Money::fromDouble(2.5), Money::fromInt(4)}};
+    data.lines
+        = {{QStringLiteral("Молоко"), QStringLiteral("л"), QStringLiteral("0460"), Money::fromInt(3), Money::fromDouble(10.8)},
+           {QStringLiteral("Хлеб"), QString(), QString(), Money::fromDouble(2.5), Money::fromInt(4)}};
     return data;
 }
 
@@ -30,7 +30,7 @@ struct SheetCase {
     const char* name;
     sheets::SpreadsheetProgram program;
     bool withCodes;
-    int titleRow;          // from 0
+    int titleRow; // from 0
     QStringList titles;
 };
 
@@ -39,7 +39,7 @@ void PrintTo(const SheetCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class IssueSheetTest : public ::testing::TestWithParam<SheetCase> {};
+class IssueSheetTest : public ::testing::TestWithParam<SheetCase> { };
 
 TEST_P(IssueSheetTest, TheWaybillHasItsTitleBuyerLinesTotalAndSignatures)
 {
@@ -70,12 +70,19 @@ TEST_P(IssueSheetTest, TheWaybillHasItsTitleBuyerLinesTotalAndSignatures)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, IssueSheetTest,
-    ::testing::Values(SheetCase{"Excel", sheets::SpreadsheetProgram::Excel, false, 4,
-                                {"№", "Наименование", "Ед. изм.", "Кол-во", "Прод. цена", "Сумма"}},
-                      SheetCase{"ExcelWithCodes", sheets::SpreadsheetProgram::Excel, true, 4,
-                                {"№", "Наименование", "Ед. изм.", "Код товара", "Кол-во", "Прод. цена", "Сумма"}},
-                      SheetCase{"Calc", sheets::SpreadsheetProgram::Calc, false, 5,
-                                {"№", "Наименование", "Е.и.", "Кол-во", "Прод.цена", "Сумма"}}),
+    ::testing::Values(
+        SheetCase{"Excel",
+                  sheets::SpreadsheetProgram::Excel,
+                  false,
+                  4,
+                  {"№", "Наименование", "Ед. изм.", "Кол-во", "Прод. цена", "Сумма"}},
+        SheetCase{"ExcelWithCodes",
+                  sheets::SpreadsheetProgram::Excel,
+                  true,
+                  4,
+                  {"№", "Наименование", "Ед. изм.", "Код товара", "Кол-во", "Прод. цена", "Сумма"}},
+        SheetCase{
+            "Calc", sheets::SpreadsheetProgram::Calc, false, 5, {"№", "Наименование", "Е.и.", "Кол-во", "Прод.цена", "Сумма"}}),
     [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
 
 } // namespace

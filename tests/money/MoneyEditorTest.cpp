@@ -19,7 +19,7 @@ namespace {
 
 using Kind = MessageService::Kind;
 
-class MoneyEditorTest : public MoneyStoreTest {};
+class MoneyEditorTest : public MoneyStoreTest { };
 
 TEST_F(MoneyEditorTest, ANewExpenseIsWrittenOnSaveWithOneHistoryRow)
 {
@@ -52,13 +52,13 @@ TEST_F(MoneyEditorTest, ANewExpenseIsWrittenOnSaveWithOneHistoryRow)
 TEST_F(MoneyEditorTest, NumberingFollowsTheDigitsOfTheNewestMoneyOutNumber)
 {
     struct Case {
-        const char* option;        // "PayIssueAutoNum"; null: absent (on)
-        const char* newestNumber;  // NUM of the newest kind-11 row; null: none
+        const char* option; // "PayIssueAutoNum"; null: absent (on)
+        const char* newestNumber; // NUM of the newest kind-11 row; null: none
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, "17", "18"}, {"-1", "A17", "18"}, {nullptr, "12/3", "124"},
-        {nullptr, "Б/Н", "1"},  {nullptr, nullptr, "1"}, {"0", "17", ""},
+        {nullptr, "17", "18"}, {"-1", "A17", "18"},     {nullptr, "12/3", "124"},
+        {nullptr, "Б/Н", "1"}, {nullptr, nullptr, "1"}, {"0", "17", ""},
     };
     int key = 500;
     for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(MoneyEditorTest, SavingRefusalsKeepTheWindowOpenAndWriteNothing)
 {
     struct Case {
         const char* name;
-        const char* reason;   // typed into the reason box
+        const char* reason; // typed into the reason box
         const char* sum;
         Kind kind;
         const char* caption;
@@ -215,7 +215,8 @@ TEST_F(MoneyEditorTest, ADocumentIncludedInReportsIsNeitherCorrectedNorDeleted)
         EXPECT_EQ(shown.kind, Kind::Error);
     EXPECT_EQ(messages.shown[0].text,
               "Документ включен в отчеты.\rЕго нельзя корректировать.\r\rИсключите документ из отчета для внесения изменений.");
-    EXPECT_EQ(messages.shown[1].text, "Документ включен в отчеты.\rЕго нельзя удалить.\r\rИсключите документ из отчета для удаления.");
+    EXPECT_EQ(messages.shown[1].text,
+              "Документ включен в отчеты.\rЕго нельзя удалить.\r\rИсключите документ из отчета для удаления.");
     EXPECT_EQ(store.snapshot(), before);
 }
 
@@ -275,8 +276,8 @@ TEST_F(MoneyEditorTest, DeletingWhatASavedReportCoversIsRefusedAsCancellingIs)
     struct Case {
         const char* name;
         int reportKind;
-        const char* row;      // "payment", "prepayment", "expense"
-        const char* refusal;  // empty: deleted
+        const char* row; // "payment", "prepayment", "expense"
+        const char* refusal; // empty: deleted
     };
     const Case cases[] = {
         {"PaymentInCashReport", 101, "payment", "Оплата включена в отчет по кассе!\rУдалите отчет по кассе."},

@@ -26,14 +26,14 @@ protected:
     {
         MoneyStoreTest::SetUp();
         addIncome(1, "2024-03-01", 101, "12", "200", "250", QString());
-        addPayment(600, "2024-03-05", 1, "80");                 // supplier payment, reason 1
+        addPayment(600, "2024-03-05", 1, "80"); // supplier payment, reason 1
         store.exec("UPDATE OPER SET PURP1='Молокозавод, №12 от 01.03.2024' WHERE PRKEY=600");
-        addPrepayment(601, "2024-03-06", 102, "40");            // supplier prepayment, no reason
+        addPrepayment(601, "2024-03-06", 102, "40"); // supplier prepayment, no reason
         store.exec("UPDATE OPER SET PURP1='Предоплата. Хлебзавод' WHERE PRKEY=601");
         addExpense(602, "2024-03-07", 10, "1000.25", "3", "Аренда за март");
         addExpense(603, "2024-03-08", 11, "300.5", "4", "Зарплата");
         addExpense(604, "2024-03-09", 10, "0.25", "5");
-        addExpense(605, "2023-12-31", 10, "7", "6");            // outside the period
+        addExpense(605, "2023-12-31", 10, "7", "6"); // outside the period
         store.exec("INSERT INTO OPER (PRKEY,TYP,DAT1,LINK1,SUM1,LREASON) VALUES (606,10,'2024-03-05',1,5,2)");
     }
 
@@ -68,10 +68,7 @@ protected:
         return texts;
     }
 
-    static void moveToKey(TfrmPayBrowser& page, int key)
-    {
-        ASSERT_TRUE(page.qryBrowse->locate("PRKEY", key));
-    }
+    static void moveToKey(TfrmPayBrowser& page, int key) { ASSERT_TRUE(page.qryBrowse->locate("PRKEY", key)); }
 };
 
 TEST_F(MoneyJournalTest, ListsMoneyPaidOutOfThePeriodWithItsType)
@@ -102,7 +99,8 @@ TEST_F(MoneyJournalTest, ListsMoneyPaidOutOfThePeriodWithItsType)
     const QImage image = page->dbgrdBrowse->viewport()->grab().toImage();
     const QStringList keys = columnTexts(*page->qryBrowse, "PRKEY");
     const auto background = [&](int key) {
-        const QRect cell = page->dbgrdBrowse->visualRect(page->dbgrdBrowse->model()->index(keys.indexOf(QString::number(key)), 3));
+        const QRect cell
+            = page->dbgrdBrowse->visualRect(page->dbgrdBrowse->model()->index(keys.indexOf(QString::number(key)), 3));
         return image.pixelColor(cell.right() - 4, cell.center().y());
     };
     EXPECT_EQ(background(601), QColor(0xD1, 0xD1, 0xD1));
@@ -117,8 +115,8 @@ TEST_F(MoneyJournalTest, TheTotalIsTheSumOfTheRowsListedWhateverTheFilter)
     };
     // Rows without a reason stay listed whatever the text.
     const Case cases[] = {
-        {"", {600, 601, 602, 603, 604}},  {"арен", {601, 602, 604}},  {"АРЕНДА", {601, 602, 604}},
-        {"плат", {600, 601, 603}},        {"нет такого", {601}},
+        {"", {600, 601, 602, 603, 604}}, {"арен", {601, 602, 604}}, {"АРЕНДА", {601, 602, 604}},
+        {"плат", {600, 601, 603}},       {"нет такого", {601}},
     };
     auto page = openJournal();
     for (const Case& c : cases) {

@@ -58,10 +58,8 @@ protected:
     // A saved report of the kind over a period.
     void addReport(int key, int kind, const QString& from, const QString& to) const
     {
-        store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2) VALUES (%1,%2,'%3','%4')")
-                       .arg(key)
-                       .arg(kind)
-                       .arg(from, to));
+        store.exec(
+            QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2) VALUES (%1,%2,'%3','%4')").arg(key).arg(kind).arg(from, to));
     }
 
     // Opens the money-out editor as the journal does; null when it did not open.
@@ -77,10 +75,7 @@ protected:
     }
 
     // Types into the reason box and leaves it.
-    static void chooseReason(TfrmPaymentIssue& editor, const QString& text)
-    {
-        editor.ReasonLeft(text);
-    }
+    static void chooseReason(TfrmPaymentIssue& editor, const QString& text) { editor.ReasonLeft(text); }
 
     static void fill(TfrmPaymentIssue& editor, const QString& reason, const QString& sum, const QString& purpose = QString())
     {

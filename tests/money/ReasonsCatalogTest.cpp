@@ -99,7 +99,8 @@ TEST_F(ReasonsCatalogTest, RefusalsKeepTheRows)
         page->actDelete->trigger();
         ASSERT_EQ(messages.shown.size(), 2);
         EXPECT_TRUE(messages.shown[1].text.contains(QString::fromUtf8(c.exception))) << messages.shown[1].text.toStdString();
-        EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM REASONS WHERE REASON='%1'").arg(QString::fromUtf8(c.name))), "1");
+        EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM REASONS WHERE REASON='%1'").arg(QString::fromUtf8(c.name))),
+                  "1");
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-class OptionsPaneTest : public OptionsStoreTest {};
+class OptionsPaneTest : public OptionsStoreTest { };
 
 TEST_F(OptionsPaneTest, ShownPageLoadsAndReplacedPageSaves)
 {

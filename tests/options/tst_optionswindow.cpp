@@ -46,7 +46,7 @@ class ScriptedOptionsWindow : public TfrmOptionsPantrix {
 public:
     using TfrmOptionsPantrix::TfrmOptionsPantrix;
 
-    QStringList folderAnswers;   // "" cancels
+    QStringList folderAnswers; // "" cancels
     QStringList folderTitles;
     QStringList folderStarts;
     int printFormDialogs = 0;
@@ -63,10 +63,7 @@ protected:
 
 class OptionsWindowTest : public OptionsStoreTest {
 protected:
-    explicit OptionsWindowTest(int priceKind = 0)
-        : OptionsStoreTest(priceKind)
-    {
-    }
+    explicit OptionsWindowTest(int priceKind = 0) : OptionsStoreTest(priceKind) { }
 
     void TearDown() override
     {
@@ -95,10 +92,7 @@ protected:
 
 class ProductionWindowTest : public OptionsWindowTest {
 protected:
-    ProductionWindowTest()
-        : OptionsWindowTest(-1)
-    {
-    }
+    ProductionWindowTest() : OptionsWindowTest(-1) { }
 };
 
 // ---- pages ------------------------------------------------------------------
@@ -109,15 +103,14 @@ TEST_F(OptionsWindowTest, TreeListsThePagesAndTheBufferChildren)
     EXPECT_EQ(window->caption(), QStringLiteral("Настройки программы"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Настройки программы"));
     QTreeWidget* tree = window->tree();
-    const QStringList pages = {"Общие",   "Колонки", "Заказ",      "Складской учет", "Нумерация",   "Печать",
-                               "Услуги",  "Прайс-лист", "Отчеты",  "Переучет",       "Сканер штрих-кода",
-                               "Буфер обмена"};
+    const QStringList pages = {"Общие",  "Колонки",    "Заказ",  "Складской учет", "Нумерация",         "Печать",
+                               "Услуги", "Прайс-лист", "Отчеты", "Переучет",       "Сканер штрих-кода", "Буфер обмена"};
     ASSERT_EQ(tree->topLevelItemCount(), pages.size());
     for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(tree->topLevelItem(i)->text(0), pages[i]);
     QTreeWidgetItem* buffer = tree->topLevelItem(11);
-    const QStringList children = {"Локальный буфер обмена", "FTP-сервер", "USB-флеш-накопитель",
-                                  "Идентификаторы подразделений", "Дополнительные настройки"};
+    const QStringList children = {"Локальный буфер обмена", "FTP-сервер", "USB-флеш-накопитель", "Идентификаторы подразделений",
+                                  "Дополнительные настройки"};
     ASSERT_EQ(buffer->childCount(), children.size());
     for (int i = 0; i < children.size(); ++i)
         EXPECT_EQ(buffer->child(i)->text(0), children[i]);
@@ -132,14 +125,13 @@ TEST_F(OptionsWindowTest, SelectingANodeShowsItsPageWithTheHeader)
         const char* node;
         const char* header;
         const char* page;
-        const char* child;   // "" for a top-level page
+        const char* child; // "" for a top-level page
     };
     const Case cases[] = {
         {"Печать", "  Печать", "Печать", ""},
         {"Буфер обмена", "  Буфер обмена : Локальный буфер обмена", "Буфер обмена", "Локальный буфер обмена"},
         {"FTP-сервер", "  Буфер обмена : FTP-сервер", "Буфер обмена", "FTP-сервер"},
-        {"Дополнительные настройки", "  Буфер обмена : Дополнительные настройки", "Буфер обмена",
-         "Дополнительные настройки"},
+        {"Дополнительные настройки", "  Буфер обмена : Дополнительные настройки", "Буфер обмена", "Дополнительные настройки"},
         {"Складской учет", "  Складской учет", "Складской учет", ""},
         {"Общие", "  Общие", "Общие", ""},
     };
@@ -234,8 +226,7 @@ TEST_F(OptionsWindowTest, CheckBoxesShowTheirOptionsDefaults)
         {c().chkInventoryPrintForm, "в печатной форме ", false},
         {c().chkInventoryExcel, "в Exсel (Calc) - документе", false},
         {c().chkInventoryGoodsCode, "Использовать код товара", false},
-        {c().chkInventoryAutoFill,
-         "Автоматически заполнять поле \"Фактич.кол-во\" значением из поля \"Расчет.кол-во\"", true},
+        {c().chkInventoryAutoFill, "Автоматически заполнять поле \"Фактич.кол-во\" значением из поля \"Расчет.кол-во\"", true},
         {c().chkDisableLocal, "Запретить использование локального буфера обмена", false},
         {c().chkDisableFtp, "Запретить использование FTP буфера обмена", false},
         {c().chkDisableFlash, "Запретить использование буфера обмена на USB-флеш-накопителе", false},
@@ -292,7 +283,7 @@ TEST_F(OptionsWindowTest, MasterModeShowsTheMastersNetworkFolder)
 TEST_F(OptionsWindowTest, ProductionNeedsPurchasePricesAndEnablesTheProducedPrice)
 {
     open();
-    c().rgStorePrice->button(1)->click();   // "Закупочная"
+    c().rgStorePrice->button(1)->click(); // "Закупочная"
     EXPECT_TRUE(c().chkProduction->isEnabled());
     EXPECT_FALSE(c().gbProducedPrice->isEnabled());
     EXPECT_TRUE(c().gbImportPercent->isHidden());
@@ -301,7 +292,7 @@ TEST_F(OptionsWindowTest, ProductionNeedsPurchasePricesAndEnablesTheProducedPric
     EXPECT_TRUE(c().chkProduction->isChecked());
     EXPECT_TRUE(c().gbProducedPrice->isEnabled());
 
-    c().rgStorePrice->button(0)->click();   // "Продажная" unticks production
+    c().rgStorePrice->button(0)->click(); // "Продажная" unticks production
     EXPECT_FALSE(c().chkProduction->isChecked());
     EXPECT_FALSE(c().chkProduction->isEnabled());
     EXPECT_FALSE(c().gbProducedPrice->isEnabled());
@@ -341,7 +332,7 @@ TEST_F(OptionsWindowTest, ImportPercentFieldFollowsItsBox)
 
 TEST_F(OptionsWindowTest, FtpWarningShowsWhileTheTestServerIsSet)
 {
-    open();   // no test server in the settings: nothing to warn about
+    open(); // no test server in the settings: nothing to warn about
     EXPECT_EQ(c().edtFtpServer->text(), "");
     EXPECT_TRUE(c().pnlFtpWarning->isHidden());
 
@@ -453,11 +444,12 @@ TEST_F(OptionsWindowTest, SeveralBadValuesGiveTheirWarningsInOrder)
     ReplaceText(c().edtNds, "x");
     ReplaceText(c().edtCashierWidth, "y");
     ReplaceText(c().edtImportPercent, "z");
-    ReplaceText(c().edtKibitzDelay, "soon");   // no warning: saved as 500
+    ReplaceText(c().edtKibitzDelay, "soon"); // no warning: saved as 500
     window->save();
-    EXPECT_EQ(messages.texts(), (QStringList{"Неправильно указан % НДС!", "Неправильно указана величина ширины чековой ленты!",
-                                             "Неправильно указан процент наценки в приходной накладной при "
-                                             "импортировании из буфера обмена!"}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"Неправильно указан % НДС!", "Неправильно указана величина ширины чековой ленты!",
+                           "Неправильно указан процент наценки в приходной накладной при "
+                           "импортировании из буфера обмена!"}));
     EXPECT_FALSE(isStored(OptionName::NdsMul));
     EXPECT_FALSE(isStored(OptionName::CashierRu76Width));
     EXPECT_TRUE(isStored(OptionName::CashierRu76Koef));
@@ -471,9 +463,9 @@ TEST_F(OptionsWindowTest, ValuesAreSavedAndShownAgainOnTheNextOpening)
     ReplaceText(c().edtStoreCurrency, QStringLiteral("руб."));
     ReplaceText(c().edtKibitzDelay, "250");
     for (QCheckBox* box : {c().chkReservBackup, c().chkUseCashier, c().chkGroupsEnabled, c().chkDemandByPrint,
-                           c().chkDemandByBuffer, c().chkCheckDuplicateNum, c().chkAllowAdditionalSettings,
-                           c().chkZOMGWriter, c().chkUseUsluga, c().chkLastPriceFromPost, c().chkMediumPriceGoodsSell,
-                           c().chkInventoryExcel, c().chkInventoryAutoFill, c().chkDisableFlash, c().chkInputIssueNum})
+                           c().chkDemandByBuffer, c().chkCheckDuplicateNum, c().chkAllowAdditionalSettings, c().chkZOMGWriter,
+                           c().chkUseUsluga, c().chkLastPriceFromPost, c().chkMediumPriceGoodsSell, c().chkInventoryExcel,
+                           c().chkInventoryAutoFill, c().chkDisableFlash, c().chkInputIssueNum})
         box->click();
     c().rgDemandPeriod->button(1)->click();
     c().rgFixPriceList->button(1)->click();
@@ -570,7 +562,7 @@ TEST_F(OptionsWindowTest, ProducedPriceIsOneBeforeTheFirstSaveAndZeroAfterItInAS
 {
     EXPECT_EQ(StoreOptions(*dm).TypeProducedUchPrice(), 1);
     open();
-    EXPECT_EQ(c().rgProducedPrice->checkedId(), 0);   // not loaded without production
+    EXPECT_EQ(c().rgProducedPrice->checkedId(), 0); // not loaded without production
     window->save();
     EXPECT_EQ(stored(OptionName::TypeProducedUchPrice), "0");
     EXPECT_EQ(stored(OptionName::StoreIssueAutoProd), "-1");
@@ -627,7 +619,7 @@ TEST_F(OptionsWindowTest, ArchiveFolderIsCreatedOrItsFailureReported)
 {
     const QString folder = QDir(root.path()).filePath("archives/daily");
     open();
-    c().btnRezFolder->click();   // cancelled: nothing changes
+    c().btnRezFolder->click(); // cancelled: nothing changes
     EXPECT_EQ(window->folderTitles, QStringList{QStringLiteral("Выберите папку для копирования архивов")});
     EXPECT_EQ(c().edtRezFolder->text(), "");
     window->folderAnswers = {folder};
@@ -749,10 +741,11 @@ TEST_F(OptionsWindowTest, DepartmentIdentifiersPageIsThere)
 
 TEST_F(OptionsWindowTest, OwnIdentifierIsCheckedAsTypedAndStoredWhenLeft)
 {
-    store.exec({QStringLiteral("UPDATE PARTS SET BUFFERID='shop1' WHERE PRKEY=0"),
-                QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,BUFFERID,EBUFFERID) VALUES (301,1,'Склад Север','p4_n9','p301')"),
-                QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,BUFFERID) VALUES (302,2,'Магазин Юг','p1_s2')"),
-                QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (303,2,'Без обмена')")});
+    store.exec(
+        {QStringLiteral("UPDATE PARTS SET BUFFERID='shop1' WHERE PRKEY=0"),
+         QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,BUFFERID,EBUFFERID) VALUES (301,1,'Склад Север','p4_n9','p301')"),
+         QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,BUFFERID) VALUES (302,2,'Магазин Юг','p1_s2')"),
+         QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (303,2,'Без обмена')")});
     open();
     QLineEdit* edit = c().edtOwnExchangeId;
     EXPECT_EQ(edit->text(), QStringLiteral("shop1"));
@@ -765,7 +758,7 @@ TEST_F(OptionsWindowTest, OwnIdentifierIsCheckedAsTypedAndStoredWhenLeft)
 
     struct Case {
         const char* typed;
-        const char* message;   // empty: accepted
+        const char* message; // empty: accepted
         const char* stays;
     };
     const Case cases[] = {
@@ -805,7 +798,7 @@ TEST_F(OptionsWindowTest, OwnIdentifierIsCheckedAsTypedAndStoredWhenLeft)
     EXPECT_EQ(store.rows(QStringLiteral("SELECT BUFFERID,EBUFFERID FROM PARTS WHERE PRKEY=301")),
               (QList<QStringList>{{QString(""), QString("")}}));
     ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->currentRow(), 1);   // the row before it
+    EXPECT_EQ(table->currentRow(), 1); // the row before it
     EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Магазин Юг"));
 }
 

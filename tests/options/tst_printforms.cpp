@@ -99,7 +99,7 @@ TEST_F(PrintFormsTest, EnabledFormsOfAnEditorInTableOrder)
     switchForm("TfrmDocOperDetailIssue", "TqrepIssue", false);
     switchForm("TfrmDocOperDetailIssue", "TqrepIssue_ru_torg12", false);
     QStringList list{"stale"};
-    EnabledPrintForms("TfrmDocOperDetailIssue", list);   // global data module
+    EnabledPrintForms("TfrmDocOperDetailIssue", list); // global data module
     EXPECT_EQ(list.size(), 9);
     EXPECT_EQ(list.first(), QStringLiteral("Расходная накладная с НДС"));
     EXPECT_EQ(EnabledPrintFormCount("TfrmDocOperDetailIssue"), 9);
@@ -142,9 +142,9 @@ TEST_F(PrintFormsTest, DialogShowsEveryRowAndWritesTheTicks)
         }
     }
 
-    dialog.item(29)->setCheckState(Qt::Checked);    // Заявка
-    dialog.item(1)->setCheckState(Qt::Unchecked);   // Приходная накладная
-    dialog.item(36)->setCheckState(Qt::Unchecked);  // Список товара для переучета
+    dialog.item(29)->setCheckState(Qt::Checked); // Заявка
+    dialog.item(1)->setCheckState(Qt::Unchecked); // Приходная накладная
+    dialog.item(36)->setCheckState(Qt::Unchecked); // Список товара для переучета
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.shown.isEmpty());

@@ -54,7 +54,7 @@ void setStoredList(const NewStore& store, const QString& list)
 struct GetterCase {
     const char* what;
     std::function<QString(const StoreOptions&)> get;
-    QString expected;   // "@root/x": the program folder + "/x"
+    QString expected; // "@root/x": the program folder + "/x"
 };
 
 QList<GetterCase> defaultCases()
@@ -81,8 +81,8 @@ QList<GetterCase> defaultCases()
         {"GroupsEnabled", [](const O& o) { return yesNo(o.GroupsEnabled()); }, "true"},
         {"Demand_PeriodPortion", [](const O& o) { return num(o.Demand_PeriodPortion()); }, "0"},
         {"Demand.AutoCreateDocDemandByPrint", [](const O& o) { return yesNo(o.Demand_AutoCreateDocDemandByPrint()); }, "false"},
-        {"Demand.AutoCreateDocDemandByExcelCalc",
-         [](const O& o) { return yesNo(o.Demand_AutoCreateDocDemandByExcelCalc()); }, "false"},
+        {"Demand.AutoCreateDocDemandByExcelCalc", [](const O& o) { return yesNo(o.Demand_AutoCreateDocDemandByExcelCalc()); },
+         "false"},
         {"Demand.AutoCreateDocDemandByBuffer", [](const O& o) { return yesNo(o.Demand_AutoCreateDocDemandByBuffer()); }, "true"},
         {"IssueAutoNum", [](const O& o) { return yesNo(o.IssueAutoNum()); }, "true"},
         {"PayIssueAutoNum", [](const O& o) { return yesNo(o.PayIssueAutoNum()); }, "true"},
@@ -93,8 +93,8 @@ QList<GetterCase> defaultCases()
         {"Print.UseZOMGReports", [](const O& o) { return yesNo(o.Print_UseZOMGReports()); }, "true"},
         {"Print.UseZOMGReports_MOW", [](const O& o) { return yesNo(o.Print_UseZOMGReports_MOW()); }, "true"},
         {"Print.UseZOMGReports_OOW", [](const O& o) { return yesNo(o.Print_UseZOMGReports_OOW()); }, "true"},
-        {"Print.Use_ form switch",
-         [](const O& o) { return yesNo(o.PrintFormEnabled("TfrmDocOperDetailIssue", "TqrepIssue")); }, "true"},
+        {"Print.Use_ form switch", [](const O& o) { return yesNo(o.PrintFormEnabled("TfrmDocOperDetailIssue", "TqrepIssue")); },
+         "true"},
         {"qrepCashier_ru_76_MoveRight", [](const O& o) { return num(o.Cashier_ru_76_MoveRight()); }, "0"},
         {"qrepCashier_ru_76_Width", [](const O& o) { return num(o.Cashier_ru_76_Width()); }, "76"},
         {"qrepCashier_ru_76_Koef", [](const O& o) { return num(o.Cashier_ru_76_Koef()); }, "100"},
@@ -105,15 +105,14 @@ QList<GetterCase> defaultCases()
         {"Use_Usluga", [](const O& o) { return yesNo(o.Use_Usluga()); }, "true"},
         {"FixPriceList", [](const O& o) { return num(o.FixPriceList()); }, "0"},
         {"Use_ShowLastUchPriceForRestStore", [](const O& o) { return yesNo(o.Use_ShowLastUchPriceForRestStore()); }, "false"},
-        {"Use_ShowLastUchPriceForGoodsFromPost",
-         [](const O& o) { return yesNo(o.Use_ShowLastUchPriceForGoodsFromPost()); }, "false"},
+        {"Use_ShowLastUchPriceForGoodsFromPost", [](const O& o) { return yesNo(o.Use_ShowLastUchPriceForGoodsFromPost()); },
+         "false"},
         {"Use_ShowLastUchPriceForGoodsSell", [](const O& o) { return yesNo(o.Use_ShowLastUchPriceForGoodsSell()); }, "false"},
-        {"Use_ShowMediumUchPriceForGoodsSell",
-         [](const O& o) { return yesNo(o.Use_ShowMediumUchPriceForGoodsSell()); }, "false"},
-        {"Option.Inventory.ShowCalcKolInPrintForm",
-         [](const O& o) { return yesNo(o.Inventory_ShowCalcKolInPrintForm()); }, "false"},
-        {"Option.Inventory.ShowCalcKolInExcelDoc",
-         [](const O& o) { return yesNo(o.Inventory_ShowCalcKolInExcelDoc()); }, "false"},
+        {"Use_ShowMediumUchPriceForGoodsSell", [](const O& o) { return yesNo(o.Use_ShowMediumUchPriceForGoodsSell()); }, "false"},
+        {"Option.Inventory.ShowCalcKolInPrintForm", [](const O& o) { return yesNo(o.Inventory_ShowCalcKolInPrintForm()); },
+         "false"},
+        {"Option.Inventory.ShowCalcKolInExcelDoc", [](const O& o) { return yesNo(o.Inventory_ShowCalcKolInExcelDoc()); },
+         "false"},
         {"Option.Inventory.UseGoodsCode", [](const O& o) { return yesNo(o.Inventory_UseGoodsCode()); }, "false"},
         {"Option.Inventory.AutoFillKOL", [](const O& o) { return yesNo(o.Inventory_AutoFillKOL()); }, "true"},
         {"StoreClipboardDocsPath", [](const O& o) { return o.StoreClipboardDocsPath(); }, "@root/Clipboard"},
@@ -124,8 +123,8 @@ QList<GetterCase> defaultCases()
         {"Option.FTPLogin", [](const O& o) { return o.FTPLogin(); }, "ksoft_clpbrd"},
         {"Option.FTPPassword", [](const O& o) { return o.FTPPassword(); }, ""},
         {"Option.BufferUSBFolderName", [](const O& o) { return o.BufferUSBFolderName(); }, "KvarnelUSBClipboard"},
-        {"PermitPercNacenForPrihFromBufferImport",
-         [](const O& o) { return yesNo(o.PermitPercNacenForPrihFromBufferImport()); }, "true"},
+        {"PermitPercNacenForPrihFromBufferImport", [](const O& o) { return yesNo(o.PermitPercNacenForPrihFromBufferImport()); },
+         "true"},
         {"PercNacenForPrihFromBufferImport", [](const O& o) { return num(o.PercNacenForPrihFromBufferImport()); }, "0"},
         {"Import_ImportDir", [](const O& o) { return o.Import_ImportDir(); }, "@root/Import"},
         {"Import_RemoveWhenDoneFlag", [](const O& o) { return yesNo(o.Import_RemoveWhenDoneFlag()); }, "true"},
@@ -219,9 +218,9 @@ TEST(OptionValues, BooleansAreReadLeniently)
         std::optional<bool> expected;
     };
     const Case cases[] = {
-        {"-1", true}, {"0", false}, {"True", true}, {"true", true}, {"TRUE", true}, {"False", false},
-        {"fAlSe", false}, {" -1 ", true}, {"", std::nullopt}, {"yes", std::nullopt}, {"1", std::nullopt},
-        {"-2", std::nullopt}, {"T", std::nullopt},
+        {"-1", true},        {"0", false},         {"True", true},      {"true", true},     {"TRUE", true},
+        {"False", false},    {"fAlSe", false},     {" -1 ", true},      {"", std::nullopt}, {"yes", std::nullopt},
+        {"1", std::nullopt}, {"-2", std::nullopt}, {"T", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -235,7 +234,7 @@ TEST(OptionValues, IntegersAndDecimalsAreReadLeniently)
 {
     struct IntCase {
         const char* text;
-        int expected;   // default 500
+        int expected; // default 500
     };
     const IntCase ints[] = {{"250", 250}, {" 40 ", 40}, {"-3", -3}, {"", 500}, {"abc", 500}, {"12.5", 500}, {"0x10", 500}};
     for (const IntCase& c : ints) {
@@ -246,10 +245,10 @@ TEST(OptionValues, IntegersAndDecimalsAreReadLeniently)
     // Russian locale (pinned by the test main): "," is the decimal separator.
     struct DecimalCase {
         const char* text;
-        double expected;   // default 0.2
+        double expected; // default 0.2
     };
     const DecimalCase decimals[] = {
-        {"0.18", 0.18}, {"0,18", 0.18}, {"20", 20}, {"-1.5", -1.5}, {" 76 ", 76}, {"", 0.2},
+        {"0.18", 0.18}, {"0,18", 0.18}, {"20", 20},  {"-1.5", -1.5}, {" 76 ", 76},       {"", 0.2},
         {"abc", 0.2},   {"1.2.3", 0.2}, {"5.", 0.2}, {"1 000", 0.2}, {"0.0001", 0.0001},
     };
     for (const DecimalCase& c : decimals) {
@@ -268,10 +267,18 @@ TEST(OptionValues, WrittenForms)
         const char* shown;
     };
     const Case cases[] = {
-        {0.18, "0.18", "0.18"}, {18.0 / 100, "0.18", "0.18"}, {76, "76", "76"},   {0.5, "0.5", "0.5"},
-        {0, "0", "0"},          {-0.0, "0", "0"},             {-2.25, "-2.25", "-2.25"},
-        {0.00001, "0.00001", "0"}, {0.2 * 100, "20", "20"},   {0.07 * 100, "7", "7"},
-        {16.67 / 100, "0.1667", "0.1667"}, {1.0 / 3, "0.333333333333333", "0.3333"},
+        {0.18, "0.18", "0.18"},
+        {18.0 / 100, "0.18", "0.18"},
+        {76, "76", "76"},
+        {0.5, "0.5", "0.5"},
+        {0, "0", "0"},
+        {-0.0, "0", "0"},
+        {-2.25, "-2.25", "-2.25"},
+        {0.00001, "0.00001", "0"},
+        {0.2 * 100, "20", "20"},
+        {0.07 * 100, "7", "7"},
+        {16.67 / 100, "0.1667", "0.1667"},
+        {1.0 / 3, "0.333333333333333", "0.3333"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -284,22 +291,22 @@ TEST_F(StoreOptionsTest, StoredTextsAreReadLenientlyByTheGetters)
 {
     struct Case {
         const char* value;
-        QString cashier;   // Use_Cashier, default false
-        QString groups;    // GroupsEnabled, default true
-        QString delay;     // KibitzDelay, default 500
-        QString vat;       // NDS_MUL, default 0.2
+        QString cashier; // Use_Cashier, default false
+        QString groups; // GroupsEnabled, default true
+        QString delay; // KibitzDelay, default 500
+        QString vat; // NDS_MUL, default 0.2
     };
     const Case cases[] = {
-        {"-1", "true", "true", "-1", "-1"},        {"0", "false", "false", "0", "0"},
-        {"True", "true", "true", "500", "0.2"},    {"FALSE", "false", "false", "500", "0.2"},
-        {"yes", "false", "true", "500", "0.2"},    {"", "false", "true", "500", "0.2"},
-        {"250", "false", "true", "250", "250"},    {"0.18", "false", "true", "500", "0.18"},
+        {"-1", "true", "true", "-1", "-1"},     {"0", "false", "false", "0", "0"},
+        {"True", "true", "true", "500", "0.2"}, {"FALSE", "false", "false", "500", "0.2"},
+        {"yes", "false", "true", "500", "0.2"}, {"", "false", "true", "500", "0.2"},
+        {"250", "false", "true", "250", "250"}, {"0.18", "false", "true", "500", "0.18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         QString list;
-        for (const QString& name : {OptionName::UseCashier, OptionName::GroupsEnabled, OptionName::KibitzDelay,
-                                    OptionName::NdsMul})
+        for (const QString& name :
+             {OptionName::UseCashier, OptionName::GroupsEnabled, OptionName::KibitzDelay, OptionName::NdsMul})
             WriteListValue(list, name, c.value);
         setStoredList(store, list);
         const StoreOptions o(*dm);
@@ -396,7 +403,7 @@ TEST_F(StoreOptionsTest, ALockedOwnerRowGivesAClearMessageAndChangesNothing)
     const StoreOptions o(*dm);
     EXPECT_FALSE(o.Use_Cashier());
     EXPECT_FALSE(o.Use_Usluga());
-    EXPECT_EQ(ReadNumberedOption(*dm, 1), "1");   // rolled back with the rest
+    EXPECT_EQ(ReadNumberedOption(*dm, 1), "1"); // rolled back with the rest
 }
 
 TEST_F(StoreOptionsTest, AWriterWaitingForTheOwnerRowWritesAfterTheOtherCommitsAndKeepsItsEntry)
@@ -437,7 +444,7 @@ TEST_F(StoreOptionsTest, AWriterWaitingForTheOwnerRowWritesAfterTheOtherCommitsA
     EXPECT_EQ(failure, QString());
     const StoreOptions o(*dm);
     EXPECT_TRUE(o.Use_Cashier());
-    EXPECT_FALSE(o.Use_Usluga());   // the other workstation's entry
+    EXPECT_FALSE(o.Use_Usluga()); // the other workstation's entry
 }
 
 TEST_F(StoreOptionsTest, NamedAndNumberedOptionsAreWrittenTogether)
@@ -461,10 +468,10 @@ TEST_F(StoreOptionsTest, RoundingRowsGiveCodesFormatsAndDecimals)
         int decimals;
     };
     const Case cases[] = {
-        {"0", RoundingRow::Quantity, 0, "0.####", 4},       {"1", RoundingRow::Quantity, 1, "#0.00", 2},
-        {"2", RoundingRow::PurchasePrice, 2, "#0.000", 3},  {"3", RoundingRow::PurchasePrice, 3, "#0.0000", 4},
-        {"", RoundingRow::PurchasePrice, 3, "#0.0000", 4},  {"7", RoundingRow::SalePrice, 1, "#0.00", 2},
-        {"x", RoundingRow::Percent, 1, "#0.00", 2},         {"-1", RoundingRow::Quantity, 1, "#0.00", 2},
+        {"0", RoundingRow::Quantity, 0, "0.####", 4},      {"1", RoundingRow::Quantity, 1, "#0.00", 2},
+        {"2", RoundingRow::PurchasePrice, 2, "#0.000", 3}, {"3", RoundingRow::PurchasePrice, 3, "#0.0000", 4},
+        {"", RoundingRow::PurchasePrice, 3, "#0.0000", 4}, {"7", RoundingRow::SalePrice, 1, "#0.00", 2},
+        {"x", RoundingRow::Percent, 1, "#0.00", 2},        {"-1", RoundingRow::Quantity, 1, "#0.00", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -474,8 +481,9 @@ TEST_F(StoreOptionsTest, RoundingRowsGiveCodesFormatsAndDecimals)
         EXPECT_EQ(o.DisplayFormat(c.row), c.format);
         EXPECT_EQ(o.Decimals(c.row), c.decimals);
     }
-    EXPECT_EQ(RoundingCodeCaptions(), (QList<QString>{QStringLiteral("\"сколько есть\""), QStringLiteral("всегда 2 знака"),
-                                                      QStringLiteral("всегда 3 знака"), QStringLiteral("всегда 4 знака")}));
+    EXPECT_EQ(RoundingCodeCaptions(),
+              (QList<QString>{QStringLiteral("\"сколько есть\""), QStringLiteral("всегда 2 знака"),
+                              QStringLiteral("всегда 3 знака"), QStringLiteral("всегда 4 знака")}));
 }
 
 TEST_F(StoreOptionsTest, ProducedPriceDefaultFollowsTheIssueMarkUpEntry)
@@ -491,14 +499,14 @@ TEST_F(StoreOptionsTest, ProducedPriceDefaultFollowsTheIssueMarkUpEntry)
 
 TEST_F(StoreOptionsTest, FtpDefaultsComeFromTheWorkstationSettings)
 {
-    reopenModule({{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultLogin", "trial"},
-                   {"FTP", "DefaultPassword", "secret7"}});
+    reopenModule(
+        {{"FTP", "DefaultServer", "ftp.example.test"}, {"FTP", "DefaultLogin", "trial"}, {"FTP", "DefaultPassword", "secret7"}});
     StoreOptions o(*dm);
     EXPECT_EQ(o.FTPServer(), "ftp.example.test");
     EXPECT_EQ(o.FTPLogin(), "trial");
     EXPECT_EQ(o.FTPPassword(), "secret7");
-    WriteStoreOptions(*dm, {{OptionName::FTPServer, "ftp.shop.test"}, {OptionName::FTPLogin, "shop"},
-                            {OptionName::FTPPassword, "pw"}});
+    WriteStoreOptions(
+        *dm, {{OptionName::FTPServer, "ftp.shop.test"}, {OptionName::FTPLogin, "shop"}, {OptionName::FTPPassword, "pw"}});
     EXPECT_EQ(o.FTPServer(), "ftp.shop.test");
     EXPECT_EQ(o.FTPLogin(), "shop");
     EXPECT_EQ(o.FTPPassword(), "pw");
@@ -515,9 +523,8 @@ TEST_F(StoreOptionsTest, TemplatePrintingNeedsTheOptionAndLibreOffice)
         bool expectMow, expectOow;
     };
     const Case cases[] = {
-        {"-1", "-1", true, true, true, true},   {"-1", "-1", false, true, false, true},
-        {"-1", "-1", true, false, true, false}, {"0", "-1", true, true, false, true},
-        {"-1", "0", true, true, true, false},   {"", "", false, false, false, false},
+        {"-1", "-1", true, true, true, true}, {"-1", "-1", false, true, false, true}, {"-1", "-1", true, false, true, false},
+        {"0", "-1", true, true, false, true}, {"-1", "0", true, true, true, false},   {"", "", false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mow) + "/" + c.oow + (c.docx ? " docx" : "") + (c.odt ? " odt" : ""));
@@ -539,9 +546,9 @@ TEST(StoreOptionHelpers, HryvniaIsRecognisedInAnyCaseWithBlanksAround)
         bool hryvnia;
     };
     const Case cases[] = {
-        {QStringLiteral("грн."), true},  {QStringLiteral("ГРН"), true},     {QStringLiteral("  Грн  "), true},
-        {QStringLiteral("гРн."), true},  {QStringLiteral("тыс. грн"), true}, {QStringLiteral("руб."), false},
-        {QStringLiteral(""), false},     {QStringLiteral("гр н"), false},    {QStringLiteral("UAH"), false},
+        {QStringLiteral("грн."), true}, {QStringLiteral("ГРН"), true},      {QStringLiteral("  Грн  "), true},
+        {QStringLiteral("гРн."), true}, {QStringLiteral("тыс. грн"), true}, {QStringLiteral("руб."), false},
+        {QStringLiteral(""), false},    {QStringLiteral("гр н"), false},    {QStringLiteral("UAH"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currency.toStdString());
@@ -634,15 +641,19 @@ TEST(WorkstationSettingsTest, DefaultsWithoutAFileAndValuesFromOne)
 TEST(WorkstationSettingsTest, PriceListProgramVersionCheck)
 {
     struct Case {
-        const char* ini;   // nullptr: no Tarifo.ini
+        const char* ini; // nullptr: no Tarifo.ini
         bool sufficient;
         const char* text;
     };
     const Case cases[] = {
-        {"[Version]\nCurrVersion=2.15\n", true, "2.15"}, {"[Version]\nCurrVersion=2.2\n", true, "2.2"},
-        {"[Version]\nCurrVersion=3.01\n", true, "3.01"}, {"[Version]\nCurrVersion=2,15\n", true, "2,15"},
-        {"[Version]\nCurrVersion=2.14\n", false, "2.14"}, {"[Version]\nCurrVersion=1.99\n", false, "1.99"},
-        {"[Version]\nCurrVersion=new\n", false, "new"},  {"[Other]\nCurrVersion=3\n", false, ""},
+        {"[Version]\nCurrVersion=2.15\n", true, "2.15"},
+        {"[Version]\nCurrVersion=2.2\n", true, "2.2"},
+        {"[Version]\nCurrVersion=3.01\n", true, "3.01"},
+        {"[Version]\nCurrVersion=2,15\n", true, "2,15"},
+        {"[Version]\nCurrVersion=2.14\n", false, "2.14"},
+        {"[Version]\nCurrVersion=1.99\n", false, "1.99"},
+        {"[Version]\nCurrVersion=new\n", false, "new"},
+        {"[Other]\nCurrVersion=3\n", false, ""},
         {nullptr, false, ""},
     };
     for (const Case& c : cases) {

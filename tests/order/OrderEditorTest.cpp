@@ -26,11 +26,11 @@ TEST_F(OrderTest, NewRequestIsInWorkAndNeedsABuyer)
 
 struct StateChange {
     const char* name;
-    int postpone;       // "Отложить"/"Продолжить" pressed so many times
-    int archive;        // 0 not asked, else the answer to "В архив"
+    int postpone; // "Отложить"/"Продолжить" pressed so many times
+    int archive; // 0 not asked, else the answer to "В архив"
     const char* stored; // INT1 INT2
-    const char* state;  // in the journal
-    bool correctable;   // "Коррекция" offered afterwards
+    const char* state; // in the journal
+    bool correctable; // "Коррекция" offered afterwards
 };
 
 void PrintTo(const StateChange& c, std::ostream* out)
@@ -38,7 +38,7 @@ void PrintTo(const StateChange& c, std::ostream* out)
     *out << c.name;
 }
 
-class OrderStateTest : public OrderTest, public ::testing::WithParamInterface<StateChange> {};
+class OrderStateTest : public OrderTest, public ::testing::WithParamInterface<StateChange> { };
 
 TEST_P(OrderStateTest, StateIsKeptBySaving)
 {
@@ -52,8 +52,9 @@ TEST_P(OrderStateTest, StateIsKeptBySaving)
         editor->actArchive->trigger();
         ASSERT_FALSE(messages.shown.isEmpty());
         EXPECT_EQ(messages.shown.last().caption, "Положить в архив");
-        EXPECT_EQ(messages.shown.last().text, "Заявка будет закрыта навсегда для дальнейшей обработки.\r"
-                                              "Вы уверенны что хотите ее закрыть (положить в архив)?");
+        EXPECT_EQ(messages.shown.last().text,
+                  "Заявка будет закрыта навсегда для дальнейшей обработки.\r"
+                  "Вы уверенны что хотите ее закрыть (положить в архив)?");
     }
     saveEditor(editor);
     EXPECT_EQ(count("SELECT INT1||' '||INT2 FROM OPER WHERE PRKEY=800"), c.stored);
@@ -71,24 +72,23 @@ TEST_P(OrderStateTest, StateIsKeptBySaving)
     EXPECT_EQ(page->qryBrowse->field("State").asString(), QString::fromUtf8(c.state));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrderStateTest,
-    ::testing::Values(StateChange{"Postponed", 1, 0, "0 0", "Отложена", true},
-                      StateChange{"PostponedAndContinued", 2, 0, "1 0", "В работе", true},
-                      StateChange{"Archived", 0, MessageService::Yes, "1 1", "В архиве", false},
-                      StateChange{"PostponedAndArchived", 1, MessageService::Yes, "0 1", "В архиве", false},
-                      StateChange{"ArchiveRefused", 0, MessageService::No, "1 0", "В работе", true}),
-    [](const ::testing::TestParamInfo<StateChange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OrderStateTest,
+                         ::testing::Values(StateChange{"Postponed", 1, 0, "0 0", "Отложена", true},
+                                           StateChange{"PostponedAndContinued", 2, 0, "1 0", "В работе", true},
+                                           StateChange{"Archived", 0, MessageService::Yes, "1 1", "В архиве", false},
+                                           StateChange{"PostponedAndArchived", 1, MessageService::Yes, "0 1", "В архиве", false},
+                                           StateChange{"ArchiveRefused", 0, MessageService::No, "1 0", "В работе", true}),
+                         [](const ::testing::TestParamInfo<StateChange>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- deliveries
 
 struct DeliveryCase {
     const char* name;
-    int milkToggles;          // F3 on the milk line in a correction of the request
-    bool postponed;           // the request is postponed
-    const char* milkLine;     // INT1 of the milk line afterwards
-    const char* delivered;    // KOL2 of milk and bread after "Из заявок"
-    int shipped;              // lines of the outgoing document
+    int milkToggles; // F3 on the milk line in a correction of the request
+    bool postponed; // the request is postponed
+    const char* milkLine; // INT1 of the milk line afterwards
+    const char* delivered; // KOL2 of milk and bread after "Из заявок"
+    int shipped; // lines of the outgoing document
 };
 
 void PrintTo(const DeliveryCase& c, std::ostream* out)
@@ -96,7 +96,7 @@ void PrintTo(const DeliveryCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class OrderDeliveryTest : public OrderTest, public ::testing::WithParamInterface<DeliveryCase> {};
+class OrderDeliveryTest : public OrderTest, public ::testing::WithParamInterface<DeliveryCase> { };
 
 TEST_P(OrderDeliveryTest, OpenLinesAreDeliveredByTheOutgoingDocument)
 {
@@ -138,19 +138,19 @@ TEST_P(OrderDeliveryTest, OpenLinesAreDeliveredByTheOutgoingDocument)
     closeEditor(viewer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrderDeliveryTest,
-    ::testing::Values(DeliveryCase{"OpenLines", 0, false, "1", "10 5", 2},
-                      DeliveryCase{"MilkClosed", 1, false, "0", "4 5", 1},
-                      DeliveryCase{"MilkClosedAndReopened", 2, false, "1", "10 5", 2},
-                      DeliveryCase{"RequestPostponed", 0, true, "1", "4 0", 0}),
-    [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OrderDeliveryTest,
+                         ::testing::Values(DeliveryCase{"OpenLines", 0, false, "1", "10 5", 2},
+                                           DeliveryCase{"MilkClosed", 1, false, "0", "4 5", 1},
+                                           DeliveryCase{"MilkClosedAndReopened", 2, false, "1", "10 5", 2},
+                                           DeliveryCase{"RequestPostponed", 0, true, "1", "4 0", 0}),
+                         [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OrderTest, DeliveryIsLimitedByStockAndTheRestStaysOpen)
 {
     // 7 of milk in stock: the open rest of 6 goes; a second request line of
     // milk gets the one left.
-    store.exec({QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (802,800,101,3,0,15,0,15,1)")});
+    store.exec(
+        {QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (802,800,101,3,0,15,0,15,1)")});
     auto* issue = startDocument(QStringLiteral("Ромашка"));
     issue->actShipRequests->trigger();
     saveEditor(issue);
@@ -164,9 +164,9 @@ TEST_F(OrderTest, DeliveryIsLimitedByStockAndTheRestStaysOpen)
 struct PriceCase {
     const char* name;
     const char* buyer;
-    const char* goods;    // the picking filter
-    bool autoProd;        // "Store_IssueAutoProd"
-    const char* line;     // UCH PERC PROD of the new line
+    const char* goods; // the picking filter
+    bool autoProd; // "Store_IssueAutoProd"
+    const char* line; // UCH PERC PROD of the new line
 };
 
 void PrintTo(const PriceCase& c, std::ostream* out)
@@ -201,22 +201,22 @@ TEST_P(OrderPriceTest, NewLinesTakeThePriceListAndTheBuyersDiscount)
     editor->frmDetailMain->RefreshLines();
     const int key = editor->documentKey();
     saveEditor(editor);
-    EXPECT_EQ(requestLines(key), QStringList{QStringLiteral("%1 2 0 %2 1").arg(c.goods == QByteArray("Мол") ? 101 : 102)
-                                                 .arg(QString::fromUtf8(c.line))});
+    EXPECT_EQ(
+        requestLines(key),
+        QStringList{QStringLiteral("%1 2 0 %2 1").arg(c.goods == QByteArray("Мол") ? 101 : 102).arg(QString::fromUtf8(c.line))});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrderPriceTest,
-    ::testing::Values(PriceCase{"ListPrice", "Ромашка", "Мол", false, "120 0 120"},
-                      PriceCase{"ListPriceAndLastDiscount", "Ромашка", "Мол", true, "120 20 96"},
-                      PriceCase{"StockPrice", "Ромашка", "Хле", true, "4 0 4"},
-                      PriceCase{"StockPriceAndLastDiscount", "Лютик", "Хле", true, "4 5 3.8"},
-                      PriceCase{"NoSaleNoDiscount", "Лютик", "Мол", true, "120 0 120"}),
-    [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OrderPriceTest,
+                         ::testing::Values(PriceCase{"ListPrice", "Ромашка", "Мол", false, "120 0 120"},
+                                           PriceCase{"ListPriceAndLastDiscount", "Ромашка", "Мол", true, "120 20 96"},
+                                           PriceCase{"StockPrice", "Ромашка", "Хле", true, "4 0 4"},
+                                           PriceCase{"StockPriceAndLastDiscount", "Лютик", "Хле", true, "4 5 3.8"},
+                                           PriceCase{"NoSaleNoDiscount", "Лютик", "Мол", true, "120 0 120"}),
+                         [](const ::testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.name); });
 
 class OrderPurchasePriceTest : public OrderTest {
 protected:
-    OrderPurchasePriceTest() : OrderTest(1) {}
+    OrderPurchasePriceTest() : OrderTest(1) { }
 };
 
 TEST_F(OrderPurchasePriceTest, ListRowGivesBasePriceAndMarkUp)
@@ -249,8 +249,9 @@ TEST_F(OrderTest, EditorShowsTheLinesAndTheirTotal)
         if (!grid->isColumnHidden(c))
             titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(titles, (QStringList{"Наименование", "Заявил", "Получил", "Прод.цена", "Сумма прод.", "% скидки",
-                                   "Отп.цена", "Сумма отп."}));
+    EXPECT_EQ(
+        titles,
+        (QStringList{"Наименование", "Заявил", "Получил", "Прод.цена", "Сумма прод.", "% скидки", "Отп.цена", "Сумма отп."}));
     EXPECT_TRUE(frame.qryDetail->field("UCH").readOnly);
     EXPECT_TRUE(editor->windowTitle().endsWith(", Ромашка")) << editor->windowTitle().toStdString();
     SaveScreen(*editor, QStringLiteral("order-editor"));

@@ -27,10 +27,14 @@ protected:
     void SetUp() override
     {
         OrderTest::SetUp();
-        store.exec({QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (111,'Мука пшеничная «Экстра»','кг',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (112,'Сахар \"Белый\"','кг',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (113,'Масло сливочное','шт',0,0,0,0,0)"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (114,'Соль','кг',0,0,0,0,0)")});
+        store.exec(
+            {QStringLiteral(
+                 "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (111,'Мука пшеничная «Экстра»','кг',0,0,0,0,0)"),
+             QStringLiteral(
+                 "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (112,'Сахар \"Белый\"','кг',0,0,0,0,0)"),
+             QStringLiteral(
+                 "INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (113,'Масло сливочное','шт',0,0,0,0,0)"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS) VALUES (114,'Соль','кг',0,0,0,0,0)")});
         // Goods are matched in the dialog of imported goods: every name finds
         // the catalog's goods of that name.
         TImportGoodsHooks goods;
@@ -93,7 +97,7 @@ struct ReadCase {
     const char* fixture;
     Program program;
     bool importPrice;
-    QStringList lines;   // TVR KOL UCH PROD of the request lines
+    QStringList lines; // TVR KOL UCH PROD of the request lines
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out)
@@ -104,7 +108,7 @@ void PrintTo(const ReadCase& c, std::ostream* out)
 const QStringList AllLines{"111 12.5 45.5 45.5", "112 3 60.25 60.25", "113 10 120 120", "114 1 15 15"};
 const QStringList BeforeGap = AllLines.mid(0, 3);
 
-class OrderReadTest : public OrderImportTest, public ::testing::WithParamInterface<ReadCase> {};
+class OrderReadTest : public OrderImportTest, public ::testing::WithParamInterface<ReadCase> { };
 
 TEST_P(OrderReadTest, RowsBecomeRequestLines)
 {
@@ -129,8 +133,8 @@ TEST_P(OrderReadTest, RowsBecomeRequestLines)
     saveEditor(editor);
 
     QStringList lines;
-    for (const QStringList& row : store.rows(
-             QStringLiteral("SELECT TVR,KOL,UCH,PROD,KOL2,INT1 FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key))) {
+    for (const QStringList& row :
+         store.rows(QStringLiteral("SELECT TVR,KOL,UCH,PROD,KOL2,INT1 FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key))) {
         EXPECT_EQ(row.mid(4).join(' '), "0 1");
         lines << row.mid(0, 4).join(' ');
     }
@@ -154,15 +158,14 @@ TEST_P(OrderReadTest, RowsBecomeRequestLines)
     EXPECT_EQ(StoreOptions(*dm).Import_ImportDir(), root.file("mail"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OrderReadTest,
-    ::testing::Values(ReadCase{"XlsxByLines", "waybill.xlsx", Program::Excel, true, AllLines},
-                      ReadCase{"XlsxByCells", "waybill.xlsx", Program::Calc, true, BeforeGap},
-                      ReadCase{"OdsByLines", "waybill.ods", Program::Excel, false, AllLines},
-                      ReadCase{"OdsByCells", "waybill.ods", Program::Calc, true, BeforeGap},
-                      ReadCase{"XlsByLines", "waybill.xls", Program::Excel, true, AllLines},
-                      ReadCase{"XlsByCells", "waybill.xls", Program::Calc, false, BeforeGap}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, OrderReadTest,
+                         ::testing::Values(ReadCase{"XlsxByLines", "waybill.xlsx", Program::Excel, true, AllLines},
+                                           ReadCase{"XlsxByCells", "waybill.xlsx", Program::Calc, true, BeforeGap},
+                                           ReadCase{"OdsByLines", "waybill.ods", Program::Excel, false, AllLines},
+                                           ReadCase{"OdsByCells", "waybill.ods", Program::Calc, true, BeforeGap},
+                                           ReadCase{"XlsByLines", "waybill.xls", Program::Excel, true, AllLines},
+                                           ReadCase{"XlsByCells", "waybill.xls", Program::Calc, false, BeforeGap}),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OrderImportTest, BadColumnsAreRefusedAndTheWindowStays)
 {
@@ -252,8 +255,8 @@ TEST(OrderImportNames, NameIsMadeOfColumnsAndQuotedTexts)
     };
     const QStringList cells{"7", "Мука", "пшеничная"};
     for (const NameCase& c : cases) {
-        const QString name = sheets::ImportedName(QString::fromUtf8(c.setting),
-                                                  [&](int column) { return cells.value(column - 1); });
+        const QString name
+            = sheets::ImportedName(QString::fromUtf8(c.setting), [&](int column) { return cells.value(column - 1); });
         EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.setting;
     }
     // A single column must be a valid one; with "+" the name is not checked.

@@ -13,11 +13,16 @@ protected:
     void SetUp() override
     {
         OrderTest::SetUp();
-        store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (901,9,'2','2026-03-06',212,50,0,0)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (902,9,'3','2026-03-07',211,20,0,1)"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (903,9,'4','2026-03-08',212,30,1,1)"),
-                    // Outside the period.
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (904,9,'5','2026-02-01',211,70,1,0)")});
+        store.exec(
+            {QStringLiteral(
+                 "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (901,9,'2','2026-03-06',212,50,0,0)"),
+             QStringLiteral(
+                 "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (902,9,'3','2026-03-07',211,20,0,1)"),
+             QStringLiteral(
+                 "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (903,9,'4','2026-03-08',212,30,1,1)"),
+             // Outside the period.
+             QStringLiteral(
+                 "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (904,9,'5','2026-02-01',211,70,1,0)")});
     }
 };
 

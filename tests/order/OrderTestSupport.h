@@ -12,14 +12,18 @@
 // delivered; bread 5 asked), and the request journal over March 2026.
 class OrderTest : public IssueEditorTest {
 protected:
-    explicit OrderTest(int priceKind = 0) : IssueEditorTest(priceKind) {}
+    explicit OrderTest(int priceKind = 0) : IssueEditorTest(priceKind) { }
 
     void SetUp() override
     {
         IssueEditorTest::SetUp();
-        store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (800,9,'1','2026-03-05',211,210,1,0)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (800,800,101,10,4,15,0,15,1)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (801,800,102,5,0,12,0,12,1)")});
+        store.exec(
+            {QStringLiteral(
+                 "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD,INT1,INT2) VALUES (800,9,'1','2026-03-05',211,210,1,0)"),
+             QStringLiteral(
+                 "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (800,800,101,10,4,15,0,15,1)"),
+             QStringLiteral(
+                 "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (801,800,102,5,0,12,0,12,1)")});
     }
 
     // The request in a correction.

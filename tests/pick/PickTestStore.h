@@ -16,12 +16,15 @@ protected:
     {
         store.exec({
             QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (10,'Напитки')"),
-            QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,BARCODE) VALUES (1,'Сок яблочный','л',10,0,1,'4820001')"),
-            QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,BARCODE) VALUES (2,'Хлеб белый','шт',0,0,0,'4820')"),
+            QStringLiteral(
+                "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,BARCODE) VALUES (1,'Сок яблочный','л',10,0,1,'4820001')"),
+            QStringLiteral(
+                "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,BARCODE) VALUES (2,'Хлеб белый','шт',0,0,0,'4820')"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (3,'Доставка','усл',0,1,0)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (4,'?Старый сок','л',0,0,0)"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,TYP) VALUES (5,'Торт','шт',0,1)"),
-            QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,BARCODE) VALUES (6,'Сок томатный',NULL,10,0,0,'4820002')"),
+            QStringLiteral(
+                "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS,BARCODE) VALUES (6,'Сок томатный',NULL,10,0,0,'4820002')"),
             QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (901,1,-3,10.5)"),
             QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (902,2,5,7.25)"),
             QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (906,6,0,30)"),

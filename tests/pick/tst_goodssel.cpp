@@ -76,9 +76,12 @@ struct BelowZeroCase {
     const char* kol;
 };
 
-void PrintTo(const BelowZeroCase& c, std::ostream* os) { *os << "KOL " << c.kol; }
+void PrintTo(const BelowZeroCase& c, std::ostream* os)
+{
+    *os << "KOL " << c.kol;
+}
 
-class IssueBelowZeroTest : public GoodsSelTest, public ::testing::WithParamInterface<BelowZeroCase> {};
+class IssueBelowZeroTest : public GoodsSelTest, public ::testing::WithParamInterface<BelowZeroCase> { };
 
 TEST_P(IssueBelowZeroTest, AsksWithStockPrefilledAndCancelKeepsStock)
 {
@@ -92,8 +95,8 @@ TEST_P(IssueBelowZeroTest, AsksWithStockPrefilledAndCancelKeepsStock)
         enterGoods(dialog, 1);
         return dialog.result();
     });
-    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(100),
-                                                                false, values));
+    EXPECT_TRUE(
+        TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(100), false, values));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(inputs(), (QStringList{kFilterInput, kQuantityInput}));
     EXPECT_EQ(messages.prefills, (QStringList{"", "-3"}));
@@ -108,9 +111,12 @@ struct AutoCase {
     const char* kol;
 };
 
-void PrintTo(const AutoCase& c, std::ostream* os) { *os << "limit " << c.limit; }
+void PrintTo(const AutoCase& c, std::ostream* os)
+{
+    *os << "limit " << c.limit;
+}
 
-class IssueAutoTest : public GoodsSelTest, public ::testing::WithParamInterface<AutoCase> {};
+class IssueAutoTest : public GoodsSelTest, public ::testing::WithParamInterface<AutoCase> { };
 
 TEST_P(IssueAutoTest, TakesStockUpToLimitWithoutAsking)
 {
@@ -120,7 +126,7 @@ TEST_P(IssueAutoTest, TakesStockUpToLimitWithoutAsking)
         return dialog.result();
     });
     EXPECT_TRUE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар",
-                                                                Money::fromInt(GetParam().limit), true, values));
+                                                               Money::fromInt(GetParam().limit), true, values));
     EXPECT_EQ(inputs(), QStringList{kFilterInput});
     EXPECT_EQ(Entries(values), (QStringList{"TVR=2", QStringLiteral("KOL=%1").arg(GetParam().kol), "PROD=7.25", "MINUS=0"}));
 }
@@ -147,8 +153,8 @@ TEST_F(GoodsSelTest, IssueAsksWithinStockAndCancelKeepsDialogOpen)
         enterGoods(dialog, 2);
         return dialog.result();
     });
-    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(100),
-                                                                false, values));
+    EXPECT_TRUE(
+        TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(100), false, values));
     EXPECT_TRUE(messages.contains("Вы можете выписать не более 5 позиций!"));
     EXPECT_EQ(messages.prefills.mid(1), (QStringList{"5", "5", "7"}));
     EXPECT_EQ(Entries(values), (QStringList{"TVR=2", "KOL=4", "PROD=7.25", "MINUS=0"}));
@@ -163,8 +169,8 @@ TEST_F(GoodsSelTest, EscapeGoesBackToFilterAndCancelledFilterChoosesNothing)
         return dialog.result();
     });
     values = "old";
-    EXPECT_FALSE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1),
-                                                                 false, values));
+    EXPECT_FALSE(
+        TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1), false, values));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(inputs(), (QStringList{kFilterInput, kFilterInput}));
     EXPECT_EQ(messages.prefills, (QStringList{"", "сок"}));
@@ -183,8 +189,8 @@ TEST_F(GoodsSelTest, AFilterTheStoreCannotTakeIsRefusedAndAskedAgain)
         ++runs;
         return dialog.result();
     });
-    EXPECT_FALSE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1),
-                                                                 false, values));
+    EXPECT_FALSE(
+        TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1), false, values));
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(messages.prefills, (QStringList{"", "Käse", tooLong}));
     QStringList refusals;
@@ -209,9 +215,9 @@ TEST_F(GoodsSelTest, CtrlFListsByNewFilter)
         PressKey(list.dbgrdSelect, Qt::Key_Escape);
         return dialog.result();
     });
-    EXPECT_FALSE(TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1),
-                                                                 false, values));
-    EXPECT_EQ(messages.prefills.last(), "ХЛЕБ");   // the filter asked again starts from the last one
+    EXPECT_FALSE(
+        TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(*dm, owner.get(), "Добавить товар", Money::fromInt(1), false, values));
+    EXPECT_EQ(messages.prefills.last(), "ХЛЕБ"); // the filter asked again starts from the last one
 }
 
 TEST_F(GoodsSelTest, IncomeProposesOneAndCancelKeepsDialogOpen)
@@ -228,8 +234,8 @@ TEST_F(GoodsSelTest, IncomeProposesOneAndCancelKeepsDialogOpen)
         enterGoods(dialog, 6);
         return dialog.result();
     });
-    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(*dm, owner.get(), "Добавить по коду",
-                                                                       Money::fromInt(100), false, values));
+    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(*dm, owner.get(), "Добавить по коду", Money::fromInt(100),
+                                                                      false, values));
     EXPECT_EQ(messages.prefills.mid(1), (QStringList{"1", "1"}));
     EXPECT_EQ(Entries(values), (QStringList{"TVR=6", "KOL=3", "PROD=30"}));
 }
@@ -240,9 +246,12 @@ struct ExactCodeCase {
     QStringList entries;
 };
 
-void PrintTo(const ExactCodeCase& c, std::ostream* os) { *os << (c.issue ? "issue " : "income ") << c.code; }
+void PrintTo(const ExactCodeCase& c, std::ostream* os)
+{
+    *os << (c.issue ? "issue " : "income ") << c.code;
+}
 
-class ExactCodeTest : public GoodsSelTest, public ::testing::WithParamInterface<ExactCodeCase> {};
+class ExactCodeTest : public GoodsSelTest, public ::testing::WithParamInterface<ExactCodeCase> { };
 
 TEST_P(ExactCodeTest, CodeOfOneGoodsIsTakenWithoutTheList)
 {
@@ -252,10 +261,8 @@ TEST_P(ExactCodeTest, CodeOfOneGoodsIsTakenWithoutTheList)
         return dialog.result();
     });
     const bool chosen = GetParam().issue
-                            ? TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(*dm, owner.get(), "Код",
-                                                                                   Money::fromUnits(5000), true, values)
-                            : TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(*dm, owner.get(), "Код",
-                                                                                    Money::fromUnits(5000), true, values);
+        ? TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(*dm, owner.get(), "Код", Money::fromUnits(5000), true, values)
+        : TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(*dm, owner.get(), "Код", Money::fromUnits(5000), true, values);
     EXPECT_TRUE(chosen);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(Entries(values), GetParam().entries);
@@ -274,8 +281,7 @@ TEST_F(GoodsSelTest, ServicesAskQuantityAndCancelKeepsOne)
         enterGoods(dialog, 3);
         return dialog.result();
     });
-    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(*dm, owner.get(), "Услуги", Money::fromInt(9), false,
-                                                                   values));
+    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(*dm, owner.get(), "Услуги", Money::fromInt(9), false, values));
     EXPECT_EQ(messages.prefills.last(), "1");
     EXPECT_EQ(Entries(values), (QStringList{"TVR=3", "KOL=1", "PROD=100"}));
 }
@@ -297,10 +303,10 @@ TEST_F(GoodsSelTest, IssueTreeShowsStockAndOnlyGoodsAreChosen)
 {
     Dialog::SetRunner([&](Dialog& dialog) {
         auto& tree = static_cast<TfrmGoodsSelTree&>(dialog);
-        EXPECT_EQ(TreeTexts(tree.trvwSelect), (QList<QStringList>{{"Напитки", "Сок яблочный    -3,00"},
-                                                                   {"По умолчанию", "Хлеб белый    5,00"}}));
+        EXPECT_EQ(TreeTexts(tree.trvwSelect),
+                  (QList<QStringList>{{"Напитки", "Сок яблочный    -3,00"}, {"По умолчанию", "Хлеб белый    5,00"}}));
         tree.trvwSelect->setCurrentItem(tree.trvwSelect->topLevelItem(1));
-        PressKey(tree.trvwSelect, Qt::Key_Return);   // a group: nothing
+        PressKey(tree.trvwSelect, Qt::Key_Return); // a group: nothing
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(messages.shown.isEmpty());
         QTreeWidgetItem* bread = tree.trvwSelect->topLevelItem(1)->child(0);
@@ -310,8 +316,8 @@ TEST_F(GoodsSelTest, IssueTreeShowsStockAndOnlyGoodsAreChosen)
         QTest::mouseDClick(tree.trvwSelect->viewport(), Qt::LeftButton, {}, rect.center());
         return dialog.result();
     });
-    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам",
-                                                                         Money::fromInt(3), true, values));
+    EXPECT_TRUE(
+        TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам", Money::fromInt(3), true, values));
     EXPECT_EQ(Entries(values), (QStringList{"TVR=2", "KOL=3", "PROD=7.25", "MINUS=0"}));
 }
 
@@ -328,8 +334,8 @@ TEST_F(GoodsSelTest, IncomeTreeListsCatalogByGroups)
         PressKey(tree.trvwSelect, Qt::Key_Return);
         return dialog.result();
     });
-    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам",
-                                                                          Money::fromInt(3), false, values));
+    EXPECT_TRUE(TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам", Money::fromInt(3), false,
+                                                                         values));
     EXPECT_EQ(messages.prefills, QStringList{"1"});
     EXPECT_EQ(Entries(values), (QStringList{"TVR=5", "KOL=2", "PROD=0"}));
 }
@@ -340,8 +346,8 @@ TEST_F(GoodsSelTest, EscapeInTreeChoosesNothing)
         PressKey(static_cast<TfrmGoodsSelTree&>(dialog).trvwSelect, Qt::Key_Escape);
         return dialog.result();
     });
-    EXPECT_FALSE(TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам",
-                                                                           Money::fromInt(3), false, values));
+    EXPECT_FALSE(TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(*dm, owner.get(), "По группам", Money::fromInt(3),
+                                                                          false, values));
     EXPECT_TRUE(values.isEmpty());
 }
 

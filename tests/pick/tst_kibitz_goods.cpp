@@ -25,8 +25,8 @@ struct Calls {
 class GoodsPanelTest : public PickStoreTest {
 protected:
     // A goods panel of the class, over a cell at (left, top), its callbacks recorded.
-    QPointer<TfrmKibitzDBGrid> open(const QString& className, const QString& text = QString(), int top = 100,
-                                    int left = 50, bool withNotFound = false, bool handled = false)
+    QPointer<TfrmKibitzDBGrid> open(const QString& className, const QString& text = QString(), int top = 100, int left = 50,
+                                    bool withNotFound = false, bool handled = false)
     {
         TfrmKibitzDBGrid* panel = CreateGoodsPicker(className, *dm, owner.get());
         EXPECT_NE(panel, nullptr) << className.toStdString();
@@ -80,9 +80,12 @@ struct ListCase {
     QList<int> narrowed;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.panelClass; }
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.panelClass;
+}
 
-class GoodsPanelListTest : public GoodsPanelTest, public ::testing::WithParamInterface<ListCase> {};
+class GoodsPanelListTest : public GoodsPanelTest, public ::testing::WithParamInterface<ListCase> { };
 
 TEST_P(GoodsPanelListTest, ListsItsGoodsWithoutHiddenOnes)
 {
@@ -124,8 +127,8 @@ TEST_F(GoodsPanelTest, NamesShowUnitWhenThereIsOneAndRestShowsStock)
     ASSERT_EQ(model->columnCount(), 2);
     // The name takes the width the quantity leaves.
     EXPECT_GT(rest->dbgrdSelect->columnWidth(0), rest->dbgrdSelect->columnWidth(1));
-    EXPECT_GE(rest->dbgrdSelect->columnWidth(0) + rest->dbgrdSelect->columnWidth(1) +
-                  rest->dbgrdSelect->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+    EXPECT_GE(rest->dbgrdSelect->columnWidth(0) + rest->dbgrdSelect->columnWidth(1)
+                  + rest->dbgrdSelect->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
               rest->dbgrdSelect->viewport()->width());
     EXPECT_EQ(model->index(0, 0).data().toString(), "Сок яблочный, л");
     // The quantity display format of the store: rounding code 1, "#0.00".
@@ -140,9 +143,12 @@ struct NarrowCase {
     QList<int> keys;
 };
 
-void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.typed << " less " << c.backspaces; }
+void PrintTo(const NarrowCase& c, std::ostream* os)
+{
+    *os << c.typed << " less " << c.backspaces;
+}
 
-class GoodsPanelNarrowTest : public GoodsPanelTest, public ::testing::WithParamInterface<NarrowCase> {};
+class GoodsPanelNarrowTest : public GoodsPanelTest, public ::testing::WithParamInterface<NarrowCase> { };
 
 TEST_P(GoodsPanelNarrowTest, KeepsNamesContainingTheTextWhateverTheCase)
 {
@@ -157,10 +163,9 @@ TEST_P(GoodsPanelNarrowTest, KeepsNamesContainingTheTextWhateverTheCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoodsPanelNarrowTest,
-                         ::testing::Values(NarrowCase{"сок", 0, {6, 1}}, NarrowCase{"ЯБЛ", 0, {1}},
-                                           NarrowCase{"ок я", 0, {1}}, NarrowCase{"сокz", 1, {6, 1}},
-                                           NarrowCase{"сок", 3, {3, 6, 1, 5, 2}}, NarrowCase{"старый", 0, {}},
-                                           NarrowCase{"'%", 0, {}}));
+                         ::testing::Values(NarrowCase{"сок", 0, {6, 1}}, NarrowCase{"ЯБЛ", 0, {1}}, NarrowCase{"ок я", 0, {1}},
+                                           NarrowCase{"сокz", 1, {6, 1}}, NarrowCase{"сок", 3, {3, 6, 1, 5, 2}},
+                                           NarrowCase{"старый", 0, {}}, NarrowCase{"'%", 0, {}}));
 
 TEST_F(GoodsPanelTest, EmptyListSaysSoInItsMiddle)
 {
@@ -186,13 +191,13 @@ TEST_F(GoodsPanelTest, FirstArrowOnlyShowsSelectionThenArrowsMoveAndEnterPicks)
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 1);
     PressKey(panel->edtFilter, Qt::Key_Up);
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 0);
-    TypeText(panel->edtFilter, " ");   // typing again hides the selection
+    TypeText(panel->edtFilter, " "); // typing again hides the selection
     EXPECT_FALSE(panel->selectionActive());
     EXPECT_FALSE(highlighted(*panel));
     PressKey(panel->edtFilter, Qt::Key_Backspace);
-    PressKey(panel->edtFilter, Qt::Key_PageDown);   // shows the selection again
+    PressKey(panel->edtFilter, Qt::Key_PageDown); // shows the selection again
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 0);
-    PressKey(panel->edtFilter, Qt::Key_PageDown);   // moves it as far as it goes
+    PressKey(panel->edtFilter, Qt::Key_PageDown); // moves it as far as it goes
     EXPECT_EQ(panel->dbgrdSelect->currentRow(), 1);
     PressKey(panel->edtFilter, Qt::Key_Return);
     EXPECT_FALSE(panel->isVisible());
@@ -210,9 +215,12 @@ struct EnterCase {
     QStringList order;
 };
 
-void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.typed << " " << c.order.join(",").toStdString(); }
+void PrintTo(const EnterCase& c, std::ostream* os)
+{
+    *os << c.typed << " " << c.order.join(",").toStdString();
+}
 
-class GoodsPanelEnterTest : public GoodsPanelTest, public ::testing::WithParamInterface<EnterCase> {};
+class GoodsPanelEnterTest : public GoodsPanelTest, public ::testing::WithParamInterface<EnterCase> { };
 
 TEST_P(GoodsPanelEnterTest, EnterWithoutArrowsPicksNothing)
 {
@@ -270,7 +278,7 @@ TEST_F(GoodsPanelTest, ThrowingCallbackStillClosesPanelOnce)
         };
         PressKey(panel->edtFilter, Qt::Key_Down);
         PressKey(panel->edtFilter, accept ? Qt::Key_Return : Qt::Key_Escape);
-        panel->close();   // a second close calls nobody
+        panel->close(); // a second close calls nobody
         EXPECT_EQ(calls.order, QStringList{accept ? "picked" : "cancelled"});
         settle();
         EXPECT_TRUE(panel.isNull());
@@ -324,12 +332,15 @@ struct CodeCase {
     const char* panelClass;
     bool barcodes;
     const char* typed;
-    int key;   // 0: nothing picked
+    int key; // 0: nothing picked
 };
 
-void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.panelClass << " " << c.typed << (c.barcodes ? " on" : " off"); }
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.panelClass << " " << c.typed << (c.barcodes ? " on" : " off");
+}
 
-class GoodsPanelCodeTest : public GoodsPanelTest, public ::testing::WithParamInterface<CodeCase> {};
+class GoodsPanelCodeTest : public GoodsPanelTest, public ::testing::WithParamInterface<CodeCase> { };
 
 TEST_P(GoodsPanelCodeTest, TypedCodeOfOneGoodsPicksIt)
 {
@@ -418,9 +429,9 @@ TEST_F(LongGoodsPanelTest, RestOfListArrivesThroughTheFilterInForce)
     PressKey(panel->edtFilter, Qt::Key_Backspace);
     PressKey(panel->edtFilter, Qt::Key_Backspace);
     PressKey(panel->edtFilter, Qt::Key_Backspace);
-    EXPECT_EQ(panel->listedCount(), 1200);   // "товар"
+    EXPECT_EQ(panel->listedCount(), 1200); // "товар"
     panel->edtFilter->clear();
-    EXPECT_EQ(panel->listedCount(), 1205);   // every goods but the hidden one
+    EXPECT_EQ(panel->listedCount(), 1205); // every goods but the hidden one
     panel->ClosePanel(false);
 }
 

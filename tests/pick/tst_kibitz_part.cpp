@@ -34,9 +34,12 @@ struct FillCase {
     int current;
 };
 
-void PrintTo(const FillCase& c, std::ostream* os) { *os << "kind " << c.kind << " filter " << c.filter; }
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << "kind " << c.kind << " filter " << c.filter;
+}
 
-class PartnerFillTest : public PartnerPanelTest, public ::testing::WithParamInterface<FillCase> {};
+class PartnerFillTest : public PartnerPanelTest, public ::testing::WithParamInterface<FillCase> { };
 
 TEST_P(PartnerFillTest, AllFirmsFirstThenMatchingPartnersFirstOneSelected)
 {
@@ -49,19 +52,22 @@ TEST_P(PartnerFillTest, AllFirmsFirstThenMatchingPartnersFirstOneSelected)
     panel->ClosePanel(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PartnerFillTest,
-    ::testing::Values(FillCase{1, "", {"Все фирмы", "Альфа", "Бета", "Инвентаризация", "Переоценка", "С другого склада", "Услуги", "альфа-плюс"}, 1},
-                      FillCase{1, "АЛЬФ", {"Все фирмы", "Альфа", "альфа-плюс"}, 1},
-                      FillCase{1, "скрыт", {"Все фирмы"}, 0},
-                      FillCase{2, "гам", {"Все фирмы", "Гамма"}, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, PartnerFillTest,
+                         ::testing::Values(FillCase{1,
+                                                    "",
+                                                    {"Все фирмы", "Альфа", "Бета", "Инвентаризация", "Переоценка",
+                                                     "С другого склада", "Услуги", "альфа-плюс"},
+                                                    1},
+                                           FillCase{1, "АЛЬФ", {"Все фирмы", "Альфа", "альфа-плюс"}, 1},
+                                           FillCase{1, "скрыт", {"Все фирмы"}, 0},
+                                           FillCase{2, "гам", {"Все фирмы", "Гамма"}, 1}));
 
 TEST_F(PartnerPanelTest, TypingRefillsAndArrowsMoveInTheList)
 {
     QPointer<TfrmKibitzListPart> panel = open(1);
     TypeText(panel->edtFilter, "а");
-    EXPECT_EQ(panel->listedTexts(), (QStringList{"Все фирмы", "Альфа", "Бета", "Инвентаризация", "Переоценка",
-                                                 "С другого склада", "альфа-плюс"}));
+    EXPECT_EQ(panel->listedTexts(),
+              (QStringList{"Все фирмы", "Альфа", "Бета", "Инвентаризация", "Переоценка", "С другого склада", "альфа-плюс"}));
     TypeText(panel->edtFilter, "л");
     EXPECT_EQ(panel->listedTexts(), (QStringList{"Все фирмы", "Альфа", "альфа-плюс"}));
     PressKey(panel->edtFilter, Qt::Key_Down);

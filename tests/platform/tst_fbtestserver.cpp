@@ -121,9 +121,8 @@ TEST_F(FbTestServerTest, TwoServersRunSideBySide)
     }
 
     // Each server knows only its own password.
-    const IsqlRun wrong = runIsql(first.password(),
-                                  QStringLiteral("CONNECT '%1';\n")
-                                      .arg(second.connectionString(second.dataDir() + "/s.fdb")));
+    const IsqlRun wrong
+        = runIsql(first.password(), QStringLiteral("CONNECT '%1';\n").arg(second.connectionString(second.dataDir() + "/s.fdb")));
     EXPECT_TRUE(wrong.output.contains("Your user name and password are not defined")) << wrong.output.toStdString();
 }
 

@@ -37,8 +37,8 @@ QStringList treeOf(const QString& root)
     QStringList names;
     const QDir base(root);
     std::function<void(const QString&)> walk = [&](const QString& folder) {
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        const QFileInfoList entries
+            = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QFileInfo& entry : entries) {
             names << base.relativeFilePath(entry.filePath()) + (entry.isDir() ? "/" : "");
             if (entry.isDir())
@@ -70,7 +70,7 @@ TEST_F(FileOpsTest, CopyFolderCopiesTheTreeAndOverwritesFiles)
     writeFile(source + "/Магазин/S2.gbk", "store two");
     writeFile(source + "/Магазин/old/S3.gbk", QByteArray(100000, 'x'));
     ASSERT_TRUE(QDir().mkpath(source + "/empty"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0600), 0);   // would block a copy
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0600), 0); // would block a copy
     const QDateTime stamp(QDate(2020, 2, 3), QTime(4, 5, 6));
     {
         QFile file(source + "/S1.gbk");
@@ -82,15 +82,16 @@ TEST_F(FileOpsTest, CopyFolderCopiesTheTreeAndOverwritesFiles)
 
     CopyFolder(source + "/", target);
 
-    EXPECT_EQ(treeOf(target), QStringList({".hidden", "S1.gbk", "empty/", "Магазин/", "Магазин/S2.gbk",
-                                           "Магазин/old/", "Магазин/old/S3.gbk", "Магазин/unrelated.txt"}));
+    EXPECT_EQ(treeOf(target),
+              QStringList({".hidden", "S1.gbk", "empty/", "Магазин/", "Магазин/S2.gbk", "Магазин/old/", "Магазин/old/S3.gbk",
+                           "Магазин/unrelated.txt"}));
     EXPECT_EQ(readFile(target + "/S1.gbk"), "store one");
     EXPECT_EQ(readFile(target + "/Магазин/S2.gbk"), "store two");
     EXPECT_EQ(readFile(target + "/Магазин/old/S3.gbk"), QByteArray(100000, 'x'));
     EXPECT_EQ(readFile(target + "/Магазин/unrelated.txt"), "stays");
     EXPECT_EQ(QFileInfo(target + "/S1.gbk").lastModified(), stamp);
-    EXPECT_EQ(treeOf(source), QStringList({".hidden", "S1.gbk", "empty/", "Магазин/", "Магазин/S2.gbk",
-                                           "Магазин/old/", "Магазин/old/S3.gbk"}));
+    EXPECT_EQ(treeOf(source),
+              QStringList({".hidden", "S1.gbk", "empty/", "Магазин/", "Магазин/S2.gbk", "Магазин/old/", "Магазин/old/S3.gbk"}));
 }
 
 TEST_F(FileOpsTest, CopyFolderIntoItsOwnSubfolderEnds)
@@ -112,9 +113,7 @@ TEST_F(FileOpsTest, CopyFolderFailures)
     const Case cases[] = {
         {"the source folder is missing", [] {}, temp.filePath("missing/"),
          "Не удается скопировать каталог: \"" + temp.filePath("missing/") + "\""},
-        {"the source is a file",
-         [&] { writeFile(temp.filePath("plain.txt"), "text"); },
-         temp.filePath("plain.txt"),
+        {"the source is a file", [&] { writeFile(temp.filePath("plain.txt"), "text"); }, temp.filePath("plain.txt"),
          "Не удается скопировать каталог: \"" + temp.filePath("plain.txt") + "\""},
         {"a file stands where a target subfolder belongs",
          [&] {
@@ -208,15 +207,18 @@ namespace {
 // modes each case sets; the account is the server's when this computer has it.
 struct AccessCase {
     const char* name;
-    mode_t folderMode;       // of "inner"
-    mode_t fileMode;         // of "inner/store.fdb"
-    bool fileToGroup;        // the file belongs to the server's group
+    mode_t folderMode; // of "inner"
+    mode_t fileMode; // of "inner/store.fdb"
+    bool fileToGroup; // the file belongs to the server's group
     bool write;
-    const char* blockedAt;   // "", "inner" or "inner/store.fdb"
+    const char* blockedAt; // "", "inner" or "inner/store.fdb"
 };
-void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AccessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AccountAccess : public ::testing::TestWithParam<AccessCase> {};
+class AccountAccess : public ::testing::TestWithParam<AccessCase> { };
 
 TEST_P(AccountAccess, IsJudgedByTheModesOfThePathAndTheFoldersAbove)
 {
@@ -229,24 +231,23 @@ TEST_P(AccountAccess, IsJudgedByTheModesOfThePathAndTheFoldersAbove)
     const QString file = dir.filePath("inner/store.fdb");
     writeFile(file, "x");
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
-    if (c.fileToGroup)
-        ASSERT_TRUE(ShareWithGroup(file, DatabaseServerAccount)
-                    && ::chmod(QFile::encodeName(file).constData(), c.fileMode) == 0);
+    if (c.fileToGroup) {
+        ASSERT_TRUE(ShareWithGroup(file, DatabaseServerAccount) && ::chmod(QFile::encodeName(file).constData(), c.fileMode) == 0);
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), c.folderMode), 0);
 
     const QString expected = QString(c.blockedAt).isEmpty() ? QString() : dir.filePath(c.blockedAt);
     EXPECT_EQ(AccountBlockedAt(file, DatabaseServerAccount, c.write), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AccountAccess,
-    ::testing::Values(AccessCase{"OwnersOnlyFile", 0755, 0600, false, false, "inner/store.fdb"},
-                      AccessCase{"ReadableByAll", 0755, 0644, false, false, ""},
-                      AccessCase{"ReadableByAllButNotWritable", 0755, 0644, false, true, "inner/store.fdb"},
-                      AccessCase{"TheServersGroupMayWrite", 0755, 0660, true, true, ""},
-                      AccessCase{"TheServersGroupMayOnlyRead", 0755, 0640, true, true, "inner/store.fdb"},
-                      AccessCase{"AFolderAboveIsClosed", 0700, 0666, false, true, "inner"}),
-    [](const ::testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AccountAccess,
+                         ::testing::Values(AccessCase{"OwnersOnlyFile", 0755, 0600, false, false, "inner/store.fdb"},
+                                           AccessCase{"ReadableByAll", 0755, 0644, false, false, ""},
+                                           AccessCase{"ReadableByAllButNotWritable", 0755, 0644, false, true, "inner/store.fdb"},
+                                           AccessCase{"TheServersGroupMayWrite", 0755, 0660, true, true, ""},
+                                           AccessCase{"TheServersGroupMayOnlyRead", 0755, 0640, true, true, "inner/store.fdb"},
+                                           AccessCase{"AFolderAboveIsClosed", 0700, 0666, false, true, "inner"}),
+                         [](const ::testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
 
 TEST(AccountAccessOther, NoAccountAndAMissingPath)
 {
@@ -271,7 +272,7 @@ TEST(ShareWithGroup, GivesFilesAndFoldersToTheGroupAndShutsOthersOut)
     // An unknown group changes nothing.
     EXPECT_FALSE(ShareWithGroup(file, "no-such-group-here"));
     EXPECT_FALSE(ShareWithGroup(dir.filePath("missing"), DatabaseServerAccount));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0644));
 

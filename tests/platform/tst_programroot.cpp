@@ -57,8 +57,8 @@ protected:
     ScopedEnv dataDir{"PANTRIX_DATA_DIR"};
     ScopedEnv home{"HOME"};
     QTemporaryDir temp;
-    QString portable;   // an executable folder that holds the settings file
-    QString plain;      // one that does not
+    QString portable; // an executable folder that holds the settings file
+    QString plain; // one that does not
 };
 
 TEST_F(ProgramRootTest, ResolutionOrder)
@@ -121,8 +121,7 @@ TEST_F(ProgramRootTest, ReadOnlyDataDirPrefersTheEnvironment)
     EXPECT_EQ(ReadOnlyDataDir(), temp.filePath(QStringLiteral("data")));
 
     dataDir.unset();
-    const QString installed =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pantrix"));
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pantrix"));
     if (QFileInfo(installed).isDir())
         GTEST_SKIP() << "an installed data folder is beside the test binary";
     // A developer build falls back to the source tree's data folder.

@@ -11,10 +11,18 @@
 TEST(RemovableDrives, DiskOfADeviceNode)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/dev/sdb1", "sdb"},         {"/dev/sdb", "sdb"},         {"/dev/sdaa12", "sdaa"},
-        {"/dev/mmcblk0p1", "mmcblk0"}, {"/dev/mmcblk0", "mmcblk0"}, {"/dev/nvme0n1p2", "nvme0n1"},
-        {"/dev/vda3", "vda"},         {"tmpfs", ""},               {"overlay", ""},
-        {"/dev/../etc/x", ""},        {"/dev/mapper/vg-root", ""}, {"", ""},
+        {"/dev/sdb1", "sdb"},
+        {"/dev/sdb", "sdb"},
+        {"/dev/sdaa12", "sdaa"},
+        {"/dev/mmcblk0p1", "mmcblk0"},
+        {"/dev/mmcblk0", "mmcblk0"},
+        {"/dev/nvme0n1p2", "nvme0n1"},
+        {"/dev/vda3", "vda"},
+        {"tmpfs", ""},
+        {"overlay", ""},
+        {"/dev/../etc/x", ""},
+        {"/dev/mapper/vg-root", ""},
+        {"", ""},
     };
     for (const auto& [device, disk] : cases)
         EXPECT_EQ(DiskOfDevice(QString::fromUtf8(device)), QString::fromUtf8(disk)) << device;
@@ -24,8 +32,8 @@ TEST(RemovableDrives, TheFirstRemovableSmallVolumeWithARootIsTaken)
 {
     QTemporaryDir dir;
     const QString sys = dir.path() + QStringLiteral("/block");
-    for (const auto& [disk, flag] : {std::pair{"sda", "0\n"}, std::pair{"sdb", "1\n"}, std::pair{"sdc", "1\n"},
-                                     std::pair{"sdd", "1\n"}}) {
+    for (const auto& [disk, flag] :
+         {std::pair{"sda", "0\n"}, std::pair{"sdb", "1\n"}, std::pair{"sdc", "1\n"}, std::pair{"sdd", "1\n"}}) {
         QDir().mkpath(sys + QLatin1Char('/') + QLatin1String(disk));
         QFile f(sys + QLatin1Char('/') + QLatin1String(disk) + QStringLiteral("/removable"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -55,7 +63,8 @@ TEST(RemovableDrives, TheFirstRemovableSmallVolumeWithARootIsTaken)
          stick},
         {"a drive reporting no size passes", {{sizeless, QStringLiteral("/dev/sdd1"), 0, true}}, sizeless},
         {"a mount point that is gone is skipped",
-         {{dir.path() + QStringLiteral("/gone"), QStringLiteral("/dev/sdb1"), 1000, true}, {stick, QStringLiteral("/dev/sdc"), 1000, true}},
+         {{dir.path() + QStringLiteral("/gone"), QStringLiteral("/dev/sdb1"), 1000, true},
+          {stick, QStringLiteral("/dev/sdc"), 1000, true}},
          stick},
         {"a volume not ready is skipped", {{stick, QStringLiteral("/dev/sdc1"), 1000, false}}, QString()},
         {"tmpfs is never a drive", {{stick, QStringLiteral("tmpfs"), 1000, true}}, QString()},

@@ -134,13 +134,13 @@ TEST_F(SettingsFileTest, NumbersAndFlagsAreReadLeniently)
 {
     struct Case {
         const char* text;
-        int integer;   // read with the default 7
-        bool flag;     // read with the default true
+        int integer; // read with the default 7
+        bool flag; // read with the default true
     };
     const Case cases[] = {
-        {"0", 0, false},     {"1", 1, true},       {" 42 ", 42, true}, {"-3", -3, true},
-        {"$10", 16, true},   {"0x0", 0, true},     {"true", 7, true},  {"FALSE", 7, false},
-        {"", 7, true},       {"1.5", 7, true},     {"12abc", 7, true}, {"99999999999", 7, true},
+        {"0", 0, false},   {"1", 1, true},   {" 42 ", 42, true}, {"-3", -3, true},
+        {"$10", 16, true}, {"0x0", 0, true}, {"true", 7, true},  {"FALSE", 7, false},
+        {"", 7, true},     {"1.5", 7, true}, {"12abc", 7, true}, {"99999999999", 7, true},
     };
     {
         SettingsFile settings(iniPath());
@@ -199,7 +199,7 @@ TEST_F(SettingsFileTest, ChangesOfAnotherObjectAreSeenAfterReopeningAndKeptBySyn
 TEST_F(SettingsFileTest, PendingChangesAreWrittenWhenDestroyed)
 {
     {
-        SettingsFile settings(iniPath() );
+        SettingsFile settings(iniPath());
         settings.writeInteger("Status", "bStandalone", 0);
         EXPECT_EQ(settings.readInteger("Status", "bStandalone", 1), 0);
     }
@@ -215,9 +215,8 @@ TEST_F(SettingsFileTest, NamesAndValuesThatCannotBeStoredAreRefused)
         const char* value;
     };
     const Case cases[] = {
-        {"", "Key", "v"},           {"Sec\ntion", "Key", "v"}, {"Section", "", "v"},
-        {"Section", "a=b", "v"},    {"Section", "[Key", "v"},   {"Section", ";Key", "v"},
-        {"Section", "Key", "one\rtwo"}, {"Section", "Key", "one\ntwo"},
+        {"", "Key", "v"},         {"Sec\ntion", "Key", "v"}, {"Section", "", "v"},           {"Section", "a=b", "v"},
+        {"Section", "[Key", "v"}, {"Section", ";Key", "v"},  {"Section", "Key", "one\rtwo"}, {"Section", "Key", "one\ntwo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
@@ -241,7 +240,7 @@ TEST_F(SettingsFileTest, NewFileIsTheOwnersOnlyAndAnExistingOneKeepsItsMode)
 {
     struct Case {
         const char* name;
-        mode_t before;   // 0: no file yet
+        mode_t before; // 0: no file yet
         mode_t after;
     };
     const Case cases[] = {{"new", 0, 0600}, {"open", 0644, 0644}, {"group", 0640, 0640}};
@@ -256,7 +255,7 @@ TEST_F(SettingsFileTest, NewFileIsTheOwnersOnlyAndAnExistingOneKeepsItsMode)
         SettingsFile ini(path);
         ini.writeString("DB", "Password", "secret");
         ini.sync();
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(name.constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.after);
     }

@@ -28,15 +28,16 @@ struct Listing {
         r.addBand(band::Kind::Summary, 8).field(QRectF(0, 0, 0, 8), [this] {
             return QStringLiteral("ИТОГО строк %1").arg(r.lineCount());
         });
-        r.addBand(band::Kind::PageFooter, 6).field(QRectF(0, 0, 0, 6), [this] {
-            return QStringLiteral("Страница %1 из %2").arg(r.pageNumber()).arg(r.pageCount());
-        }).align(Qt::AlignRight);
+        r.addBand(band::Kind::PageFooter, 6)
+            .field(QRectF(0, 0, 0, 6),
+                   [this] { return QStringLiteral("Страница %1 из %2").arg(r.pageNumber()).arg(r.pageCount()); })
+            .align(Qt::AlignRight);
     }
 };
 
 } // namespace
 
-class BandEngine : public ::testing::TestWithParam<std::pair<int, int>> {};
+class BandEngine : public ::testing::TestWithParam<std::pair<int, int>> { };
 
 TEST_P(BandEngine, HeaderOnEveryPageTotalsOnTheLastAndEveryRowOnceWithItsChild)
 {

@@ -26,9 +26,10 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        store.exec({"UPDATE PARTS SET LNAM='ООО Ромашка', CITY='Тверь', ADDRESS='ул. Садовая, 5', TEL='555-01', INDN='7701234567' "
-                    "WHERE PRKEY=0",
-                    "INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,FDIR) VALUES (500,1,'ЗАО Поставщик','Москва','123-45','Иванов И.И.')"});
+        store.exec(
+            {"UPDATE PARTS SET LNAM='ООО Ромашка', CITY='Тверь', ADDRESS='ул. Садовая, 5', TEL='555-01', INDN='7701234567' "
+             "WHERE PRKEY=0",
+             "INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,FDIR) VALUES (500,1,'ЗАО Поставщик','Москва','123-45','Иванов И.И.')"});
         TqrepReport::SetOutput([this](TqrepReport& report, bool) {
             pdf = dir.filePath(report.className() + ".pdf");
             report.SavePdf(pdf);
@@ -47,14 +48,18 @@ protected:
         const int key = 1000 + ++documents;
         store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,DAT2,DAT3,LPART,ETC) VALUES "
                                   "(%1,%2,'N%1','2024-03-05','2024-03-06','2024-03-20',500,'COMMENT=Комментарий документа\x01')")
-                       .arg(key).arg(typ));
+                       .arg(key)
+                       .arg(typ));
         QStringList rows;
         for (int i = 1; i <= n; ++i) {
             const int goods = key * 1000 + i;
             rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар %2','шт',0,1,0)")
-                        .arg(goods).arg(i, 3, 10, QLatin1Char('0'))
+                        .arg(goods)
+                        .arg(i, 3, 10, QLatin1Char('0'))
                  << QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,%1,%3,1,8,25,%4)")
-                        .arg(goods).arg(key).arg(kol, price);
+                        .arg(goods)
+                        .arg(key)
+                        .arg(kol, price);
         }
         if (!rows.isEmpty())
             store.exec(rows);
@@ -77,8 +82,8 @@ protected:
 struct FormCase {
     const char* reportClass;
     int typ;
-    const char* header;   // a caption of the column header
-    const char* total;    // a text of the last page only
+    const char* header; // a caption of the column header
+    const char* total; // a text of the last page only
 };
 
 const FormCase Forms[] = {
@@ -152,7 +157,9 @@ TEST_F(PrintFormsTest, VatWaybillSplitsTheTotal)
         const QString text = print("TqrepIssueNDS", document(1, 1, "3", "10")).join("");
         for (const QString& s : c.texts)
             EXPECT_TRUE(text.contains(s)) << c.rate << " " << s.toStdString() << "\n" << text.toStdString();
-        EXPECT_TRUE(text.contains("От кого:") && text.simplified().contains("Адрес: г. Тверь, ул. Садовая, 5,") && text.contains("тел. 555-01")) << text.toStdString();
+        EXPECT_TRUE(text.contains("От кого:") && text.simplified().contains("Адрес: г. Тверь, ул. Садовая, 5,")
+                    && text.contains("тел. 555-01"))
+            << text.toStdString();
     }
 }
 
@@ -167,8 +174,8 @@ TEST_F(PrintFormsTest, ReceiptsPrintTheDateVatAndTheTotalInWordsRoundedToKopecks
         EXPECT_TRUE(ru.simplified().contains(QString(s).simplified())) << s << "\n" << ru.toStdString();
     EXPECT_FALSE(ru.contains("100 коп."));
     const QString ua = print("TqrepCashier_ua", key).join("");
-    for (const char* s : {"ТОВАРНИЙ ЧЕК № N", "\"5\" березня 2024 р.", "Підприємство:", "ІПН 7701234567", "м. Тверь",
-                          "Всього", "В т.ч. ПДВ", "Сума прописом", "Підпис"})
+    for (const char* s : {"ТОВАРНИЙ ЧЕК № N", "\"5\" березня 2024 р.", "Підприємство:", "ІПН 7701234567", "м. Тверь", "Всього",
+                          "В т.ч. ПДВ", "Сума прописом", "Підпис"})
         EXPECT_TRUE(ua.simplified().contains(QString(s).simplified())) << s << "\n" << ua.toStdString();
 }
 
@@ -177,8 +184,8 @@ TEST_F(PrintFormsTest, ReceiptPrinterFormTakesCashAndCashierAndRescalesByItsOpti
     const int key = document(2, 3, "1", "10");
     QString text = print("TqrepCashier_ru_76", key, "Кассир=Петрова\x01Наличными=50\x01").join("");
     SavePdfPicture(pdf, "TqrepCashier_ru_76");
-    for (const char* s : {"ЧЕК № N", "Петрова", "ИТОГО", "30,00", "Наличными", "50,00", "Сдача", "20,00", "ИНН 7701234567",
-                          "Товар 001, шт"})
+    for (const char* s :
+         {"ЧЕК № N", "Петрова", "ИТОГО", "30,00", "Наличными", "50,00", "Сдача", "20,00", "ИНН 7701234567", "Товар 001, шт"})
         EXPECT_TRUE(text.simplified().contains(QString(s).simplified())) << s << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QString(53, u'*')));
     const QString info = Poppler("pdfinfo", {pdf});
@@ -205,7 +212,8 @@ TEST_F(PrintFormsTest, PriceTagsFourAcrossOneTagPerLine)
 {
     // Nine tags fill a column, four columns a page; two lines may hold one goods item.
     const int key = document(14, 40, "0", "12.5");
-    store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (78,%1,%2,0,12.5)").arg(key).arg(key * 1000 + 1));
+    store.exec(
+        QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (78,%1,%2,0,12.5)").arg(key).arg(key * 1000 + 1));
     const QStringList pages = print("TqrepIncome2", key);
     SavePdfPicture(pdf, "TqrepIncome2");
     ASSERT_EQ(pages.size(), 2);
@@ -229,7 +237,8 @@ TEST_F(PrintFormsTest, StocktakingListHidesTheCalculatedQuantityByItsOption)
 TEST_F(PrintFormsTest, WriteOffSumsLinesOfOneGoodsAtOnePrice)
 {
     const int key = document(8, 1, "2", "10");
-    store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (77,%1,%2,3,10)").arg(key).arg(key * 1000 + 1));
+    store.exec(
+        QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (77,%1,%2,3,10)").arg(key).arg(key * 1000 + 1));
     const QString text = print("TqrepProduction_WriteOffOfGoods", key).join("");
     EXPECT_TRUE(text.contains(QRegularExpression("Товар 001\\s+шт\\s+5,00\\s+10,0000\\s+50,00"))) << text.toStdString();
     EXPECT_FALSE(text.contains("ООО Ромашка"));
@@ -293,7 +302,7 @@ TEST_F(PrintFormsTest, PrintModeDialogKeepsOpenWithSeveralFormsAndClosesWithOne)
 TEST_F(PrintFormsTest, ThePreviewOpensAboveThePrintModeDialogAndTakesTheInput)
 {
     const int key = document(1, 2);
-    TqrepReport::SetOutput({});   // the real preview
+    TqrepReport::SetOutput({}); // the real preview
     QWidget editor;
     editor.resize(1366, 768);
     editor.show();
@@ -309,7 +318,7 @@ TEST_F(PrintFormsTest, ThePreviewOpensAboveThePrintModeDialogAndTakesTheInput)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
-        if (preview && !previewSeen && ++previewTicks >= 3) {   // shown for a moment
+        if (preview && !previewSeen && ++previewTicks >= 3) { // shown for a moment
             previewSeen = true;
             // The preview is the window on top: above the dialog it came from,
             // owned by it, active, and nothing blocks it.
@@ -325,8 +334,9 @@ TEST_F(PrintFormsTest, ThePreviewOpensAboveThePrintModeDialogAndTakesTheInput)
             failing.setOutputFormat(QPrinter::PdfFormat);
             failing.setOutputFileName(QStringLiteral("/nonexistent-folder/preview.pdf"));
             emit preview->paintRequested(&failing);
-            EXPECT_EQ(messages.texts(), QStringList{"Документ не напечатан: принтер не найден или недоступен.\r"
-                                                    "Проверьте принтер и напечатайте документ ещё раз."});
+            EXPECT_EQ(messages.texts(),
+                      QStringList{"Документ не напечатан: принтер не найден или недоступен.\r"
+                                  "Проверьте принтер и напечатайте документ ещё раз."});
             messages.clear();
             preview->reject();
         } else if (modal && modal == dialog.data() && previewSeen) {
@@ -362,16 +372,18 @@ TEST_F(PrintFormsTest, PrintingStraightToAMissingPrinterSaysSo)
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a printer is installed here";
     const int key = document(1, 2);
-    TqrepReport::SetOutput({});   // the real printer
+    TqrepReport::SetOutput({}); // the real printer
     struct Case {
         const char* key;
         QStringList accepted;
         QString text;
     };
     const Case cases[] = {
-        {"TfrmDocOperDetailIssue", {"TqrepIssue", "TqrepIssueNDS"},
+        {"TfrmDocOperDetailIssue",
+         {"TqrepIssue", "TqrepIssueNDS"},
          "Документ не напечатан: принтер не найден или недоступен.\rПроверьте принтер и напечатайте документ ещё раз."},
-        {"TfrmIssueOperCashier", {"TqrepCashier_ru", "TqrepCashier_ua", "TqrepCashier_ru_76"},
+        {"TfrmIssueOperCashier",
+         {"TqrepCashier_ru", "TqrepCashier_ua", "TqrepCashier_ru_76"},
          "Чек не напечатан: принтер не найден или недоступен.\rОплата сохранена: чек можно напечатать ещё раз из журнала "
          "\"Чеки\"."},
     };
@@ -389,4 +401,3 @@ TEST_F(PrintFormsTest, PrintingStraightToAMissingPrinterSaysSo)
         EXPECT_EQ(messages.texts(), QStringList{c.text}) << c.key;
     }
 }
-

@@ -34,11 +34,12 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        store.exec({"UPDATE PARTS SET LNAM='ООО Ромашка', CITY='Тверь', ADDRESS='ул. Садовая, 5', TEL='555-01', INDN='7701234567', "
-                    "KPP='770101001', RS='40702810000000000001', INBANK='ПАО Банк', INCITY='Тверь', MFO='042809679', "
-                    "KORS='30101810000000000679', ID='12345678' WHERE PRKEY=0",
-                    "INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,ADDRESS,INDN,KPP,INBANK,MFO,ETC) VALUES (500,1,'ЗАО Покупатель','Москва',"
-                    "'123-45','ул. Лесная, 7','7702000000','770201001','Банк без счета','999999999','COMMENT=Постоянный клиент\x01')"});
+        store.exec(
+            {"UPDATE PARTS SET LNAM='ООО Ромашка', CITY='Тверь', ADDRESS='ул. Садовая, 5', TEL='555-01', INDN='7701234567', "
+             "KPP='770101001', RS='40702810000000000001', INBANK='ПАО Банк', INCITY='Тверь', MFO='042809679', "
+             "KORS='30101810000000000679', ID='12345678' WHERE PRKEY=0",
+             "INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,ADDRESS,INDN,KPP,INBANK,MFO,ETC) VALUES (500,1,'ЗАО Покупатель','Москва',"
+             "'123-45','ул. Лесная, 7','7702000000','770201001','Банк без счета','999999999','COMMENT=Постоянный клиент\x01')"});
         WriteStoreOptions(*dm, {{OptionName::NdsMul, "0.18"}, {OptionName::StoreCurrency, "руб."}});
         TqrepReport::SetOutput([this](TqrepReport& report, bool) {
             pdf = dir.filePath(report.className() + ".pdf");
@@ -71,9 +72,12 @@ protected:
         for (int i = 1; i <= n; ++i) {
             const int goods = key * 1000 + i;
             rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар %2','шт',0,1,0)")
-                        .arg(goods).arg(i, 3, 10, QLatin1Char('0'))
+                        .arg(goods)
+                        .arg(i, 3, 10, QLatin1Char('0'))
                  << QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,%1,%3,1,8,25,%4)")
-                        .arg(goods).arg(key).arg(kol, price);
+                        .arg(goods)
+                        .arg(key)
+                        .arg(kol, price);
         }
         if (!rows.isEmpty())
             store.exec(rows);
@@ -122,14 +126,10 @@ TEST(RuLineVatTest, TheTwoPrintedPartsAddUpToTheAmountWithTax)
         const char* vat;
         const char* rateText;
     } cases[] = {
-        {"118", 0.18, false, "100,00", "18,00", "18"},
-        {"10", 0.18, false, "8,47", "1,53", "18"},       // net 8,4746
-        {"10", 0.18, true, "8,47", "1,53", "18 %"},
-        {"20", 0.18, false, "16,95", "3,05", "18"},      // net 16,9492
-        {"30", 0.2, true, "25,00", "5,00", "20 %"},
-        {"0,9999", 0.2, false, "0,83", "0,17", "20"},
-        {"10", 0, false, "10,00", "0", "---"},
-        {"10", -0.1, true, "10,00", "0", "---"},
+        {"118", 0.18, false, "100,00", "18,00", "18"}, {"10", 0.18, false, "8,47", "1,53", "18"}, // net 8,4746
+        {"10", 0.18, true, "8,47", "1,53", "18 %"},    {"20", 0.18, false, "16,95", "3,05", "18"}, // net 16,9492
+        {"30", 0.2, true, "25,00", "5,00", "20 %"},    {"0,9999", 0.2, false, "0,83", "0,17", "20"},
+        {"10", 0, false, "10,00", "0", "---"},         {"10", -0.1, true, "10,00", "0", "---"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.gross) + " " + std::to_string(c.rate));
@@ -148,8 +148,8 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
     // 2 × 10,00 a line: 16,95 without tax and 3,05 tax as printed.
     const struct {
         const char* reportClass;
-        const char* header;     // on every page that has lines
-        const char* closing;    // on the last page only
+        const char* header; // on every page that has lines
+        const char* closing; // on the last page only
         bool landscape;
     } forms[] = {
         {"TqrepIssue_ru_torg12", "Цена руб.коп.", "Всего по накладной", true},
@@ -191,12 +191,14 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             const QString net = money(16.95 * n), vat = money(3.05 * n), total = money(20.0 * n);
             const QString& plain = last;
             if (QString(f.reportClass) != "TqrepIssue_ru_schetnaoplatu") {
-                EXPECT_TRUE(plain.contains(QRegularExpression(QRegularExpression::escape(net) + ".*" + QRegularExpression::escape(vat)
-                                                              + ".*" + QRegularExpression::escape(total))))
+                EXPECT_TRUE(
+                    plain.contains(QRegularExpression(QRegularExpression::escape(net) + ".*" + QRegularExpression::escape(vat)
+                                                      + ".*" + QRegularExpression::escape(total))))
                     << net.toStdString() << " " << last.toStdString();
             } else {
                 EXPECT_TRUE(plain.contains("Итого к оплате " + total)) << last.toStdString();
-                EXPECT_TRUE(plain.contains(QStringLiteral("Всего наименований %1 на сумму %2").arg(n).arg(total))) << last.toStdString();
+                EXPECT_TRUE(plain.contains(QStringLiteral("Всего наименований %1 на сумму %2").arg(n).arg(total)))
+                    << last.toStdString();
             }
         }
     }
@@ -212,7 +214,8 @@ TEST_F(RuFormsTest, Torg12PagesTotalTheirLinesAndCarryTheColumnHeaderTheClosingP
         for (int p = 0; p < pages.size(); ++p) {
             const QString page = Flat({pages[p]});
             const int lines = int(page.count(QRegularExpression("Товар \\d{3}")));
-            const QString pageTotal = QStringLiteral("Итого Х Х %1 Х %2 %3").arg(money(16.95 * lines), money(3.05 * lines), money(20.0 * lines));
+            const QString pageTotal
+                = QStringLiteral("Итого Х Х %1 Х %2 %3").arg(money(16.95 * lines), money(3.05 * lines), money(20.0 * lines));
             if (page.contains("Всего по накладной")) {
                 ++closing;
                 EXPECT_EQ(page.count("Итого"), 1) << p;
@@ -253,15 +256,16 @@ TEST_F(RuFormsTest, Torg12PrintsPartiesVatLinesAndTheTotalInWords)
     store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (77,%1,77,1,10)").arg(key));
     const QString text = Flat(print("TqrepIssue_ru_torg12", key));
     SavePdfPicture(pdf, "TqrepIssue_ru_torg12-two-lines");
-    for (const char* s : {"Унифицированная форма № ТОРГ-12", "0330212", "12345678", "ТОВАРНАЯ НАКЛАДНАЯ", "05.03.2024",
-                          "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01, р/с 40702810000000000001 в ПАО Банк "
-                          "г.Тверь, БИК: 042809679, корр/с 30101810000000000679",
-                          "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45", "Договор 7", "Директор",
-                          "Петров П.П.", "Сидоров С.С.",
-                          // 1 × 118: 100 + 18; 1 × 10: 8,47 + 1,53.
-                          "Товар 001 шт 796 1,00 100,00 100,00 18 18,00 118,00", "Товар 002 ящ 1,00 8,47 8,47 18 1,53 10,00",
-                          "Итого Х Х 108,47 Х 19,53 128,00", "Всего по накладной Х Х 108,47 Х 19,53 128,00",
-                          "и содержит Два", "ВСЕГО К ОПЛАТЕ: 128,00 руб.", "Сто двадцать восемь руб. 00 коп."})
+    for (const char* s :
+         {"Унифицированная форма № ТОРГ-12", "0330212", "12345678", "ТОВАРНАЯ НАКЛАДНАЯ", "05.03.2024",
+          "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01, р/с 40702810000000000001 в ПАО Банк "
+          "г.Тверь, БИК: 042809679, корр/с 30101810000000000679",
+          "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45", "Договор 7", "Директор", "Петров П.П.",
+          "Сидоров С.С.",
+          // 1 × 118: 100 + 18; 1 × 10: 8,47 + 1,53.
+          "Товар 001 шт 796 1,00 100,00 100,00 18 18,00 118,00", "Товар 002 ящ 1,00 8,47 8,47 18 1,53 10,00",
+          "Итого Х Х 108,47 Х 19,53 128,00", "Всего по накладной Х Х 108,47 Х 19,53 128,00", "и содержит Два",
+          "ВСЕГО К ОПЛАТЕ: 128,00 руб.", "Сто двадцать восемь руб. 00 коп."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s).simplified())) << s << "\n" << text.toStdString();
     // The buyer has no account: no bank parts, and it is the payer.
     EXPECT_FALSE(text.contains("Банк без счета"));
@@ -325,13 +329,13 @@ TEST_F(RuFormsTest, InvoiceAndBillPrintTheirPartyLines)
     const int key = document(2, "1", "59", "15");
     QString invoice = Flat(print("TqrepIssue_ru_schetfactura", key));
     SavePdfPicture(pdf, "TqrepIssue_ru_schetfactura-parties");
-    for (const char* s : {"Приложение № 1", "от 26.12.2011 № 1137", "СЧЕТ - ФАКТУРА №15 от 05.03.2024", "(1а)",
-                          "Продавец ООО Ромашка (2)", "Адрес ул. Садовая, 5 (2а)", "ИНН / КПП продавца 7701234567 / 770101001 (2б)",
-                          "Грузоотправитель и его адрес ООО Ромашка, ул. Садовая, 5 (3)",
-                          "Грузополучатель и его адрес ЗАО Покупатель, ул. Лесная, 7 (4)", "Покупатель ЗАО Покупатель (6)",
-                          "Адрес г. Клин, ул. Мира, 1 (6а)", "ИНН / КПП покупателя 7702000000 / 770201001 (6б)",
-                          "Валюта: код 643 наименование Российский рубль (7)", "Иванов И.И.", "Кузнецова К.К.",
-                          "Индивидуальный предприниматель"})
+    for (const char* s :
+         {"Приложение № 1", "от 26.12.2011 № 1137", "СЧЕТ - ФАКТУРА №15 от 05.03.2024", "(1а)", "Продавец ООО Ромашка (2)",
+          "Адрес ул. Садовая, 5 (2а)", "ИНН / КПП продавца 7701234567 / 770101001 (2б)",
+          "Грузоотправитель и его адрес ООО Ромашка, ул. Садовая, 5 (3)",
+          "Грузополучатель и его адрес ЗАО Покупатель, ул. Лесная, 7 (4)", "Покупатель ЗАО Покупатель (6)",
+          "Адрес г. Клин, ул. Мира, 1 (6а)", "ИНН / КПП покупателя 7702000000 / 770201001 (6б)",
+          "Валюта: код 643 наименование Российский рубль (7)", "Иванов И.И.", "Кузнецова К.К.", "Индивидуальный предприниматель"})
         EXPECT_TRUE(invoice.contains(QString::fromUtf8(s))) << s << "\n" << invoice.toStdString();
 
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
@@ -351,10 +355,11 @@ TEST_F(RuFormsTest, InvoiceAndBillPrintTheirPartyLines)
 
 TEST_F(RuFormsTest, TransportWaybillFillsItsSectionsFromTheStoredEntries)
 {
-    storeEntries({"qrepIssue_ru_TN_Poluch_IndPred=Y", "qrepIssue_ru_TN_CertifForGruz=Сертификат 1", "qrepIssue_ru_TN_Otpustil_Dolz=Кладовщик",
-                  "qrepIssue_ru_TN_Otpustil_FIO=Орлов О.О.", "qrepIssue_ru_TN_Voditel_FIO=Шофёров Ш.Ш.",
-                  "qrepIssue_ru_TN_Perevozchik1=ООО Перевозки", "qrepIssue_ru_TN_Perevozchik2=Водителев В.В.",
-                  "qrepIssue_ru_TN_TranspSred1=1, ГАЗель, 1,5 т", "qrepIssue_ru_TN_TranspSred2=А123ВС69"});
+    storeEntries({"qrepIssue_ru_TN_Poluch_IndPred=Y", "qrepIssue_ru_TN_CertifForGruz=Сертификат 1",
+                  "qrepIssue_ru_TN_Otpustil_Dolz=Кладовщик", "qrepIssue_ru_TN_Otpustil_FIO=Орлов О.О.",
+                  "qrepIssue_ru_TN_Voditel_FIO=Шофёров Ш.Ш.", "qrepIssue_ru_TN_Perevozchik1=ООО Перевозки",
+                  "qrepIssue_ru_TN_Perevozchik2=Водителев В.В.", "qrepIssue_ru_TN_TranspSred1=1, ГАЗель, 1,5 т",
+                  "qrepIssue_ru_TN_TranspSred2=А123ВС69"});
     for (const int n : {1, 30, 300}) {
         const int key = document(n, "1", "10", "15");
         const QStringList pages = print("TqrepIssue_ru_TN", key);
@@ -364,17 +369,18 @@ TEST_F(RuFormsTest, TransportWaybillFillsItsSectionsFromTheStoredEntries)
             SavePdfPicture(pdf, "TqrepIssue_ru_TN-2", 2);
         }
         const QString first = Flat({pages[0]}), second = Flat({pages[1]});
-        for (const char* s : {"Приложение № 4", "(в ред. постановления Правительства РФ от 30.12.2011 № 1208)", "ТРАНСПОРТНАЯ НАКЛАДНАЯ",
-                              "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01", "по накладной ТОРГ-12 №15",
-                              "Накладная ТОРГ-12 №15", "Сертификат 1", "Кладовщик, Орлов О.О.", "Шофёров Ш.Ш.", "ул. Садовая, 5 (адрес места погрузки)",
-                              "ул. Лесная, 7 (адрес места выгрузки)"})
+        for (const char* s : {"Приложение № 4", "(в ред. постановления Правительства РФ от 30.12.2011 № 1208)",
+                              "ТРАНСПОРТНАЯ НАКЛАДНАЯ", "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01",
+                              "по накладной ТОРГ-12 №15", "Накладная ТОРГ-12 №15", "Сертификат 1", "Кладовщик, Орлов О.О.",
+                              "Шофёров Ш.Ш.", "ул. Садовая, 5 (адрес места погрузки)", "ул. Лесная, 7 (адрес места выгрузки)"})
             EXPECT_TRUE(first.contains(QString::fromUtf8(s))) << s << "\n" << first.toStdString();
         // The declared value in words.
         const QString words = n == 1 ? "Десять руб. 00 коп." : n == 30 ? "Триста руб. 00 коп." : "Три тысячи руб. 00 коп.";
         EXPECT_TRUE(first.contains(words)) << first.toStdString();
         // A natural person: the consignee on the first line of section 2.
         const qsizetype section2 = first.indexOf("2. Грузополучатель");
-        EXPECT_LT(first.indexOf("ЗАО Покупатель", section2), first.indexOf("(фамилия, имя, отчество, паспортные данные", section2));
+        EXPECT_LT(first.indexOf("ЗАО Покупатель", section2),
+                  first.indexOf("(фамилия, имя, отчество, паспортные данные", section2));
         for (const char* s : {"10. Перевозчик", "ООО Перевозки", "Водителев В.В.", "1, ГАЗель, 1,5 т", "А123ВС69",
                               "17. Отметки грузоотправителей, грузополучателей, перевозчиков"})
             EXPECT_TRUE(second.contains(QString::fromUtf8(s))) << s << "\n" << second.toStdString();
@@ -397,22 +403,26 @@ TEST_F(RuFormsTest, SettingsDialogsWalkTheirFieldsWithEnterAndStoreTheirEntries)
     const struct {
         const char* reportClass;
         const char* dialogClass;
-        QStringList keys;     // the dialog's fields in order (a check box is skipped by typing)
-        QString typed;        // what the user types
+        QStringList keys; // the dialog's fields in order (a check box is skipped by typing)
+        QString typed; // what the user types
     } cases[] = {
-        {"TqrepIssue_ru_torg12", "TfrmOptions_Issue_ru_torg12",
+        {"TqrepIssue_ru_torg12",
+         "TfrmOptions_Issue_ru_torg12",
          {"qrepIssue_ru_torg12_Platelchik", "qrepIssue_ru_torg12_Osnovanie", "qrepIssue_ru_torg12_OtpuskRazreshil_Dolz1",
           "qrepIssue_ru_torg12_Razreshil_FIO1", "qrepIssue_ru_torg12_OtpuskRazreshil_Dolz2", "qrepIssue_ru_torg12_Razreshil_FIO2",
           "qrepIssue_ru_torg12_OtpuskProizvel_Dolz1", "qrepIssue_ru_torg12_Proizvel_FIO1"},
          "П1{Enter}О2{Enter}Д3{Enter}Ф4{Enter}Д5{Enter}Ф6{Enter}Д7{Enter}Ф8{Enter}{Enter}"},
-        {"TqrepIssue_ru_schetfactura", "TfrmOptions_Issue_ru_schetfactura",
+        {"TqrepIssue_ru_schetfactura",
+         "TfrmOptions_Issue_ru_schetfactura",
          {"qrepIssue_ru_schetfactura_AdressPlatelchika", "qrepIssue_ru_schetfactura_Director_FIO",
           "qrepIssue_ru_schetfactura_GlavBuh_FIO"},
          "А1{Enter}Д2{Enter}Г3{Enter}{Enter}"},
-        {"TqrepIssue_ru_TN", "TfrmOptions_Issue_ru_TN",
-         {"qrepIssue_ru_TN_NameGruz", "qrepIssue_ru_TN_Poluch_IndPred", "qrepIssue_ru_TN_DocsForGruz", "qrepIssue_ru_TN_CertifForGruz",
-          "qrepIssue_ru_TN_Otpustil_Dolz", "qrepIssue_ru_TN_Otpustil_FIO", "qrepIssue_ru_TN_Voditel_FIO", "qrepIssue_ru_TN_Perevozchik1",
-          "qrepIssue_ru_TN_Perevozchik2", "qrepIssue_ru_TN_TranspSred1", "qrepIssue_ru_TN_TranspSred2"},
+        {"TqrepIssue_ru_TN",
+         "TfrmOptions_Issue_ru_TN",
+         {"qrepIssue_ru_TN_NameGruz", "qrepIssue_ru_TN_Poluch_IndPred", "qrepIssue_ru_TN_DocsForGruz",
+          "qrepIssue_ru_TN_CertifForGruz", "qrepIssue_ru_TN_Otpustil_Dolz", "qrepIssue_ru_TN_Otpustil_FIO",
+          "qrepIssue_ru_TN_Voditel_FIO", "qrepIssue_ru_TN_Perevozchik1", "qrepIssue_ru_TN_Perevozchik2",
+          "qrepIssue_ru_TN_TranspSred1", "qrepIssue_ru_TN_TranspSred2"},
          "Н1{Enter} {Enter}С3{Enter}С4{Enter}Д5{Enter}Ф6{Enter}В7{Enter}П8{Enter}П9{Enter}Т10{Enter}Т11{Enter}{Enter}"},
     };
     const int key = document(1);
@@ -483,16 +493,18 @@ TEST_F(RuFormsTest, CancellingASettingsDialogStopsThePrintAndStoresNothing)
             messages.shown.clear();
             TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
                 for (int i = 0; i < d.count(); ++i)
-                    if (d.entry(i)->text() == (QString(reportClass) == "TqrepIssue_ru_torg12" ? "Расходная накладная ТОРГ-12 (Россия)"
-                                               : QString(reportClass) == "TqrepIssue_ru_TN" ? "Транспортная накладная (Россия)"
-                                                                                            : "Счет-фактура (Россия)"))
+                    if (d.entry(i)->text()
+                        == (QString(reportClass) == "TqrepIssue_ru_torg12" ? "Расходная накладная ТОРГ-12 (Россия)"
+                                : QString(reportClass) == "TqrepIssue_ru_TN" ? "Транспортная накладная (Россия)"
+                                                                             : "Счет-фактура (Россия)"))
                         d.entry(i)->setChecked(true);
                 d.printButton()->click();
                 return 0;
             });
             pdf.clear();
-            PrintStandardForms(*dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
-                               {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_schetnaoplatu"});
+            PrintStandardForms(
+                *dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
+                {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_schetnaoplatu"});
             EXPECT_TRUE(pdf.isEmpty());
             EXPECT_EQ(messages.shown.value(0).text, "Печать остановлена!");
             EXPECT_EQ(partnerList(), before);
@@ -503,8 +515,8 @@ TEST_F(RuFormsTest, CancellingASettingsDialogStopsThePrintAndStoresNothing)
 TEST_F(RuFormsTest, TheLegalFormsAreOfferedByThePrintModeDialog)
 {
     const int key = document(3);
-    for (const char* caption : {"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)", "Счет-фактура (Россия)",
-                                "Счет на оплату (Россия)"}) {
+    for (const char* caption : {"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)",
+                                "Счет-фактура (Россия)", "Счет на оплату (Россия)"}) {
         messages.shown.clear();
         pdf.clear();
         TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
@@ -514,8 +526,9 @@ TEST_F(RuFormsTest, TheLegalFormsAreOfferedByThePrintModeDialog)
             d.printButton()->click();
             return 0;
         });
-        PrintStandardForms(*dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
-                           {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_schetnaoplatu"});
+        PrintStandardForms(
+            *dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
+            {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_schetnaoplatu"});
         EXPECT_TRUE(messages.shown.isEmpty()) << caption << " " << messages.shown.value(0).text.toStdString();
         EXPECT_FALSE(PdfPages(pdf).isEmpty()) << caption;
     }
@@ -556,7 +569,8 @@ TEST_F(RuFormsTest, TwoDialogsOnOnePartnerKeepBothSetsOfEntries)
         messages.shown.clear();
         third.okButton()->click();
         EXPECT_TRUE(third.isVisible());
-        EXPECT_TRUE(messages.shown.value(0).text.contains("изменяют на другом рабочем месте")) << messages.shown.value(0).text.toStdString();
+        EXPECT_TRUE(messages.shown.value(0).text.contains("изменяют на другом рабочем месте"))
+            << messages.shown.value(0).text.toStdString();
         EXPECT_EQ(third.value("qrepIssue_ru_torg12_Osnovanie"), "Договор 2");
         holder.rollback();
     }

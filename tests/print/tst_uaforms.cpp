@@ -17,8 +17,8 @@
 
 namespace {
 
-const char* const UaForms[] = {"TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN", "TqrepIssue_ua_schetfactura",
-                               "TqrepIssue_ua_TAX"};
+const char* const UaForms[]
+    = {"TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN", "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"};
 
 // The Ukrainian forms of an outgoing document: an owner with every detail
 // filled (and the letters і, ї, є, ґ in its texts), a buyer without an
@@ -58,10 +58,14 @@ protected:
         QStringList rows;
         for (int i = 1; i <= n; ++i) {
             const int goods = key * 1000 + i;
-            rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG,KVED) VALUES (%1,'Товар %2','шт',0,1,0,'8471%2')")
-                        .arg(goods).arg(i, 3, 10, QLatin1Char('0'))
+            rows << QStringLiteral(
+                        "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG,KVED) VALUES (%1,'Товар %2','шт',0,1,0,'8471%2')")
+                        .arg(goods)
+                        .arg(i, 3, 10, QLatin1Char('0'))
                  << QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,%1,%3,1,8,25,%4)")
-                        .arg(goods).arg(key).arg(kol, price);
+                        .arg(goods)
+                        .arg(key)
+                        .arg(kol, price);
         }
         if (!rows.isEmpty())
             store.exec(rows);
@@ -126,12 +130,9 @@ TEST(UaVatTest, TheFiguresOfATotal)
         const char* vat;
         const char* caption;
     } cases[] = {
-        {"120", 0.2, "100", "20", "ПДВ (20%)"},
-        {"120", 0, "120", "0", "ПДВ (0%)"},
-        {"30", 0.2, "25", "5", "ПДВ (20%)"},
-        {"20", 0.2, "16,6667", "3,3333", "ПДВ (20%)"},
-        {"118", 0.18, "100", "18", "ПДВ (18%)"},
-        {"100", 0.125, "88,8889", "11,1111", "ПДВ (12,5%)"},
+        {"120", 0.2, "100", "20", "ПДВ (20%)"},  {"120", 0, "120", "0", "ПДВ (0%)"},
+        {"30", 0.2, "25", "5", "ПДВ (20%)"},     {"20", 0.2, "16,6667", "3,3333", "ПДВ (20%)"},
+        {"118", 0.18, "100", "18", "ПДВ (18%)"}, {"100", 0.125, "88,8889", "11,1111", "ПДВ (12,5%)"},
         {"0", 0.2, "0", "0", "ПДВ (20%)"},
     };
     for (const auto& c : cases) {
@@ -153,11 +154,20 @@ TEST(UaTextsTest, SupplierDetailsPartnerLineAndTaxNumberBoxes)
             m.insert(QString::fromLatin1(k), QString::fromUtf8(v));
         return m;
     };
-    const QVariantMap full = row({{"LNAM", "ТОВ Ґудзик"}, {"ID", "345"}, {"RS", "2600"}, {"INBANK", "ПриватБанк"}, {"INCITY", "Київ"},
-                                  {"MFO", "305299"}, {"INDN", "1234"}, {"NUMS", "200"}, {"CITY", "Київ"}, {"ADDRESS", "вул. Є, 3"},
+    const QVariantMap full = row({{"LNAM", "ТОВ Ґудзик"},
+                                  {"ID", "345"},
+                                  {"RS", "2600"},
+                                  {"INBANK", "ПриватБанк"},
+                                  {"INCITY", "Київ"},
+                                  {"MFO", "305299"},
+                                  {"INDN", "1234"},
+                                  {"NUMS", "200"},
+                                  {"CITY", "Київ"},
+                                  {"ADDRESS", "вул. Є, 3"},
                                   {"TEL", "044"}});
     // No account: the bank and its city still print; an address without a city.
-    const QVariantMap bankOnly = row({{"LNAM", " Фірма "}, {"INBANK", "Ощадбанк"}, {"INCITY", "Львів"}, {"ADDRESS", "пл. Ринок, 1"}});
+    const QVariantMap bankOnly
+        = row({{"LNAM", " Фірма "}, {"INBANK", "Ощадбанк"}, {"INCITY", "Львів"}, {"ADDRESS", "пл. Ринок, 1"}});
     const QVariantMap nameOnly = row({{"LNAM", "Фірма"}, {"CITY", "Львів"}, {"TEL", "  "}});
     const struct {
         const QVariantMap* row;
@@ -179,7 +189,8 @@ TEST(UaTextsTest, SupplierDetailsPartnerLineAndTaxNumberBoxes)
     EXPECT_TRUE(TqrepIssue_uaBase::SupplierDetails(full, true).contains(QLatin1String("\nP/p ")));
 
     EXPECT_EQ(TqrepIssue_uaBase::PartnerLine(full), QString::fromUtf8("ТОВ Ґудзик      м. Київ, ЄДРПОУ 345"));
-    EXPECT_EQ(TqrepIssue_uaBase::PartnerLine(row({{"LNAM", "Фірма"}, {"ID", "77"}})), QString::fromUtf8("Фірма      , ЄДРПОУ 77"));
+    EXPECT_EQ(TqrepIssue_uaBase::PartnerLine(row({{"LNAM", "Фірма"}, {"ID", "77"}})),
+              QString::fromUtf8("Фірма      , ЄДРПОУ 77"));
     EXPECT_EQ(TqrepIssue_uaBase::PartnerLine(nameOnly), QString::fromUtf8("Фірма      м. Львів"));
 
     const struct {
@@ -205,8 +216,8 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
     // 2 × 10,00 a line at 20 %: 16,67 without VAT a line as printed.
     const struct {
         const char* reportClass;
-        const char* header;    // on every page that has lines
-        const char* title;     // on the first page only
+        const char* header; // on every page that has lines
+        const char* title; // on the first page only
     } forms[] = {
         {"TqrepIssue_ua", "Найменування товару", "Видаткова накладна №"},
         {"TqrepIssueNDS_ua", "Сума без ПДВ", "Видаткова накладна №"},
@@ -246,31 +257,39 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             // The closing part on the last page only.
             const QString first = Flat({pages.first()}), last = Flat({pages.last()});
             const QString T = Money2(20.0 * n), net = Money2(20.0 * n / 1.2), vat = Money2(20.0 * n - 20.0 * n / 1.2);
-            const QString words = n == 1 ? "Двадцять гривень 00 копійок" : n == 30 ? "Шістьсот гривень 00 копійок" : "Шість тисяч грн. 00 копійок";
+            const QString words = n == 1 ? "Двадцять гривень 00 копійок"
+                : n == 30                ? "Шістьсот гривень 00 копійок"
+                                         : "Шість тисяч грн. 00 копійок";
             std::string missing;
             const QString reportClass = f.reportClass;
             if (reportClass == "TqrepIssue_ua") {
-                EXPECT_TRUE(HasAll(first, {"Постачальник ТОВ Ґудзик і Їжак", "Одержувач ПП Покупець",
-                                           "№ Найменування товару Од. Кількість Прод. ціна Сума", "Товар 001 шт 2,00 10,00 20,00"},
-                                   &missing)) << missing;
+                EXPECT_TRUE(HasAll(first,
+                                   {"Постачальник ТОВ Ґудзик і Їжак", "Одержувач ПП Покупець",
+                                    "№ Найменування товару Од. Кількість Прод. ціна Сума", "Товар 001 шт 2,00 10,00 20,00"},
+                                   &missing))
+                    << missing;
                 EXPECT_TRUE(HasAll(last, {"Всього " + T, "М.П.", "Здав", "Прийняв", "Гол. бухгалтер"}, &missing)) << missing;
             } else if (reportClass == "TqrepIssueNDS_ua") {
                 EXPECT_TRUE(HasAll(first, {"Ціна без ПДВ", "Товар 001 шт 2,00 8,33 16,67"}, &missing)) << missing;
-                EXPECT_TRUE(HasAll(last, {"Всього без ПДВ " + net, "ПДВ (20%) " + vat, "Всього з ПДВ " + T, "Гол. бухгалтер"}, &missing))
+                EXPECT_TRUE(
+                    HasAll(last, {"Всього без ПДВ " + net, "ПДВ (20%) " + vat, "Всього з ПДВ " + T, "Гол. бухгалтер"}, &missing))
                     << missing;
             } else if (reportClass == "TqrepIssue_ua_TAX") {
                 EXPECT_TRUE(HasAll(first, {"I 05.03.2024 Товар 001 8471001 шт 2,00 8,33 16,67 16,67"}, &missing)) << missing;
                 // The VAT against the stored total: 20 × n less the sum of the printed lines' net values.
                 const QString basic = Money2(16.6667 * n), tax = Money2(20.0 * n - 16.6667 * n);
-                EXPECT_TRUE(HasAll(last, {"Всього по розділу 1 " + basic + " " + basic, "II Зворотня (заставня) тара",
-                                          "III Податок на додану вартість " + tax + " " + tax,
-                                          "IV Загальна сума з ПДВ " + T + " " + T},
-                                   &missing)) << missing;
+                EXPECT_TRUE(HasAll(last,
+                                   {"Всього по розділу 1 " + basic + " " + basic, "II Зворотня (заставня) тара",
+                                    "III Податок на додану вартість " + tax + " " + tax, "IV Загальна сума з ПДВ " + T + " " + T},
+                                   &missing))
+                    << missing;
             } else {
                 EXPECT_TRUE(HasAll(first, {"Товар 001 шт 2,00 8,33 16,67"}, &missing)) << missing;
-                EXPECT_TRUE(HasAll(last, {"Усього без ПДВ " + net, "ПДВ (20%) " + vat, "Усього до оплати " + T,
-                                          "Усього до оплати: " + words, "(прописом)", "М.П."},
-                                   &missing)) << missing;
+                EXPECT_TRUE(HasAll(last,
+                                   {"Усього без ПДВ " + net, "ПДВ (20%) " + vat, "Усього до оплати " + T,
+                                    "Усього до оплати: " + words, "(прописом)", "М.П."},
+                                   &missing))
+                    << missing;
                 EXPECT_FALSE(last.contains("Без ПДВ згідно закону"));
             }
             for (int p = 0; p + 1 < pages.size(); ++p)
@@ -282,14 +301,17 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
 TEST_F(UaFormsTest, SupplierDetailsPartnerLinesAndTheTaxInvoiceParties)
 {
     const int key = document(2, "1", "60");
-    const QString details = "ЄДРПОУ 34567890 P/p 26001234567 в ПриватБанк м. Київ МФО 305299 ІПН 123456789012, номер свідоцтва 200123 "
-                            "Адреса: м. Київ, вул. Єлизаветинська, 3, тел. 044-555";
+    const QString details
+        = "ЄДРПОУ 34567890 P/p 26001234567 в ПриватБанк м. Київ МФО 305299 ІПН 123456789012, номер свідоцтва 200123 "
+          "Адреса: м. Київ, вул. Єлизаветинська, 3, тел. 044-555";
     for (const char* reportClass : {"TqrepIssue_ua", "TqrepIssueNDS_ua"}) {
         const QString text = Flat(print(reportClass, key));
         std::string missing;
-        EXPECT_TRUE(HasAll(text, {"Видаткова накладна № N" + QString::number(key) + " від 05.03.2024",
-                                  "Постачальник ТОВ Ґудзик і Їжак " + details, "Одержувач ПП Покупець"},
-                           &missing)) << reportClass << " " << missing;
+        EXPECT_TRUE(HasAll(text,
+                           {"Видаткова накладна № N" + QString::number(key) + " від 05.03.2024",
+                            "Постачальник ТОВ Ґудзик і Їжак " + details, "Одержувач ПП Покупець"},
+                           &missing))
+            << reportClass << " " << missing;
         // Latin "P/p", not the Cyrillic letters.
         EXPECT_FALSE(text.contains(QString::fromUtf8("Р/р"))) << reportClass;
     }
@@ -298,12 +320,13 @@ TEST_F(UaFormsTest, SupplierDetailsPartnerLinesAndTheTaxInvoiceParties)
         const QString text = Flat(print(reportClass, key));
         SavePdfPicture(pdf, QString(reportClass) + "-details");
         std::string missing;
-        EXPECT_TRUE(HasAll(text, {"Постачальник: ТОВ Ґудзик і Їжак " + details,
-                                  "Одержувач: ПП Покупець м. Львів, ЄДРПОУ 23456789", "Підстава:", "Термін сплати:",
-                                  "Через кого:", "Доручення:", "від",
-                                  "Усього без ПДВ 100,00 ПДВ (20%) 20,00 Усього до оплати 120,00",
-                                  "Усього до оплати: Сто двадцять гривень 00 копійок"},
-                           &missing)) << reportClass << " " << missing;
+        EXPECT_TRUE(HasAll(text,
+                           {"Постачальник: ТОВ Ґудзик і Їжак " + details, "Одержувач: ПП Покупець м. Львів, ЄДРПОУ 23456789",
+                            "Підстава:", "Термін сплати:", "Через кого:", "Доручення:", "від",
+                            "Усього без ПДВ 100,00 ПДВ (20%) 20,00 Усього до оплати 120,00",
+                            "Усього до оплати: Сто двадцять гривень 00 копійок"},
+                           &missing))
+            << reportClass << " " << missing;
         const bool bill = QString(reportClass) == "TqrepIssue_ua_schetfactura";
         EXPECT_EQ(text.contains("Рахунок № N" + QString::number(key) + " від 05.03.2024"), bill);
         EXPECT_EQ(text.contains("Керівник:"), bill);
@@ -319,17 +342,37 @@ TEST_F(UaFormsTest, SupplierDetailsPartnerLinesAndTheTaxInvoiceParties)
     const QString tax = Flat(print("TqrepIssue_ua_TAX", key));
     SavePdfPicture(pdf, "TqrepIssue_ua_TAX-parties");
     std::string missing;
-    EXPECT_TRUE(HasAll(tax, {"ЗАТВЕРДЖЕНО", "Наказ Міністерства фінансів України", "№ 1379 від 01.11.2011", "Оригінал (видається покупцю)",
-                             "Копія (залишається у продавця)", "ПОДАТКОВА НАКЛАДНА", "Дата виписки податкової накладної 05.03.2024",
-                             "Порядковий номер N" + QString::number(key), "ТОВ Ґудзик і Їжак", "ПП Покупець",
-                             "м. Київ, вул. Єлизаветинська, 3", "м. Львів, пл. Ринок, 1",
-                             "Р/С 26001234567 МФО 305299 ПриватБанк Київ", "Р/С МФО Ощадбанк", "044-555", "032-123", "200123",
-                             "Код товару", "згідно з", "УКТ ЗЕД", "Основна", "Нульова ставка", "Звільнення", "від ПДВ",
-                             "Суми ПДВ, нараховані (сплачені) в зв'язку з поставкою товарів (послуг), зазначених в цій накладній, "
-                             "визначені правильно, відповідають сумі податкових зобов'язань продавця і включені до реєстру отриманих "
-                             "та виданих податкових накладних.",
-                             "(підпис і прізвище особи, яка склала подадкову накладну)"},
-                       &missing)) << missing;
+    EXPECT_TRUE(HasAll(tax,
+                       {"ЗАТВЕРДЖЕНО",
+                        "Наказ Міністерства фінансів України",
+                        "№ 1379 від 01.11.2011",
+                        "Оригінал (видається покупцю)",
+                        "Копія (залишається у продавця)",
+                        "ПОДАТКОВА НАКЛАДНА",
+                        "Дата виписки податкової накладної 05.03.2024",
+                        "Порядковий номер N" + QString::number(key),
+                        "ТОВ Ґудзик і Їжак",
+                        "ПП Покупець",
+                        "м. Київ, вул. Єлизаветинська, 3",
+                        "м. Львів, пл. Ринок, 1",
+                        "Р/С 26001234567 МФО 305299 ПриватБанк Київ",
+                        "Р/С МФО Ощадбанк",
+                        "044-555",
+                        "032-123",
+                        "200123",
+                        "Код товару",
+                        "згідно з",
+                        "УКТ ЗЕД",
+                        "Основна",
+                        "Нульова ставка",
+                        "Звільнення",
+                        "від ПДВ",
+                        "Суми ПДВ, нараховані (сплачені) в зв'язку з поставкою товарів (послуг), зазначених в цій накладній, "
+                        "визначені правильно, відповідають сумі податкових зобов'язань продавця і включені до реєстру отриманих "
+                        "та виданих податкових накладних.",
+                        "(підпис і прізвище особи, яка склала подадкову накладну)"},
+                       &missing))
+        << missing;
     // The tax numbers one character a box, the seller's then the buyer's ten.
     EXPECT_TRUE(LineAfter(print("TqrepIssue_ua_TAX", key), "Індивідуальний податковий номер продавця")
                     .contains(QRegularExpression("^1 ?2 ?3 ?4 ?5 ?6 ?7 ?8 ?9 ?0 ?1 ?2 ?9 ?8 ?7 ?6 ?5 ?4 ?3 ?2 ?1 ?0$")));
@@ -351,8 +394,8 @@ TEST_F(UaFormsTest, VatFiguresAndTheExemptWordingAtTwentyPercentAndAtNone)
          {"Всього без ПДВ 100,00", "ПДВ (20%) 20,00", "Всього з ПДВ 120,00", "Товар 001 шт 2,00 25,00 50,00"},
          {"Усього без ПДВ 100,00", "ПДВ (20%) 20,00", "Усього до оплати 120,00", "Товар 001 шт 2,00 25,00 50,00",
           "Сто двадцять гривень 00 копійок"},
-         {"Товар 001 8471001 шт 2,00 25,00 50,00 50,00", "Всього по розділу 1 100,00 100,00", "Податок на додану вартість 20,00 20,00",
-          "Загальна сума з ПДВ 120,00 120,00"},
+         {"Товар 001 8471001 шт 2,00 25,00 50,00 50,00", "Всього по розділу 1 100,00 100,00",
+          "Податок на додану вартість 20,00 20,00", "Загальна сума з ПДВ 120,00 120,00"},
          {"Без ПДВ"},
          false},
         {"0",
@@ -369,8 +412,10 @@ TEST_F(UaFormsTest, VatFiguresAndTheExemptWordingAtTwentyPercentAndAtNone)
         SCOPED_TRACE(c.rate);
         WriteStoreOption(*dm, OptionName::NdsMul, c.rate);
         const int key = document(1, "2", "30");
-        store.exec(QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар 002','кг',0,1,0)").arg(key * 1000 + 2));
-        store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (%1,%2,%1,3,20)").arg(key * 1000 + 2).arg(key));
+        store.exec(QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар 002','кг',0,1,0)")
+                       .arg(key * 1000 + 2));
+        store.exec(
+            QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (%1,%2,%1,3,20)").arg(key * 1000 + 2).arg(key));
         store.exec(QStringLiteral("UPDATE OPER SET SPROD=120 WHERE PRKEY=%1").arg(key));
         std::string missing;
         EXPECT_TRUE(HasAll(Flat(print("TqrepIssue_ua", key)), c.dispatch, &missing)) << missing;
@@ -396,9 +441,10 @@ TEST_F(UaFormsTest, TheTaxInvoiceTakesItsVatAgainstTheStoredTotal)
     const int key = document(2, "1", "60", "126");
     const QString tax = Flat(print("TqrepIssue_ua_TAX", key));
     std::string missing;
-    EXPECT_TRUE(HasAll(tax, {"Всього по розділу 1 100,00 100,00", "Податок на додану вартість 26,00 26,00",
-                             "Загальна сума з ПДВ 126,00 126,00"},
-                       &missing)) << missing;
+    EXPECT_TRUE(HasAll(
+        tax, {"Всього по розділу 1 100,00 100,00", "Податок на додану вартість 26,00 26,00", "Загальна сума з ПДВ 126,00 126,00"},
+        &missing))
+        << missing;
     // An owner without a tax number: only "0" in the last box.
     store.exec(QStringLiteral("UPDATE PARTS SET INDN=NULL, NUMS=NULL WHERE PRKEY=0"));
     const QString empty = Flat(print("TqrepIssue_ua_TAX", key));
@@ -411,7 +457,8 @@ TEST_F(UaFormsTest, TheTaxInvoiceTakesItsVatAgainstTheStoredTotal)
 TEST_F(UaFormsTest, TheFormsAreOfferedByThePrintModeDialog)
 {
     const int key = document(3);
-    const QStringList accepted{"TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN", "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"};
+    const QStringList accepted{"TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN", "TqrepIssue_ua_schetfactura",
+                               "TqrepIssue_ua_TAX"};
     const struct {
         const char* caption;
         const char* reportClass;
@@ -450,7 +497,8 @@ TEST_F(UaFormsTest, EveryUkrainianLetterIsDrawnByItsFont)
 {
     // A font without the letters would leave them out of the PDF's text
     // (or draw boxes); each letter must come back.
-    store.exec(QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (9001,'Ґаз її Єва ЇЖА Ідея','шт',0,1,0)"));
+    store.exec(
+        QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (9001,'Ґаз її Єва ЇЖА Ідея','шт',0,1,0)"));
     const int key = document(0);
     store.exec(QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (9001,%1,9001,1,5)").arg(key));
     for (const char* reportClass : UaForms) {

@@ -26,7 +26,7 @@ namespace {
 
 class CostingCatalogTest : public StoreTest {
 protected:
-    explicit CostingCatalogTest(int priceKind = -1) : StoreTest(priceKind) {}
+    explicit CostingCatalogTest(int priceKind = -1) : StoreTest(priceKind) { }
 
     void SetUp() override
     {
@@ -119,7 +119,7 @@ TEST_F(CostingCatalogTest, RecalculationTakesTheLastPricesAndIsKeptByOk)
     SaveScreen(*page, QStringLiteral("costing-catalog"));
 
     page->actRecalc->trigger();
-    EXPECT_EQ(page->edtBatchCost->text(), "9,5");   // 3 × 3 + 1 × 0.5
+    EXPECT_EQ(page->edtBatchCost->text(), "9,5"); // 3 × 3 + 1 × 0.5
     EXPECT_EQ(page->edtUch->text(), "1,9");
     EXPECT_EQ(page->lblCalcDate->text(), "15.03.2026");
     page->btnEditOK->click();
@@ -140,7 +140,7 @@ TEST_F(CostingCatalogTest, RecalculatingAnEmptyRecipeGivesZero)
 {
     correct(QStringLiteral("Пустой"));
     page->actRecalc->trigger();
-    EXPECT_EQ(page->edtBatchCost->text(), "");   // "#.####" shows nothing for 0
+    EXPECT_EQ(page->edtBatchCost->text(), ""); // "#.####" shows nothing for 0
     EXPECT_EQ(page->edtUch->text(), "0");
     EXPECT_EQ(page->lblCalcDate->text(), "15.03.2026");
     page->btnEditOK->click();
@@ -159,7 +159,7 @@ TEST_F(CostingCatalogTest, ChosenMaterialTakesItsLastPriceAndCancelDropsIt)
     page->cbbxTvrSelector->setCurrentIndex(0);
     PressKey(page->cbbxTvrSelector, Qt::Key_Return);
     EXPECT_FALSE(page->cbbxTvrSelector->isVisible());
-    EXPECT_EQ(shownRecipe(), (QList<QStringList>{{"3", "0", "0"}}));   // never received: 0
+    EXPECT_EQ(shownRecipe(), (QList<QStringList>{{"3", "0", "0"}})); // never received: 0
 
     page->actRecipeAdd->trigger();
     TypeText(page->cbbxTvrSelector->lineEdit(), QStringLiteral("Мука, кг"));
@@ -195,7 +195,7 @@ TEST_F(CostingCatalogTest, ChosenMaterialTakesItsLastPriceAndCancelDropsIt)
 struct RecipeKeysCase {
     const char* name;
     const char* keys;
-    QList<QStringList> lines;   // TVR, KOL, UCH
+    QList<QStringList> lines; // TVR, KOL, UCH
 };
 
 void PrintTo(const RecipeKeysCase& c, std::ostream* out)
@@ -203,7 +203,7 @@ void PrintTo(const RecipeKeysCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class RecipeKeysTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecipeKeysCase> {};
+class RecipeKeysTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecipeKeysCase> { };
 
 TEST_P(RecipeKeysTest, KeysInOneBurstMakeTheSameRecipeAsKeysTypedSlowly)
 {
@@ -234,12 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, RecipeKeysTest,
     ::testing::Values(
         // Material, Enter, quantity, Enter; the selector on the new line is left with Escape.
-        RecipeKeysCase{"Enter", "{Ins}мук{Down}{Enter}3{Enter}со{Down}{Enter}0,5{Enter}{Esc}",
-                       {{"1", "3", "3"}, {"2", "0.5", "0.5"}}},
-        RecipeKeysCase{"Tab", "{Ins}мук{Down}{Tab}3{Tab}со{Down}{Tab}0,5{Tab}{Esc}",
-                       {{"1", "3", "3"}, {"2", "0.5", "0.5"}}},
+        RecipeKeysCase{
+            "Enter", "{Ins}мук{Down}{Enter}3{Enter}со{Down}{Enter}0,5{Enter}{Esc}", {{"1", "3", "3"}, {"2", "0.5", "0.5"}}},
+        RecipeKeysCase{"Tab", "{Ins}мук{Down}{Tab}3{Tab}со{Down}{Tab}0,5{Tab}{Esc}", {{"1", "3", "3"}, {"2", "0.5", "0.5"}}},
         // Back from the second quantity to the first one, corrected, then on to the end.
-        RecipeKeysCase{"BackTab", "{Ins}мук{Down}{Enter}3{Enter}со{Down}{Enter}0,5{BackTab}{BackTab}2{Enter}{Enter}{Tab}{Esc}",
+        RecipeKeysCase{"BackTab",
+                       "{Ins}мук{Down}{Enter}3{Enter}со{Down}{Enter}0,5{BackTab}{BackTab}2{Enter}{Enter}{Tab}{Esc}",
                        {{"1", "2", "3"}, {"2", "0.5", "0.5"}}},
         // Escape in a quantity takes the typed text back.
         RecipeKeysCase{"EscapeInAQuantity", "{Ins}дро{Down}{Enter}7{Esc}4{Enter}{Esc}", {{"3", "4", "0"}}}),
@@ -272,7 +272,7 @@ struct RecalcCase {
 
 class RecalculationTest : public CostingCatalogTest, public ::testing::WithParamInterface<RecalcCase> {
 protected:
-    RecalculationTest() : CostingCatalogTest(GetParam().priceKind) {}
+    RecalculationTest() : CostingCatalogTest(GetParam().priceKind) { }
 };
 
 TEST_P(RecalculationTest, ReadsEachMaterialsLastPriceOnce)

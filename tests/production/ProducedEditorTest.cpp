@@ -29,7 +29,7 @@ const QString kPicker = QStringLiteral("TfrmKibitzDBGridTvrCalc");
 // loaf is made in batches of 5 from 3 of flour and 0.5 of salt.
 class ProducedEditorTest : public DocEditorTest {
 protected:
-    explicit ProducedEditorTest(int priceKind = -1) : DocEditorTest(priceKind) {}
+    explicit ProducedEditorTest(int priceKind = -1) : DocEditorTest(priceKind) { }
 
     void SetUp() override
     {
@@ -73,7 +73,8 @@ protected:
     {
         QStringList out;
         for (const QStringList& r : store.rows(QStringLiteral("SELECT TVR, KOL, UCH, PROD FROM DETAIL WHERE LKOP=%1"
-                                                              " ORDER BY PRKEY").arg(editor.writeOffKey()))) {
+                                                              " ORDER BY PRKEY")
+                                                   .arg(editor.writeOffKey()))) {
             EXPECT_EQ(r[2], r[3]);
             out << r[0] + ' ' + r[1] + '@' + r[2];
         }
@@ -166,8 +167,9 @@ TEST_F(ProducedEditorTest, QuantityRaisedBeyondTheStockIsExplainedAndTheLineRemo
     auto* editor = produce(QStringLiteral("5"));
     EXPECT_EQ(cards(), (QStringList{"11", "1.5", "5"}));
     typeQuantity(*editor, QStringLiteral("30"));
-    EXPECT_EQ(messages.texts(), QStringList{"Не хватает составляющих для товара \r   Мука,кг: есть 11,00, надо 18,00"
-                                            "\r   Соль,кг: есть 1,50, надо 3,00\rВводите строку заново!"});
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Не хватает составляющих для товара \r   Мука,кг: есть 11,00, надо 18,00"
+                          "\r   Соль,кг: есть 1,50, надо 3,00\rВводите строку заново!"});
     // The line goes, and with it what its 5 loaves had written off.
     EXPECT_EQ(editor->frmDetailMain->lineCount(), 0);
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(editor->documentKey())), "0");
@@ -343,18 +345,17 @@ TEST_P(ProducedPrintTest, PrintingFromTheEditorSavesItAndLeavesItOpen)
     closeEditor(viewer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, ProducedPrintTest,
-    ::testing::Values(PrintCase{"StandardForms", "-1", "0", {"TqrepProduction_AdmissionAfter"}},
-                      // Production has no template forms: with both sets on, the standard ones print.
-                      PrintCase{"StandardAndTemplates", "-1", "-1", {"TqrepProduction_AdmissionAfter"}},
-                      // Without the standard forms "Печать" only saves.
-                      PrintCase{"TemplatesOnly", "0", "-1", {}}, PrintCase{"None", "0", "0", {}}),
-    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, ProducedPrintTest,
+                         ::testing::Values(PrintCase{"StandardForms", "-1", "0", {"TqrepProduction_AdmissionAfter"}},
+                                           // Production has no template forms: with both sets on, the standard ones print.
+                                           PrintCase{"StandardAndTemplates", "-1", "-1", {"TqrepProduction_AdmissionAfter"}},
+                                           // Without the standard forms "Печать" only saves.
+                                           PrintCase{"TemplatesOnly", "0", "-1", {}}, PrintCase{"None", "0", "0", {}}),
+                         [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
 class ProducedCaptionsTest : public ProducedEditorTest, public ::testing::WithParamInterface<PriceKindCase> {
 protected:
-    ProducedCaptionsTest() : ProducedEditorTest(GetParam().priceKind) {}
+    ProducedCaptionsTest() : ProducedEditorTest(GetParam().priceKind) { }
 };
 
 TEST_P(ProducedCaptionsTest, FollowTheStorePriceKind)

@@ -9,14 +9,14 @@
 namespace {
 
 struct PriceCase {
-    int priceKind;   // NewStore's: 0 sale prices, -1 production (purchase prices)
+    int priceKind; // NewStore's: 0 sale prices, -1 production (purchase prices)
     int material;
     const char* price;
 };
 
 class MaterialLastPriceTest : public StoreTest, public ::testing::WithParamInterface<PriceCase> {
 protected:
-    MaterialLastPriceTest() : StoreTest(GetParam().priceKind) {}
+    MaterialLastPriceTest() : StoreTest(GetParam().priceKind) { }
 
     void SetUp() override
     {
@@ -47,13 +47,13 @@ TEST_P(MaterialLastPriceTest, TakesTheLatestReceiptThenProductionElseZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MaterialLastPriceTest,
-                         ::testing::Values(PriceCase{0, 1, "3"}, PriceCase{-1, 1, "3.5"},   // higher key of the day
-                                           PriceCase{0, 3, "7"}, PriceCase{-1, 3, "8"},     // produced, never bought
-                                           PriceCase{0, 2, "0"}, PriceCase{-1, 4, "0"}));   // neither
+                         ::testing::Values(PriceCase{0, 1, "3"}, PriceCase{-1, 1, "3.5"}, // higher key of the day
+                                           PriceCase{0, 3, "7"}, PriceCase{-1, 3, "8"}, // produced, never bought
+                                           PriceCase{0, 2, "0"}, PriceCase{-1, 4, "0"})); // neither
 
 class ProductionTradeTest : public StoreTest {
 protected:
-    ProductionTradeTest() : StoreTest(-1) {}
+    ProductionTradeTest() : StoreTest(-1) { }
 
     void SetUp() override
     {
@@ -74,8 +74,8 @@ protected:
 
 TEST_F(ProductionTradeTest, CostingSumsQuantitiesAtLastPrices)
 {
-    const trade::Costing c = trade::CalculateCosting(*dm, {{1, Money::fromDouble(3)}, {2, Money::fromDouble(0.5)}},
-                                                     Money::fromDouble(5));
+    const trade::Costing c
+        = trade::CalculateCosting(*dm, {{1, Money::fromDouble(3)}, {2, Money::fromDouble(0.5)}}, Money::fromDouble(5));
     // Salt came in at 0.33 (the store rounds the price): 3.75 + 0.165.
     EXPECT_EQ(c.batchCost.toPlainText(), "3.915");
     EXPECT_EQ(c.unitCost.toPlainText(), "0.783");
@@ -109,8 +109,7 @@ TEST_F(ProductionTradeTest, ShortageListsOnlyWhatIsShort)
 // The price a new production line starts with, by "Option.TypeProducedUchPrice".
 TEST_F(ProductionTradeTest, ProducedLineStartsAtTheOptionsPrice)
 {
-    store.exec({"UPDATE TVR SET UCH=2.5, PROD=10 WHERE PRKEY=3",
-                "INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (50,3,1,7.25)"});
+    store.exec({"UPDATE TVR SET UCH=2.5, PROD=10 WHERE PRKEY=3", "INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (50,3,1,7.25)"});
     const std::pair<int, const char*> cases[] = {{0, "2.5"}, {1, "10"}, {2, "7.25"}, {-1, "7.25"}};
     for (const auto& [option, price] : cases)
         EXPECT_EQ(trade::ProducedLinePrice(*dm, 3, option).toPlainText(), QString::fromUtf8(price)) << option;

@@ -32,8 +32,9 @@ protected:
         q->field("PRICE").displayFormat = "#0.00";
         grid = std::make_unique<TDBGrid>();
         grid->setQuery(q.get());
-        SetGridColumns(grid.get(), {{"NAM", Qt::AlignLeft, "Товар", 150}, {"PRKEY", Qt::AlignRight, "Код", 40},
-                                    {"PRICE", Qt::AlignRight, "Цена", 70}});
+        SetGridColumns(
+            grid.get(),
+            {{"NAM", Qt::AlignLeft, "Товар", 150}, {"PRKEY", Qt::AlignRight, "Код", 40}, {"PRICE", Qt::AlignRight, "Цена", 70}});
         grid->hideColumn(1);
     }
 

@@ -41,18 +41,25 @@ QString SampleText()
 QString RandomNumber(QRandomGenerator& rnd)
 {
     switch (rnd.bounded(6)) {
-    case 0: return QString::number(rnd.bounded(10));
-    case 1: return QString::number(qint64(rnd.generate64()));
-    case 2: return QString::number(-int(rnd.bounded(100000)));
-    case 3: return QString::number(rnd.bounded(dinger::MaxRows + 10));
-    case 4: return QStringLiteral("9999999999999999999999");
-    default: return QStringLiteral("1.5e9");
+    case 0:
+        return QString::number(rnd.bounded(10));
+    case 1:
+        return QString::number(qint64(rnd.generate64()));
+    case 2:
+        return QString::number(-int(rnd.bounded(100000)));
+    case 3:
+        return QString::number(rnd.bounded(dinger::MaxRows + 10));
+    case 4:
+        return QStringLiteral("9999999999999999999999");
+    default:
+        return QStringLiteral("1.5e9");
     }
 }
 
 QString RandomCommand(QRandomGenerator& rnd)
 {
-    static const char* names[] = {"RS", "X", "Y", "Vn", "Vs", "B", "A", "Nf", "Sd", "WW", "CC", "TC", "CW", "RH", "_MCR", "ExecSql", "x", "vs", ""};
+    static const char* names[]
+        = {"RS", "X", "Y", "Vn", "Vs", "B", "A", "Nf", "Sd", "WW", "CC", "TC", "CW", "RH", "_MCR", "ExecSql", "x", "vs", ""};
     QString cmd = QString::fromLatin1(names[rnd.bounded(int(std::size(names)))]) + u'(';
     const int args = rnd.bounded(6);
     for (int i = 0; i < args; ++i) {
@@ -72,11 +79,21 @@ QString Mutate(QString text, QRandomGenerator& rnd)
     for (int i = 0; i < edits && !text.isEmpty(); ++i) {
         const int at = rnd.bounded(int(text.size()));
         switch (rnd.bounded(5)) {
-        case 0: text.remove(at, 1 + rnd.bounded(10)); break;
-        case 1: text.insert(at, alphabet[rnd.bounded(int(alphabet.size()))]); break;
-        case 2: text[at] = alphabet[rnd.bounded(int(alphabet.size()))]; break;
-        case 3: text.insert(at, RandomCommand(rnd)); break;
-        default: text.insert(at, text.mid(rnd.bounded(int(text.size())), rnd.bounded(200))); break;
+        case 0:
+            text.remove(at, 1 + rnd.bounded(10));
+            break;
+        case 1:
+            text.insert(at, alphabet[rnd.bounded(int(alphabet.size()))]);
+            break;
+        case 2:
+            text[at] = alphabet[rnd.bounded(int(alphabet.size()))];
+            break;
+        case 3:
+            text.insert(at, RandomCommand(rnd));
+            break;
+        default:
+            text.insert(at, text.mid(rnd.bounded(int(text.size())), rnd.bounded(200)));
+            break;
         }
     }
     return text;

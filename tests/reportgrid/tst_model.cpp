@@ -1,6 +1,6 @@
 #include "core/UserError.h"
 #include "core/ValueList.h"
-#include "database/CommandErrors.h"
+#include "core/CommandErrors.h"
 #include "reportgrid/model/DingerDataIntermediate.h"
 
 #include <QPoint>
@@ -9,7 +9,10 @@
 
 namespace {
 
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+Money M(const char* text)
+{
+    return Money::parse(QString::fromLatin1(text));
+}
 const QString E = QString(ListEntryEnd);
 
 } // namespace
@@ -77,10 +80,26 @@ TEST(DingerModel, FillsFramesAndTheirErrors)
         QString error;
     };
     const QList<Case> errors = {
-        {"numbers row", [](TDingerDataF3& g) { g.FillCellNumbers_Row(1, 1, 0, "#", {M("1"), M("2")}, 1); }, "FillCellNumbers_Row\rКол-во данных больше количества столбцов!"},
-        {"numbers col", [](TDingerDataF3& g) { g.FillCellNumbers_Col(0, 1, 1, "#", {M("1"), M("2")}, 1); }, "FillCellNumbers_Col\rКол-во данных больше количества строк!"},
-        {"texts row", [](TDingerDataF3& g) { g.FillCellTexts_Row(2, 2, 0, 0, {"a", "b", "c"}, 1); }, "FillCellTexts_Row\rКол-во данных больше количества столбцов!"},
-        {"texts col", [](TDingerDataF3& g) { g.FillCellTexts_Col(0, 2, 2, 0, {"a", "b"}, 1); }, "FillCellTexts_Col\rКол-во данных больше количества строк!"},
+        {"numbers row",
+         [](TDingerDataF3& g) {
+             g.FillCellNumbers_Row(1, 1, 0, "#", {M("1"), M("2")}, 1);
+         },
+         "FillCellNumbers_Row\rКол-во данных больше количества столбцов!"},
+        {"numbers col",
+         [](TDingerDataF3& g) {
+             g.FillCellNumbers_Col(0, 1, 1, "#", {M("1"), M("2")}, 1);
+         },
+         "FillCellNumbers_Col\rКол-во данных больше количества строк!"},
+        {"texts row",
+         [](TDingerDataF3& g) {
+             g.FillCellTexts_Row(2, 2, 0, 0, {"a", "b", "c"}, 1);
+         },
+         "FillCellTexts_Row\rКол-во данных больше количества столбцов!"},
+        {"texts col",
+         [](TDingerDataF3& g) {
+             g.FillCellTexts_Col(0, 2, 2, 0, {"a", "b"}, 1);
+         },
+         "FillCellTexts_Col\rКол-во данных больше количества строк!"},
     };
     for (const Case& c : errors) {
         TDingerDataF3 g;
@@ -174,10 +193,16 @@ TEST(DingerModel, TechnoParametersAndTheirSearches)
         std::function<void()> run;
         QString error;
     } errors[] = {
-        {[&] { g.T_Set_TechnoParam_byCol(1, {"A", "B"}, {"1"}); }, "T_Set_TechnoParam_byCol: кол-во параметров не соответсвует кол-ву значений"},
-        {[&] { g.T_Set_TechnoParam_byRow(1, {"A"}, {}); }, "T_Set_TechnoParam_byRow: кол-во параметров не соответсвует кол-ву значений"},
-        {[&] { g.FindColFirst_byTechnoParamsAndValues(col, {"A"}, {}); }, "FindColNext_byTechnoParamsAndValues: High(Parameters)<>High(Values)"},
-        {[&] { g.FindRowFirst_byTechnoParamsAndValues(row, {}, {"1"}); }, "FindRowNext_byTechnoParamsAndValues: High(Parameters)<>High(Values)"},
+        {[&] {
+             g.T_Set_TechnoParam_byCol(1, {"A", "B"}, {"1"});
+         },
+         "T_Set_TechnoParam_byCol: кол-во параметров не соответсвует кол-ву значений"},
+        {[&] { g.T_Set_TechnoParam_byRow(1, {"A"}, {}); },
+         "T_Set_TechnoParam_byRow: кол-во параметров не соответсвует кол-ву значений"},
+        {[&] { g.FindColFirst_byTechnoParamsAndValues(col, {"A"}, {}); },
+         "FindColNext_byTechnoParamsAndValues: High(Parameters)<>High(Values)"},
+        {[&] { g.FindRowFirst_byTechnoParamsAndValues(row, {}, {"1"}); },
+         "FindRowNext_byTechnoParamsAndValues: High(Parameters)<>High(Values)"},
     };
     for (const auto& e : errors) {
         try {

@@ -140,7 +140,7 @@ TEST(DingerPrinting, AnyGridSavesItselfAsPdf)
     EXPECT_TRUE(text.contains("1,50")) << text.toStdString();
 }
 
-class DingerPrintSettingsTest : public StoreTest {};
+class DingerPrintSettingsTest : public StoreTest { };
 
 TEST_F(DingerPrintSettingsTest, FontAndOrientationAreRememberedPerReportForm)
 {
@@ -207,7 +207,7 @@ TEST(DingerExport, CellsGoOutWithBordersFormatsWrapAndWidths)
 
     const struct {
         sheets::SpreadsheetProgram program;
-        std::uint8_t medium;   // sides of cell (0, 0) with a medium line
+        std::uint8_t medium; // sides of cell (0, 0) with a medium line
     } cases[] = {{sheets::SpreadsheetProgram::Excel, CellStyle::Right}, {sheets::SpreadsheetProgram::Calc, CellStyle::None}};
     for (const auto& c : cases) {
         const sheets::Spreadsheet doc = DingerToSpreadsheet(g, 0, 0, 2, 1, "Отчет", c.program);

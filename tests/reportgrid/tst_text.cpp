@@ -1,30 +1,47 @@
 #include "core/UserError.h"
 #include "core/ValueList.h"
-#include "database/CommandErrors.h"
+#include "core/CommandErrors.h"
 #include "reportgrid/model/DingerDataIntermediate.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+Money M(const char* text)
+{
+    return Money::parse(QString::fromLatin1(text));
+}
 const QString E = QString(ListEntryEnd);
 
 // Every property of every cell, one line per cell, for comparing grids.
 QString Describe(const TDingerData& g)
 {
     QString out = QStringLiteral("%1x%2 grid %3x%4 fixed %5,%6\n")
-                      .arg(g.DataColCount()).arg(g.DataRowCount()).arg(g.GridColCount()).arg(g.GridRowCount())
-                      .arg(g.FixedCols()).arg(g.FixedRows());
+                      .arg(g.DataColCount())
+                      .arg(g.DataRowCount())
+                      .arg(g.GridColCount())
+                      .arg(g.GridRowCount())
+                      .arg(g.FixedCols())
+                      .arg(g.FixedRows());
     for (int r = 0; r < g.DataRowCount(); ++r)
         for (int c = 0; c < g.DataColCount(); ++c) {
             const TDingerCellDataRecord* x = g.cell(c, r);
             if (!x)
                 continue;
             out += QStringLiteral("%1,%2 %3 %4|%5 b%6%7%8%9 a%10 f%11 d%12 w%13 c%14 t%15\n")
-                       .arg(c).arg(r).arg(int(x->kind)).arg(x->number.toPlainText(), x->text)
-                       .arg(x->borderLeft).arg(x->borderRight).arg(x->borderTop).arg(x->borderBottom)
-                       .arg(x->alignment).arg(x->numberFormat, x->data).arg(x->wordWrap).arg(x->color).arg(x->textColor);
+                       .arg(c)
+                       .arg(r)
+                       .arg(int(x->kind))
+                       .arg(x->number.toPlainText(), x->text)
+                       .arg(x->borderLeft)
+                       .arg(x->borderRight)
+                       .arg(x->borderTop)
+                       .arg(x->borderBottom)
+                       .arg(x->alignment)
+                       .arg(x->numberFormat, x->data)
+                       .arg(x->wordWrap)
+                       .arg(x->color)
+                       .arg(x->textColor);
         }
     for (int c = 0; c < g.GridColCount(); ++c)
         out += QStringLiteral("w%1 ").arg(g.ColWidth(c));
@@ -80,8 +97,9 @@ TEST(DingerText, SavesTheExactCommands)
              g.SetCellParam(0, 0, "a,b", "NAME");
              g.SetCellColor(1, 0, clWindow);
          },
-         "RS(0,0,2,1) X(0) Y(0) B(0,0,0,0) A(1) Sd(ROW_TITLE=Y" + E + "NAME=a\\44\\b" + E + ") CC(16711680) TC(-2147483643) "
-         "X(1) Y(0) B(0,0,0,0) A(1) CW(0,64) CW(1,64) RH(0,20) "},
+         "RS(0,0,2,1) X(0) Y(0) B(0,0,0,0) A(1) Sd(ROW_TITLE=Y" + E + "NAME=a\\44\\b" + E
+             + ") CC(16711680) TC(-2147483643) "
+               "X(1) Y(0) B(0,0,0,0) A(1) CW(0,64) CW(1,64) RH(0,20) "},
     };
     for (const Case& c : cases) {
         TDingerDataIntermediate g;
@@ -103,12 +121,14 @@ TEST(DingerText, CountersAndGridLinesTravelAsMcr)
     g.FixedWidth = 1;
     g.FixedHeight = 2;
     g.SetHorzLines(false);
-    EXPECT_EQ(g.CountersText(), "_MCR(MAX_QUANT_COLS=4" + E + "MAX_QUANT_ROWS=6" + E + "FixedWidth=1" + E + "FixedHeight=2" + E
-                                    + "HorzLine=N" + E + "VertLine=Y" + E + ") ");
+    EXPECT_EQ(g.CountersText(),
+              "_MCR(MAX_QUANT_COLS=4" + E + "MAX_QUANT_ROWS=6" + E + "FixedWidth=1" + E + "FixedHeight=2" + E + "HorzLine=N" + E
+                  + "VertLine=Y" + E + ") ");
     TDingerDataIntermediate copy;
     copy.SetVertLines(false);
     copy.LoadFromText(0, 0, g.SaveToText(0, 0, 3, 5));
-    EXPECT_EQ(QList<int>({copy.MAX_QUANT_COLS, copy.MAX_QUANT_ROWS, copy.FixedWidth, copy.FixedHeight}), QList<int>({4, 6, 1, 2}));
+    EXPECT_EQ(QList<int>({copy.MAX_QUANT_COLS, copy.MAX_QUANT_ROWS, copy.FixedWidth, copy.FixedHeight}),
+              QList<int>({4, 6, 1, 2}));
     EXPECT_FALSE(copy.HorzLines());
     EXPECT_TRUE(copy.VertLines());
 
@@ -194,12 +214,15 @@ TEST(DingerText, RefusesForeignCommandsBrokenTextsAndHugeSizes)
         {"Vs(a\\41) ", "Right \\ not found in parameter a\\41 !"},
         {"X(one) ", "\"one\" is not a valid integer value"},
         {"Vn(1.5x) ", "Число неправильно введено!"},
-        {"RS(0,0,100000,1048576) ", "Таблица отчета слишком велика: 100000 × 1048576 (не больше 16384 столбцов, 1048576 строк и 8388608 ячеек)."},
-        {"X(16383) Y(1048575) Vn(1) ", "Таблица отчета слишком велика: 16384 × 1048576 (не больше 16384 столбцов, 1048576 строк и 8388608 ячеек)."},
+        {"RS(0,0,100000,1048576) ",
+         "Таблица отчета слишком велика: 100000 × 1048576 (не больше 16384 столбцов, 1048576 строк и 8388608 ячеек)."},
+        {"X(16383) Y(1048575) Vn(1) ",
+         "Таблица отчета слишком велика: 16384 × 1048576 (не больше 16384 столбцов, 1048576 строк и 8388608 ячеек)."},
         {"X(-1) ", "Неверное положение ячейки отчета: столбец -1, строка 0."},
         {"Y(2000000) ", "Неверное положение ячейки отчета: столбец 0, строка 2000000."},
         {"CW(0,2000000000) ", "Неверный размер в таблице отчета: 2000000000 (от 0 до 10000)."},
-        {"Vs(" + QString(dinger::MaxCellText + 1, u'я') + ") ", "Слишком длинный текст в ячейке отчета: 1048577 символов (не больше 1048576)."},
+        {"Vs(" + QString(dinger::MaxCellText + 1, u'я') + ") ",
+         "Слишком длинный текст в ячейке отчета: 1048577 символов (не больше 1048576)."},
     };
     for (const auto& c : cases) {
         TDingerDataIntermediate g;

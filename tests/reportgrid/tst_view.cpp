@@ -16,7 +16,10 @@
 
 namespace {
 
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+Money M(const char* text)
+{
+    return Money::parse(QString::fromLatin1(text));
+}
 
 // A shown grid of 6 columns of 100 px and 6 rows of 20 px, without fixed
 // cells or grid lines, the current cell out of the way.
@@ -64,12 +67,12 @@ protected:
 TEST_F(DingerView, LeftTextsRunOnOverEmptyCellsUntilAValueOrWrap)
 {
     const QString longText = QString(60, u'Ж');
-    d().SetCellText(0, 0, longText);            // runs over 1 and 2, stops at 3
+    d().SetCellText(0, 0, longText); // runs over 1 and 2, stops at 3
     d().SetCellText(3, 0, "x");
-    d().SetCellText(0, 1, longText);            // runs over the wrapped empty cell 1, not past it
+    d().SetCellText(0, 1, longText); // runs over the wrapped empty cell 1, not past it
     d().SetCellWordWrap(1, 1, true);
-    d().PutCellText(1, 2, longText, 2);         // right-aligned: never runs on
-    d().SetCellText(0, 3, "коротко");           // fits its cell
+    d().PutCellText(1, 2, longText, 2); // right-aligned: never runs on
+    d().SetCellText(0, 3, "коротко"); // fits its cell
     const QImage img = picture();
     EXPECT_GT(Dark(img, Cell(1, 0)), 20);
     EXPECT_GT(Dark(img, Cell(2, 0)), 20);
@@ -93,7 +96,7 @@ TEST_F(DingerView, TextsSitOnTheBottomBordersAreInsideLinksAreBlue)
     const QRect tall(100, 20, 100, 60);
     EXPECT_EQ(Dark(img, QRect(tall.x(), tall.y(), 100, 30)), 0);
     EXPECT_GT(Dark(img, QRect(tall.x(), tall.y() + 30, 100, 30)), 10);
-    EXPECT_EQ(Dark(img, QRect(tall.x(), tall.bottom(), 100, 1)), 0);   // 1 px above the edge
+    EXPECT_EQ(Dark(img, QRect(tall.x(), tall.bottom(), 100, 1)), 0); // 1 px above the edge
     EXPECT_EQ(Dark(img, QRect(299, 0, 1, 20)), 20);
     EXPECT_EQ(Dark(img, QRect(200, 0, 1, 20)), 0);
     bool blue = false;
@@ -136,7 +139,7 @@ TEST_F(DingerView, EditableCellsTakeTypedValuesAndNoteTheChange)
     int c, r;
     EXPECT_FALSE(frame.PopChangedCell(c, r));
 
-    QTest::keyClick(view, Qt::Key_1);   // typing starts the editor
+    QTest::keyClick(view, Qt::Key_1); // typing starts the editor
     ASSERT_TRUE(view->editing());
     QTest::keyClicks(view->editor(), "2,5");
     QTest::keyClick(view->editor(), Qt::Key_Return);
@@ -182,9 +185,10 @@ TEST_F(DingerView, DiagnosticKeyShowsTheParametersAndWidthsAreKeptPerUser)
     frame.SetCurrentCell(2, 3);
     QTest::keyClick(frame.drgrdDinger(), Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts()[0], "============> Параметры колонки\nCOL_NO=1\nCOL_END_KOL=Y\n"
-                                   "============> Параметры строки\nROW_TVR_ID=77\n"
-                                   "============> Параметры ячейки\n");
+    EXPECT_EQ(messages.texts()[0],
+              "============> Параметры колонки\nCOL_NO=1\nCOL_END_KOL=Y\n"
+              "============> Параметры строки\nROW_TVR_ID=77\n"
+              "============> Параметры ячейки\n");
 
     d().SetColWidth(3, 177);
     QString settings;
@@ -214,7 +218,8 @@ TEST(DingerScreens, GridAndPrintSettingsAt1366x768)
         d.PutCellNumber(0, r, 1, "#", Money::fromInt(r - 1));
         d.PutCellText(1, r, QStringLiteral("Товар номер %1 с длинным названием").arg(r - 1), 0);
         d.PutCellText(2, r, "шт", 1);
-        d.FillCellNumbers_Row(3, 5, r, "#0.00", {Money::fromInt(r), Money::fromUnits(r * 12345), Money::fromUnits(r * r * 12345)}, 2);
+        d.FillCellNumbers_Row(3, 5, r, "#0.00", {Money::fromInt(r), Money::fromUnits(r * 12345), Money::fromUnits(r * r * 12345)},
+                              2);
         d.FrameRowRun(0, 7, r);
     }
     d.SetCellParam(1, 5, "1", "H");
@@ -225,6 +230,7 @@ TEST(DingerScreens, GridAndPrintSettingsAt1366x768)
     TfrmDingerReportSettings dialog;
     const QString dialogPicture = SaveScreen(dialog, "reportgrid-print-settings");
     EXPECT_TRUE(QFileInfo::exists(dialogPicture));
-    for (QPushButton* b : {dialog.previewButton(), dialog.printButton(), dialog.pdfButton(), dialog.cancelButton(), dialog.fontButton()})
+    for (QPushButton* b :
+         {dialog.previewButton(), dialog.printButton(), dialog.pdfButton(), dialog.cancelButton(), dialog.fontButton()})
         EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
 }

@@ -18,7 +18,7 @@
 
 class ReportWindowTest : public StoreTest {
 protected:
-    explicit ReportWindowTest(int priceKind) : StoreTest(priceKind) {}
+    explicit ReportWindowTest(int priceKind) : StoreTest(priceKind) { }
 
     void SetUp() override
     {

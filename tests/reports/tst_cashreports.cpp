@@ -19,13 +19,16 @@
 
 namespace {
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+QDate D(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
 
 // A store with a receipt and a sale of goods and services in January, its
 // money in and out, and cost reasons.
 class CashReportsTest : public ReportWindowTest {
 protected:
-    explicit CashReportsTest(int priceKind) : ReportWindowTest(priceKind) {}
+    explicit CashReportsTest(int priceKind) : ReportWindowTest(priceKind) { }
 
     void SetUp() override
     {
@@ -79,12 +82,11 @@ protected:
     {
         return store.scalar(QStringLiteral("SELECT %1 FROM OPER WHERE PRKEY=%2").arg(QLatin1String(name)).arg(key));
     }
-
 };
 
 class CashTest : public CashReportsTest {
 protected:
-    CashTest() : CashReportsTest(0) {}
+    CashTest() : CashReportsTest(0) { }
 };
 
 } // namespace
@@ -105,8 +107,8 @@ TEST_F(CashTest, CashReportsCarryTheCashFromMonthToMonth)
                            "Дата|Приход||Итого|Расход||Итого|С-до на",
                            "|Оплата продажи|Прочий приход|Дт|Оплата поставщику|Аренда|Кт|конец дня",
                            "10.01.2026|80,00||80,00||||1080,00", "12.01.2026|||||100,00|100,00|980,00",
-                           "15.01.2026||||100,00||100,00|880,00",
-                           "И Т О Г О :|80,00|0,00|80,00|100,00|100,00|200,00|880,00", "Сальдо на 01.02.2026: 880,00"}));
+                           "15.01.2026||||100,00||100,00|880,00", "И Т О Г О :|80,00|0,00|80,00|100,00|100,00|200,00|880,00",
+                           "Сальдо на 01.02.2026: 880,00"}));
     EXPECT_EQ(field(january, "SUM2"), "880");
 
     // February starts from January's end without asking.
@@ -114,17 +116,17 @@ TEST_F(CashTest, CashReportsCarryTheCashFromMonthToMonth)
     EXPECT_EQ(messages.shown.size(), 1);
     const QStringList feb = savedRows(february);
     EXPECT_EQ(feb[1], "Сальдо на 01.02.2026: 880,00");
-    EXPECT_EQ(feb.mid(3), (QStringList{"|Оплата продажи|Дт|Оплата поставщику|Зарплата|Кт|конец дня",
-                                       "03.02.2026|200,00|200,00||40,00|40,00|1040,00",
-                                       "И Т О Г О :|200,00|200,00|0,00|40,00|40,00|1040,00",
-                                       "Сальдо на 01.03.2026: 1040,00"}));
+    EXPECT_EQ(feb.mid(3),
+              (QStringList{"|Оплата продажи|Дт|Оплата поставщику|Зарплата|Кт|конец дня",
+                           "03.02.2026|200,00|200,00||40,00|40,00|1040,00", "И Т О Г О :|200,00|200,00|0,00|40,00|40,00|1040,00",
+                           "Сальдо на 01.03.2026: 1040,00"}));
     EXPECT_EQ(field(february, "SUM2"), "1040");
 
     // A month without money: the total follows the header, the end is the start.
     const int march = saveNewReport<TfrmMovementReport>(D(2026, 3, 1), D(2026, 3, 31));
-    EXPECT_EQ(savedRows(march).mid(3), (QStringList{"|Оплата продажи|Дт|Оплата поставщику|Кт|конец дня",
-                                                    "И Т О Г О :|0,00|0,00|0,00|0,00|1040,00",
-                                                    "Сальдо на 01.04.2026: 1040,00"}));
+    EXPECT_EQ(savedRows(march).mid(3),
+              (QStringList{"|Оплата продажи|Дт|Оплата поставщику|Кт|конец дня", "И Т О Г О :|0,00|0,00|0,00|0,00|1040,00",
+                           "Сальдо на 01.04.2026: 1040,00"}));
 
     // Deleting the last two makes January the source again.
     auto* journal = new TfrmMovementReportBrowser(*dm, host.get());
@@ -200,7 +202,7 @@ TEST_F(CashTest, CellsListTheDaysMoneyDocuments)
     GridSelectModal::SetRunner([&](TfrmDBGridSelect& dialog) {
         caption = dialog.windowTitle();
         listed = columnTexts(*dialog.qrySelect, "NUM") + columnTexts(*dialog.qrySelect, "REASON")
-               + columnTexts(*dialog.qrySelect, "SUM1");
+            + columnTexts(*dialog.qrySelect, "SUM1");
         dialog.qrySelect->first();
         firstSum = dialog.qrySelect->field("SUM1").displayText();
         dialog.Choose();
@@ -236,7 +238,7 @@ namespace {
 
 class AnalysisTest : public CashReportsTest, public ::testing::WithParamInterface<int> {
 protected:
-    AnalysisTest() : CashReportsTest(GetParam()) {}
+    AnalysisTest() : CashReportsTest(GetParam()) { }
 
     // Number, label and value of every figure and cost row.
     static QStringList figures(const QStringList& rows) { return rows.mid(3); }
@@ -248,8 +250,8 @@ protected:
 TEST_P(AnalysisTest, NineFiguresAndTheirZeroCases)
 {
     const bool salePrices = GetParam() == 0;
-    TfrmAnalysisOfEconomicActivityReport* window =
-        openReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 1, 1), D(2026, 1, 31));
+    TfrmAnalysisOfEconomicActivityReport* window
+        = openReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Анализ хоз. деятельности");
     if (salePrices)
@@ -263,30 +265,28 @@ TEST_P(AnalysisTest, NineFiguresAndTheirZeroCases)
     // takings are 1079 (money in of any reason), of which 50 for the paid
     // haircuts (the two payments of one sale count its service once); the
     // manicure is not paid.
-    const QStringList expected =
-        salePrices
-            ? QStringList{"1|Получено товара по закупочной цене|80,00",
-                          "2|Наценка в полученном товаре   (3-1)|29,00",
-                          "3|Получено товара по продажной цене|109,00",
-                          "4|Средний % наценки в полученном товаре|36,25",
-                          "5|Выручка (Реализация) за отгруженный товар|1029,00",
-                          "6|Сумма наценки на реализованный товар|273,77",
-                          "7|Выручка за услуги|50,00",
-                          "Затраты",
-                          "1|Аренда|100,00",
-                          "8|Итого затраты:|100,00",
-                          "9|Чистый доход   (6+7-8)|223,77"}
-            : QStringList{"1|Отгружено товара по закупочной цене|15,00",
-                          "2|Наценка в отгруженном товаре   (3-1)|3,00",
-                          "3|Отгружено товара по продажной цене|18,00",
-                          "4|Средний % наценки в отгруженном товаре|20,00",
-                          "5|Выручка (Реализация) за отгруженный товар|1029,00",
-                          "6|Сумма наценки на реализованный товар|171,50",
-                          "7|Выручка за услуги|50,00",
-                          "Затраты",
-                          "1|Аренда|100,00",
-                          "8|Итого затраты:|100,00",
-                          "9|Чистый доход   (6+7-8)|121,50"};
+    const QStringList expected = salePrices ? QStringList{"1|Получено товара по закупочной цене|80,00",
+                                                          "2|Наценка в полученном товаре   (3-1)|29,00",
+                                                          "3|Получено товара по продажной цене|109,00",
+                                                          "4|Средний % наценки в полученном товаре|36,25",
+                                                          "5|Выручка (Реализация) за отгруженный товар|1029,00",
+                                                          "6|Сумма наценки на реализованный товар|273,77",
+                                                          "7|Выручка за услуги|50,00",
+                                                          "Затраты",
+                                                          "1|Аренда|100,00",
+                                                          "8|Итого затраты:|100,00",
+                                                          "9|Чистый доход   (6+7-8)|223,77"}
+                                            : QStringList{"1|Отгружено товара по закупочной цене|15,00",
+                                                          "2|Наценка в отгруженном товаре   (3-1)|3,00",
+                                                          "3|Отгружено товара по продажной цене|18,00",
+                                                          "4|Средний % наценки в отгруженном товаре|20,00",
+                                                          "5|Выручка (Реализация) за отгруженный товар|1029,00",
+                                                          "6|Сумма наценки на реализованный товар|171,50",
+                                                          "7|Выручка за услуги|50,00",
+                                                          "Затраты",
+                                                          "1|Аренда|100,00",
+                                                          "8|Итого затраты:|100,00",
+                                                          "9|Чистый доход   (6+7-8)|121,50"};
     // Wages are paid in February: January's costs are the rent only.
     EXPECT_EQ(figures(texts), expected);
     // Later figures use the exact values: 1029 × 0.3625 / 1.3625.
@@ -298,8 +298,7 @@ TEST_P(AnalysisTest, NineFiguresAndTheirZeroCases)
     EXPECT_EQ(field(key, "SUM1"), salePrices ? "223.77" : "121.5");
 
     // Nothing in the period: every figure 0, the percentage and figure 6 too.
-    TfrmAnalysisOfEconomicActivityReport* empty =
-        openReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 3, 1), D(2026, 3, 31));
+    TfrmAnalysisOfEconomicActivityReport* empty = openReport<TfrmAnalysisOfEconomicActivityReport>(D(2026, 3, 1), D(2026, 3, 31));
     ASSERT_NE(empty, nullptr);
     const QStringList none = figures(rows(empty->dinScreen->data()));
     ASSERT_EQ(none.size(), 10);
@@ -322,10 +321,10 @@ TEST_F(CashTest, ServicesReportByGroups)
     ASSERT_NE(window, nullptr);
     const TDingerDataIntermediate& grid = window->dinScreen->data();
     const QStringList texts = rows(grid);
-    EXPECT_EQ(texts, (QStringList{dm->StoreCaption, "Реализация услуг", "за январь 2026 г.", "",
-                                  "№|Наименование|Кол-во|Сумма", "|Группа: По умолчанию", "1|Стрижка|2,00|50,00",
-                                  "|Итого по группе||50,00", "|Группа: Салон", "2|Маникюр|1,00|30,00",
-                                  "|Итого по группе||30,00", "|И Т О Г О||80,00"}));
+    EXPECT_EQ(texts,
+              (QStringList{dm->StoreCaption, "Реализация услуг", "за январь 2026 г.", "", "№|Наименование|Кол-во|Сумма",
+                           "|Группа: По умолчанию", "1|Стрижка|2,00|50,00", "|Итого по группе||50,00", "|Группа: Салон",
+                           "2|Маникюр|1,00|30,00", "|Итого по группе||30,00", "|И Т О Г О||80,00"}));
     QStringList listed;
     GridSelectModal::SetRunner([&](TfrmDBGridSelect& dialog) {
         listed = columnTexts(*dialog.qrySelect, "NUM");

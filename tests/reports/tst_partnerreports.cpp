@@ -21,13 +21,16 @@
 
 namespace {
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+QDate D(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
 
 // Suppliers and buyers with goods documents, payments bound to them and
 // prepayments in January and February; a supplier and a buyer without any.
 class PartnerReportsTest : public ReportWindowTest {
 protected:
-    explicit PartnerReportsTest(int priceKind = 0) : ReportWindowTest(priceKind) {}
+    explicit PartnerReportsTest(int priceKind = 0) : ReportWindowTest(priceKind) { }
 
     void SetUp() override
     {
@@ -72,12 +75,11 @@ protected:
             cells << grid.DisplayText(col, row);
         return cells.join(QLatin1Char('|'));
     }
-
 };
 
 class PurchasePartnerReportsTest : public PartnerReportsTest {
 protected:
-    PurchasePartnerReportsTest() : PartnerReportsTest(1) {}
+    PurchasePartnerReportsTest() : PartnerReportsTest(1) { }
 };
 
 } // namespace
@@ -91,10 +93,10 @@ TEST_F(PartnerReportsTest, SupplierBalancesCarryFromReportToReport)
     // In a sale-price store the goods are counted at their stock price (SUCH);
     // the bound payment and the prepayment are both paid.
     EXPECT_EQ(partnerRow(jan, 101), "Альфа|0,00|200,00|180,00|20,00");
-    EXPECT_EQ(reports::RowOfPartner(jan, 102), -1);   // nothing at all: left out
+    EXPECT_EQ(reports::RowOfPartner(jan, 102), -1); // nothing at all: left out
     EXPECT_EQ(totalRow(jan), "И Т О Г О|0,00|200,00|180,00|20,00");
     EXPECT_EQ(jan.GetCellText(4, 3), "Сальдо на 01.02.2026");
-    EXPECT_TRUE(january->actSaldo->isVisible());   // the first report of its kind
+    EXPECT_TRUE(january->actSaldo->isVisible()); // the first report of its kind
     save(january);
 
     TfrmIncomeReport* february = openReport<TfrmIncomeReport>(D(2026, 2, 1), D(2026, 2, 28));
@@ -216,7 +218,7 @@ TEST_F(PartnerReportsTest, FirstReportKeepsItsManualOpeningBalances)
     // "Пересчитать", and the next "Пересчитать" no longer keeps typed balances.
     first = openReport<TfrmIncomeReport>(D(2026, 1, 1), D(2026, 1, 31), firstKey);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->actSaldo->isVisible());   // as it was saved
+    EXPECT_TRUE(first->actSaldo->isVisible()); // as it was saved
     first->actRecalculate->trigger();
     EXPECT_FALSE(first->actSaldo->isVisible());
     EXPECT_EQ(partnerRow(first->dinScreen->data(), 101), "Альфа|100,00|200,00|180,00|120,00");
@@ -253,8 +255,9 @@ TEST_F(PartnerReportsTest, TotalsOfThePeriod)
     QStringList rows;
     for (int row = 0; row < grid.DataRowCount(); ++row)
         rows << grid.DisplayText(0, row) + "|" + grid.DisplayText(1, row);
-    EXPECT_EQ(rows, (QStringList{"Итоги за период с 01.01.2026 по 31.01.2026|", "|", "Прод. цена|240,00",
-                                 "Отп. цена|300,00", "Наценка|60,00", "% Наценки|25,00"}));
+    EXPECT_EQ(rows,
+              (QStringList{"Итоги за период с 01.01.2026 по 31.01.2026|", "|", "Прод. цена|240,00", "Отп. цена|300,00",
+                           "Наценка|60,00", "% Наценки|25,00"}));
     totals->close();
     settle();
 
@@ -303,7 +306,7 @@ TEST_F(PartnerReportsTest, GoodsOfAPartnerWithTheirPurchasePrices)
         name = "Бета";
         return true;
     };
-    SelectPeriodModal::SetRunner([](TfrmSelectPeriod& dialog) { dialog.btnOk->click(); });   // the month proposed
+    SelectPeriodModal::SetRunner([](TfrmSelectPeriod& dialog) { dialog.btnOk->click(); }); // the month proposed
     ASSERT_TRUE(window->OpenReport(std::make_unique<TDocInfo>()));
     EXPECT_EQ(window->windowTitle(), "Товар, отгруженый покупателю Бета за период с 01.01.2026 по 31.01.2026");
     EXPECT_FALSE(window->actDocument->isVisible());
@@ -317,10 +320,10 @@ TEST_F(PartnerReportsTest, GoodsOfAPartnerWithTheirPurchasePrices)
         rows << cells.join('|');
     }
     // Sale sums; the newest purchase from any supplier; the average of what Beta got.
-    EXPECT_EQ(rows, (QStringList{"Наименование|Ед.изм.|Кол-во|Сумма (Прод.)|Последняя Закуп.Ц.|Средняя Закуп.Ц.",
-                                 "Сахар|кг|4,00|36,00|7,0000|6,0000", "Сок|л|8,00|240,00|20,0000|20,0000",
-                                 "Чай|кг|3,00|39,00|10,0000|8,0000",
-                                 "ИТОГО:|||315,00||"}))
+    EXPECT_EQ(rows,
+              (QStringList{"Наименование|Ед.изм.|Кол-во|Сумма (Прод.)|Последняя Закуп.Ц.|Средняя Закуп.Ц.",
+                           "Сахар|кг|4,00|36,00|7,0000|6,0000", "Сок|л|8,00|240,00|20,0000|20,0000",
+                           "Чай|кг|3,00|39,00|10,0000|8,0000", "ИТОГО:|||315,00||"}))
         << rows.join("\n").toStdString();
     window->close();
     settle();

@@ -25,7 +25,10 @@ using trade::PriceRules;
 
 namespace {
 
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+Money M(const char* text)
+{
+    return Money::parse(QString::fromLatin1(text));
+}
 
 PriceEntry Entry(const char* prod, const char* uch, const char* perc, int sign, const char* supplierName = "")
 {
@@ -48,7 +51,7 @@ struct RecalcCase {
     const char* quantity;
     const char* cardPrice;
     const char* latestPurchase;
-    std::optional<Money> offer;   // the linked supplier's current price
+    std::optional<Money> offer; // the linked supplier's current price
     // PROD, UCH, PERC, SIGN, GONELINK after it.
     const char* prod;
     const char* uch;
@@ -64,22 +67,21 @@ const RecalcCase RecalcCases[] = {
     {"NewInStockPurchasePrices", false, false, std::nullopt, "3", "40", "0", std::nullopt, "40", "40", "0", 2, 0},
     {"OutOfStockNotLinkedPercentFixed", true, false, Entry("120", "100", "20", 2), "0", "120", "100", std::nullopt, "0", "0",
      "20", 3, 0},
-    {"OutOfStockNotLinkedSalePriceFixed", true, true, Entry("120", "100", "20", 3), "0", "120", "100", std::nullopt, "120",
-     "0", "0", 3, 0},
-    {"OutOfStockLinkedOffer", true, false, Entry("0", "0", "25", 3, "Сок 1л"), "0", "120", "100", M("80"), "100", "80", "25",
-     2, 0},
+    {"OutOfStockNotLinkedSalePriceFixed", true, true, Entry("120", "100", "20", 3), "0", "120", "100", std::nullopt, "120", "0",
+     "0", 3, 0},
+    {"OutOfStockLinkedOffer", true, false, Entry("0", "0", "25", 3, "Сок 1л"), "0", "120", "100", M("80"), "100", "80", "25", 2,
+     0},
     {"LinkedOfferGone", true, false, Entry("100", "80", "25", 2, "Сок 1л"), "0", "120", "100", std::nullopt, "0", "0", "25", 3,
      1},
-    {"AlwaysIncludedKeepsItsPrice", true, false, Entry("150", "100", "50", 0), "0", "120", "100", std::nullopt, "150", "0",
-     "0", 0, 0},
-    {"AlwaysExcludedStays", true, false, Entry("150", "100", "50", 1), "4", "120", "100", std::nullopt, "150", "100", "50", 1,
-     0},
+    {"AlwaysIncludedKeepsItsPrice", true, false, Entry("150", "100", "50", 0), "0", "120", "100", std::nullopt, "150", "0", "0",
+     0, 0},
+    {"AlwaysExcludedStays", true, false, Entry("150", "100", "50", 1), "4", "120", "100", std::nullopt, "150", "100", "50", 1, 0},
     {"InStockPercentFixedPurchasePrices", false, false, Entry("50", "40", "25", 3), "2", "44", "0", std::nullopt, "55", "44",
      "25", 2, 0},
     {"InStockSalePriceFixed", true, true, Entry("90", "60", "50", 2), "1", "100", "80", std::nullopt, "100", "80", "25", 2, 0},
 };
 
-class RecalculatedEntryTest : public ::testing::TestWithParam<RecalcCase> {};
+class RecalculatedEntryTest : public ::testing::TestWithParam<RecalcCase> { };
 
 } // namespace
 
@@ -89,9 +91,8 @@ TEST_P(RecalculatedEntryTest, FollowsTheMarksAndTheFixMode)
     PriceRules rules;
     rules.salePrices = c.salePrices;
     rules.fixedSalePrice = c.fixedSalePrice;
-    const auto lookup = [&](const QString&, const QString& name) -> std::optional<Money> {
-        return name.isEmpty() ? std::nullopt : c.offer;
-    };
+    const auto lookup
+        = [&](const QString&, const QString& name) -> std::optional<Money> { return name.isEmpty() ? std::nullopt : c.offer; };
     const PriceEntry e = trade::RecalculatedEntry(c.old, 7, M(c.quantity), M(c.cardPrice), M(c.latestPurchase), rules, lookup);
     EXPECT_EQ(e.prod, M(c.prod));
     EXPECT_EQ(e.uch, M(c.uch));
@@ -156,9 +157,10 @@ protected:
             st.execute();
             tr.commit();
         }
-        for (const char* sql : {"INSERT INTO PARTS VALUES (1,'Оптовик')",
-                                "INSERT INTO PRICES (PRKEY,LNAM,EI,SKOD,CENA1,LSUPP) VALUES (1,'Соль поваренная','кг','77',3.5,1)",
-                                "INSERT INTO PRICES (PRKEY,LNAM,EI,SKOD,CENA1,LSUPP) VALUES (2,'Соль морская','кг','78',5,1)"}) {
+        for (const char* sql :
+             {"INSERT INTO PARTS VALUES (1,'Оптовик')",
+              "INSERT INTO PRICES (PRKEY,LNAM,EI,SKOD,CENA1,LSUPP) VALUES (1,'Соль поваренная','кг','77',3.5,1)",
+              "INSERT INTO PRICES (PRKEY,LNAM,EI,SKOD,CENA1,LSUPP) VALUES (2,'Соль морская','кг','78',5,1)"}) {
             fb::Transaction tr(db);
             fb::Statement st(tr);
             st.prepare(QString::fromUtf8(sql));
@@ -171,8 +173,8 @@ protected:
     QStringList entries() const
     {
         QStringList out;
-        for (const QStringList& r : store.rows(QStringList{"SELECT LTVR,PROD,KOL,UCH,PERC,SIGN,GONELINK,SUPNM FROM PRICES ORDER BY LTVR"})
-                                        .value(0))
+        for (const QStringList& r :
+             store.rows(QStringList{"SELECT LTVR,PROD,KOL,UCH,PERC,SIGN,GONELINK,SUPNM FROM PRICES ORDER BY LTVR"}).value(0))
             out << r.join('|');
         return out;
     }
@@ -250,7 +252,7 @@ TEST_F(PriceListTest, WindowEditsMarksAndLinks)
     const TDingerDataIntermediate& grid = window->dinScreen->data();
     const int juice = window->RowOfEntry(trade::ReadPriceList(*dm)[0].entry.key);
     ASSERT_EQ(juice, 1);
-    EXPECT_EQ(window->RowOfEntry(trade::ReadPriceList(*dm)[1].entry.key), -1);   // salt is not in the price list
+    EXPECT_EQ(window->RowOfEntry(trade::ReadPriceList(*dm)[1].entry.key), -1); // salt is not in the price list
     SaveScreen(*window, "price-list");
 
     // 30 % on 10.00 gives 13.00; 15.00 then gives 50 %.
@@ -314,13 +316,14 @@ TEST_F(PriceListTest, PricesTypedInOneBurstLandInTheirCellsAlsoAfterARefusal)
     window->Open();
     window->activateWindow();
     const TDingerDataIntermediate& grid = window->dinScreen->data();
-    window->dinScreen->SetCurrentCell(4, 1);   // "% нац." of the juice
+    window->dinScreen->SetCurrentCell(4, 1); // "% нац." of the juice
     window->dinScreen->drgrdDinger()->setFocus();
     ProcessAll();
     // A number the store cannot keep, then 30 %, with no pause between the keys.
     PostKeys(window, "99999999999{Enter}30{Enter}");
     ProcessAll();
-    EXPECT_TRUE(messages.texts().value(0).startsWith("Число \"99999999999\" слишком большое.")) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(messages.texts().value(0).startsWith("Число \"99999999999\" слишком большое."))
+        << messages.texts().join('|').toStdString();
     EXPECT_EQ(grid.GetCellNumber(4, 1), M("30"));
     EXPECT_EQ(grid.GetCellNumber(1, 1), M("13"));
     EXPECT_EQ(entries()[0], "1|13|5|10|30|2|0|");

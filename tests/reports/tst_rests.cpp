@@ -61,7 +61,7 @@ const FilterCase FilterCases[] = {
 
 } // namespace
 
-class RestsFilterTest : public RestsStoreTest, public ::testing::WithParamInterface<FilterCase> {};
+class RestsFilterTest : public RestsStoreTest, public ::testing::WithParamInterface<FilterCase> { };
 
 TEST_P(RestsFilterTest, ListsTheCardsOfTheFilter)
 {
@@ -103,10 +103,7 @@ protected:
         return *page;
     }
 
-    static bool moveTo(TfrmKartBrowser& page, int goods)
-    {
-        return page.qryKarts->locate(QStringLiteral("TVR"), goods);
-    }
+    static bool moveTo(TfrmKartBrowser& page, int goods) { return page.qryKarts->locate(QStringLiteral("TVR"), goods); }
 
     std::unique_ptr<RightsPaneHost> host;
 };
@@ -182,8 +179,9 @@ TEST_F(RestsPageTest, CardShowsTheHistoryWithItsRunningStock)
         stock << l.stock;
     }
     EXPECT_EQ(keys, (QList<int>{100, 110, 120, 200, 210, 220, 230}));
-    EXPECT_EQ(stock, (QList<Money>{Money::fromInt(8), Money::fromInt(11), Money::fromInt(15), Money::fromInt(14),
-                                   Money::fromInt(13), Money::fromInt(11), Money::fromInt(10)}));
+    EXPECT_EQ(stock,
+              (QList<Money>{Money::fromInt(8), Money::fromInt(11), Money::fromInt(15), Money::fromInt(14), Money::fromInt(13),
+                            Money::fromInt(11), Money::fromInt(10)}));
 
     TfrmKartBrowser& page = open();
     ASSERT_TRUE(moveTo(page, Juice));
@@ -194,8 +192,7 @@ TEST_F(RestsPageTest, CardShowsTheHistoryWithItsRunningStock)
     EXPECT_TRUE(page.actDoc->isVisible());
     EXPECT_EQ(page.lblCardName->text(), "Наименование: Сок яблочный");
     EXPECT_EQ(page.lblCardRest->text(), "Остаток: 10,00");
-    EXPECT_EQ(columnTexts(*page.qryHistory, "OST"),
-              (QStringList{"8", "11", "15", "14", "13", "11", "10"}));
+    EXPECT_EQ(columnTexts(*page.qryHistory, "OST"), (QStringList{"8", "11", "15", "14", "13", "11", "10"}));
     EXPECT_EQ(columnTexts(*page.qryHistory, "PARTNER").first(), "Альфа");
     EXPECT_EQ(columnTexts(*page.qryHistory, "RASH").last(), "1");
     EXPECT_EQ(page.qryHistory->field("OST").displayFormat, "#0.00");
@@ -298,8 +295,8 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
         const QStringList pages = PdfPages(printed.last());
         ASSERT_EQ(pages.size(), 1);
         const QString& p = pages.first();
-        for (const char* text : {"Остатки склада", "Магазин на Садовой", "Наименование товара", "Е.и.", "Кол-во", "Прод. цена",
-                                 "Страница 1 из 1"})
+        for (const char* text :
+             {"Остатки склада", "Магазин на Садовой", "Наименование товара", "Е.и.", "Кол-во", "Прод. цена", "Страница 1 из 1"})
             EXPECT_TRUE(p.contains(QString::fromUtf8(text))) << text << "\n" << p.toStdString();
         static const QRegularExpression row(QStringLiteral("^\\s*(\\S.*?)\\s{2,}(\\S+)\\s+(-?[\\d,]+)\\s+([\\d,]+)\\s*$"),
                                             QRegularExpression::MultilineOption);
@@ -308,8 +305,9 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
             const auto m = it.next();
             rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(u'|');
         }
-        EXPECT_EQ(rows, (QStringList{"Сахар|кг|5,00|12,00", "Сок яблочный|л|10,00|7,00", "Соль|кг|-3,00|0,00",
-                                     "ХЛЕБ БЕЛЫЙ|шт|5,00|4,00"}))
+        EXPECT_EQ(
+            rows,
+            (QStringList{"Сахар|кг|5,00|12,00", "Сок яблочный|л|10,00|7,00", "Соль|кг|-3,00|0,00", "ХЛЕБ БЕЛЫЙ|шт|5,00|4,00"}))
             << p.toStdString();
         SavePdfPicture(printed.last(), QStringLiteral("TqrepKarts"));
     }
@@ -318,7 +316,9 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
     {
         QStringList rows;
         for (int i = 1; i <= 80; ++i) {
-            rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS) VALUES (%1,'Товар %2','шт',0,0)").arg(1000 + i).arg(i, 3, 10, QLatin1Char('0'))
+            rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS) VALUES (%1,'Товар %2','шт',0,0)")
+                        .arg(1000 + i)
+                        .arg(i, 3, 10, QLatin1Char('0'))
                  << QStringLiteral("INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (%1,%1,%2,3)").arg(1000 + i).arg(i);
         }
         store.exec(rows);
@@ -368,10 +368,11 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
             lines << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5)}.join(u'|');
         }
         // The amount is in its column (Приход or Расход), the stock after it last.
-        EXPECT_EQ(lines, (QStringList{"10.01.2026|П-1|Альфа|8,00|8,00", "01.02.2026|П-2|Альфа|3,00|11,00",
-                                      "01.03.2026|П-3|Альфа|4,00|15,00", "05.03.2026|Р-1|Бета|1,00|14,00",
-                                      "05.03.2026|Р-2|Бета|1,00|13,00", "05.03.2026|Р-3|Бета|2,00|11,00",
-                                      "06.03.2026|Р-4|Бета|1,00|10,00"}))
+        EXPECT_EQ(
+            lines,
+            (QStringList{"10.01.2026|П-1|Альфа|8,00|8,00", "01.02.2026|П-2|Альфа|3,00|11,00", "01.03.2026|П-3|Альфа|4,00|15,00",
+                         "05.03.2026|Р-1|Бета|1,00|14,00", "05.03.2026|Р-2|Бета|1,00|13,00", "05.03.2026|Р-3|Бета|2,00|11,00",
+                         "06.03.2026|Р-4|Бета|1,00|10,00"}))
             << p.toStdString();
         SavePdfPicture(printed.last(), QStringLiteral("TqrepKartHistory"));
     }
@@ -422,8 +423,8 @@ TEST_F(RestsPageTest, ExportsAsShownWithLotsAndWithAverages)
         EXPECT_EQ(d.GetCellNumber(2, 5), Money::parse("4.5"));
         EXPECT_EQ(d.GetCellNumber(5, 5), Money::fromInt(21));
         EXPECT_EQ(d.GetCellText(0, 7), "Итого:");
-        EXPECT_EQ(d.GetCellNumber(3, 7), Money::parse("63.5"));   // 35 + 13.5 + 15
-        EXPECT_EQ(d.GetCellNumber(5, 7), Money::fromInt(90));     // 70 + 20
+        EXPECT_EQ(d.GetCellNumber(3, 7), Money::parse("63.5")); // 35 + 13.5 + 15
+        EXPECT_EQ(d.GetCellNumber(5, 7), Money::fromInt(90)); // 70 + 20
         // Into a real file and back.
         const QString file = WriteDingerSpreadsheet(d, 0, 0, d.DataColCount() - 1, d.DataRowCount() - 1, page.caption(),
                                                     sheets::SpreadsheetProgram::Excel);
@@ -436,11 +437,11 @@ TEST_F(RestsPageTest, ExportsAsShownWithLotsAndWithAverages)
         const TDingerDataIntermediate& d = grid->data();
         EXPECT_EQ(d.GetCellText(2, 3), "Сред.Закуп.цена");
         EXPECT_EQ(d.GetCellText(0, 4), "Сахар, кг");
-        EXPECT_EQ(d.GetCellNumber(2, 4), Money::fromInt(12));    // no lots: the card's own price
-        EXPECT_EQ(d.GetCellNumber(2, 5), Money::parse("4.85"));  // (7 × 5 + 3 × 4.5) / 10
+        EXPECT_EQ(d.GetCellNumber(2, 4), Money::fromInt(12)); // no lots: the card's own price
+        EXPECT_EQ(d.GetCellNumber(2, 5), Money::parse("4.85")); // (7 × 5 + 3 × 4.5) / 10
         EXPECT_EQ(d.GetCellNumber(3, 5), Money::parse("48.5"));
         EXPECT_EQ(d.GetCellText(0, 7), "Итого:");
-        EXPECT_EQ(d.GetCellNumber(3, 7), Money::parse("123.5"));  // 60 + 48.5 + 15
+        EXPECT_EQ(d.GetCellNumber(3, 7), Money::parse("123.5")); // 60 + 48.5 + 15
     }
     EXPECT_EQ(page.qryKarts->recNo(), 0);
 }

@@ -18,7 +18,10 @@
 
 namespace {
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+QDate D(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
 
 // Juice sold now and then from January to March; bread never.
 class SalesChartTest : public StoreTest {
@@ -107,10 +110,9 @@ TEST_F(SalesChartTest, BarsByMonthsAndByDays)
     window->setGrouping(reports::ChartGrouping::ByMonths);
     window->mnitQuarter->trigger();
     EXPECT_EQ(window->btnPeriod->text(), "18.12.2025-21.03.2026");
-    EXPECT_EQ(bars(*window->chtGraph),
-              (QStringList{"0:31.12.2025=0", "1:31.01.2026=4", "2:28.02.2026=7", "3:31.03.2026=104"}));
+    EXPECT_EQ(bars(*window->chtGraph), (QStringList{"0:31.12.2025=0", "1:31.01.2026=4", "2:28.02.2026=7", "3:31.03.2026=104"}));
     window->setGrouping(reports::ChartGrouping::ByDays);
-    EXPECT_EQ(window->chtGraph->points().size(), 94);   // 18.12.2025 to 20.03.2026, the end being tomorrow at this time
+    EXPECT_EQ(window->chtGraph->points().size(), 94); // 18.12.2025 to 20.03.2026, the end being tomorrow at this time
     SaveScreen(*window, "sales-chart-days");
 
     // Goods never sold: no bars at all.

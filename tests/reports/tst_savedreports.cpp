@@ -31,7 +31,10 @@
 
 namespace {
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+QDate D(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
 
 // A store with goods moved month by month: juice and bread, salt brought in
 // once and never moved again, flour written off into a production of bread,
@@ -40,7 +43,7 @@ class SavedReportsTest : public ReportWindowTest {
 protected:
     enum Goods { Juice = 1, Bread = 2, Flour = 3, Haircut = 4, Salt = 5 };
 
-    explicit SavedReportsTest(int priceKind) : ReportWindowTest(priceKind) {}
+    explicit SavedReportsTest(int priceKind) : ReportWindowTest(priceKind) { }
 
     void SetUp() override
     {
@@ -132,17 +135,16 @@ protected:
         }
         return out;
     }
-
 };
 
 class PurchaseReportsTest : public SavedReportsTest {
 protected:
-    PurchaseReportsTest() : SavedReportsTest(1) {}
+    PurchaseReportsTest() : SavedReportsTest(1) { }
 };
 
 class SaleReportsTest : public SavedReportsTest {
 protected:
-    SaleReportsTest() : SavedReportsTest(0) {}
+    SaleReportsTest() : SavedReportsTest(0) { }
 };
 
 } // namespace
@@ -153,18 +155,17 @@ TEST_F(PurchaseReportsTest, GoodsReportsCarryTheirBalanceFromMonthToMonth)
     addMarch();
     const int january = saveNewReport<TfrmGoodsReport>(D(2026, 1, 1), D(2026, 1, 31));
     ASSERT_NE(january, 0);
-    EXPECT_EQ(proposed, std::make_pair(D(2026, 1, 1), D(2026, 1, 31)));   // the month of today
+    EXPECT_EQ(proposed, std::make_pair(D(2026, 1, 1), D(2026, 1, 31))); // the month of today
     TDingerDataIntermediate first;
     EXPECT_EQ(rows(loaded(first, savedGrid(january))),
               (QStringList{"Товарный отчёт", "Владелец:" + dm->StoreCaption, "за период с 01.01.2026 по 31.01.2026", "",
-                           "Остаток на 01.01.2026||||0,00", "", "ПРИХОД",
-                           "№|Содержание|№ докум.|Дата докум.|Сумма по товару", "1|Альфа //Москва|П-1|15.01.2026|109,00",
-                           "|ИТОГО ПРИХОД|||109,00", "", "РАСХОД",
-                           "№|Содержание|№ докум.|Дата докум.|Сумма по товару|По прод. цене", "|ИТОГО РАСХОД|||0,00|0,00",
-                           "", "Остаток на 01.02.2026||||109,00"}));
+                           "Остаток на 01.01.2026||||0,00", "", "ПРИХОД", "№|Содержание|№ докум.|Дата докум.|Сумма по товару",
+                           "1|Альфа //Москва|П-1|15.01.2026|109,00", "|ИТОГО ПРИХОД|||109,00", "", "РАСХОД",
+                           "№|Содержание|№ докум.|Дата докум.|Сумма по товару|По прод. цене", "|ИТОГО РАСХОД|||0,00|0,00", "",
+                           "Остаток на 01.02.2026||||109,00"}));
 
     const int february = saveNewReport<TfrmGoodsReport>(D(2026, 2, 1), D(2026, 2, 28));
-    EXPECT_EQ(proposed, std::make_pair(D(2026, 2, 1), D(2026, 2, 28)));   // after the saved report
+    EXPECT_EQ(proposed, std::make_pair(D(2026, 2, 1), D(2026, 2, 28))); // after the saved report
     TDingerDataIntermediate second;
     const QStringList secondRows = rows(loaded(second, savedGrid(february)));
     EXPECT_EQ(secondRows[4], "Остаток на 01.02.2026||||109,00");
@@ -172,7 +173,7 @@ TEST_F(PurchaseReportsTest, GoodsReportsCarryTheirBalanceFromMonthToMonth)
     EXPECT_TRUE(documents.contains("Производство изделий|1|20.02.2026|6,00"));
     EXPECT_TRUE(documents.contains("Бета //Киев|Р-1|10.02.2026|15,00|18,00"));
     EXPECT_TRUE(documents.contains("Списание товаров на производство|1|20.02.2026|8,00|-"));
-    EXPECT_EQ(secondRows.last(), "Остаток на 01.03.2026||||92,00");   // 109 + 6 − 15 − 8
+    EXPECT_EQ(secondRows.last(), "Остаток на 01.03.2026||||92,00"); // 109 + 6 − 15 − 8
     // A write-off's row opens its production document.
     const int writeOffRow = int(documents.indexOf("Списание товаров на производство|1|20.02.2026|8,00|-"));
     EXPECT_EQ(reports::GoodsReportDocumentAt(second, 1, writeOffRow), 70);
@@ -200,7 +201,7 @@ TEST_F(SaleReportsTest, GoodsReportOfASalePriceStoreKeepsNoBalance)
 // stock of a sale-price store only.
 class TurnoverChainTest : public SavedReportsTest, public ::testing::WithParamInterface<int> {
 protected:
-    TurnoverChainTest() : SavedReportsTest(GetParam()) {}
+    TurnoverChainTest() : SavedReportsTest(GetParam()) { }
 };
 
 TEST_P(TurnoverChainTest, EachSheetStartsWhereThePreviousEnded)
@@ -221,7 +222,7 @@ TEST_P(TurnoverChainTest, EachSheetStartsWhereThePreviousEnded)
     EXPECT_EQ(janRows[1], "||за январь 2026 г.");
     EXPECT_TRUE(janRows[3].startsWith("№|Наименование|Ед.|" + QString(salePrices ? "Продажная" : "Закупочная")
                                       + "|Ост. на 01.01.2026||Приход||Расход||Ост. на 01.02.2026"));
-    EXPECT_EQ(rowOfGoods(jan, Haircut), -1);   // services never
+    EXPECT_EQ(rowOfGoods(jan, Haircut), -1); // services never
     const QStringList none = salePrices ? QStringList{""} : QStringList{};
     EXPECT_EQ(figures(jan, Juice), QStringList({"0,00", "0,00", "10,00", "50,00", "0,00", "0,00", "10,00", "50,00"}) + none);
 
@@ -236,8 +237,7 @@ TEST_P(TurnoverChainTest, EachSheetStartsWhereThePreviousEnded)
 
     // March: juice came in at 5.50; 9 in stock.
     if (salePrices)
-        EXPECT_EQ(figures(mar, Juice),
-                  QStringList({"7,00", "35,00", "2,00", "11,00", "0,00", "0,00", "9,00", "49,50", "3,50"}));
+        EXPECT_EQ(figures(mar, Juice), QStringList({"7,00", "35,00", "2,00", "11,00", "0,00", "0,00", "9,00", "49,50", "3,50"}));
     else
         EXPECT_EQ(figures(mar, Juice), QStringList({"7,00", "35,00", "2,00", "11,00", "0,00", "0,00", "9,00", "46,00"}));
     EXPECT_EQ(figures(mar, Salt).mid(0, 2), QStringList({"4,00", "4,00"}));
@@ -411,13 +411,13 @@ TEST_F(SaleReportsTest, ABackgroundReadStopsAtCancel)
     // A read that ends by itself while its progress window shows has finished.
     int shownCount = 0;
     SetReadProgressHook([&](TfrmReadProgress&) { ++shownCount; });
-    EXPECT_TRUE(RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...",
-                                  [](fb::Transaction&, const ReadStep& step) {
-                                      for (int i = 0; i < 40; ++i) {
-                                          step(i, 40);
-                                          QThread::msleep(5);
-                                      }
-                                  }));
+    EXPECT_TRUE(
+        RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...", [](fb::Transaction&, const ReadStep& step) {
+            for (int i = 0; i < 40; ++i) {
+                step(i, 40);
+                QThread::msleep(5);
+            }
+        }));
     EXPECT_EQ(shownCount, 1);
     bool shown = false;
     SetReadProgressHook([&](TfrmReadProgress& progress) {
@@ -426,13 +426,13 @@ TEST_F(SaleReportsTest, ABackgroundReadStopsAtCancel)
         QTimer::singleShot(50, &progress, [&progress] { progress.btnCancel->click(); });
     });
     int steps = 0;
-    const bool finished = RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...",
-                                            [&](fb::Transaction&, const ReadStep& step) {
-                                                for (; steps < 2000; ++steps) {   // stops by the step throwing
-                                                    step(steps % 100, 100);
-                                                    QThread::msleep(5);
-                                                }
-                                            });
+    const bool finished
+        = RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...", [&](fb::Transaction&, const ReadStep& step) {
+              for (; steps < 2000; ++steps) { // stops by the step throwing
+                  step(steps % 100, 100);
+                  QThread::msleep(5);
+              }
+          });
     SetReadProgressHook({});
     SetReadProgressDelay(300);
     EXPECT_FALSE(finished);
@@ -443,13 +443,13 @@ TEST_F(SaleReportsTest, ABackgroundReadStopsAtCancel)
     SetReadProgressDelay(0);
     QPointer<TfrmReadProgress> shownProgress;
     SetReadProgressHook([&](TfrmReadProgress& progress) { shownProgress = &progress; });
-    EXPECT_TRUE(RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...",
-                                  [](fb::Transaction&, const ReadStep& step) {
-                                      for (int i = 0; i < 10; ++i) {
-                                          step(i, 10);
-                                          QThread::msleep(20);
-                                      }
-                                  }));
+    EXPECT_TRUE(
+        RunBackgroundRead(host.get(), dm->dbMain.params(), "Построение отчёта...", [](fb::Transaction&, const ReadStep& step) {
+            for (int i = 0; i < 10; ++i) {
+                step(i, 10);
+                QThread::msleep(20);
+            }
+        }));
     settle();
     EXPECT_TRUE(shownProgress.isNull() || !shownProgress->isVisible());
     SetReadProgressHook({});

@@ -35,7 +35,7 @@ TEST(SpreadsheetExports, PrivateFolderUniqueNamesAndOldFilesCleared)
     EXPECT_EQ(QFileInfo(first).absolutePath(), folder);
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("Накладная №5 ")));
     EXPECT_TRUE(first.endsWith(QStringLiteral(".xlsx")));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -26,8 +26,11 @@ TEST(SheetFiles, FileNameToURLAndFilter)
 {
     EXPECT_EQ(FileNameToURL(QStringLiteral("C:\\Мои документы\\a~b.xls")),
               QStringLiteral("file://localhost/C:/Мои%20документы/a%7Eb.xls"));
-    const struct { const char* name; const char* filter; } cases[] = {
-        {"x.ods", "calc8"}, {"x.ods.xls", "calc8"}, {"x.xlsx", "MS Excel XML"},
+    const struct {
+        const char* name;
+        const char* filter;
+    } cases[] = {
+        {"x.ods", "calc8"},       {"x.ods.xls", "calc8"},   {"x.xlsx", "MS Excel XML"},
         {"x.xls", "MS Excel 97"}, {"x.csv", "MS Excel 97"},
     };
     for (const auto& c : cases)
@@ -47,7 +50,7 @@ TEST(SheetFiles, WriteFailureLeavesNothing)
     } catch (const SheetError& e) {
         EXPECT_EQ(e.message(), SheetMsg::WriteFailed.arg(missing, SheetMsg::FolderMissing));
     }
-    if (geteuid() != 0) {   // root writes everywhere
+    if (geteuid() != 0) { // root writes everywhere
         const QString locked = dir.filePath(QStringLiteral("закрыто"));
         QDir().mkdir(locked);
         ::chmod(QFile::encodeName(locked).constData(), 0555);
@@ -74,7 +77,7 @@ TEST(SheetFiles, WritingTellsEachRowAndStopsWhereTheProgressSays)
         for (int r = 0; r < Rows; ++r)
             s.SetText(r, 0, QStringLiteral("Строка %1").arg(r + 1));
         s.SelectSheet(1);
-        s.SetNumber(4, 1, 5);   // a second sheet of five rows, the first four empty
+        s.SetNumber(4, 1, 5); // a second sheet of five rows, the first four empty
         const QString file = dir.filePath(QStringLiteral("отчет") + s.fileExtension());
 
         QList<int> told;
@@ -94,7 +97,7 @@ TEST(SheetFiles, WritingTellsEachRowAndStopsWhereTheProgressSays)
                               }),
                      OperationCancelled);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
-        EXPECT_EQ(ReadSpreadsheetFile(file).sheets[0].rowCount(), Rows);   // the old file as it was
+        EXPECT_EQ(ReadSpreadsheetFile(file).sheets[0].rowCount(), Rows); // the old file as it was
 
         // A new file of the folder of exports goes with its empty stand-in.
         TestExports exports;
@@ -122,7 +125,10 @@ TEST(SheetFiles, UnreadableFilesSayWhy)
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray xlsx = good.readAll();
 
-    const struct { QString path; const QString& message; } cases[] = {
+    const struct {
+        QString path;
+        const QString& message;
+    } cases[] = {
         {dir.filePath(QStringLiteral("нет.xlsx")), SheetMsg::NotFound},
         {make("картинка.xlsx", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'x')), SheetMsg::WrongType},
         {make("пусто.xls", QByteArray()), SheetMsg::WrongType},
@@ -182,8 +188,8 @@ TEST(ReadRoutes, TabLinesAndFields)
 
     sheet.at(2, 0) = Cell{Cell::Type::Formula, 0, 6, QStringLiteral("=SUM(A1:A3)"), {}, false};
     sheet.at(2, 1) = Cell{Cell::Type::Number, 0, 1234567.12345, {}, {}, false};
-    EXPECT_EQ(CellText(sheet, 2, 0), QStringLiteral("6"));   // a formula reads as its result
-    EXPECT_EQ(CellText(sheet, 2, 1), QStringLiteral("1234567,1234"));   // four decimals, ties to even
+    EXPECT_EQ(CellText(sheet, 2, 0), QStringLiteral("6")); // a formula reads as its result
+    EXPECT_EQ(CellText(sheet, 2, 1), QStringLiteral("1234567,1234")); // four decimals, ties to even
     EXPECT_EQ(CellText(sheet, 0, 2), QStringLiteral("12,5"));
     EXPECT_EQ(CellText(sheet, 0, 1), QString());
     EXPECT_EQ(CellText(sheet, 99, 99), QString());
@@ -192,19 +198,26 @@ TEST(ReadRoutes, TabLinesAndFields)
 TEST(ReadRoutes, GapRules)
 {
     // Lines at rows 0 and 3, then at `next`: which rows are read.
-    const struct { GapRule rule; int next; int rowsRead; bool nextRead; } cases[] = {
-        {GapRule::RowsWithoutLine, 53, 104, true},    // 49 rows between: read on
-        {GapRule::RowsWithoutLine, 54, 54, false},    // 50 rows between: stops before
-        {GapRule::RowsSinceLine, 52, 102, true},      // 48 rows between
-        {GapRule::RowsSinceLine, 53, 53, false},      // 49 rows between
+    const struct {
+        GapRule rule;
+        int next;
+        int rowsRead;
+        bool nextRead;
+    } cases[] = {
+        {GapRule::RowsWithoutLine, 53, 104, true}, // 49 rows between: read on
+        {GapRule::RowsWithoutLine, 54, 54, false}, // 50 rows between: stops before
+        {GapRule::RowsSinceLine, 52, 102, true}, // 48 rows between
+        {GapRule::RowsSinceLine, 53, 53, false}, // 49 rows between
     };
     for (const auto& c : cases) {
         bool nextRead = false;
-        const int read = ReadRowsUntilGap([&](int row) {
-            if (row == c.next)
-                nextRead = true;
-            return row == 0 || row == 3 || row == c.next;
-        }, c.rule);
+        const int read = ReadRowsUntilGap(
+            [&](int row) {
+                if (row == c.next)
+                    nextRead = true;
+                return row == 0 || row == 3 || row == c.next;
+            },
+            c.rule);
         EXPECT_EQ(read, c.rowsRead) << c.next;
         EXPECT_EQ(nextRead, c.nextRead) << c.next;
     }

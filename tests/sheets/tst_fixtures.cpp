@@ -63,7 +63,7 @@ TEST(SheetFixtures, DISABLED_MakeFixtures)
     }
 }
 
-class Fixture : public ::testing::TestWithParam<const char*> {};
+class Fixture : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(Fixture, ExcelRouteReadsEveryLine)
 {
@@ -86,7 +86,7 @@ TEST_P(Fixture, CalcRouteStopsAtTheGap)
 {
     const SheetBook book = ReadSpreadsheetFile(SheetDataDir() + QStringLiteral("/") + QString::fromUtf8(GetParam()));
     const Sheet& sheet = book.sheets.front();
-    if (!QString::fromUtf8(GetParam()).endsWith(QStringLiteral(".csv")))   // a text file names no sheet
+    if (!QString::fromUtf8(GetParam()).endsWith(QStringLiteral(".csv"))) // a text file names no sheet
         EXPECT_EQ(sheet.name, QStringLiteral("Накладная"));
     QStringList names;
     QList<Money> quantities;
@@ -101,8 +101,9 @@ TEST_P(Fixture, CalcRouteStopsAtTheGap)
         return true;
     });
     // The line after 50 empty rows is not reached.
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Мука пшеничная «Экстра»"), QStringLiteral("Сахар \"Белый\""),
-                                  QStringLiteral("Масло сливочное")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Мука пшеничная «Экстра»"), QStringLiteral("Сахар \"Белый\""),
+                           QStringLiteral("Масло сливочное")}));
     EXPECT_EQ(quantities, (QList<Money>{Money::fromDouble(12.5), Money::fromInt(3), Money::fromInt(10)}));
 }
 
@@ -131,9 +132,14 @@ TEST(SheetFixtures, MutatedFilesNeverCrash)
         for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
             const int at = int(random.bounded(bytes.size()));
             switch (random.bounded(3)) {
-            case 0: bytes[at] = char(random.bounded(256)); break;
-            case 1: bytes.truncate(at); break;
-            default: bytes.insert(at, QByteArray(int(random.bounded(64)), char(random.bounded(256))));
+            case 0:
+                bytes[at] = char(random.bounded(256));
+                break;
+            case 1:
+                bytes.truncate(at);
+                break;
+            default:
+                bytes.insert(at, QByteArray(int(random.bounded(64)), char(random.bounded(256))));
             }
         }
         const QString path = dir.filePath(QStringLiteral("f%1_").arg(runs) + QString::fromUtf8(name));
@@ -150,9 +156,9 @@ TEST(SheetFixtures, MutatedFilesNeverCrash)
         QFile::remove(path);
     }
     EXPECT_GT(runs, 20);
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 1024L * 1024);   // KB: under 1 GB
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024); // KB: under 1 GB
 }
 
 // LibreOffice, when installed, opens what the writers wrote and shows the same cells.
@@ -175,10 +181,11 @@ TEST(SheetFixtures, LibreOfficeReadsWrittenFiles)
         env << QStringLiteral("XDG_CONFIG_HOME=") + dir.filePath(QStringLiteral("cfg"))
             << QStringLiteral("XDG_CACHE_HOME=") + dir.filePath(QStringLiteral("cache"));
         lo.setEnvironment(env);
-        lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-                           dir.filePath(QStringLiteral("csv")), path});
+        lo.start(soffice,
+                 {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                  dir.filePath(QStringLiteral("csv")), path});
         ASSERT_TRUE(lo.waitForFinished(120000));
         QFile csv(dir.filePath(QStringLiteral("csv/out.csv")));
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

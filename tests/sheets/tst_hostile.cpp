@@ -92,7 +92,7 @@ void readAsTheWindowsDo(const QString& path)
 
 long peakKilobytes()
 {
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -152,14 +152,15 @@ TEST(HostileSheets, AFarCornerOrARepeatedTextIsRefusedNotBuilt)
     const QString text(4000, QLatin1Char('x'));
     QByteArray table = "<table:table table:name=\"T\"><table:table-row table:number-rows-repeated=\"2000\">"
                        "<table:table-cell table:number-columns-repeated=\"1000\" office:value-type=\"string\">"
-                       "<text:p>" + text.toUtf8() + "</text:p></table:table-cell></table:table-row></table:table>";
+                       "<text:p>"
+        + text.toUtf8() + "</text:p></table:table-cell></table:table-row></table:table>";
     const QByteArray tables = table;
-    const QByteArray content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
-        "<office:body><office:spreadsheet>" + tables + "</office:spreadsheet></office:body></office:document-content>";
+    const QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+                               "<office:body><office:spreadsheet>"
+        + tables + "</office:spreadsheet></office:body></office:document-content>";
     const Parts ods = {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}};
     const QString repeated = dir.filePath("repeated.ods");
     rezip(ods, repeated);
@@ -170,7 +171,7 @@ TEST(HostileSheets, AFarCornerOrARepeatedTextIsRefusedNotBuilt)
     } catch (const SheetError& e) {
         EXPECT_EQ(e.message(), SheetMsg::SheetTooLarge.arg(QStringLiteral("T")));
     }
-    EXPECT_LT(peakKilobytes(), 1024L * 1024);   // under 1 GB
+    EXPECT_LT(peakKilobytes(), 1024L * 1024); // under 1 GB
 }
 
 // Seeded damage inside the unpacked parts of the fixtures (bytes changed,
@@ -201,10 +202,18 @@ TEST(HostileSheets, MutatedPartsReZippedNeverCrash)
         for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
             const int at = int(random.bounded(int(bytes.size())));
             switch (random.bounded(5)) {
-            case 0: bytes[at] = "<>/\"'=&;x0 "[random.bounded(11)]; break;
-            case 1: bytes.truncate(at); break;
-            case 2: bytes.insert(at, bytes.mid(at, int(random.bounded(200)))); break;
-            case 3: bytes.remove(at, int(random.bounded(40))); break;
+            case 0:
+                bytes[at] = "<>/\"'=&;x0 "[random.bounded(11)];
+                break;
+            case 1:
+                bytes.truncate(at);
+                break;
+            case 2:
+                bytes.insert(at, bytes.mid(at, int(random.bounded(200))));
+                break;
+            case 3:
+                bytes.remove(at, int(random.bounded(40)));
+                break;
             default: {
                 // A number grown large: repeats, addresses, sizes.
                 const qsizetype digit = bytes.indexOf('"', at);
@@ -219,7 +228,7 @@ TEST(HostileSheets, MutatedPartsReZippedNeverCrash)
         QFile::remove(path);
     }
     EXPECT_GT(runs, 20);
-    EXPECT_LT(peakKilobytes(), 1024L * 1024);   // under 1 GB
+    EXPECT_LT(peakKilobytes(), 1024L * 1024); // under 1 GB
     std::printf("Испорченных файлов: %d за %lld мс, пик памяти %ld КБ\n", runs, qint64(clock.elapsed()), peakKilobytes());
 }
 

@@ -21,7 +21,7 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
     ASSERT_EQ(book.sheets.size(), 1u);
     const Sheet& sheet = book.sheets[0];
     EXPECT_EQ(sheet.name, QStringLiteral("Данные"));
-    EXPECT_EQ(sheet.rowCount(), 7);   // the styled rows that close the sheet are left out
+    EXPECT_EQ(sheet.rowCount(), 7); // the styled rows that close the sheet are left out
 
     using A = CellStyle::Align;
     constexpr auto LRB = std::uint8_t(CellStyle::Left | CellStyle::Right | CellStyle::Bottom);
@@ -41,7 +41,7 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
         {0, 4, 0.4375, "hh:mm:ss", "10:30:00"},
         {0, 5, 1, "", "1"},
         {0, 6, 46369.25, "", nullptr},
-        {0, 7, 2, "0.00", "2,00"},   // a title that no longer matches the style is not taken
+        {0, 7, 2, "0.00", "2,00"}, // a title that no longer matches the style is not taken
         {1, 1, 7, "0.00", "7,00", A::Center, LRB, true},
     };
     for (const auto& n : numbers) {
@@ -62,9 +62,13 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
         int row, column;
         const char* text;
     } texts[] = {
-        {1, 0, "две части\nвторая\tстрока\nтретья  "},   // no comment, blanks and breaks as written
-        {2, 0, "объединено"}, {2, 2, "после"},        // the covered cell takes its column
-        {3, 0, "x"}, {3, 1, "x"}, {5, 0, "x"}, {5, 1, "x"},
+        {1, 0, "две части\nвторая\tстрока\nтретья  "}, // no comment, blanks and breaks as written
+        {2, 0, "объединено"},
+        {2, 2, "после"}, // the covered cell takes its column
+        {3, 0, "x"},
+        {3, 1, "x"},
+        {5, 0, "x"},
+        {5, 1, "x"},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(t.row).arg(t.column).toStdString());
@@ -74,7 +78,7 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
     EXPECT_TRUE(book.styleOf(sheet.cell(1, 0)).wrap);
     EXPECT_TRUE(sheet.cell(2, 1).isEmpty());
     EXPECT_EQ(sheet.columnCount(3), 2);
-    EXPECT_EQ(sheet.columnCount(6), 3);   // a styled empty cell is kept
+    EXPECT_EQ(sheet.columnCount(6), 3); // a styled empty cell is kept
     EXPECT_EQ(book.styleOf(sheet.cell(6, 2)).bold, true);
 
     const Cell& sum = sheet.cell(6, 0);
@@ -85,9 +89,9 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
     ASSERT_EQ(joined.type, Cell::Type::Formula);
     EXPECT_TRUE(joined.formulaIsText);
     EXPECT_EQ(joined.formulaText, QStringLiteral("x!"));
-    EXPECT_EQ(CellText(sheet, 6, 1), QStringLiteral("x!"));   // read by cell as its result
+    EXPECT_EQ(CellText(sheet, 6, 1), QStringLiteral("x!")); // read by cell as its result
 
-    EXPECT_NEAR(sheet.columnWidth(0), 12.78, 0.01);   // 2.5 cm
+    EXPECT_NEAR(sheet.columnWidth(0), 12.78, 0.01); // 2.5 cm
     EXPECT_NEAR(sheet.columnWidth(1), 12.78, 0.01);
     EXPECT_EQ(sheet.columnWidth(2), 0);
 }
@@ -109,9 +113,9 @@ TEST(OdsRead, HostileRepeatsAreRefused)
         }
         EXPECT_LT(clock.elapsed(), 20000);
     }
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 1024L * 1024);   // KB: under 1 GB
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024); // KB: under 1 GB
 }
 
 } // namespace

@@ -74,7 +74,7 @@ void Fill(Spreadsheet& s)
     s.SetText(0, 0, QStringLiteral("ещё"));
 }
 
-class RoundTrip : public ::testing::TestWithParam<SpreadsheetProgram> {};
+class RoundTrip : public ::testing::TestWithParam<SpreadsheetProgram> { };
 
 TEST_P(RoundTrip, ReadBackAsWritten)
 {
@@ -84,7 +84,7 @@ TEST_P(RoundTrip, ReadBackAsWritten)
     const QString path = dir.filePath(QStringLiteral("выгрузка") + s.fileExtension());
     s.SaveAs(path);
     ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);   // no temporary file left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
 
     const SheetBook book = ReadSpreadsheetFile(path);
     ASSERT_EQ(book.sheets.size(), 2u);
@@ -104,7 +104,7 @@ TEST_P(RoundTrip, ReadBackAsWritten)
         }
         const CellStyle& st = book.styleOf(c);
         EXPECT_EQ(st.numberFormat, w.style.numberFormat);
-        if (GetParam() == SpreadsheetProgram::Calc)   // the .xlsx reader brings back no wrap
+        if (GetParam() == SpreadsheetProgram::Calc) // the .xlsx reader brings back no wrap
             EXPECT_EQ(st.wrap, w.style.wrap);
         EXPECT_EQ(st.align, w.style.align);
         EXPECT_EQ(st.borders, w.style.borders);

@@ -72,8 +72,11 @@ TEST_F(SupplierFiles, InlineTextsFormatsAndFormulasOfAnXlsx)
     // Texts stored in the cells themselves, a run-split text joined, the
     // rouble sign and the escaped blank shown, percent and date as shown.
     EXPECT_EQ(lines[0], "Наименование\tЕд.\tКол-во\tЦена\tРек. цена\tКод\tСкидка\tДата");
-    EXPECT_EQ(lines[1], QStringLiteral("Мука пшеничная «Экстра»\tкг\t12,5\t1\u00A0234,50 ₽\t1\u00A0500,00 ₽\t4601234500012\t5,00%\t")
-                            + DisplayText(book, book.sheets[0].cell(1, 7)));
+    EXPECT_EQ(
+        lines[1],
+        QStringLiteral(
+            "Мука пшеничная «Экстра»\tкг\t12,5\t1\u00A0234,50 ₽\t1\u00A0500,00 ₽\t4601234500012\t5,00%\t")
+            + DisplayText(book, book.sheets[0].cell(1, 7)));
     EXPECT_EQ(CellText(book.sheets[0], 2, 0), "Сахар \"Белый\"");
     EXPECT_EQ(DisplayText(book, book.sheets[0].cell(2, 3)), QStringLiteral("60,25 ₽"));
 
@@ -139,9 +142,8 @@ TEST_F(SupplierFiles, PricesAsSuppliersWriteThem)
         bool read;
         const char* value;
     } cases[] = {
-        {"1 234,50 ₽", true, "1234.5"}, {"120,00 руб.", true, "120"}, {"$15.75", true, "15.75"},
-        {"-5,5 грн", true, "-5.5"},     {"бесплатно", false, "0"},    {"12-15", false, "0"},
-        {"", false, "0"},                {"3/4", false, "0"},
+        {"1 234,50 ₽", true, "1234.5"}, {"120,00 руб.", true, "120"}, {"$15.75", true, "15.75"}, {"-5,5 грн", true, "-5.5"},
+        {"бесплатно", false, "0"},        {"12-15", false, "0"},        {"", false, "0"},          {"3/4", false, "0"},
     };
     for (const Case& c : cases) {
         Money value;

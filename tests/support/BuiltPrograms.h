@@ -12,7 +12,7 @@ inline QString BuiltProgram(const char* variable)
     if (!named.isEmpty())
         return named;
     const QString relative = qstrcmp(variable, "PANTRIX_TEST_ADMIN") == 0 ? QStringLiteral("/../tools/pantrix-admin")
-                                                                         : QStringLiteral("/../app/Pantrix");
+                                                                          : QStringLiteral("/../app/Pantrix");
     const QString path = QCoreApplication::applicationDirPath() + relative;
     return QFileInfo(path).isExecutable() ? path : QString();
 }

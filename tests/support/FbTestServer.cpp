@@ -118,9 +118,8 @@ bool FbTestServer::prepareFolder(QString* error)
         return false;
     }
     server_ = std::make_unique<PrivateServer>(dir_->path());
-    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                          | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-                          | QFile::ExeOther;
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (!QDir().mkpath(dataDir()) || !QFile::setPermissions(dir_->path(), everyone & ~(QFile::WriteGroup | QFile::WriteOther))
         || !QFile::setPermissions(dataDir(), everyone)) {
         setError(error, QStringLiteral("cannot prepare the server folder ") + dir_->path());
@@ -197,18 +196,20 @@ bool FbTestServer::launch(QString* error, bool* portTaken, bool samePort)
             break;
         }
         if (process_->waitForFinished(50)) {
-            setError(error, QStringLiteral("the Firebird server ended at start (see /var/log/firebird): ")
-                                + readTail(folder(QStringLiteral("server.out"))));
+            setError(error,
+                     QStringLiteral("the Firebird server ended at start (see /var/log/firebird): ")
+                         + readTail(folder(QStringLiteral("server.out"))));
             process_.reset();
             return false;
         }
     }
     const bool taken = *portTaken;
     stop();
-    setError(error, taken ? QStringLiteral("port %1 was taken by another process").arg(port_)
-                          : QStringLiteral("the Firebird server did not listen on port %1 within 10 s "
-                                           "(see /var/log/firebird)")
-                                .arg(port_));
+    setError(error,
+             taken ? QStringLiteral("port %1 was taken by another process").arg(port_)
+                   : QStringLiteral("the Firebird server did not listen on port %1 within 10 s "
+                                    "(see /var/log/firebird)")
+                         .arg(port_));
     return false;
 }
 

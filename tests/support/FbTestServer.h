@@ -18,7 +18,7 @@ class QTemporaryDir;
 class FbTestServer {
 public:
     FbTestServer();
-    ~FbTestServer();   // stops the server and removes its folder
+    ~FbTestServer(); // stops the server and removes its folder
 
     FbTestServer(const FbTestServer&) = delete;
     FbTestServer& operator=(const FbTestServer&) = delete;
@@ -45,8 +45,8 @@ public:
     qint64 pid() const;
 
     int port() const { return port_; }
-    QString host() const;                                      // "127.0.0.1/<port>"
-    QString connectionString(const QString& dbPath) const;     // "127.0.0.1/<port>:<dbPath>"
+    QString host() const; // "127.0.0.1/<port>"
+    QString connectionString(const QString& dbPath) const; // "127.0.0.1/<port>:<dbPath>"
     QString user() const { return QStringLiteral("SYSDBA"); }
     QString password() const { return password_; }
     // A folder the server can write to, for database files.
@@ -66,6 +66,6 @@ private:
     QProcessEnvironment environment_;
     QString password_;
     int port_ = 0;
-    int uid_ = -1;   // the account to run as; -1: this process's
+    int uid_ = -1; // the account to run as; -1: this process's
     int gid_ = -1;
 };

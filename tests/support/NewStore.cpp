@@ -40,8 +40,7 @@ void writeAsynchronously(const QString& path)
         dpb = fb::Util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
         dpb->insertInt(&st, isc_dpb_force_write, 0);
-        IAttachment* a = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st));
+        IAttachment* a = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         a->detach(&st);
     } catch (const FbException& e) {
         const fb::Error error = fb::Error::fromStatus(e.getStatus());
@@ -219,8 +218,8 @@ fb::Error NewStore::failure(const QString& sql) const
 QList<QStringList> NewStore::snapshot() const
 {
     static const QStringList tables = {
-        QStringLiteral("OPER"), QStringLiteral("DETAIL"), QStringLiteral("KARTS"), QStringLiteral("TVR"),
-        QStringLiteral("PARTS"), QStringLiteral("HISTORY"), QStringLiteral("USERS"), QStringLiteral("CALC_DETAIL"),
+        QStringLiteral("OPER"),   QStringLiteral("DETAIL"),  QStringLiteral("KARTS"),   QStringLiteral("TVR"),
+        QStringLiteral("PARTS"),  QStringLiteral("HISTORY"), QStringLiteral("USERS"),   QStringLiteral("CALC_DETAIL"),
         QStringLiteral("IMPTVR"), QStringLiteral("REASONS"), QStringLiteral("OPTIONS"), QStringLiteral("PRINTFORMS"),
         QStringLiteral("GROUPS"), QStringLiteral("PRICES"),
     };

@@ -23,11 +23,11 @@ public:
     // priceKind: 0 = sale prices, 1 = purchase prices, -1 = production store.
     // rounding: the values of OPTIONS rows 1 to 4.
     explicit NewStore(int priceKind = 0,
-                      const QStringList& rounding = {QStringLiteral("1"), QStringLiteral("3"),
-                                                     QStringLiteral("1"), QStringLiteral("1")});
+                      const QStringList& rounding
+                      = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1")});
 
     // Only what the script itself leaves behind, without the program's writes.
-    struct ScriptOnly {};
+    struct ScriptOnly { };
     explicit NewStore(ScriptOnly);
 
     ~NewStore();

@@ -26,8 +26,8 @@ QString SavePdfPicture(const QString& pdf, const QString& name, int page)
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-output/print");
     QDir().mkpath(folder);
     const QString base = QDir(folder).absoluteFilePath(name);
-    Poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                         QStringLiteral("-singlefile"), pdf, base});
+    Poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf, base});
     return base + QStringLiteral(".png");
 }

@@ -12,8 +12,8 @@ QString ScreensFolder()
 {
     // The test binaries live in build/tests.
     const QString folder = qEnvironmentVariableIsSet("PANTRIX_SCREENS_DIR")
-                               ? qEnvironmentVariable("PANTRIX_SCREENS_DIR")
-                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../test-output/screens");
+        ? qEnvironmentVariable("PANTRIX_SCREENS_DIR")
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../test-output/screens");
     QDir().mkpath(folder);
     return folder;
 }

@@ -21,7 +21,7 @@ class RestsStoreTest : public StoreTest {
 protected:
     enum Goods { Juice = 1, Bread = 2, Water = 3, Salt = 4, Flour = 5, Sugar = 6 };
 
-    explicit RestsStoreTest(int priceKind = 0) : StoreTest(priceKind) {}
+    explicit RestsStoreTest(int priceKind = 0) : StoreTest(priceKind) { }
 
     void SetUp() override
     {
@@ -74,5 +74,8 @@ protected:
         StoreTest::TearDown();
     }
 
-    int cardKey(int goods) const { return store.scalar(QStringLiteral("SELECT PRKEY FROM KARTS WHERE TVR=%1").arg(goods)).toInt(); }
+    int cardKey(int goods) const
+    {
+        return store.scalar(QStringLiteral("SELECT PRKEY FROM KARTS WHERE TVR=%1").arg(goods)).toInt();
+    }
 };

@@ -16,7 +16,7 @@ bool TestMessages::inputText(QWidget* owner, const QString& caption, const QStri
     return ScriptedMessages::inputText(owner, caption, prompt, value);
 }
 
-StoreTest::StoreTest(int priceKind) : store(priceKind) {}
+StoreTest::StoreTest(int priceKind) : store(priceKind) { }
 
 StoreTest::~StoreTest() = default;
 

@@ -23,8 +23,8 @@ protected:
     }
 
     // An incoming document; sum1 empty for NULL.
-    void addIncome(int key, const QString& date, int partner, const QString& number, const QString& such,
-                   const QString& sprod, const QString& sum1 = QString(), int kind = 1) const
+    void addIncome(int key, const QString& date, int partner, const QString& number, const QString& such, const QString& sprod,
+                   const QString& sum1 = QString(), int kind = 1) const
     {
         store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM,SUCH,SPROD,SUM1) "
                                   "VALUES (%1,%2,'%3',%4,'%5',%6,%7,%8)")
@@ -49,14 +49,13 @@ protected:
     // A payment linked to a document, with the document's paid state raised.
     void addPayment(int key, const QString& date, int document, const QString& sum) const
     {
-        store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LINK1,SUM1,LREASON) VALUES (%1,11,'%2',%3,%4,1)")
-                        .arg(key)
-                        .arg(date)
-                        .arg(document)
-                        .arg(sum),
-                    QStringLiteral("UPDATE OPER SET SUM1=COALESCE(SUM1,0)+%1, DAT3='%2' WHERE PRKEY=%3")
-                        .arg(sum, date)
-                        .arg(document)});
+        store.exec(
+            {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LINK1,SUM1,LREASON) VALUES (%1,11,'%2',%3,%4,1)")
+                 .arg(key)
+                 .arg(date)
+                 .arg(document)
+                 .arg(sum),
+             QStringLiteral("UPDATE OPER SET SUM1=COALESCE(SUM1,0)+%1, DAT3='%2' WHERE PRKEY=%3").arg(sum, date).arg(document)});
     }
 
     // SUM1 (2 decimals) and DAT3 (dd.mm.yyyy) of a document.
@@ -68,5 +67,4 @@ protected:
         return {row[0].isNull() ? QString() : Money::fromDouble(row[0].toDouble()).toPlainText(),
                 row[1].isNull() ? QString() : QDate::fromString(row[1].left(10), Qt::ISODate).toString("dd.MM.yyyy")};
     }
-
 };

@@ -87,7 +87,7 @@ int DamageIndexPages(const QString& databasePath, int relation)
     int damaged = 0;
     for (qint64 page = 1; page < data.size() / pageSize; ++page) {
         const char* p = data.constData() + page * pageSize;
-        const int owner = uchar(p[28]) | (uchar(p[29]) << 8);   // the b-tree page's relation
+        const int owner = uchar(p[28]) | (uchar(p[29]) << 8); // the b-tree page's relation
         if (p[0] != indexPage || owner != relation)
             continue;
         f.seek(page * pageSize + 40);

@@ -27,7 +27,7 @@ QString WordRuns(const QStringList& runs)
     for (const QString& r : runs) {
         // Alternate formatting, as a word processor splits a marker typed in pieces.
         p += QStringLiteral("<w:r>") + (bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QString())
-           + QStringLiteral("<w:t xml:space=\"preserve\">") + Escape(r) + QStringLiteral("</w:t></w:r>");
+            + QStringLiteral("<w:t xml:space=\"preserve\">") + Escape(r) + QStringLiteral("</w:t></w:r>");
         bold = !bold;
     }
     return p + QStringLiteral("</w:p>");
@@ -45,7 +45,7 @@ QString WordTable(const QList<QStringList>& rows)
         t += QStringLiteral("<w:tr>");
         for (const QString& cell : row)
             t += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"1500\" w:type=\"dxa\"/></w:tcPr>")
-               + (cell.startsWith(QLatin1String("<w:p")) ? cell : WordP(cell)) + QStringLiteral("</w:tc>");
+                + (cell.startsWith(QLatin1String("<w:p")) ? cell : WordP(cell)) + QStringLiteral("</w:tc>");
         t += QStringLiteral("</w:tr>");
     }
     return t + QStringLiteral("</w:tbl>");
@@ -53,11 +53,11 @@ QString WordTable(const QList<QStringList>& rows)
 
 QByteArray Docx(const QString& body)
 {
-    const QString document =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                       "<w:body>%1<w:sectPr/></w:body></w:document>")
-            .arg(body);
+    const QString document
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                         "<w:body>%1<w:sectPr/></w:body></w:document>")
+              .arg(body);
     const QList<PackageEntry> entries{
         {QStringLiteral("[Content_Types].xml"),
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -80,8 +80,7 @@ QString WriterSpans(const QStringList& spans)
     QString p = QStringLiteral("<text:p text:style-name=\"P1\">");
     bool span = false;
     for (const QString& s : spans) {
-        p += span ? QStringLiteral("<text:span text:style-name=\"T1\">") + Escape(s) + QStringLiteral("</text:span>")
-                  : Escape(s);
+        p += span ? QStringLiteral("<text:span text:style-name=\"T1\">") + Escape(s) + QStringLiteral("</text:span>") : Escape(s);
         span = !span;
     }
     return p + QStringLiteral("</text:p>");
@@ -101,8 +100,7 @@ QString WriterTable(const QList<QStringList>& rows)
         t += QStringLiteral("<table:table-row>");
         for (const QString& cell : row)
             t += QStringLiteral("<table:table-cell office:value-type=\"string\">")
-               + (cell.startsWith(QLatin1String("<text:p")) ? cell : WriterP(cell))
-               + QStringLiteral("</table:table-cell>");
+                + (cell.startsWith(QLatin1String("<text:p")) ? cell : WriterP(cell)) + QStringLiteral("</table:table-cell>");
         t += QStringLiteral("</table:table-row>");
     }
     return t + QStringLiteral("</table:table>");
@@ -110,22 +108,21 @@ QString WriterTable(const QList<QStringList>& rows)
 
 QByteArray Odt(const QString& body)
 {
-    const QString ns = QStringLiteral(
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"");
-    const QString content =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content %1 office:version=\"1.2\">"
-                       "<office:automatic-styles><style:style style:name=\"T1\" style:family=\"text\">"
-                       "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:automatic-styles>"
-                       "<office:body><office:text>%2</office:text></office:body></office:document-content>")
-            .arg(ns, body);
-    const QString styles =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1 office:version=\"1.2\">"
-                       "</office:document-styles>")
-            .arg(ns);
+    const QString ns = QStringLiteral("xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                                      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                                      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                                      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                                      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"");
+    const QString content
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content %1 office:version=\"1.2\">"
+                         "<office:automatic-styles><style:style style:name=\"T1\" style:family=\"text\">"
+                         "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:automatic-styles>"
+                         "<office:body><office:text>%2</office:text></office:body></office:document-content>")
+              .arg(ns, body);
+    const QString styles
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1 office:version=\"1.2\">"
+                         "</office:document-styles>")
+              .arg(ns);
     const QList<PackageEntry> entries{
         {QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text", true},
         {QStringLiteral("META-INF/manifest.xml"),
@@ -191,7 +188,9 @@ ReadBack Read(const QByteArray& bytes, const QString& ext)
                 inWordText = true;
             else if (!word && n == QLatin1String("s"))
                 current += QString(r.attributes().value(QStringLiteral("text:c")).toInt() > 0
-                                       ? r.attributes().value(QStringLiteral("text:c")).toInt() : 1, QLatin1Char(' '));
+                                       ? r.attributes().value(QStringLiteral("text:c")).toInt()
+                                       : 1,
+                                   QLatin1Char(' '));
             else if (n == QLatin1String("tab"))
                 current += QLatin1Char('\t');
             else if (n == QLatin1String("br") || n == QLatin1String("line-break"))

@@ -32,19 +32,19 @@ namespace {
 QString HeaderWord()
 {
     return WordP("НАКЛАДНАЯ № <NUM> от <DAT1> (<DAT1_FULL>; <DAT1_DD> <DAT1_MMMM> <DAT1_YYYY>)")
-         + WordP("Поставщик: <P_LNAM>, <P_CITY>, тел. <P_TEL>, директор <P_FDIR>")
-         + WordP("Получатель: <O_LNAM>, ИНН <O_INDN>: <O_INDN-1><O_INDN-2>|<O_INDN-11>|")
-         + WordP("Сумма <SUCH> <CONST_CURR>, продажа <SPROD>, без НДС <SPRODWONDS>, НДС <CONST_NDS>% = <SPRODNDS>")
-         + WordP("Комментарий: <COMMENT>");
+        + WordP("Поставщик: <P_LNAM>, <P_CITY>, тел. <P_TEL>, директор <P_FDIR>")
+        + WordP("Получатель: <O_LNAM>, ИНН <O_INDN>: <O_INDN-1><O_INDN-2>|<O_INDN-11>|")
+        + WordP("Сумма <SUCH> <CONST_CURR>, продажа <SPROD>, без НДС <SPRODWONDS>, НДС <CONST_NDS>% = <SPRODNDS>")
+        + WordP("Комментарий: <COMMENT>");
 }
 
 QString HeaderWriter()
 {
     return WriterP("НАКЛАДНАЯ № <NUM> от <DAT1> (<DAT1_FULL>; <DAT1_DD> <DAT1_MMMM> <DAT1_YYYY>)")
-         + WriterP("Поставщик: <P_LNAM>, <P_CITY>, тел. <P_TEL>, директор <P_FDIR>")
-         + WriterP("Получатель: <O_LNAM>, ИНН <O_INDN>: <O_INDN-1><O_INDN-2>|<O_INDN-11>|")
-         + WriterP("Сумма <SUCH> <CONST_CURR>, продажа <SPROD>, без НДС <SPRODWONDS>, НДС <CONST_NDS>% = <SPRODNDS>")
-         + WriterP("Комментарий: <COMMENT>");
+        + WriterP("Поставщик: <P_LNAM>, <P_CITY>, тел. <P_TEL>, директор <P_FDIR>")
+        + WriterP("Получатель: <O_LNAM>, ИНН <O_INDN>: <O_INDN-1><O_INDN-2>|<O_INDN-11>|")
+        + WriterP("Сумма <SUCH> <CONST_CURR>, продажа <SPROD>, без НДС <SPRODWONDS>, НДС <CONST_NDS>% = <SPRODNDS>")
+        + WriterP("Комментарий: <COMMENT>");
 }
 
 const QList<QStringList> LineRows{{"№", "Товар", "Кол-во", "Цена", "Сумма", "Продажа"},
@@ -86,14 +86,19 @@ protected:
         const int key = 1000 + ++documents;
         store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,ETC) VALUES "
                                   "(%1,%2,'N%1','2024-03-05',500,%3,%4,'COMMENT=Комментарий документа\x01')")
-                       .arg(key).arg(typ).arg(16 * n).arg(20 * n));
+                       .arg(key)
+                       .arg(typ)
+                       .arg(16 * n)
+                       .arg(20 * n));
         QStringList rows;
         for (int i = 1; i <= n; ++i) {
             const int goods = key * 1000 + i;
             rows << QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (%1,'Товар %2','шт',0,1,0)")
-                        .arg(goods).arg(i, 3, 10, QLatin1Char('0'))
+                        .arg(goods)
+                        .arg(i, 3, 10, QLatin1Char('0'))
                  << QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,%1,2,1,8,25,10)")
-                        .arg(goods).arg(key);
+                        .arg(goods)
+                        .arg(key);
         }
         if (!rows.isEmpty())
             store.exec(rows);
@@ -126,7 +131,7 @@ struct FillCase {
     const char* ext;
 };
 
-class FilledDocuments : public TemplatesTest, public ::testing::WithParamInterface<FillCase> {};
+class FilledDocuments : public TemplatesTest, public ::testing::WithParamInterface<FillCase> { };
 
 TEST_P(FilledDocuments, EveryMarkerIsReplacedAndTheLineRowRepeated)
 {
@@ -139,18 +144,17 @@ TEST_P(FilledDocuments, EveryMarkerIsReplacedAndTheLineRowRepeated)
 
     EXPECT_TRUE(doc.markersLeft().isEmpty()) << doc.markersLeft().join(' ').toStdString();
     const QString sum = QStringLiteral("%1,00").arg(16 * c.lines);
-    const QStringList expected{
-        QStringLiteral("НАКЛАДНАЯ № N%1 от 05.03.2024 (05 марта 2024; 05 марта 2024)").arg(key),
-        QStringLiteral("Поставщик: ЗАО Поставщик & сыновья, Москва, тел. 123-45, директор Иванов И.И."),
-        QStringLiteral("Получатель: ООО Ромашка, ИНН 7701: 77||"),
-        QStringLiteral("Сумма %1 %5, продажа %2,00, без НДС %3, НДС 20% = %4")
-            .arg(sum)
-            .arg(20 * c.lines)
-            .arg(QLocale().toString(20 * c.lines / 1.2, 'f', 2))
-            .arg(QLocale().toString(20 * c.lines - 20 * c.lines / 1.2, 'f', 2))
-            .arg(options.StoreCurrency()),
-        QStringLiteral("Комментарий: Комментарий документа"),
-        QStringLiteral("Итого: ") + sum};
+    const QStringList expected{QStringLiteral("НАКЛАДНАЯ № N%1 от 05.03.2024 (05 марта 2024; 05 марта 2024)").arg(key),
+                               QStringLiteral("Поставщик: ЗАО Поставщик & сыновья, Москва, тел. 123-45, директор Иванов И.И."),
+                               QStringLiteral("Получатель: ООО Ромашка, ИНН 7701: 77||"),
+                               QStringLiteral("Сумма %1 %5, продажа %2,00, без НДС %3, НДС 20% = %4")
+                                   .arg(sum)
+                                   .arg(20 * c.lines)
+                                   .arg(QLocale().toString(20 * c.lines / 1.2, 'f', 2))
+                                   .arg(QLocale().toString(20 * c.lines - 20 * c.lines / 1.2, 'f', 2))
+                                   .arg(options.StoreCurrency()),
+                               QStringLiteral("Комментарий: Комментарий документа"),
+                               QStringLiteral("Итого: ") + sum};
     EXPECT_EQ(doc.paragraphs, expected);
 
     ASSERT_EQ(doc.tables.size(), 1);
@@ -158,11 +162,12 @@ TEST_P(FilledDocuments, EveryMarkerIsReplacedAndTheLineRowRepeated)
     ASSERT_EQ(rows.size(), 1 + c.lines);
     EXPECT_EQ(rows.first(), "№ | Товар | Кол-во | Цена | Сумма | Продажа");
     for (int i = 1; i <= c.lines; ++i)
-        EXPECT_EQ(rows[i], QStringLiteral("%1 | Товар %2, шт | %3 | %4 | 16,00 | 20,00")
-                               .arg(i)
-                               .arg(i, 3, 10, QLatin1Char('0'))
-                               .arg(FormatFloat(options.DisplayFormat(RoundingRow::Quantity), 2))
-                               .arg(FormatFloat(options.DisplayFormat(RoundingRow::PurchasePrice), 8)));
+        EXPECT_EQ(rows[i],
+                  QStringLiteral("%1 | Товар %2, шт | %3 | %4 | 16,00 | 20,00")
+                      .arg(i)
+                      .arg(i, 3, 10, QLatin1Char('0'))
+                      .arg(FormatFloat(options.DisplayFormat(RoundingRow::Quantity), 2))
+                      .arg(FormatFloat(options.DisplayFormat(RoundingRow::PurchasePrice), 8)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Goods, FilledDocuments,
@@ -183,14 +188,12 @@ TEST_F(TemplatesTest, MarkersSplitOverThreeRunsAreFilled)
     const QList<QStringList> spans{{WriterSpans({"<D_", "LN", "AM>"}), WriterSpans({"<D", "_KOL", ">"})}};
     const Case cases[] = {
         {"docx", Docx(WordRuns({"Номер: <N", "U", "M> от <DAT1>"}) + WordRuns({"<P_", "LNA", "M>!"}) + WordTable(rows))},
-        {"odt", Odt(WriterSpans({"Номер: <N", "U", "M> от <DAT1>"}) + WriterSpans({"<P_", "LNA", "M>!"})
-                    + WriterTable(spans))},
+        {"odt", Odt(WriterSpans({"Номер: <N", "U", "M> от <DAT1>"}) + WriterSpans({"<P_", "LNA", "M>!"}) + WriterTable(spans))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         const ReadBack doc = Read(controller(c.data, c.ext, key)->FillTemplate(), c.ext);
-        EXPECT_EQ(doc.paragraphs, (QStringList{QStringLiteral("Номер: N%1 от 05.03.2024").arg(key),
-                                               "ЗАО Поставщик & сыновья!"}));
+        EXPECT_EQ(doc.paragraphs, (QStringList{QStringLiteral("Номер: N%1 от 05.03.2024").arg(key), "ЗАО Поставщик & сыновья!"}));
         ASSERT_EQ(doc.tables.size(), 1);
         const QString two = FormatFloat(StoreOptions::Snapshot(*dm).DisplayFormat(RoundingRow::Quantity), 2);
         EXPECT_EQ(doc.tables.first(), (QStringList{"Товар 001 | " + two, "Товар 002 | " + two, "Товар 003 | " + two}));
@@ -238,8 +241,8 @@ TEST_F(TemplatesTest, ATemplateWithoutMarkersComesOutAsItWas)
 TEST_F(TemplatesTest, MacroTagsAreRemovedWithoutRunningAnything)
 {
     const int key = document(1, 1);
-    const ReadBack doc =
-        Read(controller(Docx(WordRuns({"<MACRO Format", "All>", "№ <NUM></MACRO>"})), "docx", key)->FillTemplate(), "docx");
+    const ReadBack doc
+        = Read(controller(Docx(WordRuns({"<MACRO Format", "All>", "№ <NUM></MACRO>"})), "docx", key)->FillTemplate(), "docx");
     EXPECT_EQ(doc.paragraphs, QStringList{QStringLiteral("№ N%1").arg(key)});
 }
 
@@ -248,7 +251,7 @@ TEST_F(TemplatesTest, MacroTagsAreRemovedWithoutRunningAnything)
 TEST_F(TemplatesTest, ValuesAreWrittenAsText)
 {
     store.exec(QStringLiteral("UPDATE PARTS SET LNAM='<b>Фирма</b> \"Кавычки\" & ''апостроф''', ADDRESS='строка 1\r\nстрока 2' "
-                "WHERE PRKEY=500"));
+                              "WHERE PRKEY=500"));
     const int key = document(1, 0);
     for (const QString& ext : {QStringLiteral("docx"), QStringLiteral("odt")}) {
         const QByteArray data = ext == "docx" ? Docx(WordP("<P_LNAM>|<P_ADDRESS>")) : Odt(WriterP("<P_LNAM>|<P_ADDRESS>"));
@@ -260,9 +263,8 @@ TEST_F(TemplatesTest, ValuesAreWrittenAsText)
 TEST_F(TemplatesTest, RtfTemplatesAreFilledAsText)
 {
     const int key = document(2, 2);
-    const QByteArray data =
-        Rtf("\\pard Nakl <NUM> <P_LNAM>\\par\n"
-            "\\trowd\\cellx2000\\cellx4000 <D_NOPP>\\cell <D_LNAM>\\cell\\row\n\\pard End\\par");
+    const QByteArray data = Rtf("\\pard Nakl <NUM> <P_LNAM>\\par\n"
+                                "\\trowd\\cellx2000\\cellx4000 <D_NOPP>\\cell <D_LNAM>\\cell\\row\n\\pard End\\par");
     const QString filled = QString::fromLatin1(controller(data, "rtf", key)->FillTemplate());
     EXPECT_TRUE(filled.startsWith("{\\rtf1"));
     EXPECT_TRUE(filled.contains(QStringLiteral("Nakl N%1 \\u1047?\\u1040?\\u1054?").arg(key))) << filled.toStdString();
@@ -293,7 +295,7 @@ TEST_F(TemplatesTest, TheFilledDocumentGoesToAFileOfItsOwnInTheProgramsFolder)
 
     // A second print of the same template is a second file: nothing is overwritten.
     auto again = controller(GoodsTemplate("odt"), "odt", key);
-    again->PrintTemplate();   // printing without LibreOffice opens the file for the user
+    again->PrintTemplate(); // printing without LibreOffice opens the file for the user
     EXPECT_EQ(FilesIn(folder).size(), 2);
     EXPECT_NE(again->filledFile(), ctl->filledFile());
 }
@@ -325,21 +327,23 @@ struct HostileCase {
     const char* name;
     std::function<QByteArray()> data;
     const char* ext;
-    QString message;   // expected text, or its beginning when it ends with "…"
+    QString message; // expected text, or its beginning when it ends with "…"
 };
 
 TEST_F(TemplatesTest, HostileTemplatesAreRefusedAndNothingIsWritten)
 {
     const QByteArray fine = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                             "<w:body><w:p><w:r><w:t>&lt;NUM&gt;</w:t></w:r></w:p></w:body></w:document>";
-    const QByteArray laughs =
-        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
-        "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&d;</w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                              "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                              "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                              "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&d;</w:t></w:r></w:p></w:body></w:document>";
     const HostileCase cases[] = {
-        {"zip bomb", [&] { return DocxWith(fine, {{"word/media/zeros.bin", QByteArray(65 * 1024 * 1024 + 1, '\0'), false}}); },
+        {"zip bomb",
+         [&] {
+             return DocxWith(fine, {{"word/media/zeros.bin", QByteArray(65 * 1024 * 1024 + 1, '\0'), false}});
+         },
          "docx", TemplateMsg::UnpacksTooLarge.arg(64)},
         {"huge file", [] { return QByteArray(32 * 1024 * 1024 + 1, 'x'); }, "docx", TemplateMsg::TooLarge.arg(32)},
         {"huge rtf", [] { return QByteArray("{\\rtf1 ") + QByteArray(32 * 1024 * 1024, 'x'); }, "rtf",
@@ -356,14 +360,23 @@ TEST_F(TemplatesTest, HostileTemplatesAreRefusedAndNothingIsWritten)
          TemplateMsg::NotPackage.arg("Word")},
         {"broken xml", [] { return DocxWith("<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&lt;NUM&gt;</w:t></w:body>"); },
          "docx", QStringLiteral("Печатная форма повреждена: часть \"word/document.xml\" содержит ошибку …")},
-        {"broken part", [&] { return DocxWith(fine, {{"word/styles.xml", "<w:styles><w:style></w:styles>", false}}); },
+        {"broken part",
+         [&] {
+             return DocxWith(fine, {{"word/styles.xml", "<w:styles><w:style></w:styles>", false}});
+         },
          "docx", QStringLiteral("Печатная форма повреждена: часть \"word/styles.xml\" содержит ошибку …")},
         {"entity expansion", [&] { return DocxWith(laughs); }, "docx",
          QStringLiteral("Печатная форма повреждена: часть \"word/document.xml\" содержит ошибку …")},
-        {"no main part", [] { return Package({{"content.xml2", "<a/>", false}}); }, "odt",
-         TemplateMsg::NoMainPart.arg("content.xml")},
-        {"broken odt", [] { return Package({{"mimetype", "application/vnd.oasis.opendocument.text", true},
-                                            {"content.xml", "<office:document-content><text:p>", false}}); },
+        {"no main part",
+         [] {
+             return Package({{"content.xml2", "<a/>", false}});
+         },
+         "odt", TemplateMsg::NoMainPart.arg("content.xml")},
+        {"broken odt",
+         [] {
+             return Package({{"mimetype", "application/vnd.oasis.opendocument.text", true},
+                             {"content.xml", "<office:document-content><text:p>", false}});
+         },
          "odt", QStringLiteral("Печатная форма повреждена: часть \"content.xml\" содержит ошибку …")},
         {"not rtf", [] { return QByteArray("just text <NUM>"); }, "rtf", TemplateMsg::NotRtf},
         {"empty", [] { return QByteArray(); }, "docx", TemplateMsg::EmptyTemplate},
@@ -426,9 +439,29 @@ TEST(TemplateDamage, MutatedPartsEndFilledOrRefused)
 {
     using templates::DocumentFormat;
     QRandomGenerator random(20261214);
-    const QStringList pieces{"<", ">", "&lt;", "&gt;", "&amp;", "D_", "_", "LNAM", "<D_LNAM>", "&lt;D_NOPP&gt;", " ", "/", "\"",
-                             "</w:t></w:r><w:r><w:t>", "<text:span>", "</text:span>", "<w:tr>", "</w:tr>", "<table:table-row>",
-                             "</table:table-row>", "<w:p>", "<text:s/>", "\xD0\x96"};
+    const QStringList pieces{"<",
+                             ">",
+                             "&lt;",
+                             "&gt;",
+                             "&amp;",
+                             "D_",
+                             "_",
+                             "LNAM",
+                             "<D_LNAM>",
+                             "&lt;D_NOPP&gt;",
+                             " ",
+                             "/",
+                             "\"",
+                             "</w:t></w:r><w:r><w:t>",
+                             "<text:span>",
+                             "</text:span>",
+                             "<w:tr>",
+                             "</w:tr>",
+                             "<table:table-row>",
+                             "</table:table-row>",
+                             "<w:p>",
+                             "<text:s/>",
+                             "\xD0\x96"};
     int filled = 0;
     int refused = 0;
     for (const QString& ext : {QStringLiteral("docx"), QStringLiteral("odt")}) {
@@ -453,10 +486,18 @@ TEST(TemplateDamage, MutatedPartsEndFilledOrRefused)
                     const QByteArray row = ext == "docx" ? "<w:tr>" : "<table:table-row>";
                     const QByteArray rowEnd = ext == "docx" ? "</w:tr>" : "</table:table-row>";
                     switch (random.bounded(6)) {
-                    case 0: x.replace(a, 1, pieces[int(random.bounded(pieces.size()))].toUtf8()); break;
-                    case 1: x.insert(b, x.mid(a, b - a)); break;
-                    case 2: x.remove(a, b - a); break;
-                    case 3: x.truncate(a); break;
+                    case 0:
+                        x.replace(a, 1, pieces[int(random.bounded(pieces.size()))].toUtf8());
+                        break;
+                    case 1:
+                        x.insert(b, x.mid(a, b - a));
+                        break;
+                    case 2:
+                        x.remove(a, b - a);
+                        break;
+                    case 3:
+                        x.truncate(a);
+                        break;
                     case 4: {
                         const int open = int(x.indexOf('>', a));
                         if (open > 0 && open + 1 < x.size() && x[open + 1] != '<') {

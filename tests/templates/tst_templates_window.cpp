@@ -156,7 +156,7 @@ TEST_F(ChooserTest, RefusedFilesAndNamesLeaveTheListAsItWas)
     struct Case {
         const char* file;
         QByteArray data;
-        const char* name;   // null: no name is asked
+        const char* name; // null: no name is asked
         QString message;
     };
     const Case cases[] = {
@@ -242,11 +242,15 @@ TEST_F(ChooserTest, TheStoresOwnTemplatesFillCompletely)
     int key = 3000;
     for (const int kind : {1, 2, 9, 14}) {
         ++key;
-        store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (%1,%2,'7','2026-03-10',201,900,1150)")
-                        .arg(key).arg(kind),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%1,101,20,1,35,20,42)").arg(key),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,102,10,1,20,25,25)")
-                        .arg(key + 100).arg(key)});
+        store.exec(
+            {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (%1,%2,'7','2026-03-10',201,900,1150)")
+                 .arg(key)
+                 .arg(kind),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%1,101,20,1,35,20,42)")
+                 .arg(key),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD) VALUES (%1,%2,102,10,1,20,25,25)")
+                 .arg(key + 100)
+                 .arg(key)});
         for (const int program : {1, 2}) {
             const auto rows = templates::ListPrintTemplates(*dm, kind, program);
             ASSERT_FALSE(rows.isEmpty()) << kind;

@@ -70,9 +70,10 @@ TEST(AdminInstall, WritesTheSettingsFileAndAnEmptyMasterDatabase)
     EXPECT_EQ(ini.readInteger("Status", "bStandalone", -1), 1);
     ASSERT_TRUE(QFile::exists(root.filePath("fb_util.ssm")));
 
-    const AdminRun q = admin({"sql", "--dialect", "3", root.filePath("fb_util.ssm")},
-                        "INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH) VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), 'Склад', '/x.fdb');\n"
-                        "SELECT PRKEY, DBCAPTION, DBPATH FROM DATABASES;");
+    const AdminRun q
+        = admin({"sql", "--dialect", "3", root.filePath("fb_util.ssm")},
+                "INSERT INTO DATABASES (PRKEY, DBCAPTION, DBPATH) VALUES (GEN_ID(DATABASES_PRKEY_GEN,1), 'Склад', '/x.fdb');\n"
+                "SELECT PRKEY, DBCAPTION, DBPATH FROM DATABASES;");
     ASSERT_EQ(q.exitCode, 0) << q.err.toStdString();
     EXPECT_EQ(q.out, "1\tСклад\t/x.fdb\n");
 }
@@ -99,12 +100,12 @@ TEST(AdminSql, RunsStatementsInDialectOneAndPrintsRowsTabSeparated)
 {
     TestStore store;
     const AdminRun r = admin({"sql", store.path()},
-                        "INSERT INTO TVR (PRKEY, NAM, PRICE, DAT1) VALUES (1, 'a;b', 12.3456, '13.12.2026');\n"
-                        "INSERT INTO TVR (PRKEY, NAM, NOTE) VALUES (2, \"Мука\", 'две\nстроки');  -- comment; here\n"
-                        "SET TERM ^ ;\n"
-                        "EXECUTE BLOCK AS BEGIN UPDATE TVR SET RATE = 1.5 WHERE PRKEY = 1; END^\n"
-                        "SET TERM ; ^\n"
-                        "SELECT PRKEY, NAM, PRICE, RATE, DAT1, NOTE FROM TVR ORDER BY PRKEY;");
+                             "INSERT INTO TVR (PRKEY, NAM, PRICE, DAT1) VALUES (1, 'a;b', 12.3456, '13.12.2026');\n"
+                             "INSERT INTO TVR (PRKEY, NAM, NOTE) VALUES (2, \"Мука\", 'две\nстроки');  -- comment; here\n"
+                             "SET TERM ^ ;\n"
+                             "EXECUTE BLOCK AS BEGIN UPDATE TVR SET RATE = 1.5 WHERE PRKEY = 1; END^\n"
+                             "SET TERM ; ^\n"
+                             "SELECT PRKEY, NAM, PRICE, RATE, DAT1, NOTE FROM TVR ORDER BY PRKEY;");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "1\ta;b\t12.3456\t1.5\t13.12.2026\t\n2\tМука\t\t\t\tдве\\nстроки\n");
 }
@@ -146,9 +147,9 @@ TEST(AdminRunScript, RunsTheCommandLanguageOnAStore)
     TestStore store;
     QTemporaryDir dir;
     const QString script = writeScript(dir,
-                                        "Comment()\r\nUpdate to 3.10\r\n^\r\n"
-                                        "ExecSQLParams(Администратор,)\r\nINSERT INTO TVR (PRKEY, NAM) VALUES (1, :NAM)\r\n^\r\n"
-                                        "TransactionCommit()\r\n");
+                                       "Comment()\r\nUpdate to 3.10\r\n^\r\n"
+                                       "ExecSQLParams(Администратор,)\r\nINSERT INTO TVR (PRKEY, NAM) VALUES (1, :NAM)\r\n^\r\n"
+                                       "TransactionCommit()\r\n");
     const AdminRun r = admin({"run-script", store.path(), script});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(store.scalar("SELECT NAM FROM TVR WHERE PRKEY = 1"), "Администратор");
@@ -185,8 +186,10 @@ TEST(AdminRunScriptFile, OnlyARegularFileOfAtMostFourMegabytesIsRead)
     } cases[] = {
         {"/dev/zero", "Файл \"/dev/zero\" не прочитан: это не обычный файл. Укажите файл сценария.\n"},
         {dir.path(), QString("Файл \"%1\" не прочитан: это не обычный файл. Укажите файл сценария.\n").arg(dir.path())},
-        {big.fileName(), QString("Файл \"%1\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. "
-                                 "Укажите файл сценария.\n").arg(big.fileName())},
+        {big.fileName(),
+         QString("Файл \"%1\" не прочитан: он больше 4 МБ, сценарий не бывает таким большим. "
+                 "Укажите файл сценария.\n")
+             .arg(big.fileName())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -201,45 +204,49 @@ TEST(AdminRunScriptFile, OnlyARegularFileOfAtMostFourMegabytesIsRead)
 struct TransactionStatementCase {
     const char* name;
     const char* statement;
-    const char* scriptLeaves;   // rows after a script that inserts 3, runs the statement, inserts 4
+    const char* scriptLeaves; // rows after a script that inserts 3, runs the statement, inserts 4
 };
-void PrintTo(const TransactionStatementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransactionStatementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AdminTransactionStatement : public ::testing::TestWithParam<TransactionStatementCase> {};
+class AdminTransactionStatement : public ::testing::TestWithParam<TransactionStatementCase> { };
 
 TEST_P(AdminTransactionStatement, EndsTheTransactionAndGoesOn)
 {
     const TransactionStatementCase& c = GetParam();
     TestStore store;
-    const AdminRun q = admin({"sql", store.path()}, QStringLiteral("INSERT INTO TVR (PRKEY) VALUES (1);\n%1;\n"
-                                                                   "INSERT INTO TVR (PRKEY) VALUES (2);\n"
-                                                                   "SELECT PRKEY FROM TVR ORDER BY PRKEY;\n")
-                                                        .arg(c.statement)
-                                                        .toUtf8());
+    const AdminRun q = admin({"sql", store.path()},
+                             QStringLiteral("INSERT INTO TVR (PRKEY) VALUES (1);\n%1;\n"
+                                            "INSERT INTO TVR (PRKEY) VALUES (2);\n"
+                                            "SELECT PRKEY FROM TVR ORDER BY PRKEY;\n")
+                                 .arg(c.statement)
+                                 .toUtf8());
     ASSERT_EQ(q.exitCode, 0) << q.err.toStdString();
     EXPECT_EQ(q.out, "1\n2\n");
 
     QTemporaryDir dir;
-    const QString script = writeScript(dir, QStringLiteral("ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (3)\n^\n"
-                                                           "ExecSQL()\n%1\n^\n"
-                                                           "ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (4)\n^\n")
-                                                .arg(c.statement)
-                                                .toUtf8());
+    const QString script = writeScript(dir,
+                                       QStringLiteral("ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (3)\n^\n"
+                                                      "ExecSQL()\n%1\n^\n"
+                                                      "ExecSQL()\nINSERT INTO TVR (PRKEY) VALUES (4)\n^\n")
+                                           .arg(c.statement)
+                                           .toUtf8());
     const AdminRun r = admin({"run-script", store.path(), script});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(store.scalar("SELECT LIST(PRKEY, ',') FROM (SELECT PRKEY FROM TVR ORDER BY PRKEY)"), c.scriptLeaves);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AdminTransactionStatement,
-    ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1,2,3,4"},
-                      TransactionStatementCase{"CommitLowerCase", "commit", "1,2,3,4"},
-                      TransactionStatementCase{"CommitWork", "COMMIT WORK", "1,2,3,4"},
-                      TransactionStatementCase{"CommitRetainLowerCase", "commit retain", "1,2,3,4"},
-                      TransactionStatementCase{"Rollback", "ROLLBACK", "1,2,4"},
-                      TransactionStatementCase{"RollbackWorkLowerCase", "rollback work", "1,2,4"},
-                      TransactionStatementCase{"RollbackRetain", "ROLLBACK RETAIN", "1,2,4"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, AdminTransactionStatement,
+                         ::testing::Values(TransactionStatementCase{"Commit", "COMMIT", "1,2,3,4"},
+                                           TransactionStatementCase{"CommitLowerCase", "commit", "1,2,3,4"},
+                                           TransactionStatementCase{"CommitWork", "COMMIT WORK", "1,2,3,4"},
+                                           TransactionStatementCase{"CommitRetainLowerCase", "commit retain", "1,2,3,4"},
+                                           TransactionStatementCase{"Rollback", "ROLLBACK", "1,2,4"},
+                                           TransactionStatementCase{"RollbackWorkLowerCase", "rollback work", "1,2,4"},
+                                           TransactionStatementCase{"RollbackRetain", "ROLLBACK RETAIN", "1,2,4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdminTransactionStatementRefused, RetainingIsNotFirebirdSyntaxAndSetTransactionIsTheTools)
 {
@@ -294,9 +301,12 @@ struct CreateStoreCase {
     QString storePrice;
     QString production;
 };
-void PrintTo(const CreateStoreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreateStoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AdminCreateStore : public ::testing::TestWithParam<CreateStoreCase> {};
+class AdminCreateStore : public ::testing::TestWithParam<CreateStoreCase> { };
 
 TEST_P(AdminCreateStore, CreatesRegistersAndPrintsThePathLast)
 {
@@ -327,9 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AdminCreateStore,
                          ::testing::Values(CreateStoreCase{"Sale", "sale", "0", ""},
                                            CreateStoreCase{"Purchase", "purchase", "1", ""},
                                            CreateStoreCase{"Production", "production", "1", "-1"}),
-                         [](const ::testing::TestParamInfo<CreateStoreCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<CreateStoreCase>& info) { return std::string(info.param.name); });
 
 TEST(AdminCreateStoreFolder, GoesIntoTheGivenFolderWithTheNextNumber)
 {
@@ -339,8 +347,8 @@ TEST(AdminCreateStoreFolder, GoesIntoTheGivenFolderWithTheNextNumber)
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile(folder + "/Pantrix4.fdb").open(QIODevice::WriteOnly);
 
-    const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", "Второй", "--kind", "sale",
-                              "--folder", folder});
+    const AdminRun r
+        = admin({"create-store", "--root", root.path(), "--caption", "Второй", "--kind", "sale", "--folder", folder});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(lastLine(r.out), folder + "/Pantrix5.fdb");
     EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT DBPATH FROM DATABASES"),
@@ -351,9 +359,12 @@ struct CreateStoreUsageCase {
     const char* name;
     QStringList args;
 };
-void PrintTo(const CreateStoreUsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreateStoreUsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AdminCreateStoreUsage : public ::testing::TestWithParam<CreateStoreUsageCase> {};
+class AdminCreateStoreUsage : public ::testing::TestWithParam<CreateStoreUsageCase> { };
 
 TEST_P(AdminCreateStoreUsage, WrongArgumentsCreateNothing)
 {
@@ -363,17 +374,15 @@ TEST_P(AdminCreateStoreUsage, WrongArgumentsCreateNothing)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("usage: pantrix-admin create-store")) << r.err.toStdString();
     EXPECT_TRUE(QDir(root.filePath("Databases")).entryList({"*.fdb"}).isEmpty());
-    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"),
-              (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"), (QList<QStringList>{{"0"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdminCreateStoreUsage,
-    ::testing::Values(CreateStoreUsageCase{"NoCaption", {"--kind", "sale"}},
-                      CreateStoreUsageCase{"UnknownKind", {"--caption", "A", "--kind", "retail"}},
-                      CreateStoreUsageCase{"NoKind", {"--caption", "A"}},
-                      CreateStoreUsageCase{"ExtraArgument", {"--caption", "A", "--kind", "sale", "extra"}}),
-    [](const ::testing::TestParamInfo<CreateStoreUsageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AdminCreateStoreUsage,
+                         ::testing::Values(CreateStoreUsageCase{"NoCaption", {"--kind", "sale"}},
+                                           CreateStoreUsageCase{"UnknownKind", {"--caption", "A", "--kind", "retail"}},
+                                           CreateStoreUsageCase{"NoKind", {"--caption", "A"}},
+                                           CreateStoreUsageCase{"ExtraArgument", {"--caption", "A", "--kind", "sale", "extra"}}),
+                         [](const ::testing::TestParamInfo<CreateStoreUsageCase>& info) { return std::string(info.param.name); });
 
 TEST(AdminCreateStoreParallel, RacingCreationsInOneFolderAllSucceedWithFilesOfTheirOwn)
 {
@@ -383,8 +392,9 @@ TEST(AdminCreateStoreParallel, RacingCreationsInOneFolderAllSucceedWithFilesOfTh
     for (int round = 0; round < 3; ++round) {
         QProcess runs[3];
         for (int i = 0; i < 3; ++i)
-            startAdmin(runs[i], {"create-store", "--root", root.path(), "--caption",
-                                 QString("Склад %1.%2").arg(round).arg(i), "--kind", "sale"});
+            startAdmin(
+                runs[i],
+                {"create-store", "--root", root.path(), "--caption", QString("Склад %1.%2").arg(round).arg(i), "--kind", "sale"});
         for (QProcess& run : runs) {
             const AdminRun r = finishAdmin(run);
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -469,14 +479,11 @@ TEST(AdminCreateStoreCaption, LongerThanTheListHoldsIsRefusedAtOnceInRussian)
 {
     QTemporaryDir root;
     ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
-    const AdminRun r =
-        admin({"create-store", "--root", root.path(), "--caption", QString(300, QChar(u'я')), "--kind", "sale"});
+    const AdminRun r = admin({"create-store", "--root", root.path(), "--caption", QString(300, QChar(u'я')), "--kind", "sale"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains("Название склада слишком длинное: 300 символов, а можно не больше 150"))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Название склада слишком длинное: 300 символов, а можно не больше 150")) << r.err.toStdString();
     EXPECT_TRUE(QDir(root.filePath("Databases")).isEmpty());
-    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"),
-              (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(selectRows(root.filePath("fb_util.ssm"), 3, "SELECT COUNT(*) FROM DATABASES"), (QList<QStringList>{{"0"}}));
 }
 
 TEST(AdminCreateStoreFailure, UnreachableMasterEndsWithStatusOneAndLeavesNoFile)
@@ -504,9 +511,12 @@ struct WrongArgumentsCase {
     const char* name;
     QStringList args;
 };
-void PrintTo(const WrongArgumentsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrongArgumentsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class AdminWrongArguments : public ::testing::TestWithParam<WrongArgumentsCase> {};
+class AdminWrongArguments : public ::testing::TestWithParam<WrongArgumentsCase> { };
 
 TEST_P(AdminWrongArguments, EndWithStatusTwo)
 {
@@ -524,17 +534,18 @@ TEST_P(AdminWrongArguments, EndWithStatusTwo)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdminWrongArguments,
-    ::testing::Values(WrongArgumentsCase{"InstallRootWithoutValue", {"install", "--root"}},
-                      WrongArgumentsCase{"InstallEmptyRoot", {"install", "--root", ""}},
-                      WrongArgumentsCase{"SqlDialectTwo", {"sql", "--dialect", "2", "{store}"}},
-                      WrongArgumentsCase{"SqlDialectNoNumber", {"sql", "--dialect", "x", "{store}"}},
-                      WrongArgumentsCase{"SqlUserWithoutValue", {"sql", "{store}", "--user"}},
-                      WrongArgumentsCase{"RunScriptRootWithoutValue", {"run-script", "{store}", "{root}/Pantrix.ini", "--root"}},
-                      WrongArgumentsCase{"CreateStoreEmptyCaption", {"create-store", "--root", "{root}", "--caption", "", "--kind", "sale"}},
-                      WrongArgumentsCase{"CreateStoreBlankCaption", {"create-store", "--root", "{root}", "--caption", " ", "--kind", "sale"}},
-                      WrongArgumentsCase{"CreateStoreCaptionWithoutValue", {"create-store", "--root", "{root}", "--caption", "--kind", "sale"}},
-                      WrongArgumentsCase{"CreateStoreEmptyRoot", {"create-store", "--root", "", "--caption", "A", "--kind", "sale"}},
-                      WrongArgumentsCase{"UpgradeFromWithoutValue", {"upgrade", "{store}", "--from"}}),
+    ::testing::Values(
+        WrongArgumentsCase{"InstallRootWithoutValue", {"install", "--root"}},
+        WrongArgumentsCase{"InstallEmptyRoot", {"install", "--root", ""}},
+        WrongArgumentsCase{"SqlDialectTwo", {"sql", "--dialect", "2", "{store}"}},
+        WrongArgumentsCase{"SqlDialectNoNumber", {"sql", "--dialect", "x", "{store}"}},
+        WrongArgumentsCase{"SqlUserWithoutValue", {"sql", "{store}", "--user"}},
+        WrongArgumentsCase{"RunScriptRootWithoutValue", {"run-script", "{store}", "{root}/Pantrix.ini", "--root"}},
+        WrongArgumentsCase{"CreateStoreEmptyCaption", {"create-store", "--root", "{root}", "--caption", "", "--kind", "sale"}},
+        WrongArgumentsCase{"CreateStoreBlankCaption", {"create-store", "--root", "{root}", "--caption", " ", "--kind", "sale"}},
+        WrongArgumentsCase{"CreateStoreCaptionWithoutValue", {"create-store", "--root", "{root}", "--caption", "--kind", "sale"}},
+        WrongArgumentsCase{"CreateStoreEmptyRoot", {"create-store", "--root", "", "--caption", "A", "--kind", "sale"}},
+        WrongArgumentsCase{"UpgradeFromWithoutValue", {"upgrade", "{store}", "--from"}}),
     [](const ::testing::TestParamInfo<WrongArgumentsCase>& info) { return std::string(info.param.name); });
 
 TEST(AdminCreateStoreUnprepared, SaysTheInstallationIsMissingAndHowToPrepareIt)
@@ -567,9 +578,10 @@ TEST(AdminCheck, ListsTheDifferencesInRussianAndSaysWhetherThereAreAny)
     store.exec({"UPDATE KARTS SET KOL=5 WHERE TVR=11", "UPDATE OPER SET SUM1=3 WHERE PRKEY=1"});
     const AdminRun found = admin({"check", store.path()});
     EXPECT_EQ(found.exitCode, 1);
-    EXPECT_EQ(found.out, "Товар \"Мука\" (код 11): на карточке 5, по строкам документов 4\n"
-                         "Приход № 7 от 01.03.2024 (код 1): оплачено 3, по документам оплаты 0\n"
-                         "Проверено: товаров 1, документов 1, строк производства 0; расхождений: 2\n");
+    EXPECT_EQ(found.out,
+              "Товар \"Мука\" (код 11): на карточке 5, по строкам документов 4\n"
+              "Приход № 7 от 01.03.2024 (код 1): оплачено 3, по документам оплаты 0\n"
+              "Проверено: товаров 1, документов 1, строк производства 0; расхождений: 2\n");
     EXPECT_EQ(admin({"check"}).exitCode, 2);
 }
 
@@ -650,8 +662,11 @@ TEST(AdminBackup, ATargetThatIsADatabaseOrAnotherFileIsRefused)
         {storeA, {}, "Нельзя записать архив в файл \"" + storeA + "\": это сама база данных."},
         {storeB, {}, "Нельзя записать архив в файл \"" + storeB + "\": это база данных из списка складов."},
         {unregistered.path(), {"--replace"}, "Нельзя записать архив в файл \"" + unregistered.path() + "\": это база данных."},
-        {text, {}, "Файл \"" + text + "\" уже существует и не является архивом базы данных: он не заменяется.\n"
-                   "Чтобы заменить его архивом, повторите команду с --replace."},
+        {text,
+         {},
+         "Файл \"" + text
+             + "\" уже существует и не является архивом базы данных: он не заменяется.\n"
+               "Чтобы заменить его архивом, повторите команду с --replace."},
         {root.path(), {"--replace"}, "Нельзя записать архив в \"" + root.path() + "\": это папка."},
     };
     for (const Case& c : cases) {
@@ -679,7 +694,8 @@ TEST(AdminBackup, ATargetThatIsADatabaseOrAnotherFileIsRefused)
 TEST(AdminRestore, ACutCopyLeavesTheStoreAndAsksNothing)
 {
     NewStore store;
-    store.exec(QStringLiteral("INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (1, 'остается', 'шт', 0, 0, 0, 0)"));
+    store.exec(
+        QStringLiteral("INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (1, 'остается', 'шт', 0, 0, 0, 0)"));
     QTemporaryDir other;
     const QString copy = other.filePath("copy.gbk");
     ASSERT_EQ(admin({"backup", store.path(), "--to", copy}).exitCode, 0);

@@ -38,7 +38,7 @@ QDateTime NewestChange(const QString& folder)
     return newest;
 }
 
-class ProgramSignal : public ::testing::TestWithParam<int> {};
+class ProgramSignal : public ::testing::TestWithParam<int> { };
 
 TEST_P(ProgramSignal, EndsTheRunAsExitDoes)
 {
@@ -66,7 +66,7 @@ TEST_P(ProgramSignal, EndsTheRunAsExitDoes)
     ASSERT_FALSE(sockets.entryList(QDir::System).isEmpty()) << "the program did not come up";
     const QString reserv = QDir(root.path()).filePath("Databases/Reserv");
     const QDateTime before = NewestChange(reserv);
-    QThread::msleep(1100);   // file times count in seconds on some file systems
+    QThread::msleep(1100); // file times count in seconds on some file systems
 
     ASSERT_EQ(::kill(pid_t(program.processId()), GetParam()), 0);
     ASSERT_TRUE(program.waitForFinished(60000)) << "the program is still running";
@@ -77,10 +77,9 @@ TEST_P(ProgramSignal, EndsTheRunAsExitDoes)
     EXPECT_TRUE(!before.isValid() || after > before) << "the exit backup was not made";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hangup");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& info) {
+    return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hangup");
+});
 
 // A second copy started on the store the first one shows (single-user mode):
 // the first comes to the front, the second ends at once without a message.

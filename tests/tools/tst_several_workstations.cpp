@@ -90,7 +90,7 @@ struct Access {
 };
 Access accessOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     const struct group* g = ::getgrgid(info.st_gid);
@@ -191,8 +191,9 @@ struct ToolServer {
     ToolRun start()
     {
         // The server's account enters the test's folder.
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                  | QFile::ReadOther | QFile::ExeOther);
         return admin({"server", "start", "--port", QString::number(port), "--folder", folder});
     }
     ~ToolServer() { admin({"server", "stop", "--folder", folder}); }
@@ -211,8 +212,8 @@ struct Fault {
     bool onClient;
     bool needsServerAccount;
     std::function<void()> plant;
-    QStringList problem;   // parts of the problem line
-    QStringList fix;       // parts of its fix
+    QStringList problem; // parts of the problem line
+    QStringList fix; // parts of its fix
     std::function<void(const QString& fix)> apply;
 };
 
@@ -223,14 +224,13 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
     if (!PrivateServer::Installed())
         GTEST_SKIP() << "no Firebird server installed";
     if (!mayGiveToServerGroup())
-        GTEST_SKIP() << "giving files to the group " << DatabaseServerAccount.toStdString()
-                     << " needs root or membership in it";
+        GTEST_SKIP() << "giving files to the group " << DatabaseServerAccount.toStdString() << " needs root or membership in it";
 
     // Both folders and the server's lie where the server's account may enter.
     QTemporaryDir base;
-    ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                       | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(base.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::ExeOther));
     const QString master = base.filePath("master");
     const QString client = base.filePath("client");
 
@@ -246,8 +246,8 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
     EXPECT_EQ(admin({"server", "status", "--folder", server.folder}).status, 0);
     EXPECT_EQ(server.start().status, 0) << "a second start finds the running server";
 
-    const ToolRun installMaster = admin({"install", "--master", "--server", server.host(), "--password",
-                                         server.password(), "--root", master});
+    const ToolRun installMaster
+        = admin({"install", "--master", "--server", server.host(), "--password", server.password(), "--root", master});
     ASSERT_EQ(installMaster.status, 0) << installMaster.output.toStdString();
     const QString clientLine = clientsLine(installMaster.output);
     EXPECT_TRUE(clientLine.startsWith("pantrix-admin install --client --master " + server.host() + ":" + master
@@ -361,14 +361,14 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
     // kept like the store.
     EXPECT_EQ(runProgram(client), 0);
     const QDateTime before = QFileInfo(reserv).lastModified();
-    QThread::msleep(1100);   // file times count in seconds on some file systems
+    QThread::msleep(1100); // file times count in seconds on some file systems
     EXPECT_EQ(runProgram(master), 0);
     EXPECT_GT(QFileInfo(reserv).lastModified(), before) << "no exit backup on the master";
     if (AccountExists(DatabaseServerAccount)) {
-        for (const auto& [path, mode] : {std::pair{store, mode_t(0660)}, std::pair{reserv, mode_t(0660)},
-                                         std::pair{QFileInfo(reserv).path(), mode_t(02770)},
-                                         std::pair{QDir(master).filePath("fb_util.ssm"), mode_t(0660)},
-                                         std::pair{QDir(master).filePath("Databases"), mode_t(02770)}}) {
+        for (const auto& [path, mode] :
+             {std::pair{store, mode_t(0660)}, std::pair{reserv, mode_t(0660)}, std::pair{QFileInfo(reserv).path(), mode_t(02770)},
+              std::pair{QDir(master).filePath("fb_util.ssm"), mode_t(0660)},
+              std::pair{QDir(master).filePath("Databases"), mode_t(02770)}}) {
             SCOPED_TRACE(path.toStdString());
             EXPECT_EQ(accessOf(path).group, DatabaseServerAccount);
             EXPECT_EQ(accessOf(path).mode, mode);
@@ -426,8 +426,8 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         }
         db.detach();
         ASSERT_FALSE(readOper());
-        const ToolRun upgrade = admin({"upgrade", "--root", master, "--user", "SYSDBA", "--password", server.password(),
-                                       clientStore});
+        const ToolRun upgrade
+            = admin({"upgrade", "--root", master, "--user", "SYSDBA", "--password", server.password(), clientStore});
         ASSERT_EQ(upgrade.status, 0) << upgrade.output.toStdString();
         EXPECT_TRUE(readOper());
     }
@@ -458,7 +458,9 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         runAdvice(firstProblem(onMaster.output).fix);
     };
     const QList<Fault> faults = {
-        {"the client logs in as the administrator", true, false,
+        {"the client logs in as the administrator",
+         true,
+         false,
          [&] {
              setKey(client, "DB", "User", "SYSDBA");
              setKey(client, "DB", "Password", server.password());
@@ -467,7 +469,9 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
          {"pantrix-admin install --master --root " + master, "Clients: ..."},
          runAdviceThenClientsLine},
         // A master installed before the clients had a login of their own.
-        {"an older master without the clients' login", false, false,
+        {"an older master without the clients' login",
+         false,
+         false,
          [&] {
              setKey(master, "DB", "ClientUser", "");
              setKey(master, "DB", "ClientPassword", "");
@@ -475,11 +479,17 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
          {"У клиентов нет своего логина на сервере"},
          {"pantrix-admin install --master --root " + master},
          runAdviceThenClientsLine},
-        {"wrong password", true, false, [&] { setKey(client, "DB", "Password", "wrong"); },
+        {"wrong password",
+         true,
+         false,
+         [&] { setKey(client, "DB", "Password", "wrong"); },
          {"не принял имя пользователя и пароль"},
          {"pantrix-admin install --master --root " + master},
          runAdviceThenClientsLine},
-        {"wrong folder", true, false, [&] { setKey(client, "DB", "MasterDBPath", server.host() + ":" + base.path()); },
+        {"wrong folder",
+         true,
+         false,
+         [&] { setKey(client, "DB", "MasterDBPath", server.host() + ":" + base.path()); },
          {"нет файла " + base.filePath("fb_util.ssm")},
          {"не папка программы-Мастера", "pantrix-admin install --client --master"},
          // The line the master prints is the one meant.
@@ -487,11 +497,16 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
              const ToolRun onMaster = admin({"install", "--master", "--root", master});
              EXPECT_EQ(shell(clientsLine(onMaster.output) + " --root " + client).status, 0);
          }},
-        {"the master's wrong administrator password", false, false, [&] { setKey(master, "DB", "Password", "wrong"); },
+        {"the master's wrong administrator password",
+         false,
+         false,
+         [&] { setKey(master, "DB", "Password", "wrong"); },
          {"не принял имя пользователя и пароль"},
          {QDir(server.folder).filePath("SYSDBA.password")},
          runAdvice},
-        {"unreadable store", false, true,
+        {"unreadable store",
+         false,
+         true,
          [&] {
              // As a file copied back by hand: this user's own, for nobody else.
              ::chmod(QFile::encodeName(store).constData(), 0600);
@@ -501,17 +516,26 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
          {"chgrp " + DatabaseServerAccount + " " + store + " && chmod 660 " + store},
          runAdvice},
         // The master's folder belongs to the server's group: its group's bits count.
-        {"master folder closed", false, true, [&] { ::chmod(QFile::encodeName(master).constData(), 0700); },
+        {"master folder closed",
+         false,
+         true,
+         [&] { ::chmod(QFile::encodeName(master).constData(), 0700); },
          {"не может войти в папку " + master},
          {"chmod g+x " + master},
          runAdvice},
-        {"master folder closed, seen from the client", true, true,
+        {"master folder closed, seen from the client",
+         true,
+         true,
          [&] { ::chmod(QFile::encodeName(master).constData(), 0700); },
          {"нет доступа"},
          {"pantrix-admin doctor --root " + master},
          runMastersAdvice},
-        {"server stopped", false, false,
-         [&] { ASSERT_EQ(admin({"server", "stop", "--folder", server.folder}).status, 0); },
+        {"server stopped",
+         false,
+         false,
+         [&] {
+             ASSERT_EQ(admin({"server", "stop", "--folder", server.folder}).status, 0);
+         },
          {"не отвечает"},
          {"pantrix-admin server start --port " + QString::number(server.port) + " --folder " + server.folder},
          runAdvice},

@@ -54,14 +54,14 @@ TEST_F(ScannerOptionsTest, ThePageShowsAndKeepsTheScannerAndTheWeightCodes)
     EXPECT_EQ(c.edtScannerMinLength->text(), QStringLiteral("6"));
     EXPECT_EQ(c.edtScannerMaxGap->text(), QStringLiteral("30"));
     EXPECT_EQ(c.edtScannerRepeat->text(), QStringLiteral("300"));
-    EXPECT_EQ(c.edtWeightPrefixFrom->text() + '-' + c.edtWeightPrefixTo->text() + ';' + c.edtWeightGoodsDigits->text()
-                  + ';' + c.edtWeightDigits->text(),
+    EXPECT_EQ(c.edtWeightPrefixFrom->text() + '-' + c.edtWeightPrefixTo->text() + ';' + c.edtWeightGoodsDigits->text() + ';'
+                  + c.edtWeightDigits->text(),
               QStringLiteral("20-29;5;5"));
     EXPECT_TRUE(c.lblWeightSample->text().startsWith(QStringLiteral("ППКККККВВВВВЧ")));
     SaveScreen(*window, QStringLiteral("options-scanner"));
 
     ReplaceText(c.edtScannerMinLength, QStringLiteral("8"));
-    ReplaceText(c.edtScannerMaxGap, QStringLiteral("много"));   // not a number: the old value stays
+    ReplaceText(c.edtScannerMaxGap, QStringLiteral("много")); // not a number: the old value stays
     ReplaceText(c.edtScannerPrefix, QStringLiteral("]"));
     ReplaceText(c.edtScannerSuffix, QStringLiteral(" #"));
     ReplaceText(c.edtWeightPrefixFrom, QStringLiteral("21"));

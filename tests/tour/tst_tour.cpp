@@ -99,7 +99,7 @@ QWidget* MainContent(QWidget& window)
 
 class Tour : public MainWindowTest {
 protected:
-    Tour() : MainWindowTest(-1) {}
+    Tour() : MainWindowTest(-1) { }
 
     void SetUp() override
     {
@@ -118,13 +118,15 @@ protected:
             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (201,1,'ООО Молокозавод')"),
             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (202,2,'ИП Покупатель')"),
             QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 300"),
-            QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (1001,1,'1','2026-03-10',201,900,1150)"),
+            QStringLiteral(
+                "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (1001,1,'1','2026-03-10',201,900,1150)"),
             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (1001,1001,101,20,35,20,42)"),
             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (1002,1001,102,10,20,25,25)"),
             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD) VALUES (1002,2,'1','2026-03-12',202,70,84)"),
             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (1003,1002,101,2,35,20,42)"),
             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (1003,9,'1','2026-03-13',202)"),
-            QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (1004,1003,101,3,0,35,20,42,1)"),
+            QStringLiteral(
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,UCH,PERC,PROD,INT1) VALUES (1004,1003,101,3,0,35,20,42,1)"),
             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,INT1) VALUES (1004,15,'1','2026-03-14',0,0)"),
             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,KOL2,PERC,PROD) VALUES (1005,1004,101,17,18,0,42)"),
             QStringLiteral("SET GENERATOR OPER_PRKEY_GEN TO 2000"),
@@ -171,11 +173,11 @@ protected:
     // shown with columns shows at least one of them.
     static void inspectGrids(QWidget& w, const std::string& label)
     {
-        QHash<QString, QString> layouts;   // layout name: the grid's object name
+        QHash<QString, QString> layouts; // layout name: the grid's object name
         for (TDBGrid* grid : w.findChildren<TDBGrid*>()) {
             EXPECT_FALSE(layouts.contains(grid->layoutName()))
-                << label << ": " << layouts.value(grid->layoutName()).toStdString() << " and "
-                << grid->objectName().toStdString() << " keep their layout as " << grid->layoutName().toStdString();
+                << label << ": " << layouts.value(grid->layoutName()).toStdString() << " and " << grid->objectName().toStdString()
+                << " keep their layout as " << grid->layoutName().toStdString();
             layouts.insert(grid->layoutName(), grid->objectName());
             if (!grid->isVisible() || grid->gridColumnCount() == 0)
                 continue;
@@ -278,23 +280,25 @@ protected:
         for (QAction* action : editor.findChildren<QAction*>()) {
             if (action->text() != QStringLiteral("Печать") || !action->isEnabled() || !action->isVisible())
                 continue;
-            visit(name + QStringLiteral("-print"), [action] { action->trigger(); },
-                  [this](QWidget& w, const QString& dialogName) {
-                      // The kind of forms first (standard or template), when asked.
-                      if (auto* kinds = qobject_cast<TfrmRadioGroupSelect*>(&w)) {
-                          kinds->okButton()->click();
-                          return;
-                      }
-                      auto* dialog = qobject_cast<TfrmSelectPrintType*>(&w);
-                      if (!dialog)
-                          return;
-                      dialog->noPreviewBox()->setChecked(false);
-                      visit(dialogName, [dialog] { dialog->printButton()->click(); },
-                            [this](QWidget& shown, const QString&) {
-                                if (qobject_cast<QPrintPreviewDialog*>(&shown))
-                                    ++previews;
-                            });
-                  });
+            visit(
+                name + QStringLiteral("-print"), [action] { action->trigger(); },
+                [this](QWidget& w, const QString& dialogName) {
+                    // The kind of forms first (standard or template), when asked.
+                    if (auto* kinds = qobject_cast<TfrmRadioGroupSelect*>(&w)) {
+                        kinds->okButton()->click();
+                        return;
+                    }
+                    auto* dialog = qobject_cast<TfrmSelectPrintType*>(&w);
+                    if (!dialog)
+                        return;
+                    dialog->noPreviewBox()->setChecked(false);
+                    visit(
+                        dialogName, [dialog] { dialog->printButton()->click(); },
+                        [this](QWidget& shown, const QString&) {
+                            if (qobject_cast<QPrintPreviewDialog*>(&shown))
+                                ++previews;
+                        });
+                });
             return;
         }
     }
@@ -357,17 +361,18 @@ TEST_F(Tour, EveryPageEditorAndDialogIsSeenAndUsable)
         // A journal: its document (a new one when it lists none) in its editor, printed.
         if (auto* journal = qobject_cast<TfrmDBGridBrowser*>(page)) {
             const bool listed = journal->currentKey() != 0;
-            visit(className + (listed ? QStringLiteral("-open") : QStringLiteral("-new")),
-                  [journal, listed] {
-                      if (listed)
-                          journal->OpenDocument();
-                      else
-                          journal->NewDocument();
-                  },
-                  [this, listed](QWidget& editor, const QString& editorName) {
-                      if (listed && qobject_cast<TfrmOnTaskBar*>(&editor))
-                          printFromEditor(editor, editorName);
-                  });
+            visit(
+                className + (listed ? QStringLiteral("-open") : QStringLiteral("-new")),
+                [journal, listed] {
+                    if (listed)
+                        journal->OpenDocument();
+                    else
+                        journal->NewDocument();
+                },
+                [this, listed](QWidget& editor, const QString& editorName) {
+                    if (listed && qobject_cast<TfrmOnTaskBar*>(&editor))
+                        printFromEditor(editor, editorName);
+                });
         }
     }
     EXPECT_GE(pages.size(), 25) << pages.join(' ').toStdString();

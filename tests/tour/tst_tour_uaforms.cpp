@@ -25,7 +25,7 @@ namespace {
 
 class UaFormPreviewTest : public MainWindowTest {
 protected:
-    UaFormPreviewTest() : MainWindowTest(0) {}
+    UaFormPreviewTest() : MainWindowTest(0) { }
 
     void SetUp() override
     {
@@ -36,11 +36,13 @@ protected:
         }();
         static_cast<void>(registered);
         store.exec({
-            QStringLiteral("UPDATE PARTS SET LNAM='ТОВ Ґудзик і Їжак', CITY='Київ', ADDRESS='вул. Єлизаветинська, 3', TEL='044-555', "
-                           "INDN='123456789012', RS='26001234567', INBANK='ПриватБанк', INCITY='Київ', MFO='305299', ID='34567890', "
-                           "NUMS='200123' WHERE PRKEY=0"),
-            QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,ADDRESS,INDN) VALUES (202,2,'ПП Покупець','Львів','032-123',"
-                           "'пл. Ринок, 1','9876543210')"),
+            QStringLiteral(
+                "UPDATE PARTS SET LNAM='ТОВ Ґудзик і Їжак', CITY='Київ', ADDRESS='вул. Єлизаветинська, 3', TEL='044-555', "
+                "INDN='123456789012', RS='26001234567', INBANK='ПриватБанк', INCITY='Київ', MFO='305299', ID='34567890', "
+                "NUMS='200123' WHERE PRKEY=0"),
+            QStringLiteral(
+                "INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,ADDRESS,INDN) VALUES (202,2,'ПП Покупець','Львів','032-123',"
+                "'пл. Ринок, 1','9876543210')"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS,KVED) "
                            "VALUES (101,'Молоко пастеризоване 2,5%','л',0,0,0,0,1,'0401201100')"),
             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,TYP,PROD,LGROUP,USLUG,MINUS,KVED) "
@@ -118,7 +120,7 @@ TEST_F(UaFormPreviewTest, TheTaxInvoiceOpensInThePreviewFromTheIssueEditor)
             // Pressed from the event loop: the preview runs a loop of its own.
             QTimer::singleShot(0, d->printButton(), &QPushButton::click);
         } else if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal); preview && !previewSeen) {
-            if (++ticks < 4)   // shown and painted for a moment
+            if (++ticks < 4) // shown and painted for a moment
                 return;
             previewSeen = true;
             EXPECT_EQ(preview->windowTitle(), caption);
@@ -135,8 +137,9 @@ TEST_F(UaFormPreviewTest, TheTaxInvoiceOpensInThePreviewFromTheIssueEditor)
     poll.stop();
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(previewSeen);
-    for (const char* c : {"Расходная накладная (Украина)", "Расходная накладная с НДС (Украина)",
-                          "Расходная товарно-транспортная накладная (Украина)", "Счет-фактура (Украина)", "Налоговая накладная (Украина)"})
+    for (const char* c :
+         {"Расходная накладная (Украина)", "Расходная накладная с НДС (Украина)",
+          "Расходная товарно-транспортная накладная (Украина)", "Счет-фактура (Украина)", "Налоговая накладная (Украина)"})
         EXPECT_TRUE(offered.contains(QString::fromUtf8(c))) << c;
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
 }

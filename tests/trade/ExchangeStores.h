@@ -15,14 +15,15 @@ class ExchangeStoresTest : public SupplierStoreTest {
 protected:
     void SetUp() override
     {
-        store.exec({QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (103,2,'Магазин Б')"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE) VALUES (501,'Молоко','л','4820000')"),
-                    QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE) VALUES (502,'Кефир','шт','4820001')"),
-                    QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 600"),
-                    QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM,SPROD) VALUES (1001,1,'2024-03-05',103,'A-17',151.5)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1001,501,3,40.5,40.5)"),
-                    QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (2,1001,502,2.5,12,12)"),
-                    QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO 100")});
+        store.exec(
+            {QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (103,2,'Магазин Б')"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE) VALUES (501,'Молоко','л','4820000')"),
+             QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE) VALUES (502,'Кефир','шт','4820001')"),
+             QStringLiteral("SET GENERATOR TVR_PRKEY_GEN TO 600"),
+             QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM,SPROD) VALUES (1001,1,'2024-03-05',103,'A-17',151.5)"),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (1,1001,501,3,40.5,40.5)"),
+             QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (2,1001,502,2.5,12,12)"),
+             QStringLiteral("SET GENERATOR DETAIL_PRKEY_GEN TO 100")});
         otherStore.exec({QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (101,1,'Молокозавод')"),
                          QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 200"),
                          QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI) VALUES (501,'Молоко','л')"),

@@ -108,9 +108,8 @@ protected:
 TEST_F(TradeConflict, PaymentOfADocumentHeldElsewhere)
 {
     holdRow("UPDATE OPER SET NUM='7a' WHERE PRKEY=1");
-    expectConflict(
-        [&] { trade::RecordPayment(*dm, 1, trade::SupplierPaymentRule(*dm), QDate(2024, 3, 5), Money::fromInt(10)); },
-        true);
+    expectConflict([&] { trade::RecordPayment(*dm, 1, trade::SupplierPaymentRule(*dm), QDate(2024, 3, 5), Money::fromInt(10)); },
+                   true);
     // Released: the payment goes through.
     trade::RecordPayment(*dm, 1, trade::SupplierPaymentRule(*dm), QDate(2024, 3, 5), Money::fromInt(10));
     EXPECT_EQ(scalar("SELECT SUM1 FROM OPER WHERE PRKEY=1"), "10");

@@ -66,8 +66,8 @@ TEST_F(TradeDocuments, ReceiptLayersOfTheCurrentStock)
         const char* stock;
         QList<QStringList> layers;
     };
-    for (const Case& c : {Case{"14", {{"8", "4"}, {"9", "10"}}}, Case{"12", {{"8", "2"}, {"9", "10"}}},
-                          Case{"6", {{"9", "6"}}}, Case{"20", {{"8", "10"}, {"9", "10"}}}}) {
+    for (const Case& c : {Case{"14", {{"8", "4"}, {"9", "10"}}}, Case{"12", {{"8", "2"}, {"9", "10"}}}, Case{"6", {{"9", "6"}}},
+                          Case{"20", {{"8", "10"}, {"9", "10"}}}}) {
         SCOPED_TRACE(c.stock);
         store.exec(QStringLiteral("UPDATE KARTS SET KOL=%1 WHERE TVR=1").arg(c.stock));
         EXPECT_EQ(layers(), c.layers);
@@ -93,7 +93,7 @@ TEST_F(TradeDocuments, HistoryBarcodeAndPartnerList)
 {
     addIncome(1, "7", "60");
     trade::RecordHistory(*dm, 1, 1, 1, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
-    trade::RecordHistory(*dm, 1, 1, 0, QDateTime(QDate(2024, 3, 5), QTime(9, 31)));   // nobody logged on
+    trade::RecordHistory(*dm, 1, 1, 0, QDateTime(QDate(2024, 3, 5), QTime(9, 31))); // nobody logged on
     EXPECT_EQ(store.rows("SELECT TYP, LDOC, LUSER, DAT FROM HISTORY"),
               (QList<QStringList>{{"1", "1", "1", "2024-03-05T09:30:00"}}));
 

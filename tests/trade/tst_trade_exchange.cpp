@@ -22,8 +22,8 @@ TEST(ExchangeNames, OnlyTheProgramsOwnFormIsAccepted)
     const Case cases[] = {
         {"s123_p15_1_20240301101112123.dgr", true},
         {"ABC9_p2_2_20240301101112123.dgr", true},
-        {"s123_p15_3_20240301101112123.dgr", false},   // no such kind
-        {"s123_p15_1_2024030110111212.dgr", false},    // 16 digits
+        {"s123_p15_3_20240301101112123.dgr", false}, // no such kind
+        {"s123_p15_1_2024030110111212.dgr", false}, // 16 digits
         {"s123_p15_1_20240301101112123.dgr.exe", false},
         {"../s123_p15_1_20240301101112123.dgr", false},
         {"s1/../p15_1_20240301101112123.dgr", false},
@@ -104,15 +104,15 @@ TEST_F(ExchangeStoresTest, WaybillTravelsFromOneStoreToTheOtherAndOrderComesBack
     EXPECT_EQ(received.number, QStringLiteral("A-17"));
     EXPECT_EQ(received.date, QDate(2024, 3, 5));
     ASSERT_EQ(received.lines.size(), 2);
-    const ReceivedDocument imported =
-        ImportExchangeDocument(*other, received, {2001, ExchangeKind::Waybill, 101, all[0].ExchangeKey, {}});
+    const ReceivedDocument imported
+        = ImportExchangeDocument(*other, received, {2001, ExchangeKind::Waybill, 101, all[0].ExchangeKey, {}});
     EXPECT_EQ(imported.partner, 101);
     // "Молоко" "л" was in B's catalog; "Кефир" "шт" is created with its code.
     EXPECT_EQ(imported.lines[0].goods, 501);
-    EXPECT_EQ(otherStore.rows(QStringLiteral("SELECT LNAM,EI,BARCODE,USLUG,MINUS FROM TVR WHERE PRKEY=%1")
-                                  .arg(imported.lines[1].goods)),
-              (QList<QStringList>{{QStringLiteral("Кефир"), QStringLiteral("шт"), QStringLiteral("4820001"),
-                                   QStringLiteral("0"), QStringLiteral("0")}}));
+    EXPECT_EQ(otherStore.rows(
+                  QStringLiteral("SELECT LNAM,EI,BARCODE,USLUG,MINUS FROM TVR WHERE PRKEY=%1").arg(imported.lines[1].goods)),
+              (QList<QStringList>{{QStringLiteral("Кефир"), QStringLiteral("шт"), QStringLiteral("4820001"), QStringLiteral("0"),
+                                   QStringLiteral("0")}}));
     EXPECT_EQ(otherStore.rows(QStringLiteral("SELECT TVR,KOL,UCH,PROD FROM DETAIL WHERE LKOP=2001 ORDER BY PRKEY")),
               (QList<QStringList>{{QStringLiteral("501"), QStringLiteral("3"), QStringLiteral("40.5"), QStringLiteral("40.5")},
                                   {QString::number(imported.lines[1].goods), QStringLiteral("2.5"), QStringLiteral("12"),
@@ -150,13 +150,13 @@ TEST_F(ExchangeStoresTest, WaybillTravelsFromOneStoreToTheOtherAndOrderComesBack
     store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (3001,9)"),
                 QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART) VALUES (3002,2,'2024-03-04',103)"),
                 QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES (90,3002,501,1,40.5,5,38.475)")});
-    ImportExchangeDocument(*dm, request,
-                           {3001, ExchangeKind::Order, 103, requests[0].ExchangeKey, RequestPricing(*dm)});
+    ImportExchangeDocument(*dm, request, {3001, ExchangeKind::Order, 103, requests[0].ExchangeKey, RequestPricing(*dm)});
     // Priced as the request editor prices a line: the stock price with the buyer's last percent.
     EXPECT_EQ(store.rows(QStringLiteral("SELECT D.KOL,D.KOL2,D.INT1,T.LNAM,D.UCH,D.PERC,D.PROD FROM DETAIL D "
                                         "JOIN TVR T ON T.PRKEY=D.TVR WHERE D.LKOP=3001")),
               (QList<QStringList>{{QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Молоко"),
-                                   QStringLiteral("40.5"), QStringLiteral("5"), QStringLiteral("38.48")}}));   // the store rounds sale prices
+                                   QStringLiteral("40.5"), QStringLiteral("5"),
+                                   QStringLiteral("38.48")}})); // the store rounds sale prices
     EXPECT_EQ(ListExchangeFiles(*dm, buffer, ExchangeKind::Order, false).value(0).PartnerKey, 103);
 }
 

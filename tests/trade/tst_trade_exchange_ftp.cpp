@@ -64,7 +64,7 @@ TEST_F(ExchangeFtpTest, DocumentsTravelBothWaysThroughTheServer)
     FtpExchangeBuffer bufferA(clientA);
     const QString sent = sendWaybill(bufferA);
     EXPECT_EQ(server.files(), QStringList{sent});
-    EXPECT_TRUE(tempFiles().isEmpty());   // the local copy of the upload is gone
+    EXPECT_TRUE(tempFiles().isEmpty()); // the local copy of the upload is gone
 
     FtpClient clientB(settings(server));
     clientB.connectToServer();
@@ -75,8 +75,8 @@ TEST_F(ExchangeFtpTest, DocumentsTravelBothWaysThroughTheServer)
     EXPECT_TRUE(local.startsWith(tempFolder));
     TDingerDataIntermediate grid;
     LoadExchangeFile(grid, local);
-    const ReceivedDocument doc = ImportExchangeDocument(
-        *other, ReadReceivedDocument(grid), {2001, ExchangeKind::Waybill, 101, listed[0].ExchangeKey, {}});
+    const ReceivedDocument doc = ImportExchangeDocument(*other, ReadReceivedDocument(grid),
+                                                        {2001, ExchangeKind::Waybill, 101, listed[0].ExchangeKey, {}});
     EXPECT_EQ(doc.lines.size(), 2);
     EXPECT_EQ(otherStore.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=2001")), QStringLiteral("2"));
     bufferB.Release(local);
@@ -110,7 +110,7 @@ TEST_F(ExchangeFtpTest, HostileNamesInTheListingAreNeverUsed)
     QFile(server.root() + QLatin1Char('/') + good).open(QIODevice::WriteOnly);
     FtpClient client(settings(server));
     client.connectToServer();
-    EXPECT_GT(client.listNames().size(), 1);   // the server does offer them
+    EXPECT_GT(client.listNames().size(), 1); // the server does offer them
     FtpExchangeBuffer buffer(client);
     EXPECT_EQ(buffer.Names(), QStringList{good});
     for (const QString& hostile : {QStringLiteral("../evil_p1_1_20240101000000000.dgr"),

@@ -25,9 +25,16 @@ TEST(ExchangeFuzz, NamesNeverLeaveTheBuffer)
                 const int at = random.bounded(name.size() + 1);
                 const QChar c = alphabet[random.bounded(alphabet.size())];
                 switch (random.bounded(3)) {
-                case 0: name.insert(at, c); break;
-                case 1: if (at < name.size()) name[at] = c; break;
-                default: name.remove(at, 1); break;
+                case 0:
+                    name.insert(at, c);
+                    break;
+                case 1:
+                    if (at < name.size())
+                        name[at] = c;
+                    break;
+                default:
+                    name.remove(at, 1);
+                    break;
                 }
             }
         } else {
@@ -57,8 +64,20 @@ TEST_F(ExchangeStoresTest, MutatedFilesImportWholeOrNotAtAll)
     const QByteArray whole = file.readAll();
     file.close();
 
-    const QList<QByteArray> tokens = {"Vn(", "Vs(", "Sd(", ")", "(", "\x01", "IO_ROW_DETAIL=Y", "RS(99999,99999,9,9)",
-                                      "X(-1)", "Y(2147483647)", "_MCR(MAX_QUANT_ROWS=1)", "ExecSQL()", "\\", "\x00"};
+    const QList<QByteArray> tokens = {"Vn(",
+                                      "Vs(",
+                                      "Sd(",
+                                      ")",
+                                      "(",
+                                      "\x01",
+                                      "IO_ROW_DETAIL=Y",
+                                      "RS(99999,99999,9,9)",
+                                      "X(-1)",
+                                      "Y(2147483647)",
+                                      "_MCR(MAX_QUANT_ROWS=1)",
+                                      "ExecSQL()",
+                                      "\\",
+                                      "\x00"};
     QRandomGenerator random(71);
     int imported = 0;
     int refused = 0;
@@ -68,10 +87,19 @@ TEST_F(ExchangeStoresTest, MutatedFilesImportWholeOrNotAtAll)
         for (int e = 0; e < edits; ++e) {
             const int at = random.bounded(bytes.size() + 1);
             switch (random.bounded(4)) {
-            case 0: bytes.insert(at, tokens[random.bounded(tokens.size())]); break;
-            case 1: if (at < bytes.size()) bytes[at] = char(random.bounded(256)); break;
-            case 2: bytes.remove(at, random.bounded(20)); break;
-            default: bytes = bytes.left(at); break;
+            case 0:
+                bytes.insert(at, tokens[random.bounded(tokens.size())]);
+                break;
+            case 1:
+                if (at < bytes.size())
+                    bytes[at] = char(random.bounded(256));
+                break;
+            case 2:
+                bytes.remove(at, random.bounded(20));
+                break;
+            default:
+                bytes = bytes.left(at);
+                break;
             }
         }
         const QString before = otherStore.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL"));

@@ -83,7 +83,7 @@ TEST(KilledWriter, StoreStaysSoundWhereverItDies)
 
     const int runs = 30;
     std::mt19937 random(20261213);
-    std::uniform_int_distribution<int> delay(0, 250);   // ms after the first committed line
+    std::uniform_int_distribution<int> delay(0, 250); // ms after the first committed line
     int corrupt = 0, lost = 0, breaks = 0, committed = 0;
     QSet<qint64> returned;
     for (int run = 0; run < runs; ++run) {
@@ -118,8 +118,8 @@ TEST(KilledWriter, StoreStaysSoundWhereverItDies)
         lost = int((returned - stored).size());
     }
     committed = int(returned.size());
-    std::printf("Убийств: %d, записанных строк: %d, испорченных баз: %d, потерянных строк: %d, нарушений: %d\n", runs,
-                committed, corrupt, lost, breaks);
+    std::printf("Убийств: %d, записанных строк: %d, испорченных баз: %d, потерянных строк: %d, нарушений: %d\n", runs, committed,
+                corrupt, lost, breaks);
     EXPECT_GT(committed, runs);
     EXPECT_EQ(corrupt, 0);
     EXPECT_EQ(lost, 0);

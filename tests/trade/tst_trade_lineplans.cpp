@@ -25,15 +25,13 @@ TEST(LinePlans, LinesOfADocumentOrAGoodsAreReadThroughTheirIndex)
                 "I = 1; WHILE (I <= 5000) DO BEGIN "
                 "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (:I, 1 + MOD(:I, 1000), 1 + MOD(:I * 7, 1000), 1); "
                 "I = I + 1; END END",
-                "SET STATISTICS INDEX DETAIL_PK1", "SET STATISTICS INDEX DETAIL_TVR",
-                "SET STATISTICS INDEX DETAIL_LKOPTVR", "SET STATISTICS INDEX TVR_PK1",
-                "SET STATISTICS INDEX OPER_PK1"});
+                "SET STATISTICS INDEX DETAIL_PK1", "SET STATISTICS INDEX DETAIL_TVR", "SET STATISTICS INDEX DETAIL_LKOPTVR",
+                "SET STATISTICS INDEX TVR_PK1", "SET STATISTICS INDEX OPER_PK1"});
     fb::Database db;
     db.attach(store.params());
     Query lines(db);
     trade::SetDocumentLineStatements(lines);
-    const QStringList statements{lines.sql.join(QLatin1Char('\n')),
-                                 trade::StockCardStatement().join(QLatin1Char('\n'))};
+    const QStringList statements{lines.sql.join(QLatin1Char('\n')), trade::StockCardStatement().join(QLatin1Char('\n'))};
     fb::Transaction tr(db);
     for (const QString& sql : statements) {
         fb::Statement st(tr);

@@ -95,17 +95,17 @@ TEST_F(TwoCashiersTest, ReceiptNumbersTakenAtOnceAreAllDistinctAndEveryReceiptIs
     first.reset();
     second.reset();
 
-    const QList<QStringList> receipts =
-        rows("SELECT O.NUM, O.SPROD, O.SUM1, (SELECT COUNT(*) FROM DETAIL D WHERE D.LKOP=O.PRKEY),"
-             " (SELECT SUM(P.SUM1) FROM OPER P WHERE P.LINK1=O.PRKEY AND P.TYP=10)"
-             " FROM OPER O WHERE O.TYP=2 AND O.LPART=-2 AND O.PRKEY<>600");
+    const QList<QStringList> receipts
+        = rows("SELECT O.NUM, O.SPROD, O.SUM1, (SELECT COUNT(*) FROM DETAIL D WHERE D.LKOP=O.PRKEY),"
+               " (SELECT SUM(P.SUM1) FROM OPER P WHERE P.LINK1=O.PRKEY AND P.TYP=10)"
+               " FROM OPER O WHERE O.TYP=2 AND O.LPART=-2 AND O.PRKEY<>600");
     ASSERT_EQ(receipts.size(), 2 * perCashier);
     QSet<QString> numbers;
     for (const QStringList& r : receipts) {
         numbers.insert(r[0]);
-        EXPECT_EQ(r[1], r[2]);   // paid in full
-        EXPECT_EQ(r[3], "1");    // its one line
-        EXPECT_EQ(r[4], r[2]);   // its payment row
+        EXPECT_EQ(r[1], r[2]); // paid in full
+        EXPECT_EQ(r[3], "1"); // its one line
+        EXPECT_EQ(r[4], r[2]); // its payment row
     }
     EXPECT_EQ(numbers.size(), 2 * perCashier);
 

@@ -14,18 +14,18 @@ using Reason = trade::TradeError::Reason;
 
 const trade::PaymentKinds kSupplier{11, 11, 1};
 
-class TradePayments : public TradeStoreTest {};
+class TradePayments : public TradeStoreTest { };
 
 struct PrepaymentCase {
     const char* name;
-    const char* prepayment;      // SUM1 of the prepayment
-    const char* documentPaid;    // SUM1 of the document before (empty: NULL)
-    const char* applied;         // the payment row's SUM1
-    const char* documentSum1;    // the document's SUM1 after
-    const char* left;            // what is left of the prepayment ("" when deleted)
+    const char* prepayment; // SUM1 of the prepayment
+    const char* documentPaid; // SUM1 of the document before (empty: NULL)
+    const char* applied; // the payment row's SUM1
+    const char* documentSum1; // the document's SUM1 after
+    const char* left; // what is left of the prepayment ("" when deleted)
 };
 
-class ApplyPrepaymentCases : public TradePayments, public ::testing::WithParamInterface<PrepaymentCase> {};
+class ApplyPrepaymentCases : public TradePayments, public ::testing::WithParamInterface<PrepaymentCase> { };
 
 TEST_P(ApplyPrepaymentCases, WritesDocumentPaymentAndRest)
 {
@@ -95,14 +95,14 @@ TEST_F(TradePayments, SupplierPaymentIsNumberedAndChecksWhatIsOwedNow)
 
     // Another workstation paid 30 meanwhile: 35 is more than the 5 still owed.
     store.exec("UPDATE OPER SET SUM1=55 WHERE PRKEY=1");
-    expectRefusal([&] { trade::RecordPayment(*dm, 1, rule, QDate(2024, 3, 6), Money::fromInt(35)); },
-                  Reason::Overpayment, PaymentMsg::Overpayment);
+    expectRefusal([&] { trade::RecordPayment(*dm, 1, rule, QDate(2024, 3, 6), Money::fromInt(35)); }, Reason::Overpayment,
+                  PaymentMsg::Overpayment);
     expectRefusal([&] { trade::ReadPaymentDue(*dm, 99, rule); }, Reason::DocumentMissing, PaymentMsg::DocumentMissing);
     // A sale payment rule does not pay an incoming document of another kind.
     trade::PaymentRule sale = trade::SalePaymentRule();
     sale.documentKind = 2;
-    expectRefusal([&] { trade::RecordPayment(*dm, 1, sale, QDate(2024, 3, 6), Money::fromInt(1)); },
-                  Reason::DocumentMissing, PaymentMsg::DocumentMissing);
+    expectRefusal([&] { trade::RecordPayment(*dm, 1, sale, QDate(2024, 3, 6), Money::fromInt(1)); }, Reason::DocumentMissing,
+                  PaymentMsg::DocumentMissing);
 }
 
 TEST_F(TradePayments, CancellingTheLastPaymentRespectsSavedReports)
@@ -114,8 +114,7 @@ TEST_F(TradePayments, CancellingTheLastPaymentRespectsSavedReports)
     EXPECT_FALSE(last->prepayment);
     EXPECT_EQ(last->sum, Money::fromInt(25));
 
-    const QList<trade::PaymentReportGuard> guards{
-        {101, PaymentMsg::CashReportPrepayment, PaymentMsg::CashReportPayment}};
+    const QList<trade::PaymentReportGuard> guards{{101, PaymentMsg::CashReportPrepayment, PaymentMsg::CashReportPayment}};
     store.exec("INSERT INTO OPER (PRKEY,TYP,DAT1,DAT2) VALUES (50,101,'2024-03-01','2024-03-31')");
     expectRefusal([&] { trade::DeletePayment(*dm, *last, guards); }, Reason::ReportCovers, PaymentMsg::CashReportPayment);
 
@@ -128,11 +127,11 @@ TEST_F(TradePayments, CancellingTheLastPaymentRespectsSavedReports)
 }
 
 struct NumberCase {
-    const char* last;   // NUM of the newest money-out row; nullptr: none
+    const char* last; // NUM of the newest money-out row; nullptr: none
     const char* next;
 };
 
-class NextNumberCases : public TradeStoreTest, public ::testing::WithParamInterface<NumberCase> {};
+class NextNumberCases : public TradeStoreTest, public ::testing::WithParamInterface<NumberCase> { };
 
 TEST_P(NextNumberCases, FollowTheNewestDocumentOfTheKind)
 {

@@ -40,9 +40,9 @@ protected:
     QStringList lines(int key) const
     {
         QStringList result;
-        for (const QStringList& row : store.rows(
-                 QStringLiteral("SELECT TVR, KOL, KOL2, "
-                                "PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key))) {
+        for (const QStringList& row : store.rows(QStringLiteral("SELECT TVR, KOL, KOL2, "
+                                                                "PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY")
+                                                     .arg(key))) {
             QStringList cells;
             for (const QString& cell : row)
                 cells << (cell.isNull() ? QStringLiteral("-") : cell);
@@ -64,10 +64,7 @@ protected:
         return result;
     }
 
-    QString stock(int goods) const
-    {
-        return store.scalar(QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=%1").arg(goods));
-    }
+    QString stock(int goods) const { return store.scalar(QStringLiteral("SELECT KOL FROM KARTS WHERE TVR=%1").arg(goods)); }
 };
 
 struct FillCase {
@@ -82,14 +79,13 @@ void PrintTo(const FillCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class StocktakingFillTest : public StocktakingTest, public ::testing::WithParamInterface<FillCase> {};
+class StocktakingFillTest : public StocktakingTest, public ::testing::WithParamInterface<FillCase> { };
 
 TEST_P(StocktakingFillTest, EveryVisibleGoodsItemTakesOneLineByName)
 {
     const FillCase& c = GetParam();
     QList<int> told;
-    const int written = trade::FillStocktakingLines(*dm, 900, c.group, c.countedFromBook,
-                                                    [&](int done, int) { told << done; });
+    const int written = trade::FillStocktakingLines(*dm, 900, c.group, c.countedFromBook, [&](int done, int) { told << done; });
     EXPECT_EQ(written, c.lines.size());
     EXPECT_EQ(lines(900), c.lines);
     ASSERT_FALSE(told.isEmpty());
@@ -98,11 +94,10 @@ TEST_P(StocktakingFillTest, EveryVisibleGoodsItemTakesOneLineByName)
 
 INSTANTIATE_TEST_SUITE_P(
     Fill, StocktakingFillTest,
-    ::testing::Values(FillCase{"AllGoodsCountedFromBook", std::nullopt, true,
-                               {"101 10 10 12", "103 3 3 2.5", "102 20 20 4", "104 0 - -"}},
-                      FillCase{"AllGoodsCountedFromZero", std::nullopt, false,
-                               {"101 0 10 12", "103 0 3 2.5", "102 0 20 4", "104 0 - -"}},
-                      FillCase{"OneGroup", 7, true, {"103 3 3 2.5"}}),
+    ::testing::Values(
+        FillCase{"AllGoodsCountedFromBook", std::nullopt, true, {"101 10 10 12", "103 3 3 2.5", "102 20 20 4", "104 0 - -"}},
+        FillCase{"AllGoodsCountedFromZero", std::nullopt, false, {"101 0 10 12", "103 0 3 2.5", "102 0 20 4", "104 0 - -"}},
+        FillCase{"OneGroup", 7, true, {"103 3 3 2.5"}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StocktakingTest, AGroupWithoutGoodsWritesNothing)
@@ -126,9 +121,9 @@ TEST(StocktakingDifferences, SurplusAndShortageAreNeverBothAboveZero)
 TEST_F(StocktakingTest, TotalsValueEachDifferenceAtItsLinePrice)
 {
     trade::FillStocktakingLines(*dm, 900, std::nullopt, true);
-    count(101, "12.5");   // 2.5 over at 12.00
-    count(102, "17");     // 3 short at 4.00
-    count(104, "2");      // over, at no price
+    count(101, "12.5"); // 2.5 over at 12.00
+    count(102, "17"); // 3 short at 4.00
+    count(104, "2"); // over, at no price
     fb::Transaction tr(dm->dbMain);
     const trade::StocktakingTotals totals = trade::ReadStocktakingTotals(tr, 900);
     EXPECT_EQ(totals.surplus, Money::fromDouble(30));
@@ -167,10 +162,10 @@ TEST_F(StocktakingTest, CompletingBooksSurplusesAsIncomeAndShortagesAsWriteOff)
                                   {"2", "переучет", "2026-03-10T00:00:00", QString(), "5", "12", "12", comment}}));
     EXPECT_EQ(store.rows(QStringLiteral("SELECT TVR, KOL, UCH, "
                                         "PERC, PROD "
-                                        "FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(result.incomeKey)),
+                                        "FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY")
+                             .arg(result.incomeKey)),
               (QList<QStringList>{{"101", "2.5", "12", "0", "12"}, {"104", "2", "0", "0", "0"}}));
-    EXPECT_EQ(store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1")
-                             .arg(result.issueKey)),
+    EXPECT_EQ(store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1").arg(result.issueKey)),
               (QList<QStringList>{{"102", "3"}}));
     // The stock cards follow the counts.
     EXPECT_EQ(stock(101), "12.5");
@@ -185,7 +180,7 @@ TEST_F(StocktakingTest, CompletingBooksSurplusesAsIncomeAndShortagesAsWriteOff)
 TEST_F(StocktakingTest, AShortageBeyondTheStockLeavesNothingWritten)
 {
     trade::FillStocktakingLines(*dm, 900, std::nullopt, true);
-    count(101, "12");    // a surplus: its income document is written first
+    count(101, "12"); // a surplus: its income document is written first
     count(102, "15");
     // Meanwhile bread was sold: the shortage of 5 is more than the 3 left.
     store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (600,2,'9','2026-03-11',201)"),

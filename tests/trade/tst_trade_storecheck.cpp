@@ -38,8 +38,7 @@ protected:
                     "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (104,1,13,1,240,240)",
                     "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (105,3,12,1,8,9)",
                     "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PROD) VALUES (106,4,20,10,0,30)",
-                    "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105",
-                    "SET GENERATOR DETAIL_PRKEY_GEN TO 1000"});
+                    "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105", "SET GENERATOR DETAIL_PRKEY_GEN TO 1000"});
         // Payments through the payment operations: two, the last cancelled; a sale paid.
         const trade::PaymentRule supplier = trade::SupplierPaymentRule(*dm);
         trade::RecordPayment(*dm, 1, supplier, QDate(2024, 3, 5), Money::fromInt(100));
@@ -68,7 +67,7 @@ TEST_F(StoreCheckTest, AStoreWrittenThroughTheProgramHasNoDifferences)
     const trade::StoreCheckResult result = trade::CheckStore(dm->dbMain, [&](int done, int) { steps.append(done); });
     EXPECT_TRUE(result.differences.isEmpty()) << differences().join('\n').toStdString();
     EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(result.goods, 4);             // 11, 12, 13 and the article 20
+    EXPECT_EQ(result.goods, 4); // 11, 12, 13 and the article 20
     EXPECT_EQ(result.documents, 3);
     EXPECT_EQ(result.productionLines, 1);
     // The write-off took the 6 of flour from the two receipts.
@@ -87,15 +86,25 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
     const QString salePayment = store.scalar("SELECT MIN(PRKEY) FROM OPER WHERE LINK1=3");
     ASSERT_FALSE(salePayment.isEmpty());
     const Case cases[] = {
-        {"card", "UPDATE KARTS SET KOL=KOL+1 WHERE TVR=12", "UPDATE KARTS SET KOL=KOL-1 WHERE TVR=12",
+        {"card",
+         "UPDATE KARTS SET KOL=KOL+1 WHERE TVR=12",
+         "UPDATE KARTS SET KOL=KOL-1 WHERE TVR=12",
          {"Товар \"Сахар\" (код 12): на карточке 1.5, по строкам документов 0.5"}},
-        {"service card", "UPDATE KARTS SET KOL=2 WHERE TVR=13", "UPDATE KARTS SET KOL=0 WHERE TVR=13",
+        {"service card",
+         "UPDATE KARTS SET KOL=2 WHERE TVR=13",
+         "UPDATE KARTS SET KOL=0 WHERE TVR=13",
          {"Товар \"Доставка\" (код 13): на карточке 2, по строкам документов 0"}},
-        {"no card", "DELETE FROM KARTS WHERE TVR=20", "INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (999,20,10,30)",
+        {"no card",
+         "DELETE FROM KARTS WHERE TVR=20",
+         "INSERT INTO KARTS (PRKEY,TVR,KOL,PROD) VALUES (999,20,10,30)",
          {"Товар \"Хлеб\" (код 20): нет карточки, по строкам документов остаток 10"}},
-        {"paid sum", "UPDATE OPER SET SUM1=120 WHERE PRKEY=1", "UPDATE OPER SET SUM1=100 WHERE PRKEY=1",
+        {"paid sum",
+         "UPDATE OPER SET SUM1=120 WHERE PRKEY=1",
+         "UPDATE OPER SET SUM1=100 WHERE PRKEY=1",
          {"Приход № 7 от 01.03.2024 (код 1): оплачено 120, по документам оплаты 100"}},
-        {"payment date", "UPDATE OPER SET DAT3='2024-03-09' WHERE PRKEY=3", "UPDATE OPER SET DAT3='2024-03-07' WHERE PRKEY=3",
+        {"payment date",
+         "UPDATE OPER SET DAT3='2024-03-09' WHERE PRKEY=3",
+         "UPDATE OPER SET DAT3='2024-03-07' WHERE PRKEY=3",
          {"Расход № 1 от 04.03.2024 (код 3): дата оплаты 09.03.2024, по документам оплаты 07.03.2024"}},
         {"payment of a missing document",
          "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,SUM1,LINK1) VALUES (50,10,'2024-03-08','5',10,999)",
@@ -105,13 +114,19 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
          "INSERT INTO OPER (PRKEY,TYP,DAT1,NUM,SUM1,LINK1) VALUES (51,10,'2024-03-08','6',0," + salePayment + ")",
          "DELETE FROM OPER WHERE PRKEY=51",
          {"Оплата № 6 от 08.03.2024 (код 51): оплачивает другую оплату (код " + salePayment + ")"}},
-        {"header sums", "UPDATE OPER SET SUCH=290, SPROD=300.01 WHERE PRKEY=1", "UPDATE OPER SET SUCH=300, SPROD=300 WHERE PRKEY=1",
+        {"header sums",
+         "UPDATE OPER SET SUCH=290, SPROD=300.01 WHERE PRKEY=1",
+         "UPDATE OPER SET SUCH=300, SPROD=300 WHERE PRKEY=1",
          {"Приход № 7 от 01.03.2024 (код 1): сумма в закупочных ценах 290, по строкам 300",
           "Приход № 7 от 01.03.2024 (код 1): сумма в продажных ценах 300.01, по строкам 300"}},
-        {"a line behind its header", "UPDATE DETAIL SET KOL=1 WHERE PRKEY=105", "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105",
+        {"a line behind its header",
+         "UPDATE DETAIL SET KOL=1 WHERE PRKEY=105",
+         "UPDATE DETAIL SET KOL=2 WHERE PRKEY=105",
          {"Расход № 1 от 04.03.2024 (код 3): сумма в закупочных ценах 16, по строкам 8",
           "Расход № 1 от 04.03.2024 (код 3): сумма в продажных ценах 18, по строкам 9"}},
-        {"write-off", "UPDATE DETAIL SET KOL=KOL+1 WHERE " + lastWriteOff, "UPDATE DETAIL SET KOL=KOL-1 WHERE " + lastWriteOff,
+        {"write-off",
+         "UPDATE DETAIL SET KOL=KOL+1 WHERE " + lastWriteOff,
+         "UPDATE DETAIL SET KOL=KOL-1 WHERE " + lastWriteOff,
          {"Производство № 1 от 05.03.2024, строка 106 (\"Хлеб\"): списано материала \"Мука\" 7, по калькуляции 6"}},
     };
     for (const Case& c : cases) {

@@ -15,14 +15,14 @@ namespace {
 
 struct LogonCase {
     const char* name;
-    QStringList setup;               // statements run on the new store; %HASH% is the hash of "секрет"
-    int lastUser;                    // -1: not written
-    std::optional<int> choose;       // key to pick in the dialog; none: keep the preselection
-    QString typed;                   // password typed in the dialog
+    QStringList setup; // statements run on the new store; %HASH% is the hash of "секрет"
+    int lastUser; // -1: not written
+    std::optional<int> choose; // key to pick in the dialog; none: keep the preselection
+    QString typed; // password typed in the dialog
     // Expected.
     bool dialogShown;
-    QStringList listed;              // names listed by the dialog
-    int preselected;                 // key preselected (0: none)
+    QStringList listed; // names listed by the dialog
+    int preselected; // key preselected (0: none)
     bool result;
     int currentUser;
     QStringList shownTexts;
@@ -36,22 +36,55 @@ const QString SqlHideAdmin = QStringLiteral("UPDATE USERS SET LNAM='?Админ�
 const LogonCase logonCases[] = {
     {"NoVisibleUser", {SqlHideAdmin}, -1, {}, {}, false, {}, 0, true, 0, {}},
     {"OneUserWithoutPassword", {}, -1, {}, {}, false, {}, 0, true, 1, {}},
-    {"OneUserWithEmptyPassword", {QStringLiteral("UPDATE USERS SET PASSW='01' WHERE PRKEY=1")}, -1, {}, {},
-     false, {}, 0, true, 1, {}},
+    {"OneUserWithEmptyPassword",
+     {QStringLiteral("UPDATE USERS SET PASSW='01' WHERE PRKEY=1")},
+     -1,
+     {},
+     {},
+     false,
+     {},
+     0,
+     true,
+     1,
+     {}},
     {"OneUserAndHiddenOnes", {SqlHidden}, -1, {}, {}, false, {}, 0, true, 1, {}},
-    {"OneUserWithPassword", {SqlAdminPassword}, -1, {}, QStringLiteral("секрет"), true,
-     {"Администратор "}, 1, true, 1, {}},
-    {"WrongPassword", {SqlAdminPassword}, -1, {}, QStringLiteral("секрет2"), true, {"Администратор "}, 1, false,
-     0, {"Пароль неверен!"}},
-    {"TwoUsersWithoutPasswords", {Sql2User, SqlHidden}, -1, 10001, QStringLiteral("что угодно"), true,
-     {"Администратор ", "Кассир "}, 1, true, 10001, {}},
-    {"TwoUsersPasswordChecked", {Sql2User, SqlAdminPassword}, -1, 1, QStringLiteral("секрет"), true,
-     {"Администратор ", "Кассир "}, 1, true, 1, {}},
-    {"LastUserPreselected", {Sql2User}, 10001, {}, {}, true, {"Администратор ", "Кассир "}, 10001, true, 10001,
+    {"OneUserWithPassword", {SqlAdminPassword}, -1, {}, QStringLiteral("секрет"), true, {"Администратор "}, 1, true, 1, {}},
+    {"WrongPassword",
+     {SqlAdminPassword},
+     -1,
+     {},
+     QStringLiteral("секрет2"),
+     true,
+     {"Администратор "},
+     1,
+     false,
+     0,
+     {"Пароль неверен!"}},
+    {"TwoUsersWithoutPasswords",
+     {Sql2User, SqlHidden},
+     -1,
+     10001,
+     QStringLiteral("что угодно"),
+     true,
+     {"Администратор ", "Кассир "},
+     1,
+     true,
+     10001,
      {}},
+    {"TwoUsersPasswordChecked",
+     {Sql2User, SqlAdminPassword},
+     -1,
+     1,
+     QStringLiteral("секрет"),
+     true,
+     {"Администратор ", "Кассир "},
+     1,
+     true,
+     1,
+     {}},
+    {"LastUserPreselected", {Sql2User}, 10001, {}, {}, true, {"Администратор ", "Кассир "}, 10001, true, 10001, {}},
     {"LastUserMissing", {Sql2User}, 10002, {}, {}, true, {"Администратор ", "Кассир "}, 0, false, 0, {}},
-    {"LastUserHidden", {Sql2User, SqlHidden}, 10002, {}, {}, true, {"Администратор ", "Кассир "}, 0, false, 0,
-     {}},
+    {"LastUserHidden", {Sql2User, SqlHidden}, 10002, {}, {}, true, {"Администратор ", "Кассир "}, 0, false, 0, {}},
 };
 
 class LogonTest : public StoreTest, public ::testing::WithParamInterface<LogonCase> {
@@ -87,7 +120,7 @@ TEST_P(LogonTest, Logon)
         dialog.edtPassword->setText(c.typed);
         dialog.btnOK->click();
         if (dialog.result() != QDialog::Accepted)
-            dialog.btnCancel->click();   // the dialog stayed open: the user gives up
+            dialog.btnCancel->click(); // the dialog stayed open: the user gives up
         return dialog.result();
     });
 
@@ -107,12 +140,11 @@ TEST_P(LogonTest, Logon)
 INSTANTIATE_TEST_SUITE_P(Cases, LogonTest, ::testing::ValuesIn(logonCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class LogonDialogTest : public StoreTest {};
+class LogonDialogTest : public StoreTest { };
 
 TEST_F(LogonDialogTest, WrongPasswordKeepsTheDialogOpen)
 {
-    store.exec(QStringLiteral("UPDATE USERS SET PASSW='%1' WHERE PRKEY=1")
-                   .arg(PasswordHash::Hash(QStringLiteral("abc"))));
+    store.exec(QStringLiteral("UPDATE USERS SET PASSW='%1' WHERE PRKEY=1").arg(PasswordHash::Hash(QStringLiteral("abc"))));
     TfrmUserLogon dialog(*dm);
     dialog.show();
     dialog.edtPassword->setText(QStringLiteral("abd"));

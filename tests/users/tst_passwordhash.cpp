@@ -8,8 +8,11 @@ TEST(PasswordHash, NoPasswordValues)
         QString stored;
         bool none;
     };
-    const Case cases[] = {{QString(), true}, {QStringLiteral(""), true}, {QStringLiteral("01"), true},
-                          {QStringLiteral("0A"), false}, {PasswordHash::Hash(QStringLiteral("x")), false}};
+    const Case cases[] = {{QString(), true},
+                          {QStringLiteral(""), true},
+                          {QStringLiteral("01"), true},
+                          {QStringLiteral("0A"), false},
+                          {PasswordHash::Hash(QStringLiteral("x")), false}};
     for (const Case& c : cases)
         EXPECT_EQ(PasswordHash::IsNoPassword(c.stored), c.none) << c.stored.toStdString();
 }
@@ -32,9 +35,12 @@ TEST(PasswordHash, HashesAreSaltedArgon2idAndVerify)
         bool ok;
     };
     const Case cases[] = {
-        {a, QStringLiteral("Пароль1"), true},   {b, QStringLiteral("Пароль1"), true},
-        {a, QStringLiteral("пароль1"), false},  {a, QString(), false},
-        {QString(), QStringLiteral("всё"), true}, {QStringLiteral("01"), QStringLiteral("всё"), true},
+        {a, QStringLiteral("Пароль1"), true},
+        {b, QStringLiteral("Пароль1"), true},
+        {a, QStringLiteral("пароль1"), false},
+        {a, QString(), false},
+        {QString(), QStringLiteral("всё"), true},
+        {QStringLiteral("01"), QStringLiteral("всё"), true},
         {QStringLiteral("5A3B"), QStringLiteral("x"), false},
     };
     for (const Case& c : cases)

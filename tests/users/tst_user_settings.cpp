@@ -4,7 +4,7 @@
 
 namespace {
 
-class UserSettingsTest : public StoreTest {};
+class UserSettingsTest : public StoreTest { };
 
 TEST_F(UserSettingsTest, WrittenAndReadBack)
 {
@@ -13,8 +13,8 @@ TEST_F(UserSettingsTest, WrittenAndReadBack)
         int user;
         QString text;
     };
-    const Case cases[] = {{1, QStringLiteral("TfrmVocsTvr|TDBGridLNAMWidth=120\x01")},
-                          {10001, QStringLiteral("A=1\x01Ширина=2\x01")}};
+    const Case cases[]
+        = {{1, QStringLiteral("TfrmVocsTvr|TDBGridLNAMWidth=120\x01")}, {10001, QStringLiteral("A=1\x01Ширина=2\x01")}};
     for (const Case& c : cases) {
         dm->CurrentUserKey = c.user;
         dm->setUserSettingsText(c.text);

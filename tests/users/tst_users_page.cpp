@@ -93,8 +93,7 @@ TEST_F(UsersPageTest, NewUserSavedUntouchedHasEveryRightOff)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
     EXPECT_EQ(offEntries(key), tickable());
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT ISADMIN FROM USERS WHERE PRKEY=%1").arg(key)), "0");
-    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE PRKEY=%1 AND PASSW IS NULL").arg(key)),
-              "1");
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE PRKEY=%1 AND PASSW IS NULL").arg(key)), "1");
 }
 
 TEST_F(UsersPageTest, TickingOnlyUsersMakesAnAdministrator)
@@ -190,7 +189,7 @@ struct DeleteCase {
     const char* name;
     QStringList setup;
     QString user;
-    QString refusal;   // empty: the user is deleted
+    QString refusal; // empty: the user is deleted
 };
 
 const DeleteCase deleteCases[] = {
@@ -210,7 +209,7 @@ const DeleteCase deleteCases[] = {
      QString()},
 };
 
-class UsersDeleteTest : public UsersPageTest, public ::testing::WithParamInterface<DeleteCase> {};
+class UsersDeleteTest : public UsersPageTest, public ::testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(UsersDeleteTest, DeleteOrRefusal)
 {
@@ -292,7 +291,7 @@ TEST(EnterPassword, MismatchIsReportedAndFieldsCleared)
         EXPECT_TRUE(dialog.edtPassword->text().isEmpty());
         EXPECT_TRUE(dialog.edtConfirm->text().isEmpty());
         ++rounds;
-        dialog.btnOk->click();   // both empty now: the empty password
+        dialog.btnOk->click(); // both empty now: the empty password
         return dialog.result();
     });
     QString value;

@@ -40,8 +40,5 @@ protected:
     // Names listed by the page, in list order.
     static QStringList listedNames(TfrmVocs& page) { return columnTexts(*page.qrySelect, QStringLiteral("LNAM")); }
 
-    static bool moveToName(TfrmVocs& page, const QString& name)
-    {
-        return page.qrySelect->locate(QStringLiteral("LNAM"), name);
-    }
+    static bool moveToName(TfrmVocs& page, const QString& name) { return page.qrySelect->locate(QStringLiteral("LNAM"), name); }
 };

@@ -28,8 +28,8 @@ Row RowOf(const TfrmCardGoods& card, int row)
 
 bool operator==(const Row& a, const Row& b)
 {
-    return a.number == b.number && a.partner == b.partner && a.date == b.date && a.income == b.income &&
-           a.issue == b.issue && a.stock == b.stock && a.price == b.price;
+    return a.number == b.number && a.partner == b.partner && a.date == b.date && a.income == b.income && a.issue == b.issue
+        && a.stock == b.stock && a.price == b.price;
 }
 
 void PrintTo(const Row& r, std::ostream* os)
@@ -100,7 +100,7 @@ TEST_F(GoodsCardTest, OnlyRequestsOrdersAndStocktakingsGiveAnEmptyCard)
         auto& card = dynamic_cast<TfrmCardGoods&>(window);
         EXPECT_EQ(card.grdLines->model()->rowCount(), 0);
         EXPECT_EQ(card.lblRest->text(), "Остаток: 0");
-        card.btnDoc->click();   // nothing to open
+        card.btnDoc->click(); // nothing to open
         card.close();
     });
     ShowGoodsCard(*dm, nullptr, Flour);

@@ -105,16 +105,15 @@ protected:
     QList<QStringList> goods() const { return store.rows(QStringLiteral("SELECT LNAM, EI FROM TVR ORDER BY PRKEY")); }
 };
 
-class GoodsImportFiles : public GoodsImportTest, public ::testing::WithParamInterface<const char*> {};
+class GoodsImportFiles : public GoodsImportTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(GoodsImportFiles, CalcRouteTakesRowsWithNameAndUnitUntilTheGap)
 {
     importFromCatalog(GetParam(), SpreadsheetProgram::Calc, QStringLiteral("a"), QStringLiteral("B"));
     // The heading is a row with both texts; the row without a unit and the row
     // after 50 empty rows are not taken; the unit is cut to 8 characters, the name to 255.
-    EXPECT_EQ(goods(), (QList<QStringList>{{"Товар", "Ед. изм"},
-                                           {"Ручка \"Шариковая\"", "упаковка"},
-                                           {LongName.left(255), "шт"}}));
+    EXPECT_EQ(goods(),
+              (QList<QStringList>{{"Товар", "Ед. изм"}, {"Ручка \"Шариковая\"", "упаковка"}, {LongName.left(255), "шт"}}));
 }
 
 TEST_P(GoodsImportFiles, ExcelRouteTakesEveryLine)
@@ -135,7 +134,8 @@ TEST_P(GoodsImportFiles, CalcRouteWithoutAUnitColumnTakesNamedRows)
 {
     importFromCatalog(GetParam(), SpreadsheetProgram::Calc, QStringLiteral("A"), QString());
     // The gap still ends the reading: the row after 50 empty ones is not taken.
-    EXPECT_EQ(goods(), (QList<QStringList>{{"Товар", ""}, {"Ручка \"Шариковая\"", ""}, {LongName.left(255), ""}, {"Тетрадь", ""}}));
+    EXPECT_EQ(goods(),
+              (QList<QStringList>{{"Товар", ""}, {"Ручка \"Шариковая\"", ""}, {LongName.left(255), ""}, {"Тетрадь", ""}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GoodsImportFiles, ::testing::Values("goods.xlsx", "goods.ods", "goods.xls"),
@@ -210,7 +210,7 @@ TEST_F(GoodsImportTest, WaybillSheetByBothRoutes)
 {
     const sheets::SheetBook book = sheets::ReadSpreadsheetFile(DataFile("waybill.ods"));
     const trade::ImportColumns columns{1, 2};
-    EXPECT_EQ(trade::ImportGoodsCells(*dm, book.sheets.front(), columns), 4);   // the heading and three lines
+    EXPECT_EQ(trade::ImportGoodsCells(*dm, book.sheets.front(), columns), 4); // the heading and three lines
     EXPECT_EQ(trade::ImportGoodsLines(*dm, sheets::TabSeparatedLines(book), columns), 55);
     EXPECT_EQ(goods()[6], (QStringList{"Сахар \"Белый\"", "кг"}));
 }
@@ -218,16 +218,14 @@ TEST_F(GoodsImportTest, WaybillSheetByBothRoutes)
 TEST_F(GoodsImportTest, TextLinesAsTheSheetSavesThem)
 {
     const QStringList lines{
-        QStringLiteral("Наименование\tЕд."),                                  // a heading is an item too
-        QStringLiteral("\"Кабель \"\"ВВГ\"\" 3x2,5\"\tметр погонный\tлишнее"),  // quoted, doubled inner quotes; unit cut
-        QStringLiteral("Болт М6|М8\tшт"),                                     // "|" is part of the name
-        QStringLiteral("Гайка"),                                              // no unit field at all
-        QString(),                                                            // an empty line: an empty item
+        QStringLiteral("Наименование\tЕд."), // a heading is an item too
+        QStringLiteral("\"Кабель \"\"ВВГ\"\" 3x2,5\"\tметр погонный\tлишнее"), // quoted, doubled inner quotes; unit cut
+        QStringLiteral("Болт М6|М8\tшт"), // "|" is part of the name
+        QStringLiteral("Гайка"), // no unit field at all
+        QString(), // an empty line: an empty item
     };
     EXPECT_EQ(trade::ImportGoodsLines(*dm, lines, trade::ImportColumns{1, 2}), 5);
-    EXPECT_EQ(goods(), (QList<QStringList>{{"Наименование", "Ед."},
-                                           {"Кабель \"ВВГ\" 3x2,5", "метр пог"},
-                                           {"Болт М6|М8", "шт"},
-                                           {"Гайка", ""},
-                                           {"", ""}}));
+    EXPECT_EQ(goods(),
+              (QList<QStringList>{
+                  {"Наименование", "Ед."}, {"Кабель \"ВВГ\" 3x2,5", "метр пог"}, {"Болт М6|М8", "шт"}, {"Гайка", ""}, {"", ""}}));
 }

@@ -17,12 +17,14 @@ protected:
     void SetUp() override
     {
         VocsStoreTest::SetUp();
-        store.exec({QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY) VALUES (101,1,'Молокозавод','Киев')"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,ETC) VALUES (102,1,'Хлебзавод','COL=3' || ASCII_CHAR(1))"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (103,1,'?Старый поставщик')"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,ETC) VALUES (111,2,'Кафе','PRINT=1' || ASCII_CHAR(1) || 'NamePayer=ООО Кафе' || ASCII_CHAR(1))"),
-                    QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (112,2,'Столовая')"),
-                    QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 200")});
+        store.exec(
+            {QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY) VALUES (101,1,'Молокозавод','Киев')"),
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,ETC) VALUES (102,1,'Хлебзавод','COL=3' || ASCII_CHAR(1))"),
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (103,1,'?Старый поставщик')"),
+             QStringLiteral(
+                 "INSERT INTO PARTS (PRKEY,TYP,LNAM,ETC) VALUES (111,2,'Кафе','PRINT=1' || ASCII_CHAR(1) || 'NamePayer=ООО Кафе' || ASCII_CHAR(1))"),
+             QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (112,2,'Столовая')"),
+             QStringLiteral("SET GENERATOR PARTS_PRKEY_GEN TO 200")});
     }
 
     QString stored(int key, const QString& field) const
@@ -42,9 +44,19 @@ protected:
     }
 };
 
-const QStringList kPartnerCaptions = {"* Название", "№ налогового свидетельства", "Налоговый код / ИНН", "ОКПО", "КПП",
-                                      "Город", "Адрес", "Телефон", "Контактное лицо", "Расчётный счёт",
-                                      "Название банка", "Город банка", "МФО банка / БИК банка",
+const QStringList kPartnerCaptions = {"* Название",
+                                      "№ налогового свидетельства",
+                                      "Налоговый код / ИНН",
+                                      "ОКПО",
+                                      "КПП",
+                                      "Город",
+                                      "Адрес",
+                                      "Телефон",
+                                      "Контактное лицо",
+                                      "Расчётный счёт",
+                                      "Название банка",
+                                      "Город банка",
+                                      "МФО банка / БИК банка",
                                       "Корреспондирующий счет"};
 
 TEST_F(PartnersPageTest, SuppliersListFixedRowsButNeverServices)
@@ -52,8 +64,7 @@ TEST_F(PartnersPageTest, SuppliersListFixedRowsButNeverServices)
     auto page = openPage<TfrmVocsIncome>();
     EXPECT_EQ(page->caption(), "Поставщики");
     EXPECT_EQ(page->partnerKind(), 1);
-    EXPECT_EQ(listedNames(*page),
-              (QStringList{"Инвентаризация", "Молокозавод", "Переоценка", "С другого склада", "Хлебзавод"}));
+    EXPECT_EQ(listedNames(*page), (QStringList{"Инвентаризация", "Молокозавод", "Переоценка", "С другого склада", "Хлебзавод"}));
 }
 
 TEST_F(PartnersPageTest, BuyersListCashReceiptBuyer)
@@ -61,8 +72,8 @@ TEST_F(PartnersPageTest, BuyersListCashReceiptBuyer)
     auto page = openPage<TfrmVocsIssue>();
     EXPECT_EQ(page->caption(), "Покупатели");
     EXPECT_EQ(page->partnerKind(), 2);
-    EXPECT_EQ(listedNames(*page), (QStringList{"Акт списания", "Кафе", "На другой склад", "Переоценка",
-                                               "Покупка за наличные (чеки)", "Столовая"}));
+    EXPECT_EQ(listedNames(*page),
+              (QStringList{"Акт списания", "Кафе", "На другой склад", "Переоценка", "Покупка за наличные (чеки)", "Столовая"}));
 }
 
 TEST_F(PartnersPageTest, ListStatementAndGridColumn)
@@ -92,7 +103,7 @@ struct HintCase {
     const char* del;
 };
 
-class PartnersHintTest : public PartnersPageTest, public ::testing::WithParamInterface<HintCase> {};
+class PartnersHintTest : public PartnersPageTest, public ::testing::WithParamInterface<HintCase> { };
 
 TEST_P(PartnersHintTest, ToolHintsNameTheKind)
 {
@@ -106,11 +117,10 @@ TEST_P(PartnersHintTest, ToolHintsNameTheKind)
     EXPECT_EQ(page->actDelete->toolTip(), QString::fromUtf8(GetParam().del));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PartnersHintTest,
-                         ::testing::Values(HintCase{false, "Добавление нового поставщика", "Коррекция сведений о поставщике",
-                                                    "Удаление поставщика"},
-                                           HintCase{true, "Добавление нового покупателя", "Коррекция сведений о покупателе",
-                                                    "Удаление покупателя"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartnersHintTest,
+    ::testing::Values(HintCase{false, "Добавление нового поставщика", "Коррекция сведений о поставщике", "Удаление поставщика"},
+                      HintCase{true, "Добавление нового покупателя", "Коррекция сведений о покупателе", "Удаление покупателя"}));
 
 TEST_F(PartnersPageTest, AddSavesPartnerOfPageKind)
 {
@@ -172,10 +182,10 @@ struct PayerCase {
     int key;
     const char* shownBefore;
     const char* typed;
-    const char* etcAfter;   // with '|' for the entry end
+    const char* etcAfter; // with '|' for the entry end
 };
 
-class PayerTest : public PartnersPageTest, public ::testing::WithParamInterface<PayerCase> {};
+class PayerTest : public PartnersPageTest, public ::testing::WithParamInterface<PayerCase> { };
 
 TEST_P(PayerTest, PayerIsKeptInEtc)
 {
@@ -231,7 +241,7 @@ struct DeleteCase {
     bool deleted;
 };
 
-class PartnersDeleteTest : public PartnersPageTest, public ::testing::WithParamInterface<DeleteCase> {};
+class PartnersDeleteTest : public PartnersPageTest, public ::testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(PartnersDeleteTest, DeletesOnlyOnYes)
 {
@@ -281,8 +291,8 @@ TEST_F(PartnersPageTest, PickerReturnsChosenKey)
 TEST_F(PartnersPageTest, QuickAddSavesPartnerWithGivenName)
 {
     for (const int kind : {1, 2}) {
-        TfrmVocsInsertPartners* dialog = kind == 1 ? static_cast<TfrmVocsInsertPartners*>(new TfrmVocsInsertIncome(*dm))
-                                                   : new TfrmVocsInsertIssue(*dm);
+        TfrmVocsInsertPartners* dialog
+            = kind == 1 ? static_cast<TfrmVocsInsertPartners*>(new TfrmVocsInsertIncome(*dm)) : new TfrmVocsInsertIssue(*dm);
         VocsModal::SetRunner([&](QWidget&) {
             EXPECT_EQ(dialog->windowTitle(), kind == 1 ? "Новый поставщик" : "Новый покупатель");
             EXPECT_EQ(dialog->edtName->text(), "Фермер");

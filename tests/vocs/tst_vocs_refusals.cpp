@@ -24,31 +24,41 @@ TfrmVocs* makePage(TdtmdlDataStoreProto& dm)
 struct RefusedDelete {
     const char* name;
     TfrmVocs* (*page)(TdtmdlDataStoreProto&);
-    QStringList statements;   // make the row and what uses it
-    const char* row;          // as the page lists it
+    QStringList statements; // make the row and what uses it
+    const char* row; // as the page lists it
     const char* table;
     int key;
     const char* message;
 };
 
 const RefusedDelete refusedDeletes[] = {
-    {"GoodsInDocumentLines", makePage<TfrmVocsTvr>,
+    {"GoodsInDocumentLines",
+     makePage<TfrmVocsTvr>,
      {"INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,USLUG,MINUS) VALUES (2,'Хлеб белый','шт',0,0,0)",
       "INSERT INTO OPER (PRKEY,TYP) VALUES (500,1)", "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL) VALUES (500,500,2,1)"},
-     "Хлеб белый", "TVR", 2, "Товар используется в документах!"},
-    {"PartnerInDocuments", makePage<TfrmVocsIncome>,
+     "Хлеб белый",
+     "TVR",
+     2,
+     "Товар используется в документах!"},
+    {"PartnerInDocuments",
+     makePage<TfrmVocsIncome>,
      {"INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY) VALUES (101,1,'Молокозавод','Киев')",
       "INSERT INTO OPER (PRKEY,TYP,LPART) VALUES (500,1,101)"},
-     "Молокозавод", "PARTS", 101, "Фирма используется в документах!"},
-    {"GroupWithGoods", makePage<TfrmVocsGroups>,
-     {"INSERT INTO GROUPS (PRKEY,LNAM) VALUES (10,'Напитки')",
-      "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP) VALUES (1,'Сок','л',10)"},
-     "Напитки", "GROUPS", 10, "В группе содрежатся товары!"},
-    {"DefaultGroup", makePage<TfrmVocsGroups>, {}, "По умолчанию", "GROUPS", 0,
-     "Нельзя удалить группу по умолчанию!"},
+     "Молокозавод",
+     "PARTS",
+     101,
+     "Фирма используется в документах!"},
+    {"GroupWithGoods",
+     makePage<TfrmVocsGroups>,
+     {"INSERT INTO GROUPS (PRKEY,LNAM) VALUES (10,'Напитки')", "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP) VALUES (1,'Сок','л',10)"},
+     "Напитки",
+     "GROUPS",
+     10,
+     "В группе содрежатся товары!"},
+    {"DefaultGroup", makePage<TfrmVocsGroups>, {}, "По умолчанию", "GROUPS", 0, "Нельзя удалить группу по умолчанию!"},
 };
 
-class RefusedDeleteTest : public VocsStoreTest, public ::testing::WithParamInterface<RefusedDelete> {};
+class RefusedDeleteTest : public VocsStoreTest, public ::testing::WithParamInterface<RefusedDelete> { };
 
 // Confirmed, the deletion is refused with the reason; the row stays listed
 // and unchanged, and the page is back on the list.
@@ -78,7 +88,7 @@ TEST_P(RefusedDeleteTest, RowIsKeptAndTheReasonShown)
 INSTANTIATE_TEST_SUITE_P(Catalogs, RefusedDeleteTest, ::testing::ValuesIn(refusedDeletes),
                          [](const ::testing::TestParamInfo<RefusedDelete>& info) { return std::string(info.param.name); });
 
-class RefusedInsertTest : public VocsStoreTest {};
+class RefusedInsertTest : public VocsStoreTest { };
 
 // A name with a character code page 1251 cannot hold is refused before it
 // reaches the database: the dialog says so in Russian, keeps what was typed
@@ -120,8 +130,8 @@ TEST_F(RefusedInsertTest, RefusedSaveShowsDatabaseMessageAndKeepsInput)
 struct RefusedFilter {
     const char* name;
     TfrmVocs* (*page)(TdtmdlDataStoreProto&);
-    const char* row;   // a row the page lists
-    int length;        // the column's length
+    const char* row; // a row the page lists
+    int length; // the column's length
 };
 
 const RefusedFilter refusedFilters[] = {
@@ -131,7 +141,7 @@ const RefusedFilter refusedFilters[] = {
     {"ExpenseTypes", makePage<TfrmVocsReasonsIssue>, "Аренда", 100},
 };
 
-class RefusedFilterTest : public VocsStoreTest, public ::testing::WithParamInterface<RefusedFilter> {};
+class RefusedFilterTest : public VocsStoreTest, public ::testing::WithParamInterface<RefusedFilter> { };
 
 TEST_P(RefusedFilterTest, IsSaidInRussianAndKeptInTheField)
 {
@@ -143,8 +153,7 @@ TEST_P(RefusedFilterTest, IsSaidInRussianAndKeptInTheField)
     std::unique_ptr<TfrmVocs> page(c.page(*dm));
     showPage(*page);
     const QString row = QString::fromUtf8(c.row);
-    const QString field = page->qrySelect->findField(QStringLiteral("LNAM")) ? QStringLiteral("LNAM")
-                                                                             : QStringLiteral("REASON");
+    const QString field = page->qrySelect->findField(QStringLiteral("LNAM")) ? QStringLiteral("LNAM") : QStringLiteral("REASON");
     const auto listed = [&] { return columnTexts(*page->qrySelect, field); };
     ASSERT_TRUE(listed().contains(row));
     const auto leaveFilter = [&](const QString& text) {

@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString kLikeRefusal =
-    QStringLiteral("Название товара, созданного по подобию, должно отличаться от названия товара-прототипа!!!");
+const QString kLikeRefusal
+    = QStringLiteral("Название товара, созданного по подобию, должно отличаться от названия товара-прототипа!!!");
 
 class GoodsPageTest : public VocsStoreTest {
 protected:
@@ -54,8 +54,7 @@ TEST_F(GoodsPageTest, ToolButtonsShowTheirWholeCaptions)
     for (QToolButton* button : buttons) {
         if (!button->isVisible() || button->text().isEmpty())
             continue;
-        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4)
-            << button->text().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4) << button->text().toStdString();
     }
     // And the grid's titles theirs.
     QHeaderView* header = page->dbgrdBrowse->horizontalHeader();
@@ -166,7 +165,7 @@ TEST_F(GoodsPageTest, HideAndRestoreOnlyToggleTheMark)
     auto page = openPage<TfrmVocsTvr>();
     ASSERT_TRUE(moveToName(*page, "Хлеб белый"));
     page->actOpen->trigger();
-    page->actHide->trigger();   // pressed
+    page->actHide->trigger(); // pressed
     EXPECT_FALSE(page->onEditPage());
     EXPECT_EQ(stored(2, "LNAM"), "?Хлеб белый");
     EXPECT_EQ(listedNames(*page), (QStringList{"Доставка", "Сок яблочный"}));
@@ -182,7 +181,7 @@ TEST_F(GoodsPageTest, HideAndRestoreOnlyToggleTheMark)
     page->actOpen->trigger();
     EXPECT_TRUE(page->actHide->isChecked());
     EXPECT_EQ(page->actHide->text(), "Восстановить");
-    page->actHide->trigger();   // released
+    page->actHide->trigger(); // released
     EXPECT_EQ(stored(2, "LNAM"), "Хлеб белый");
     EXPECT_EQ(listedNames(*page), (QStringList{"?Старый товар"}));
 
@@ -196,23 +195,21 @@ struct FilterCase {
     QStringList expected;
 };
 
-class GoodsFilterTest : public GoodsPageTest, public ::testing::WithParamInterface<FilterCase> {};
+class GoodsFilterTest : public GoodsPageTest, public ::testing::WithParamInterface<FilterCase> { };
 
 TEST_P(GoodsFilterTest, MatchesAnyPartWhateverTheCase)
 {
     auto page = openPage<TfrmVocsTvr>();
     page->edtFilter->setFocus();
     TypeText(page->edtFilter, QString::fromUtf8(GetParam().typed));
-    page->RefreshList();   // what leaving the filter edit does
+    page->RefreshList(); // what leaving the filter edit does
     EXPECT_EQ(listedNames(*page), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoodsFilterTest,
                          ::testing::Values(FilterCase{"", {"Доставка", "Сок яблочный", "Хлеб белый"}},
-                                           FilterCase{"хлеб", {"Хлеб белый"}},
-                                           FilterCase{"ЯБЛОЧ", {"Сок яблочный"}},
-                                           FilterCase{"о", {"Доставка", "Сок яблочный"}},
-                                           FilterCase{"'; DROP TABLE TVR", {}},
+                                           FilterCase{"хлеб", {"Хлеб белый"}}, FilterCase{"ЯБЛОЧ", {"Сок яблочный"}},
+                                           FilterCase{"о", {"Доставка", "Сок яблочный"}}, FilterCase{"'; DROP TABLE TVR", {}},
                                            FilterCase{"Старый", {}}));
 
 TEST_F(GoodsPageTest, RefreshKeepsCurrentRowOrMovesToFollowing)
@@ -260,7 +257,7 @@ struct DeleteCase {
     bool deleted;
 };
 
-class GoodsDeleteTest : public GoodsPageTest, public ::testing::WithParamInterface<DeleteCase> {};
+class GoodsDeleteTest : public GoodsPageTest, public ::testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(GoodsDeleteTest, DeletesOnlyOnYes)
 {
@@ -272,7 +269,7 @@ TEST_P(GoodsDeleteTest, DeletesOnlyOnYes)
     EXPECT_FALSE(page->onEditPage());
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM TVR WHERE PRKEY=3"), GetParam().deleted ? "0" : "1");
     if (GetParam().deleted) {
-        EXPECT_EQ(page->currentKey(), 1);   // the row that followed
+        EXPECT_EQ(page->currentKey(), 1); // the row that followed
     }
 }
 
@@ -362,8 +359,8 @@ TEST_F(GoodsPageTest, OptionsHideCodeAndGroupColumns)
 {
     {
         auto page = openPage<TfrmVocsTvr>();
-        EXPECT_TRUE(page->edtBarcode->isHidden());          // "Use_Barcodes" off by default
-        EXPECT_FALSE(page->edtGroup->isHidden());           // "GroupsEnabled" on by default
+        EXPECT_TRUE(page->edtBarcode->isHidden()); // "Use_Barcodes" off by default
+        EXPECT_FALSE(page->edtGroup->isHidden()); // "GroupsEnabled" on by default
         EXPECT_NO_THROW(GridColumnIndex(page->dbgrdBrowse, "GNAM"));
         EXPECT_THROW(GridColumnIndex(page->dbgrdBrowse, "BARCODE"), std::exception);
     }
@@ -522,7 +519,7 @@ struct KindCase {
     const char* minus;
 };
 
-class GoodsKindTest : public GoodsPageTest, public ::testing::WithParamInterface<KindCase> {};
+class GoodsKindTest : public GoodsPageTest, public ::testing::WithParamInterface<KindCase> { };
 
 // A service is never saved as allowed below zero, whatever the boxes say.
 TEST_P(GoodsKindTest, SavedFlagsFollowTheBoxes)

@@ -29,8 +29,8 @@ public:
         q->open();
         grid = std::make_unique<TDBGrid>();
         grid->setQuery(q.get());
-        SetGridColumns(grid.get(), {{"PRKEY", Qt::AlignRight, "Код"}, {"KOL", Qt::AlignRight, "Кол-во"},
-                                    {"PRICE", Qt::AlignRight, "Цена"}});
+        SetGridColumns(grid.get(),
+                       {{"PRKEY", Qt::AlignRight, "Код"}, {"KOL", Qt::AlignRight, "Кол-во"}, {"PRICE", Qt::AlignRight, "Цена"}});
         grid->setEditable(editable);
         grid->resize(400, 300);
         ShowActive(*grid);
@@ -96,7 +96,7 @@ TEST_F(DBGridTest, ViewFetchesOnlyTheRowsItShows)
     EXPECT_TRUE(q->allFetched());
     EXPECT_EQ(grid->model()->rowCount(), 3000);
     EXPECT_EQ(shown(2999, 0), "3000");
-    EXPECT_EQ(q->recNo(), 0);   // scrolling does not move the current row
+    EXPECT_EQ(q->recNo(), 0); // scrolling does not move the current row
 }
 
 TEST_F(DBGridTest, CtrlEndGoesToTheLastRowOfTheWholeQuery)
@@ -121,7 +121,12 @@ TEST_F(DBGridTest, GridAndQueryStayOnTheSameRowBothWays)
         {"query moves far", [](DBGridTest& t) { t.q->moveTo(300); }, 300},
         {"query locates", [](DBGridTest& t) { t.q->locate("PRKEY", 7); }, 6},
         {"key down", [](DBGridTest& t) { t.key(t.grid.get(), Qt::Key_Down); }, 7},
-        {"key up twice", [](DBGridTest& t) { t.key(t.grid.get(), Qt::Key_Up); t.key(t.grid.get(), Qt::Key_Up); }, 5},
+        {"key up twice",
+         [](DBGridTest& t) {
+             t.key(t.grid.get(), Qt::Key_Up);
+             t.key(t.grid.get(), Qt::Key_Up);
+         },
+         5},
         {"mouse click", [](DBGridTest& t) { t.click(2, 1); }, 2},
         {"code sets the view's row", [](DBGridTest& t) { t.grid->setCurrentIndex(t.at(9, 0)); }, 9},
         {"query inserts", [](DBGridTest& t) { t.q->insert(); }, 9},
@@ -149,7 +154,7 @@ TEST_F(DBGridTest, EditedCellIsWrittenThroughTheQuery)
     EXPECT_EQ(q->state(), Query::State::Edit);
     EXPECT_EQ(shown(1, 1), "12,5");
 
-    key(grid.get(), Qt::Key_Down);   // leaving the row posts it
+    key(grid.get(), Qt::Key_Down); // leaving the row posts it
     EXPECT_EQ(q->state(), Query::State::Browse);
     EXPECT_EQ(q->recNo(), 2);
     q->transaction().commitRetaining();
@@ -235,7 +240,7 @@ TEST_F(DBGridTest, TextTheFieldRefusesStaysInItsEditor)
     EXPECT_EQ(editor->text(), "12abc");
     EXPECT_TRUE(grid->isEditorOpen());
 
-    key(grid.get(), Qt::Key_Down);   // no leaving the row while the text waits
+    key(grid.get(), Qt::Key_Down); // no leaving the row while the text waits
     EXPECT_EQ(q->recNo(), 3);
     EXPECT_EQ(OpenEditor(*grid), editor);
 
@@ -247,7 +252,7 @@ TEST_F(DBGridTest, TextTheFieldRefusesStaysInItsEditor)
     EXPECT_FALSE(grid->isEditorOpen());
     EXPECT_EQ(shown(3, 2), "2,25");
 
-    key(grid.get(), Qt::Key_Escape);   // Esc outside an editor drops the row's changes
+    key(grid.get(), Qt::Key_Escape); // Esc outside an editor drops the row's changes
     EXPECT_EQ(q->state(), Query::State::Browse);
     EXPECT_EQ(shown(3, 2), "2");
 }
@@ -279,18 +284,19 @@ TEST_F(DBGridTest, EnterAndDoubleClickActivateTheRowOfAReadOnlyGrid)
 
     grid->setEditable(true);
     doubleClick(2, 1);
-    EXPECT_EQ(activated.count(), 2);   // the double click opened the editor instead
+    EXPECT_EQ(activated.count(), 2); // the double click opened the editor instead
     EXPECT_TRUE(grid->isEditorOpen());
 }
 
 TEST_F(DBGridTest, SetGridColumnsDefinesTitlesAlignmentWidthsAndColours)
 {
     openGrid(10);
-    SetGridColumns(grid.get(), {
-        {"PRICE", Qt::AlignRight, "Цена", 90, QColor(Qt::yellow)},
-        {"PRKEY", Qt::AlignCenter, "Код", 0},
-        {"KOL", Qt::AlignLeft, "Количество", 130},
-    });
+    SetGridColumns(grid.get(),
+                   {
+                       {"PRICE", Qt::AlignRight, "Цена", 90, QColor(Qt::yellow)},
+                       {"PRKEY", Qt::AlignCenter, "Код", 0},
+                       {"KOL", Qt::AlignLeft, "Количество", 130},
+                   });
     QAbstractItemModel* m = grid->model();
     ASSERT_EQ(m->columnCount(), 3);
     const struct {
@@ -309,7 +315,8 @@ TEST_F(DBGridTest, SetGridColumnsDefinesTitlesAlignmentWidthsAndColours)
         const auto& e = expected[c];
         EXPECT_EQ(grid->columnFieldName(c), e.field);
         EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), e.title);
-        EXPECT_EQ(Qt::Alignment(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask, e.alignment);
+        EXPECT_EQ(Qt::Alignment(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                  e.alignment);
         EXPECT_EQ(Qt::Alignment(at(0, c).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask, e.alignment);
         EXPECT_EQ(grid->columnWidth(c), e.width) << e.field;
         const QVariant background = at(0, c).data(Qt::BackgroundRole);
@@ -320,14 +327,14 @@ TEST_F(DBGridTest, SetGridColumnsDefinesTitlesAlignmentWidthsAndColours)
 
     AddGridColumns(grid.get(), {{"TVR", Qt::AlignRight, "Товар", 70}});
     EXPECT_EQ(m->columnCount(), 4);
-    EXPECT_EQ(grid->columnWidth(0), 90);   // earlier columns keep their widths
+    EXPECT_EQ(grid->columnWidth(0), 90); // earlier columns keep their widths
     EXPECT_EQ(grid->columnWidth(3), 70);
     EXPECT_EQ(GridColumnIndex(grid.get(), "tvr"), 3);
 
     SetGridColumns(grid.get(), {{"KOL", Qt::AlignRight, "Кол-во", 60}});
     EXPECT_EQ(m->columnCount(), 1);
     EXPECT_EQ(grid->columnWidth(0), 60);
-    EXPECT_EQ(gridRow(), q->recNo());   // new columns, same row
+    EXPECT_EQ(gridRow(), q->recNo()); // new columns, same row
 }
 
 // The titles' header keeps its measured size while rows come and go, and
@@ -364,14 +371,15 @@ TEST_F(DBGridTest, TitlesHeaderHeightFollowsTitlesAndFontNotRows)
 TEST_F(DBGridTest, GridColumnIndexGivesThePositionAfterTheUserMovedColumns)
 {
     openGrid(10);
-    SetGridColumns(grid.get(), {
-        {"KOL", Qt::AlignRight, "Первое количество", 80},
-        {"PRKEY", Qt::AlignRight, "Код", 60},
-        {"PRICE", Qt::AlignRight, "Цена", 70},
-        {"KOL", Qt::AlignRight, "Второе количество", 90},
-    });
-    grid->horizontalHeader()->moveSection(3, 0);   // the second KOL column dragged to the front
-    grid->horizontalHeader()->moveSection(2, 3);   // PRKEY dragged to the end
+    SetGridColumns(grid.get(),
+                   {
+                       {"KOL", Qt::AlignRight, "Первое количество", 80},
+                       {"PRKEY", Qt::AlignRight, "Код", 60},
+                       {"PRICE", Qt::AlignRight, "Цена", 70},
+                       {"KOL", Qt::AlignRight, "Второе количество", 90},
+                   });
+    grid->horizontalHeader()->moveSection(3, 0); // the second KOL column dragged to the front
+    grid->horizontalHeader()->moveSection(2, 3); // PRKEY dragged to the end
 
     const struct {
         const char* field;
@@ -416,16 +424,16 @@ TEST_F(DBGridTest, StretchSpreadsTheFreeWidthOverColumnsWithAMinimum)
     const struct {
         int clientWidth;
         QList<int> widths;
-        QList<int> minimums;   // minimum widths of the fields KOL, PRICE, TVR
+        QList<int> minimums; // minimum widths of the fields KOL, PRICE, TVR
         bool lines;
         QList<int> result;
     } cases[] = {
-        {500, {100, 100, 100}, {50, 0, 50}, true, {198, 100, 198}},    // free 197, 98 each
-        {500, {100, 100, 100}, {50, 0, 50}, false, {200, 100, 200}},   // free 200
-        {400, {100, 50, 50}, {10, 10, 10}, true, {165, 115, 115}},     // free 197, 65 each
+        {500, {100, 100, 100}, {50, 0, 50}, true, {198, 100, 198}}, // free 197, 98 each
+        {500, {100, 100, 100}, {50, 0, 50}, false, {200, 100, 200}}, // free 200
+        {400, {100, 50, 50}, {10, 10, 10}, true, {165, 115, 115}}, // free 197, 65 each
         {600, {120, 80, 10}, {0, 60, 0}, false, {120, 470, 10}},
-        {200, {100, 100, 100}, {80, 0, 30}, true, {80, 100, 49}},      // free -103, -51 each
-        {500, {100, 100}, {0, 0}, true, {100, 100}},                   // nothing to stretch
+        {200, {100, 100, 100}, {80, 0, 30}, true, {80, 100, 49}}, // free -103, -51 each
+        {500, {100, 100}, {0, 0}, true, {100, 100}}, // nothing to stretch
     };
     const QStringList fields = {"KOL", "PRICE", "TVR"};
     for (const auto& c : cases) {

@@ -98,8 +98,9 @@ TEST(EventGuard, AnErrorEscapingAHandlerIsShownAndTheNextKeysArrive)
     edit.clear();
     PostKeys(&edit, QStringLiteral("1x2"));
     ProcessAll();
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Кнопка отказала."), QStringLiteral("Таймер отказал."),
-                                             QStringLiteral("Фильтр отказал.")}));
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{QStringLiteral("Кнопка отказала."), QStringLiteral("Таймер отказал."), QStringLiteral("Фильтр отказал.")}));
     EXPECT_EQ(edit.text(), QStringLiteral("12"));
 }
 

@@ -81,7 +81,7 @@ TEST_F(QueryTableModelTest, EveryCellMatchesTheFieldsOwnTextWhenItsRowIsCurrent)
     q->field("DAT1").onGetText = DateFieldText;
     q->fetchAll();
     QueryTableModel model;
-    model.setQuery(q.get());   // every field, in the query's order
+    model.setQuery(q.get()); // every field, in the query's order
     ASSERT_EQ(model.columnCount(), q->fieldCount());
 
     QList<QStringList> seen;
@@ -94,11 +94,13 @@ TEST_F(QueryTableModelTest, EveryCellMatchesTheFieldsOwnTextWhenItsRowIsCurrent)
     for (int r = 0; r < model.rowCount(); ++r) {
         q->moveTo(r);
         for (int c = 0; c < q->fieldCount(); ++c) {
-            EXPECT_EQ(seen[r][2 * c], q->field(c).displayText()) << "row " << r << " field " << q->field(c).fieldName().toStdString();
-            EXPECT_EQ(seen[r][2 * c + 1], q->field(c).editText()) << "row " << r << " field " << q->field(c).fieldName().toStdString();
+            EXPECT_EQ(seen[r][2 * c], q->field(c).displayText())
+                << "row " << r << " field " << q->field(c).fieldName().toStdString();
+            EXPECT_EQ(seen[r][2 * c + 1], q->field(c).editText())
+                << "row " << r << " field " << q->field(c).fieldName().toStdString();
         }
     }
-    EXPECT_EQ(seen[2][2 * q->field("DAT1").index()], "31.12.2024");   // the date hook drops the time of day
+    EXPECT_EQ(seen[2][2 * q->field("DAT1").index()], "31.12.2024"); // the date hook drops the time of day
 }
 
 // A display hook may read other fields of its row: the query visits the row
@@ -107,9 +109,7 @@ TEST_F(QueryTableModelTest, DisplayHookOfAnotherRowLeavesTheQueryAsItWas)
 {
     auto q = tvrQuery();
     q->open();
-    q->field("NAM").onGetText = [](const Field& f) {
-        return f.query().field("CODE").asString().trimmed() + "/" + f.asString();
-    };
+    q->field("NAM").onGetText = [](const Field& f) { return f.query().field("CODE").asString().trimmed() + "/" + f.asString(); };
     q->fetchAll();
     QueryTableModel model;
     model.setQuery(q.get());
@@ -124,8 +124,16 @@ TEST_F(QueryTableModelTest, DisplayHookOfAnotherRowLeavesTheQueryAsItWas)
     } positions[] = {
         {"just opened", [](Query&) {}},
         {"in the middle", [](Query& self) { self.moveTo(2); }},
-        {"past the end", [](Query& self) { self.last(); self.next(); }},
-        {"stepped back onto the first row", [](Query& self) { self.moveTo(1); self.prior(); }},
+        {"past the end",
+         [](Query& self) {
+             self.last();
+             self.next();
+         }},
+        {"stepped back onto the first row",
+         [](Query& self) {
+             self.moveTo(1);
+             self.prior();
+         }},
     };
     const QStringList expected = {"M1/Молоко", "X2/", "C3/Сыр", "H4/Хлеб"};
     for (const auto& p : positions) {
@@ -163,8 +171,8 @@ TEST_F(QueryTableModelTest, NumbersAlignRightAndTextLeftUnlessTheColumnSaysOther
         const char* field;
         Qt::Alignment alignment;
     } cases[] = {
-        {"PRKEY", Qt::AlignRight}, {"NAM", Qt::AlignLeft}, {"CODE", Qt::AlignLeft}, {"PRICE", Qt::AlignRight},
-        {"RATE", Qt::AlignRight}, {"DAT1", Qt::AlignLeft}, {"NOTE", Qt::AlignLeft},
+        {"PRKEY", Qt::AlignRight}, {"NAM", Qt::AlignLeft},  {"CODE", Qt::AlignLeft}, {"PRICE", Qt::AlignRight},
+        {"RATE", Qt::AlignRight},  {"DAT1", Qt::AlignLeft}, {"NOTE", Qt::AlignLeft},
     };
     for (const auto& c : cases)
         EXPECT_EQ(align(q->field(c.field).index()), c.alignment) << c.field;
@@ -183,7 +191,8 @@ TEST_F(QueryTableModelTest, ReadOnlyAndCalculatedFieldsAreNotEditable)
     Query q(db);
     q.sql = {"SELECT PRKEY, NAM, PRICE FROM TVR ORDER BY PRKEY"};
     q.addCalculatedField("DOUBLED", fb::ValueKind::Float);
-    q.onCalcFields = [](Query& self) { self.field("DOUBLED").setMoney(self.field("PRICE").asMoney() + self.field("PRICE").asMoney()); };
+    q.onCalcFields
+        = [](Query& self) { self.field("DOUBLED").setMoney(self.field("PRICE").asMoney() + self.field("PRICE").asMoney()); };
     q.open();
     q.field("PRKEY").readOnly = true;
     QueryTableModel model;

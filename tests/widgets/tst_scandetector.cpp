@@ -25,8 +25,7 @@ protected:
         detector = new TScanDetector(window, ScannerSettings());
         detector->OnScan = [this](const TScanDetector::Scan& scan) {
             scans << scan.code;
-            return scan.code == QLatin1String("4006381333931") ? TScanDetector::Outcome::Taken
-                                                               : TScanDetector::Outcome::NotACode;
+            return scan.code == QLatin1String("4006381333931") ? TScanDetector::Outcome::Taken : TScanDetector::Outcome::NotACode;
         };
         window->show();
         window->activateWindow();
@@ -47,10 +46,10 @@ protected:
 struct BurstCase {
     const char* name;
     const char* keys;
-    int gap;             // ms between keys
-    const char* text;    // the field afterwards
-    QStringList scans;   // the codes the window was told of
-    int enters;          // Enter reaching the field
+    int gap; // ms between keys
+    const char* text; // the field afterwards
+    QStringList scans; // the codes the window was told of
+    int enters; // Enter reaching the field
 };
 
 void PrintTo(const BurstCase& c, std::ostream* out)
@@ -58,7 +57,7 @@ void PrintTo(const BurstCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ScanDetectorBurstTest : public ScanDetectorWindowTest, public ::testing::WithParamInterface<BurstCase> {};
+class ScanDetectorBurstTest : public ScanDetectorWindowTest, public ::testing::WithParamInterface<BurstCase> { };
 
 TEST_P(ScanDetectorBurstTest, KeysGoWhereTheyWereTypedUnlessTheyAreAScan)
 {
@@ -74,15 +73,14 @@ TEST_P(ScanDetectorBurstTest, KeysGoWhereTheyWereTypedUnlessTheyAreAScan)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ScanDetectorBurstTest,
-    ::testing::Values(
-        BurstCase{"KnownCode", "4006381333931\n", 3, "", {"4006381333931"}, 0},
-        BurstCase{"UnknownBurstIsTyped", "abcdefgh\n", 3, "abcdefgh", {"abcdefgh"}, 1},
-        BurstCase{"ShortBurstIsTyped", "abc12\n", 3, "abc12", {}, 1},
-        BurstCase{"FastTypist", "hello world 4006381333931\n", 45, "hello world 4006381333931", {}, 1},
-        BurstCase{"AtTheLimit", "4006381333931\n", 30, "", {"4006381333931"}, 0},
-        BurstCase{"JustOverTheLimit", "4006381333931\n", 31, "4006381333931", {}, 1},
-        BurstCase{"WithoutEnter", "4006381333931", 3, "4006381333931", {}, 0},
-        BurstCase{"CyrillicBurst", "Молоко 3,2%\n", 3, "Молоко 3,2%", {"Молоко 3,2%"}, 1}),
+    ::testing::Values(BurstCase{"KnownCode", "4006381333931\n", 3, "", {"4006381333931"}, 0},
+                      BurstCase{"UnknownBurstIsTyped", "abcdefgh\n", 3, "abcdefgh", {"abcdefgh"}, 1},
+                      BurstCase{"ShortBurstIsTyped", "abc12\n", 3, "abc12", {}, 1},
+                      BurstCase{"FastTypist", "hello world 4006381333931\n", 45, "hello world 4006381333931", {}, 1},
+                      BurstCase{"AtTheLimit", "4006381333931\n", 30, "", {"4006381333931"}, 0},
+                      BurstCase{"JustOverTheLimit", "4006381333931\n", 31, "4006381333931", {}, 1},
+                      BurstCase{"WithoutEnter", "4006381333931", 3, "4006381333931", {}, 0},
+                      BurstCase{"CyrillicBurst", "Молоко 3,2%\n", 3, "Молоко 3,2%", {"Молоко 3,2%"}, 1}),
     [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScanDetectorWindowTest, TypingBeforeAScanStaysAndAPauseReleasesIt)
@@ -99,8 +97,7 @@ TEST_F(ScanDetectorWindowTest, AClickOrAnotherKeyReleasesTheHeldKeysFirst)
     TimedKeys(window, QStringLiteral("abc"), 1000, 3);
     EXPECT_EQ(detector->heldKeys(), 6);
     EXPECT_TRUE(edit->text().isEmpty());
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->windowHandle(), &click);
     EXPECT_EQ(edit->text(), QStringLiteral("abc"));
 

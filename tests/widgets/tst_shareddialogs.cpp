@@ -72,7 +72,7 @@ struct InputNumberCase {
     const char* name;
     std::vector<Answer> answers;
     bool accepted;
-    double value;        // the value afterwards (the initial one is 1.5)
+    double value; // the value afterwards (the initial one is 1.5)
     QStringList warnings;
 };
 
@@ -131,19 +131,58 @@ TEST(InputNumberInRange, AsksAgainWithTheBoundsInTheMessage)
     const QString both = "Введите число от %g до %g!";
     const QString least = "Не меньше %g!";
     const RangeCase cases[] = {
-        {"upper bound exceeded", most, true, false, 5, 0, {{true, "7"}, {true, "3"}}, true, 3,
+        {"upper bound exceeded",
+         most,
+         true,
+         false,
+         5,
+         0,
+         {{true, "7"}, {true, "3"}},
+         true,
+         3,
          {"Вы можете выписать не более 5 позиций!"}},
         {"upper bound itself", most, true, false, 5, 0, {{true, "5"}}, true, 5, {}},
-        {"fractional upper bound", most, true, false, 2.5, 0, {{true, "2,75"}, {true, "2,5"}}, true, 2.5,
+        {"fractional upper bound",
+         most,
+         true,
+         false,
+         2.5,
+         0,
+         {{true, "2,75"}, {true, "2,5"}},
+         true,
+         2.5,
          {"Вы можете выписать не более 2,5 позиций!"}},
         {"lower bound off: negative allowed", most, true, false, 5, 0, {{true, "-4"}}, true, -4, {}},
-        {"lower bound only", least, false, true, 100, 1, {{true, "0"}, {true, "1000"}}, true, 1000,
-         {"Не меньше 1!"}},
-        {"both bounds, lower first", both, true, true, 10, 1, {{true, "0"}, {true, "11"}, {true, "10"}}, true, 10,
+        {"lower bound only", least, false, true, 100, 1, {{true, "0"}, {true, "1000"}}, true, 1000, {"Не меньше 1!"}},
+        {"both bounds, lower first",
+         both,
+         true,
+         true,
+         10,
+         1,
+         {{true, "0"}, {true, "11"}, {true, "10"}},
+         true,
+         10,
          {"Введите число от 1 до 10!", "Введите число от 1 до 10!"}},
-        {"not a number comes first", most, true, false, 5, 0, {{true, "abc"}, {true, "9"}, {true, "1"}}, true, 1,
+        {"not a number comes first",
+         most,
+         true,
+         false,
+         5,
+         0,
+         {{true, "abc"}, {true, "9"}, {true, "1"}},
+         true,
+         1,
          {Msg::NumberWrong, "Вы можете выписать не более 5 позиций!"}},
-        {"cancel after a refusal", most, true, false, 5, 0, {{true, "6"}, {false, ""}}, false, 2,
+        {"cancel after a refusal",
+         most,
+         true,
+         false,
+         5,
+         0,
+         {{true, "6"}, {false, ""}},
+         false,
+         2,
          {"Вы можете выписать не более 5 позиций!"}},
         {"no bounds", most, false, false, 5, 1, {{true, "-100"}}, true, -100, {}},
     };
@@ -153,8 +192,8 @@ TEST(InputNumberInRange, AsksAgainWithTheBoundsInTheMessage)
         for (const auto& a : c.answers)
             messages.answerInput(a.accepted, a.text);
         Money value = M(2);
-        EXPECT_EQ(InputNumberInRange(nullptr, "Кол-во", "Количество:", value, c.message, c.checkUpper, c.checkLower,
-                                     M(c.upper), M(c.lower)),
+        EXPECT_EQ(InputNumberInRange(nullptr, "Кол-во", "Количество:", value, c.message, c.checkUpper, c.checkLower, M(c.upper),
+                                     M(c.lower)),
                   c.accepted)
             << c.name;
         EXPECT_EQ(value, M(c.value)) << c.name;
@@ -241,7 +280,7 @@ TEST(InputQueryDialog, EnterAcceptsTheEditedTextAndEscCancels)
         QTest::keyClicks(dialog.edit(), "xyz");
         QTest::keyClick(dialog.edit(), Qt::Key_Return);
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
-        EXPECT_EQ(dialog.value(), QString("xyz"));   // the selection was replaced
+        EXPECT_EQ(dialog.value(), QString("xyz")); // the selection was replaced
     }
     {
         TfrmInputQuery dialog(nullptr, "Ввод", "Текст:", "abc");
@@ -308,9 +347,8 @@ TEST(TBGauge, ShowsThePercentDoneWithTheFractionCutOff)
         int minimum, maximum, progress, percent;
     };
     const Case cases[] = {
-        {0, 100, 0, 0},    {0, 100, 50, 50}, {0, 100, 100, 100}, {0, 3, 1, 33},  {0, 3, 2, 66},
-        {10, 20, 15, 50},  {5, 5, 5, 0},     {0, 0, 0, 0},       {0, 200, 199, 99}, {-10, 10, 0, 50},
-        {0, 7, 7, 100},    {100, 0, 25, 75},
+        {0, 100, 0, 0}, {0, 100, 50, 50}, {0, 100, 100, 100}, {0, 3, 1, 33},    {0, 3, 2, 66},  {10, 20, 15, 50},
+        {5, 5, 5, 0},   {0, 0, 0, 0},     {0, 200, 199, 99},  {-10, 10, 0, 50}, {0, 7, 7, 100}, {100, 0, 25, 75},
     };
     for (const auto& c : cases) {
         TBGauge gauge;
@@ -431,7 +469,7 @@ TEST(MenuHelpers, HideAllTabsLeavesThePagesSwitchableByCode)
     EXPECT_EQ(pages.currentIndex(), 1);
 }
 
-class OpenQueryFullyTest : public GridTestStore {};
+class OpenQueryFullyTest : public GridTestStore { };
 
 TEST_F(OpenQueryFullyTest, FetchesEveryRowAndStandsOnTheFirst)
 {
@@ -519,12 +557,12 @@ TEST(WindowBases, ClassNamesAreReportedByTheWindowsThemselves)
     QPointer<TfrmOnTaskBar> editor = new TfrmOnTaskBar(&owner);
     EXPECT_EQ(editor->className(), QString("TfrmOnTaskBar"));
     EXPECT_TRUE(editor->isWindow());
-    EXPECT_EQ(editor->parentWidget(), nullptr);   // a task bar button of its own
+    EXPECT_EQ(editor->parentWidget(), nullptr); // a task bar button of its own
     EXPECT_EQ(editor->owner(), &owner);
 
     auto* child = new QWidget(&owner);
     TfrmFormUseWndParent dialog(child);
-    EXPECT_EQ(dialog.parentWidget(), &owner);      // above the owner's window
+    EXPECT_EQ(dialog.parentWidget(), &owner); // above the owner's window
     EXPECT_EQ(dialog.className(), QString("TfrmFormUseWndParent"));
 
     delete editor.data();

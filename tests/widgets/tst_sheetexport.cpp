@@ -36,7 +36,7 @@ TEST(StepProgress, GaugeByPartsAndTheStepAfterCancelThrows)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Импорт товара...");
-    EXPECT_EQ(window->gauge->percentDone(), 62);   // half, and a quarter of the second half
+    EXPECT_EQ(window->gauge->percentDone(), 62); // half, and a quarter of the second half
     second(4, 4);
     EXPECT_EQ(window->gauge->percentDone(), 100);
     window->btnCancel->click();
@@ -90,9 +90,8 @@ TEST(SheetExport, DocumentExportCancelledLeavesNoFileAndAWholeOneIsOpened)
 
     cancel = false;
     messages.clear();
-    EXPECT_TRUE(ExportDocumentSheet(&owner, QStringLiteral("Накладная"), fill, [&] {
-        sequel.append(QStringLiteral("written, opened %1").arg(exports.opened.size()));
-    }));
+    EXPECT_TRUE(ExportDocumentSheet(&owner, QStringLiteral("Накладная"), fill,
+                                    [&] { sequel.append(QStringLiteral("written, opened %1").arg(exports.opened.size())); }));
     SetReadProgressHook(nullptr);
     SetReadProgressDelay(300);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();

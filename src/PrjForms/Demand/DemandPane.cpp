@@ -52,7 +52,7 @@ const QString kColLimit = QStringLiteral("COL_LIMIT");
 const QString kColRequests = QStringLiteral("COL_ORDER");
 const QString kYes = QStringLiteral("Y");
 
-constexpr TDingerColor HeaderColor = 13821650;   // light green
+constexpr TDingerColor HeaderColor = 13821650; // light green
 constexpr int HeaderHeight = 48;
 
 QString DateCaption(const QDate& date)
@@ -277,7 +277,7 @@ void TfrmDemandPane::BuildHeader()
     const int header = grid.NewRow();
     grid.T_Set_TechnoParam_byRow(header, {kRowTitle}, {kYes});
     const QString averageTitle = QStringLiteral("Средняя продажа ")
-                                 + (m_period.portion == 30 ? QStringLiteral("за месяц") : QStringLiteral("за неделю"));
+        + (m_period.portion == 30 ? QStringLiteral("за месяц") : QStringLiteral("за неделю"));
     struct Column {
         QString tag;
         QString title;
@@ -357,8 +357,8 @@ void TfrmDemandPane::LayoutGrid()
         grid.SetCellBorders(c, 0, 1, 1, 1, 1);
         grid.SetCellColor(c, 0, HeaderColor);
     }
-    const QList<std::pair<QString, int>> widths = {{kColName, 500}, {kColUch, 100}, {kColProd, 80}, {kColAverage, 80},
-                                                   {kColOrder, 80}, {kColLimit, 80}};
+    const QList<std::pair<QString, int>> widths
+        = {{kColName, 500}, {kColUch, 100}, {kColProd, 80}, {kColAverage, 80}, {kColOrder, 80}, {kColLimit, 80}};
     for (const auto& [tag, width] : widths) {
         const int col = ColumnOf(tag);
         if (col >= 0)
@@ -470,7 +470,7 @@ void TfrmDemandPane::CellEdited(int col, int row, const QString& text)
         return;
     const std::optional<Money> value = trade::ParseOrderQuantity(text);
     if (!value)
-        return;   // not a quantity: the cell keeps what it held
+        return; // not a quantity: the cell keeps what it held
     TDingerDataIntermediate& grid = dinScreen->data();
     grid.SetCellNumber(col, row, *value);
     Guarded([&] {
@@ -507,8 +507,8 @@ void TfrmDemandPane::AutoOrder()
     TDingerDataIntermediate& grid = dinScreen->data();
     grid.BeginUpdate();
     for (int row : m_goodsRows) {
-        const std::optional<Money> order =
-            trade::AutoOrderQuantity(CellNumber(colLimit, row), CellNumber(colRest, row).value_or(Money()));
+        const std::optional<Money> order
+            = trade::AutoOrderQuantity(CellNumber(colLimit, row), CellNumber(colRest, row).value_or(Money()));
         if (order)
             grid.SetCellNumber(colOrder, row, *order);
     }
@@ -550,8 +550,9 @@ void TfrmDemandPane::ShowRequestBreakdown()
     dialog->CloseAfterChoice = true;
     dialog->ShowMaximized = false;
     dialog->resize(520, 420);
-    SetGridColumns(dialog->dbgrdSelect, {{QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Кто заказывал"), 350},
-                                         {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Количество"), 85}});
+    SetGridColumns(dialog->dbgrdSelect,
+                   {{QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Кто заказывал"), 350},
+                    {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Количество"), 85}});
     Query& q = *dialog->qrySelect;
     q.sql = QStringList{QStringLiteral("SELECT S.OLPART LPART,S.OLNAM LNAM,SUM(S.OKOL)KOL"),
                         QStringLiteral("FROM TFRMDEMAND_DOCSEL(:TYP_ORDER,:TVR) S"),
@@ -653,7 +654,8 @@ void TfrmDemandPane::ChooseGroup()
 void TfrmDemandPane::ShowGroup(int group)
 {
     const QString name = m_dm.ReadFieldText(QStringLiteral("GROUPS"), QStringLiteral("LNAM"), group).trimmed();
-    SetFilter(trade::DemandFilter::Group, group, QStringLiteral("Отображение товара из группы \"") + name + QStringLiteral("\"."));
+    SetFilter(trade::DemandFilter::Group, group,
+              QStringLiteral("Отображение товара из группы \"") + name + QStringLiteral("\"."));
 }
 
 void TfrmDemandPane::ShowAllGoods()
@@ -710,8 +712,9 @@ void TfrmDemandPane::PrintOrder()
                                       QStringLiteral("Zakaz=") + FormatFloat(format, line.quantity.toDouble())});
                 }
                 const trade::OrderTotals totals = trade::ComputeOrderTotals(lines);
-                report.AddRecord({QStringLiteral("TYPE=TOTAL"),
-                                  QStringLiteral("TotalZakaz=") + FormatFloat(QStringLiteral("#0.00"), totals.purchase.toDouble())});
+                report.AddRecord(
+                    {QStringLiteral("TYPE=TOTAL"),
+                     QStringLiteral("TotalZakaz=") + FormatFloat(QStringLiteral("#0.00"), totals.purchase.toDouble())});
                 report.Run(d.withoutPreview());
             },
             this);
@@ -735,8 +738,7 @@ void TfrmDemandPane::ExportToExchange(int transport)
         const QList<trade::OrderLine> lines = OrderLines();
         trade::RequireOrderedGoods(lines);
         int supplier = m_filter == trade::DemandFilter::Supplier ? m_filterKey : 0;
-        if (supplier < 1
-            && !ChooseOrderSupplier(m_dm, this, trade::UserMayOpenOptions(m_dm, m_dm.CurrentUserKey), supplier))
+        if (supplier < 1 && !ChooseOrderSupplier(m_dm, this, trade::UserMayOpenOptions(m_dm, m_dm.CurrentUserKey), supplier))
             return;
         if (supplier < 1)
             return;
@@ -745,7 +747,7 @@ void TfrmDemandPane::ExportToExchange(int transport)
                                    QStringLiteral("Вы уверенны, что хотите отправить этот документ в буфер обмена?\r"
                                                   "Т.к. документы на этого поставщика вы ни разу еще не отправляли."),
                                    MessageService::Yes | MessageService::No, MessageService::No)
-                   != MessageService::Yes)
+                != MessageService::Yes)
             return;
         const StoreOptions options(m_dm);
         const bool saveCopy = options.Demand_AutoCreateDocDemandByBuffer();
@@ -813,7 +815,8 @@ void TfrmDemandPane::FillOrderSheet(sheets::Spreadsheet& book)
         ++row;
     }
     const trade::OrderTotals totals = trade::ComputeOrderTotals(lines);
-    book.SetText(row + 1, 0, QStringLiteral("Общая сумма заказа: ") + FormatFloat(QStringLiteral("#0.00"), totals.purchase.toDouble()));
+    book.SetText(row + 1, 0,
+                 QStringLiteral("Общая сумма заказа: ") + FormatFloat(QStringLiteral("#0.00"), totals.purchase.toDouble()));
     book.SetColumnWidth(0, 50);
     book.SetColumnWidth(1, calc ? 10 : 6);
 }

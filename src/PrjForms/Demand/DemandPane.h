@@ -26,7 +26,7 @@ class Spreadsheet;
 class TDemandGrid : public TfrmDingerF3_Intermediate {
     Q_OBJECT
 public:
-    explicit TDemandGrid(QWidget* parent = nullptr) : TfrmDingerF3_Intermediate(parent) {}
+    explicit TDemandGrid(QWidget* parent = nullptr) : TfrmDingerF3_Intermediate(parent) { }
     QString className() const override { return QStringLiteral("TDemandGrid"); }
 
     std::function<void(QPoint mousePos)> OnPopup;

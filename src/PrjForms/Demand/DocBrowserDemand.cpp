@@ -17,9 +17,10 @@ TfrmDocBrowserDemand::TfrmDocBrowserDemand(TdtmdlDataStoreProto& dm, QWidget* ow
     setPartnerBarVisible(true);
     setTotalsBarVisible(true);
     SetTotalPanels({});
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
-                                 {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
-                                 {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 400}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
+                    {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
+                    {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 400}});
     dbgrdBrowse->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     for (QAction* item : {actNew, mnitNew}) {
         item->setVisible(false);

@@ -15,5 +15,5 @@ public:
     QString caption() const override { return QStringLiteral("Отправленные заказы"); }
 
     void BuildQuery() override;
-    void NewDocument() override {}
+    void NewDocument() override { }
 };

@@ -15,8 +15,9 @@ TfrmDocDemand::TfrmDocDemand(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDoc
     setObjectName(QStringLiteral("frmDocDemand"));
     lblDocName->setText(QStringLiteral("Заказ №"));
     ShowPartnerGroup(QStringLiteral("Поставщик"));
-    SetGridColumns(frmDetailMain->dbgrdDetail, {{QStringLiteral("FullName"), Qt::AlignLeft, QStringLiteral("Наименование"), 450},
-                                                {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Кол-во"), 100}});
+    SetGridColumns(frmDetailMain->dbgrdDetail,
+                   {{QStringLiteral("FullName"), Qt::AlignLeft, QStringLiteral("Наименование"), 450},
+                    {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Кол-во"), 100}});
     // Lines come only from the ordering pane.
     for (QAction* item : {frmDetailMain->actAddLine, frmDetailMain->actDeleteLine, frmDetailMain->actSetBarcode}) {
         item->setVisible(false);

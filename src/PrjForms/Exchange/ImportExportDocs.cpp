@@ -41,9 +41,9 @@ TfrmImportExportDocs::ModalRunner& modalRunner()
     return runner;
 }
 
-const QString kHint = QStringLiteral(
-    "Документов от подразделений, \nразрешенных для импортирования,\nв буфере обмена НЕТ !\n---\n"
-    "Установите галочку в поле \"Показать все документы\",\nчтобы увидеть все документы в буфере обмена.");
+const QString kHint
+    = QStringLiteral("Документов от подразделений, \nразрешенных для импортирования,\nв буфере обмена НЕТ !\n---\n"
+                     "Установите галочку в поле \"Показать все документы\",\nчтобы увидеть все документы в буфере обмена.");
 
 } // namespace
 
@@ -52,8 +52,7 @@ void TfrmImportExportDocs::SetModalRunner(ModalRunner runner)
     modalRunner() = std::move(runner);
 }
 
-TfrmImportExportDocs::TfrmImportExportDocs(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmFormUseWndParent(owner), m_dm(dm)
+TfrmImportExportDocs::TfrmImportExportDocs(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFormUseWndParent(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmImportExportDocs"));
     auto* layout = new QVBoxLayout(this);
@@ -217,11 +216,12 @@ void TfrmImportExportDocs::withProgress(const QString& text, const std::function
 bool TfrmImportExportDocs::Prepare()
 {
     const bool import = Dir == Direction::Import;
-    static const QString captions[3][2] = {
-        {QStringLiteral("Импортирование из локального буфера обмена"), QStringLiteral("Отправить документ в локальный буфер обмена")},
-        {QStringLiteral("Импортирование из FTP буфера обмена"), QStringLiteral("Отправить документ в FTP буфер обмена")},
-        {QStringLiteral("Импортирование из буфера обмена на USB-флеш-накопителе"),
-         QStringLiteral("Отправить документ в буфер обмена на USB-флеш-накопителе")}};
+    static const QString captions[3][2]
+        = {{QStringLiteral("Импортирование из локального буфера обмена"),
+            QStringLiteral("Отправить документ в локальный буфер обмена")},
+           {QStringLiteral("Импортирование из FTP буфера обмена"), QStringLiteral("Отправить документ в FTP буфер обмена")},
+           {QStringLiteral("Импортирование из буфера обмена на USB-флеш-накопителе"),
+            QStringLiteral("Отправить документ в буфер обмена на USB-флеш-накопителе")}};
     setWindowTitle(captions[qBound(0, Transport, 2)][import ? 0 : 1]);
     btnOk->setText(import ? QStringLiteral("Загрузить") : QStringLiteral("Отправить"));
     btnCancel->setVisible(!import);
@@ -244,14 +244,16 @@ bool TfrmImportExportDocs::Prepare()
             if (!testServer.isEmpty() && settings.server == testServer
                 && Messages().question(
                        this, QStringLiteral("ВНИМАНИЕ!"),
-                       QStringLiteral("Сейчас программа настроена на подключение к тестовому FTP-серверу.\rВсе документы, выложенные на этот сервер, будут видны всем\r"
-                                      "пользователям, тестирующим FTP буфер обмена программы.\r\rКак настроить программу на подключение к своему собственному\r"
-                                      "FTP-серверу читайте в справке к программе.\r(см. под кнопкой \"Справка\" - меню \"Справка по ")
+                       QStringLiteral(
+                           "Сейчас программа настроена на подключение к тестовому FTP-серверу.\rВсе документы, выложенные на этот сервер, будут видны всем\r"
+                           "пользователям, тестирующим FTP буфер обмена программы.\r\rКак настроить программу на подключение к своему собственному\r"
+                           "FTP-серверу читайте в справке к программе.\r(см. под кнопкой \"Справка\" - меню \"Справка по ")
                            + QCoreApplication::applicationName()
-                           + QStringLiteral("\"\r- раздел \"Работа с программой\" - \"Прочие возможности\"\r- страничка \"Как создать свой FTP-сервер\"\r\r"
-                                            "ЖЕЛАЕТЕ ПРОДОЛЖИТЬ РАБОТУ С ТЕСТОВЫМ FTP-сервером ?"),
+                           + QStringLiteral(
+                               "\"\r- раздел \"Работа с программой\" - \"Прочие возможности\"\r- страничка \"Как создать свой FTP-сервер\"\r\r"
+                               "ЖЕЛАЕТЕ ПРОДОЛЖИТЬ РАБОТУ С ТЕСТОВЫМ FTP-сервером ?"),
                        MessageService::Ok | MessageService::Cancel, MessageService::Cancel, MessageService::Kind::Warning)
-                       != MessageService::Ok)
+                    != MessageService::Ok)
                 throw UserError(QStringLiteral("Операция прервана."));
             m_ftp = std::make_unique<FtpClient>(settings);
             withProgress(QStringLiteral("Подключение к FTP-серверу..."), [this] { m_ftp->connectToServer(); });
@@ -281,9 +283,8 @@ bool TfrmImportExportDocs::LoadList()
     if (OwnExchangeId(m_dm).isEmpty())
         throw UserError(QStringLiteral("В опциях программы не указан идентификатор владельца склада.\r\rУкажите его!"));
     QStringList captions;
-    withProgress(QStringLiteral("Чтение списка документов..."), [&] {
-        m_entries = ListExchangeFiles(m_dm, buffer(), Kind, chkShowAll->isChecked(), &captions);
-    });
+    withProgress(QStringLiteral("Чтение списка документов..."),
+                 [&] { m_entries = ListExchangeFiles(m_dm, buffer(), Kind, chkShowAll->isChecked(), &captions); });
     lstDocs->addItems(captions);
     if (lstDocs->count() > 0)
         lstDocs->setCurrentRow(0);
@@ -414,13 +415,17 @@ int TfrmImportExportDocs::choosePartner()
     auto* dialog = new TfrmDBGridSelectFilter(m_dm, this);
     dialog->setWindowTitle(supplier ? QStringLiteral("Справочник поставщиков") : QStringLiteral("Справочник покупателей"));
     dialog->CloseAfterChoice = true;
-    SetGridColumns(dialog->dbgrdSelect,
-                   {{QStringLiteral("LNAM"), Qt::AlignLeft, supplier ? QStringLiteral("Поставщик") : QStringLiteral("Покупатель"), 400}});
+    SetGridColumns(
+        dialog->dbgrdSelect,
+        {{QStringLiteral("LNAM"), Qt::AlignLeft, supplier ? QStringLiteral("Поставщик") : QStringLiteral("Покупатель"), 400}});
     Query& q = *dialog->qrySelect;
-    q.sql = QStringList{QStringLiteral("SELECT P.PRKEY,P.LNAM"), QStringLiteral("FROM PARTS P"),
-                        supplier ? QStringLiteral("WHERE P.TYP=1") : QStringLiteral("WHERE P.TYP=2"),
-                        QStringLiteral("AND ((P.BUFFERID IS NULL) OR (P.BUFFERID='') OR (P.EBUFFERID IS NULL) OR (P.EBUFFERID=''))"),
-                        QStringLiteral("AND ((P.LNAM COLLATE PXW_CYRL) CONTAINING :MASK)"), QStringLiteral("ORDER BY P.LNAM")};
+    q.sql = QStringList{
+        QStringLiteral("SELECT P.PRKEY,P.LNAM"),
+        QStringLiteral("FROM PARTS P"),
+        supplier ? QStringLiteral("WHERE P.TYP=1") : QStringLiteral("WHERE P.TYP=2"),
+        QStringLiteral("AND ((P.BUFFERID IS NULL) OR (P.BUFFERID='') OR (P.EBUFFERID IS NULL) OR (P.EBUFFERID=''))"),
+        QStringLiteral("AND ((P.LNAM COLLATE PXW_CYRL) CONTAINING :MASK)"),
+        QStringLiteral("ORDER BY P.LNAM")};
     q.setParam(QStringLiteral("MASK"), QString());
     try {
         q.open();
@@ -482,8 +487,8 @@ void TfrmImportExportDocs::Finish()
         m_ftp->close();
 }
 
-bool TfrmImportExportDocs::RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport,
-                                     int documentKey, ReceivedLinePricing pricing, ReceivedDocument& result)
+bool TfrmImportExportDocs::RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport, int documentKey,
+                                     ReceivedLinePricing pricing, ReceivedDocument& result)
 {
     auto window = std::make_unique<TfrmImportExportDocs>(dm, owner);
     window->Kind = kind;
@@ -517,8 +522,8 @@ bool TfrmImportExportDocs::RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, E
     return ok;
 }
 
-bool TfrmImportExportDocs::RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport,
-                                     int partnerKey, const ExchangeDocument& document)
+bool TfrmImportExportDocs::RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, ExchangeKind kind, int transport, int partnerKey,
+                                     const ExchangeDocument& document)
 {
     auto window = std::make_unique<TfrmImportExportDocs>(dm, owner);
     window->Kind = kind;

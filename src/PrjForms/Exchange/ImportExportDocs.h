@@ -84,12 +84,12 @@ public:
 
     // Runs the whole import for an editor: returns true with the document
     // imported into documentKey; false when nothing was imported.
-    static bool RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
-                          int documentKey, trade::ReceivedLinePricing pricing, trade::ReceivedDocument& result);
+    static bool RunImport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport, int documentKey,
+                          trade::ReceivedLinePricing pricing, trade::ReceivedDocument& result);
     // Runs the whole sending of a document to the partner; true when the file
     // was put into the buffer.
-    static bool RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport,
-                          int partnerKey, const trade::ExchangeDocument& document);
+    static bool RunExport(TdtmdlDataStoreProto& dm, QWidget* owner, trade::ExchangeKind kind, int transport, int partnerKey,
+                          const trade::ExchangeDocument& document);
 
     // Tests: how the window is run modally (default exec()).
     using ModalRunner = std::function<void(TfrmImportExportDocs& window)>;

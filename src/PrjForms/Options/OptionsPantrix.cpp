@@ -118,8 +118,7 @@ QString linesForOption(const QString& memoText)
 
 } // namespace
 
-TfrmOptionsPantrix::TfrmOptionsPantrix(TdtmdlDataStoreProto& dm, QWidget* parent)
-    : QWidget(parent), m_dm(dm)
+TfrmOptionsPantrix::TfrmOptionsPantrix(TdtmdlDataStoreProto& dm, QWidget* parent) : QWidget(parent), m_dm(dm)
 {
     setWindowTitle(caption());
     buildUi();
@@ -331,10 +330,8 @@ QWidget* TfrmOptionsPantrix::buildNumberingPage()
     QWidget* page = newPage(QStringLiteral("Нумерация"));
     auto* layout = new QVBoxLayout(page);
     m_c.chkIssueAutoNum = newCheck(QStringLiteral("Разрешить автоматическую нумерацию расходных накладных"), page);
-    m_c.chkPayIssueAutoNum =
-        newCheck(QStringLiteral("Разрешить автоматическую нумерацию документов расхода денег"), page);
-    m_c.chkCheckDuplicateNum =
-        newCheck(QStringLiteral("Включить проверку дубликата номера расходной накладной"), page);
+    m_c.chkPayIssueAutoNum = newCheck(QStringLiteral("Разрешить автоматическую нумерацию документов расхода денег"), page);
+    m_c.chkCheckDuplicateNum = newCheck(QStringLiteral("Включить проверку дубликата номера расходной накладной"), page);
     layout->addWidget(m_c.chkIssueAutoNum);
     layout->addWidget(m_c.chkPayIssueAutoNum);
     layout->addWidget(m_c.chkCheckDuplicateNum);
@@ -353,8 +350,8 @@ QWidget* TfrmOptionsPantrix::buildPrintPage()
     m_c.pnlQReports = new QWidget(page);
     auto* qrep = new QVBoxLayout(m_c.pnlQReports);
     qrep->setContentsMargins(20, 0, 0, 0);
-    m_c.chkAllowAdditionalSettings =
-        newCheck(QStringLiteral("Разрешить вводить дополнительные параметры перед печатью"), m_c.pnlQReports);
+    m_c.chkAllowAdditionalSettings
+        = newCheck(QStringLiteral("Разрешить вводить дополнительные параметры перед печатью"), m_c.pnlQReports);
     qrep->addWidget(m_c.chkAllowAdditionalSettings);
     m_c.btnPrintForms = new QPushButton(QStringLiteral("Выбор печатных форм"), m_c.pnlQReports);
     // Room around the caption, as buttons of dialogs have.
@@ -426,8 +423,9 @@ QWidget* TfrmOptionsPantrix::buildPriceListPage()
     auto* layout = new QVBoxLayout(page);
 
     auto* fix = new QGroupBox(QStringLiteral(" Фиксировать при обновлении прайс-листа: "), page);
-    m_c.rgFixPriceList = newRadioGroup(fix, {QStringLiteral("Процент наценки относительно закупочной цены"),
-                                             QStringLiteral("Продажную цену относительно закупочной цены")});
+    m_c.rgFixPriceList = newRadioGroup(fix,
+                                       {QStringLiteral("Процент наценки относительно закупочной цены"),
+                                        QStringLiteral("Продажную цену относительно закупочной цены")});
     layout->addWidget(fix);
 
     auto* tarifo = new QGroupBox(QStringLiteral("Путь к программе Tarifo"), page);
@@ -481,8 +479,8 @@ QWidget* TfrmOptionsPantrix::buildInventoryPage()
     layout->addWidget(calc);
 
     m_c.chkInventoryGoodsCode = newCheck(QStringLiteral("Использовать код товара"), page);
-    m_c.chkInventoryAutoFill = newCheck(
-        QStringLiteral("Автоматически заполнять поле \"Фактич.кол-во\" значением из поля \"Расчет.кол-во\""), page);
+    m_c.chkInventoryAutoFill
+        = newCheck(QStringLiteral("Автоматически заполнять поле \"Фактич.кол-во\" значением из поля \"Расчет.кол-во\""), page);
     layout->addWidget(m_c.chkInventoryGoodsCode);
     layout->addWidget(m_c.chkInventoryAutoFill);
     layout->addStretch(1);
@@ -516,11 +514,10 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
     form->addRow(newLabel(QStringLiteral("Тот же код повторно в течение"), scanner),
                  editWithUnit(m_c.edtScannerRepeat, QStringLiteral("мс считать одним сканированием"), scanner));
     s->addLayout(form);
-    QLabel* note = newLabel(
-        QStringLiteral("Сканер вводит код как клавиатура, но много быстрее человека: такой ввод, завершенный "
-                       "клавишей Enter, добавляет товар в документ и не попадает в поле, где стоит курсор. "
-                       "Быстрый ввод, который не оказался кодом, попадает в поле, как набран."),
-        scanner);
+    QLabel* note = newLabel(QStringLiteral("Сканер вводит код как клавиатура, но много быстрее человека: такой ввод, завершенный "
+                                           "клавишей Enter, добавляет товар в документ и не попадает в поле, где стоит курсор. "
+                                           "Быстрый ввод, который не оказался кодом, попадает в поле, как набран."),
+                            scanner);
     note->setWordWrap(true);
     s->addWidget(note);
     layout->addWidget(scanner);
@@ -550,8 +547,7 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
     layout->addWidget(weight);
     layout->addStretch(1);
 
-    for (QLineEdit* edit :
-         {m_c.edtWeightPrefixFrom, m_c.edtWeightPrefixTo, m_c.edtWeightGoodsDigits, m_c.edtWeightDigits})
+    for (QLineEdit* edit : {m_c.edtWeightPrefixFrom, m_c.edtWeightPrefixTo, m_c.edtWeightGoodsDigits, m_c.edtWeightDigits})
         connect(edit, &QLineEdit::textChanged, this, [this] { showWeightSample(); });
     return page;
 }
@@ -619,11 +615,11 @@ QWidget* TfrmOptionsPantrix::buildBufferPage()
         bold.setBold(true);
         attention->setFont(bold);
         w->addWidget(attention);
-        QLabel* note = newLabel(
-            QStringLiteral("Тестовая учетная запись FTP-сервера предназначена только для знакомства с обменом "
-                           "документами: ее видят все, кто ею пользуется. Для постоянной работы укажите свой "
-                           "FTP-сервер."),
-            m_c.pnlFtpWarning);
+        QLabel* note
+            = newLabel(QStringLiteral("Тестовая учетная запись FTP-сервера предназначена только для знакомства с обменом "
+                                      "документами: ее видят все, кто ею пользуется. Для постоянной работы укажите свой "
+                                      "FTP-сервер."),
+                       m_c.pnlFtpWarning);
         note->setWordWrap(true);
         w->addWidget(note);
         m_c.btnFtpHelp = new QPushButton(QStringLiteral("Как создать свой FTP-сервер"), m_c.pnlFtpWarning);
@@ -646,8 +642,7 @@ QWidget* TfrmOptionsPantrix::buildBufferPage()
         m_c.edtUsbFolder = new QLineEdit(group);
         g->addWidget(m_c.edtUsbFolder);
         l->addWidget(group);
-        m_c.chkDisableFlash =
-            newCheck(QStringLiteral("Запретить использование буфера обмена на USB-флеш-накопителе"), usb);
+        m_c.chkDisableFlash = newCheck(QStringLiteral("Запретить использование буфера обмена на USB-флеш-накопителе"), usb);
         l->addWidget(m_c.chkDisableFlash);
         l->addStretch(1);
         m_bufferPages->addWidget(usb);
@@ -693,8 +688,7 @@ QWidget* TfrmOptionsPantrix::buildBufferPage()
         m_c.gbImportPercent = new QGroupBox(extra);
         auto* g = new QHBoxLayout(m_c.gbImportPercent);
         m_c.chkImportPercent = newCheck(
-            QStringLiteral("Установить при импортировании процент наценки в приходной накладной равный"),
-            m_c.gbImportPercent);
+            QStringLiteral("Установить при импортировании процент наценки в приходной накладной равный"), m_c.gbImportPercent);
         m_c.edtImportPercent = new QLineEdit(m_c.gbImportPercent);
         g->addWidget(m_c.chkImportPercent);
         g->addWidget(editWithUnit(m_c.edtImportPercent, QStringLiteral("%"), m_c.gbImportPercent), 1);
@@ -727,7 +721,7 @@ void TfrmOptionsPantrix::buildTree()
     // The usual width, wider when a page's name needs it.
     int widest = 0;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        int depth = 1;   // the root decoration counts as one level
+        int depth = 1; // the root decoration counts as one level
         for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
             ++depth;
         widest = qMax(widest, depth * m_tree->indentation() + m_tree->fontMetrics().horizontalAdvance((*it)->text(0)));
@@ -761,8 +755,8 @@ void TfrmOptionsPantrix::onTreeSelection(QTreeWidgetItem* item)
 
 void TfrmOptionsPantrix::selectPage(const QString& caption)
 {
-    const QList<QTreeWidgetItem*> found =
-        m_tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
+    const QList<QTreeWidgetItem*> found
+        = m_tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
     if (!found.isEmpty())
         m_tree->setCurrentItem(found.first());
 }
@@ -797,8 +791,8 @@ void TfrmOptionsPantrix::updateFtpWarning()
 {
     // Without a test server in the workstation settings there is nothing to warn about.
     const QString testServer = WorkstationSettings(m_dm.Settings.get()).FtpDefaultServer().trimmed();
-    const bool onTestServer = !testServer.isEmpty()
-        && m_c.edtFtpServer->text().trimmed().compare(testServer, Qt::CaseInsensitive) == 0;
+    const bool onTestServer
+        = !testServer.isEmpty() && m_c.edtFtpServer->text().trimmed().compare(testServer, Qt::CaseInsensitive) == 0;
     m_c.pnlFtpWarning->setVisible(onTestServer);
 }
 
@@ -848,8 +842,7 @@ void TfrmOptionsPantrix::load()
     m_c.edtMasterPath->setVisible(master);
 
     // "Колонки"
-    const RoundingRow rows[4] = {RoundingRow::Quantity, RoundingRow::PurchasePrice, RoundingRow::SalePrice,
-                                 RoundingRow::Percent};
+    const RoundingRow rows[4] = {RoundingRow::Quantity, RoundingRow::PurchasePrice, RoundingRow::SalePrice, RoundingRow::Percent};
     for (int i = 0; i < 4; ++i)
         m_c.cmbRounding[i]->setCurrentIndex(o.RoundingCode(rows[i]));
 
@@ -962,19 +955,17 @@ void TfrmOptionsPantrix::save()
 {
     NamedOptionValues named;
     const auto put = [&named](const QString& name, const QString& value) { named.append({name, value}); };
-    const auto putFlag = [&put](const QString& name, const QCheckBox* box) {
-        put(name, OptionBoolText(box->isChecked()));
-    };
+    const auto putFlag = [&put](const QString& name, const QCheckBox* box) { put(name, OptionBoolText(box->isChecked())); };
     // A decimal field: the value, or a warning and the option left as it is.
-    const auto putDecimal = [this, &put](const QString& name, const QLineEdit* edit, double divisor,
-                                         const QString& warning, bool negative = true) {
-        const std::optional<double> value = ParseOptionDecimal(edit->text());
-        if (!value || (!negative && *value < 0)) {
-            Messages().warning(this, warning);
-            return;
-        }
-        put(name, OptionDecimalText(*value / divisor));
-    };
+    const auto putDecimal
+        = [this, &put](const QString& name, const QLineEdit* edit, double divisor, const QString& warning, bool negative = true) {
+              const std::optional<double> value = ParseOptionDecimal(edit->text());
+              if (!value || (!negative && *value < 0)) {
+                  Messages().warning(this, warning);
+                  return;
+              }
+              put(name, OptionDecimalText(*value / divisor));
+          };
 
     // "Общие"
     put(OptionName::StoreCapt, m_dm.StoreCaption.isEmpty() ? m_c.edtStoreCapt->text() : m_dm.StoreCaption);
@@ -1060,9 +1051,8 @@ void TfrmOptionsPantrix::save()
     // "Сканер штрих-кода": the weight codes belong to the store.
     {
         const QString text = m_c.edtWeightPrefixFrom->text().trimmed() + QLatin1Char('-')
-                             + m_c.edtWeightPrefixTo->text().trimmed() + QLatin1Char(';')
-                             + m_c.edtWeightGoodsDigits->text().trimmed() + QLatin1Char(';')
-                             + m_c.edtWeightDigits->text().trimmed();
+            + m_c.edtWeightPrefixTo->text().trimmed() + QLatin1Char(';') + m_c.edtWeightGoodsDigits->text().trimmed()
+            + QLatin1Char(';') + m_c.edtWeightDigits->text().trimmed();
         const scancode::WeightLayout layout = scancode::WeightLayout::fromText(text);
         // fromText gives the default for anything it cannot read: only a text
         // that reads back the same is taken.
@@ -1130,16 +1120,14 @@ void TfrmOptionsPantrix::choosePrintForms()
 
 void TfrmOptionsPantrix::pickRezFolder()
 {
-    const QString folder =
-        chooseFolder(QStringLiteral("Выберите папку для копирования архивов"), m_c.edtRezFolder->text());
+    const QString folder = chooseFolder(QStringLiteral("Выберите папку для копирования архивов"), m_c.edtRezFolder->text());
     if (!folder.isEmpty())
         m_c.edtRezFolder->setText(folder);
 }
 
 void TfrmOptionsPantrix::pickClipboardFolder()
 {
-    const QString folder =
-        chooseFolder(QStringLiteral("Выберите папку буфера обмена документами"), m_c.edtClipboardPath->text());
+    const QString folder = chooseFolder(QStringLiteral("Выберите папку буфера обмена документами"), m_c.edtClipboardPath->text());
     if (!folder.isEmpty())
         m_c.edtClipboardPath->setText(folder);
 }
@@ -1266,9 +1254,10 @@ void TfrmOptionsPantrix::deleteDepartment()
         const int row = m_c.tblDepartments->currentRow();
         if (row < 0 || !m_c.tblDepartments->item(row, 0))
             return;
-        if (Messages().question(this, QStringLiteral("Удаление идентификатора"),
-                                QStringLiteral("Вы действительно хотите удалить\rэто подразделение из списка разрешенных для обмена?"),
-                                MessageService::Ok | MessageService::Cancel, MessageService::Ok)
+        if (Messages().question(
+                this, QStringLiteral("Удаление идентификатора"),
+                QStringLiteral("Вы действительно хотите удалить\rэто подразделение из списка разрешенных для обмена?"),
+                MessageService::Ok | MessageService::Cancel, MessageService::Ok)
             != MessageService::Ok)
             return;
         const int key = m_c.tblDepartments->item(row, 0)->data(Qt::UserRole).toInt();

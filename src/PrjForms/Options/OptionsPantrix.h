@@ -36,7 +36,7 @@ public:
     explicit TfrmOptionsPantrix(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr);
     ~TfrmOptionsPantrix() override;
 
-    static QString caption();   // "Настройки программы"
+    static QString caption(); // "Настройки программы"
 
     // Fills every control from the store options and the workstation settings.
     void load();
@@ -59,7 +59,7 @@ public:
     struct Controls {
         // "Общие"
         QLabel* lblStoreCapt;
-        QLineEdit* edtStoreCapt;              // hidden
+        QLineEdit* edtStoreCapt; // hidden
         QLineEdit* edtStoreCurrency;
         QLineEdit* edtKibitzDelay;
         QCheckBox* chkReservBackup;
@@ -70,7 +70,7 @@ public:
         QLineEdit* edtRezFolder;
         QPushButton* btnRezFolder;
         QLabel* lblMasterPath;
-        QLineEdit* edtMasterPath;             // shown in master mode only
+        QLineEdit* edtMasterPath; // shown in master mode only
         // "Колонки": rounding rows 1 to 4
         QComboBox* cmbRounding[4];
         // "Заказ"
@@ -87,7 +87,7 @@ public:
         QButtonGroup* rgProducedPrice;
         QCheckBox* chkIssueAutoProd;
         QLineEdit* edtNds;
-        QCheckBox* chkInputIssueNum;          // hidden
+        QCheckBox* chkInputIssueNum; // hidden
         QCheckBox* chkUseCashier;
         QCheckBox* chkUseBarcodes;
         QCheckBox* chkGroupsEnabled;
@@ -97,7 +97,7 @@ public:
         QCheckBox* chkCheckDuplicateNum;
         // "Печать"
         QCheckBox* chkUseQReports;
-        QWidget* pnlQReports;                 // visible while the box is ticked
+        QWidget* pnlQReports; // visible while the box is ticked
         QCheckBox* chkAllowAdditionalSettings;
         QPushButton* btnPrintForms;
         QLineEdit* edtCashierMoveRight;
@@ -107,7 +107,7 @@ public:
         QPlainTextEdit* memRuUnitCodes;
         QLineEdit* edtRuCurrency;
         QCheckBox* chkUseZOMGReports;
-        QWidget* pnlZOMGReports;              // visible while the box is ticked
+        QWidget* pnlZOMGReports; // visible while the box is ticked
         QCheckBox* chkZOMGWord;
         QCheckBox* chkZOMGWriter;
         // "Услуги"
@@ -153,7 +153,7 @@ public:
         QLineEdit* edtOwnExchangeId;
         QToolButton* btnDeleteDepartment;
         QTableWidget* tblDepartments;
-        QGroupBox* gbImportPercent;           // shown only for sale-price stores
+        QGroupBox* gbImportPercent; // shown only for sale-price stores
         QCheckBox* chkImportPercent;
         QLineEdit* edtImportPercent;
         // Bottom line
@@ -221,5 +221,5 @@ private:
     QStackedWidget* m_pages = nullptr;
     QStackedWidget* m_bufferPages = nullptr;
     bool m_loaded = false;
-    QString m_ownExchangeId;   // the text the own identifier field had when it was entered
+    QString m_ownExchangeId; // the text the own identifier field had when it was entered
 };

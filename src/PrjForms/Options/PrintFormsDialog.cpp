@@ -14,8 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmPrintFormsDialog::TfrmPrintFormsDialog(TdtmdlDataStoreProto& dm, QWidget* parent)
-    : QDialog(parent), m_dm(dm)
+TfrmPrintFormsDialog::TfrmPrintFormsDialog(TdtmdlDataStoreProto& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Стандартные печатные формы"));
     setModal(true);
@@ -27,8 +26,7 @@ TfrmPrintFormsDialog::TfrmPrintFormsDialog(TdtmdlDataStoreProto& dm, QWidget* pa
     bold.setBold(true);
     prompt->setFont(bold);
     layout->addWidget(prompt);
-    layout->addWidget(
-        new QLabel(QStringLiteral("(\"галочка\" - документ выбран, нет \"галочки\" - документ не выбран)"), this));
+    layout->addWidget(new QLabel(QStringLiteral("(\"галочка\" - документ выбран, нет \"галочки\" - документ не выбран)"), this));
 
     m_list = new QListWidget(this);
     layout->addWidget(m_list, 1);
@@ -43,8 +41,7 @@ TfrmPrintFormsDialog::TfrmPrintFormsDialog(TdtmdlDataStoreProto& dm, QWidget* pa
             item->setFlags(Qt::ItemIsEnabled);
         } else {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setCheckState(options.PrintFormEnabled(row.editorClass, row.reportClass) ? Qt::Checked
-                                                                                             : Qt::Unchecked);
+            item->setCheckState(options.PrintFormEnabled(row.editorClass, row.reportClass) ? Qt::Checked : Qt::Unchecked);
         }
     }
 

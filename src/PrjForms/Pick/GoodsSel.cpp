@@ -42,8 +42,7 @@ const QString kHintWithFilter = QStringLiteral("<Enter>- выбрать <Esc>- �
 
 } // namespace
 
-TfrmGoodsSel::TfrmGoodsSel(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmFormUseWndParent(owner), m_dm(dm), m_caller(owner)
+TfrmGoodsSel::TfrmGoodsSel(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFormUseWndParent(owner), m_dm(dm), m_caller(owner)
 {
     auto* layout = new QVBoxLayout(this);
     lblHint = new QLabel(kHintWithFilter, this);
@@ -122,8 +121,7 @@ bool TfrmGoodsSel::IssueQuantity(const GoodsRow& row, Money& quantity)
         return true;
     }
     Money asked = row.kol;
-    if (!InputNumberInRange(this, quantityCaption(), quantityPrompt(), asked, overStockText(), true, false, row.kol,
-                            Money()))
+    if (!InputNumberInRange(this, quantityCaption(), quantityPrompt(), asked, overStockText(), true, false, row.kol, Money()))
         return false;
     quantity = asked;
     return true;
@@ -246,7 +244,7 @@ int TfrmGoodsSelList::ExactCodeRow(const QString& text)
         if (qrySelect->rowValue(row, barcode->index()).toString().trimmed() != code)
             continue;
         if (found >= 0)
-            return -1;   // several goods carry the code: the user chooses
+            return -1; // several goods carry the code: the user chooses
         found = row;
     }
     return found;
@@ -343,7 +341,7 @@ TfrmGoodsSel::GoodsRow TfrmGoodsSelTree::NodeRow(const QTreeWidgetItem* item) co
 {
     GoodsRow row;
     if (!item || !item->parent())
-        return row;   // a group
+        return row; // a group
     row.tvr = item->data(0, kTvrRole).toInt();
     row.kol = Money::fromUnits(item->data(0, kKolRole).toLongLong());
     row.minus = item->data(0, kMinusRole).toInt();

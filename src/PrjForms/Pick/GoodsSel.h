@@ -39,8 +39,8 @@ public:
     // One goods row offered for choice.
     struct GoodsRow {
         int tvr = 0;
-        Money kol;       // stock quantity (issue dialogs)
-        int minus = 0;   // TVR.MINUS
+        Money kol; // stock quantity (issue dialogs)
+        int minus = 0; // TVR.MINUS
     };
 
     // Takes the row by the dialog's quantity rule: true when it was taken (the
@@ -67,8 +67,8 @@ protected:
     // The class-level entry of every dialog: the dialog with the caption, the
     // quantity limit and the automatic-quantity flag runs its selection.
     template <class Dialog>
-    static bool ExecuteDialog(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                              bool autoQuantity, QString& values)
+    static bool ExecuteDialog(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                              QString& values)
     {
         Dialog concrete(dm, owner);
         TfrmGoodsSel& dialog = concrete;

@@ -13,8 +13,7 @@ namespace {
 const QString kStockSelect = QStringLiteral("SELECT K.PRKEY,K.KOL,K.TVR, T.LNAM,T.EI,T.BARCODE,T.MINUS");
 const QString kStockFrom = QStringLiteral("FROM KARTS K, TVR T");
 const QString kStockGoods = QStringLiteral("WHERE T.PRKEY=K.TVR and (T.USLUG=0 or (T.USLUG is null))");
-const QString kStockAvailable =
-    QStringLiteral("and (T.MINUS=1 or ((T.MINUS=0 or (T.minus is null)) and (K.KOL>0)))");
+const QString kStockAvailable = QStringLiteral("and (T.MINUS=1 or ((T.MINUS=0 or (T.minus is null)) and (K.KOL>0)))");
 
 TGridColumn NameColumn()
 {
@@ -30,22 +29,25 @@ TGridColumn UnitColumn()
 
 // Goods in stock by name.
 
-TfrmOperDetailCtgStoreBaseExpGoodsSel::TfrmOperDetailCtgStoreBaseExpGoodsSel(TdtmdlDataStoreProto& dm,
-                                                                             QWidget* owner)
+TfrmOperDetailCtgStoreBaseExpGoodsSel::TfrmOperDetailCtgStoreBaseExpGoodsSel(TdtmdlDataStoreProto& dm, QWidget* owner)
     : TfrmGoodsSelList(dm, owner)
 {
 }
 
-bool TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
-                                                    Money limit, bool autoQuantity, QString& values)
+bool TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
+                                                    bool autoQuantity, QString& values)
 {
     return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSel>(dm, owner, caption, limit, autoQuantity, values);
 }
 
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSel::SelectSQL() const
 {
-    return {kStockSelect, kStockFrom, kStockGoods, kStockAvailable,
-            QStringLiteral("and T.LNAM COLLATE PXW_CYRL CONTAINING :MASK"), QStringLiteral("ORDER BY T.LNAM")};
+    return {kStockSelect,
+            kStockFrom,
+            kStockGoods,
+            kStockAvailable,
+            QStringLiteral("and T.LNAM COLLATE PXW_CYRL CONTAINING :MASK"),
+            QStringLiteral("ORDER BY T.LNAM")};
 }
 
 QList<TGridColumn> TfrmOperDetailCtgStoreBaseExpGoodsSel::GridColumns() const
@@ -55,30 +57,31 @@ QList<TGridColumn> TfrmOperDetailCtgStoreBaseExpGoodsSel::GridColumns() const
 
 // Goods in stock by code.
 
-bool TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(TdtmdlDataStoreProto& dm, QWidget* owner,
-                                                          const QString& caption, Money limit, bool autoQuantity,
-                                                          QString& values)
+bool TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
+                                                          Money limit, bool autoQuantity, QString& values)
 {
     return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelByCode>(dm, owner, caption, limit, autoQuantity, values);
 }
 
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::SelectSQL() const
 {
-    return {kStockSelect, kStockFrom, kStockGoods, kStockAvailable,
-            QStringLiteral("and (T.BARCODE COLLATE PXW_CYRL CONTAINING :MASK)"), QStringLiteral("ORDER BY T.LNAM")};
+    return {kStockSelect,
+            kStockFrom,
+            kStockGoods,
+            kStockAvailable,
+            QStringLiteral("and (T.BARCODE COLLATE PXW_CYRL CONTAINING :MASK)"),
+            QStringLiteral("ORDER BY T.LNAM")};
 }
 
 // Services with a stock card.
 
-TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::TfrmOperDetailCtgStoreBaseExpGoodsSelUTM(TdtmdlDataStoreProto& dm,
-                                                                                   QWidget* owner)
+TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::TfrmOperDetailCtgStoreBaseExpGoodsSelUTM(TdtmdlDataStoreProto& dm, QWidget* owner)
     : TfrmGoodsSelList(dm, owner)
 {
 }
 
-bool TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(TdtmdlDataStoreProto& dm, QWidget* owner,
-                                                       const QString& caption, Money limit, bool autoQuantity,
-                                                       QString& values)
+bool TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
+                                                       Money limit, bool autoQuantity, QString& values)
 {
     return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelUTM>(dm, owner, caption, limit, autoQuantity, values);
 }
@@ -109,18 +112,16 @@ bool TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::TakeQuantity(const GoodsRow&, Mon
 
 // Goods in stock in a tree of groups.
 
-TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup(
-    TdtmdlDataStoreProto& dm, QWidget* owner)
+TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup(TdtmdlDataStoreProto& dm,
+                                                                                               QWidget* owner)
     : TfrmGoodsSelTree(dm, owner)
 {
 }
 
-bool TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(TdtmdlDataStoreProto& dm, QWidget* owner,
-                                                             const QString& caption, Money limit, bool autoQuantity,
-                                                             QString& values)
+bool TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
+                                                             Money limit, bool autoQuantity, QString& values)
 {
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup>(dm, owner, caption, limit, autoQuantity,
-                                                                         values);
+    return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup>(dm, owner, caption, limit, autoQuantity, values);
 }
 
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::SelectSQL() const
@@ -135,8 +136,8 @@ QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::SelectSQL() const
 
 QString TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::NodeText(Query& query) const
 {
-    return query.field(QStringLiteral("LNAM")).asString() + QStringLiteral("    ") +
-           FormatFloat(quantityFormat(), query.field(QStringLiteral("KOL")).asMoney().toDouble());
+    return query.field(QStringLiteral("LNAM")).asString() + QStringLiteral("    ")
+        + FormatFloat(quantityFormat(), query.field(QStringLiteral("KOL")).asMoney().toDouble());
 }
 
 TfrmGoodsSel::GoodsRow TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::QueryRow(Query& query) const
@@ -156,47 +157,41 @@ TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::TfrmOperDetailCtgStoreBaseComeGood
 {
 }
 
-bool TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(TdtmdlDataStoreProto& dm, QWidget* owner,
-                                                           const QString& caption, Money limit, bool autoQuantity,
-                                                           QString& values)
+bool TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
+                                                           Money limit, bool autoQuantity, QString& values)
 {
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelByCode>(dm, owner, caption, limit, autoQuantity,
-                                                                       values);
+    return ExecuteDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelByCode>(dm, owner, caption, limit, autoQuantity, values);
 }
 
 QStringList TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::SelectSQL() const
 {
-    return {QStringLiteral("SELECT T.PRKEY TVR, T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM TVR T"),
-            QStringLiteral("WHERE"), QStringLiteral("(T.BARCODE COLLATE PXW_CYRL CONTAINING :MASK)"),
-            QStringLiteral("ORDER BY T.LNAM")};
+    return {QStringLiteral("SELECT T.PRKEY TVR, T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM TVR T"), QStringLiteral("WHERE"),
+            QStringLiteral("(T.BARCODE COLLATE PXW_CYRL CONTAINING :MASK)"), QStringLiteral("ORDER BY T.LNAM")};
 }
 
 QList<TGridColumn> TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::GridColumns() const
 {
-    return {NameColumn(), UnitColumn(),
-            TGridColumn(QStringLiteral("BARCODE"), Qt::AlignLeft, QStringLiteral("Код товара"), 120)};
+    return {NameColumn(), UnitColumn(), TGridColumn(QStringLiteral("BARCODE"), Qt::AlignLeft, QStringLiteral("Код товара"), 120)};
 }
 
 // The catalog in a tree of groups.
 
-TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup(
-    TdtmdlDataStoreProto& dm, QWidget* owner)
+TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup(TdtmdlDataStoreProto& dm,
+                                                                                                 QWidget* owner)
     : TfrmGoodsSelTree(dm, owner)
 {
     lblHint->setText(QStringLiteral("<Enter>- выбрать <Esc>- Отказаться"));
 }
 
-bool TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(TdtmdlDataStoreProto& dm, QWidget* owner,
-                                                              const QString& caption, Money limit, bool autoQuantity,
-                                                              QString& values)
+bool TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
+                                                              Money limit, bool autoQuantity, QString& values)
 {
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup>(dm, owner, caption, limit, autoQuantity,
-                                                                          values);
+    return ExecuteDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup>(dm, owner, caption, limit, autoQuantity, values);
 }
 
 QStringList TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::SelectSQL() const
 {
     return {QStringLiteral("SELECT T.PRKEY TVR, T.LNAM,T.EI,T.BARCODE, G.PRKEY GPRKEY,G.LNAM GLNAM"),
-            QStringLiteral("FROM TVR T, GROUPS G"), QStringLiteral("WHERE"),
-            QStringLiteral("  G.PRKEY=COALESCE(T.LGROUP,0)"), QStringLiteral("ORDER BY G.LNAM,G.PRKEY, T.LNAM,T.PRKEY")};
+            QStringLiteral("FROM TVR T, GROUPS G"), QStringLiteral("WHERE"), QStringLiteral("  G.PRKEY=COALESCE(T.LGROUP,0)"),
+            QStringLiteral("ORDER BY G.LNAM,G.PRKEY, T.LNAM,T.PRKEY")};
 }

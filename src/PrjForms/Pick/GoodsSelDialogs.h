@@ -14,8 +14,8 @@ public:
     TfrmOperDetailCtgStoreBaseExpGoodsSel(TdtmdlDataStoreProto& dm, QWidget* owner);
     QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSel"); }
 
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                        bool autoQuantity, QString& values);
+    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;
@@ -31,8 +31,8 @@ public:
     using TfrmOperDetailCtgStoreBaseExpGoodsSel::TfrmOperDetailCtgStoreBaseExpGoodsSel;
     QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSelByCode"); }
 
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                        bool autoQuantity, QString& values);
+    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;
@@ -47,8 +47,8 @@ public:
     TfrmOperDetailCtgStoreBaseExpGoodsSelUTM(TdtmdlDataStoreProto& dm, QWidget* owner);
     QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSelUTM"); }
 
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                        bool autoQuantity, QString& values);
+    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;
@@ -64,8 +64,8 @@ public:
     TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup(TdtmdlDataStoreProto& dm, QWidget* owner);
     QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup"); }
 
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                        bool autoQuantity, QString& values);
+    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;
@@ -82,8 +82,8 @@ public:
     TfrmOperDetailCtgStoreBaseComeGoodsSelByCode(TdtmdlDataStoreProto& dm, QWidget* owner);
     QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseComeGoodsSelByCode"); }
 
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                        bool autoQuantity, QString& values);
+    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;
@@ -99,8 +99,8 @@ public:
     TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup(TdtmdlDataStoreProto& dm, QWidget* owner);
     QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup"); }
 
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                        bool autoQuantity, QString& values);
+    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
+                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;

@@ -53,7 +53,7 @@ TfrmKibitz::TfrmKibitz(TdtmdlDataStoreProto& dm, QWidget* owner)
     edtFilter = new QLineEdit(pnlTop);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
     edtFilter->setStyleSheet(kEditLineBelow);
-    topLayout->addWidget(edtFilter);   // the layout keeps the edit over the panel's whole width
+    topLayout->addWidget(edtFilter); // the layout keeps the edit over the panel's whole width
     m_layout->addWidget(pnlTop);
 
     pnlClient = new QWidget(this);
@@ -170,7 +170,7 @@ void TfrmKibitz::ClosePanel(bool accept)
 {
     if (m_closing)
         return;
-    m_closing = true;   // from here on, losing the activation closes nothing
+    m_closing = true; // from here on, losing the activation closes nothing
     m_accepted = accept;
     hide();
     try {

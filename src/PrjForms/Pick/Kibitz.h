@@ -78,11 +78,11 @@ protected:
     // Closing not accepted: calls the cancelled callback.
     virtual void CancelPanel();
     // Loads the list (grid panels: opens the query; list panels: loads the items).
-    virtual void OpenList() {}
+    virtual void OpenList() { }
     // After the list has been opened or loaded (list panels: fills the list).
-    virtual void AfterOpenList() {}
+    virtual void AfterOpenList() { }
     // List panels: sizes the list's column to the list.
-    virtual void SizeListColumn() {}
+    virtual void SizeListColumn() { }
     // A key pressed in the search edit, before the edit handles it; true when
     // the panel used it. Enter and Esc are handled before this.
     virtual bool FilterKey(QKeyEvent* event);

@@ -199,8 +199,8 @@ void TfrmKibitzDBGrid::ApplyFilter()
         rows = m_allRows;
     } else {
         // Typing on narrows what is listed: only the listed rows need a look.
-        const bool narrowing = FilterNarrows() && !m_appliedFilter.isEmpty() &&
-                               filter.contains(m_appliedFilter, Qt::CaseInsensitive);
+        const bool narrowing
+            = FilterNarrows() && !m_appliedFilter.isEmpty() && filter.contains(m_appliedFilter, Qt::CaseInsensitive);
         FilterRows(filter, narrowing ? &dbgrdSelect->rowsModel()->rows() : nullptr, rows);
     }
     m_appliedFilter = filter;

@@ -109,15 +109,16 @@ private:
 
     std::vector<int> m_allRows;
     QString m_appliedFilter;
-    QHash<int, int> m_keyRows;   // PRKEY → query row, built when first needed
+    QHash<int, int> m_keyRows; // PRKEY → query row, built when first needed
     QTimer* m_fetchTimer = nullptr;
-    int m_textKey = 0;           // goods found by a typed text
+    int m_textKey = 0; // goods found by a typed text
 protected:
-    Money m_scanQuantity;        // see scannedQuantity(); set by KeyForText
+    Money m_scanQuantity; // see scannedQuantity(); set by KeyForText
     bool m_scanRefused = false;
+
 private:
     bool m_active = false;
-    bool m_navigated = false;    // the user moved in the list since typing last
+    bool m_navigated = false; // the user moved in the list since typing last
 };
 
 // Goods: "SELECT T.PRKEY,T.LNAM,T.EI,T.MINUS FROM TVR T" without hidden goods,
@@ -148,10 +149,10 @@ protected:
     // The list statement.
     virtual QStringList SelectSQL() const;
     // Parameters of the list statement.
-    virtual void SetSelectParams() {}
+    virtual void SetSelectParams() { }
 
 private:
-    std::vector<QString> m_upperNames;   // LNAM in upper case, per query row
+    std::vector<QString> m_upperNames; // LNAM in upper case, per query row
     bool m_useBarcodes = false;
     scancode::WeightLayout m_weightLayout;
 };

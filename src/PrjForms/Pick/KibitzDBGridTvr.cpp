@@ -30,8 +30,8 @@ TfrmKibitzDBGridTvr::TfrmKibitzDBGridTvr(TdtmdlDataStoreProto& dm, QWidget* owne
 
 QStringList TfrmKibitzDBGridTvr::SelectSQL() const
 {
-    return {QStringLiteral("SELECT T.PRKEY,T.LNAM,T.EI,T.MINUS FROM TVR T"),
-            QStringLiteral("WHERE (NOT T.LNAM LIKE '?%')"), QStringLiteral("ORDER BY T.LNAM, T.EI")};
+    return {QStringLiteral("SELECT T.PRKEY,T.LNAM,T.EI,T.MINUS FROM TVR T"), QStringLiteral("WHERE (NOT T.LNAM LIKE '?%')"),
+            QStringLiteral("ORDER BY T.LNAM, T.EI")};
 }
 
 void TfrmKibitzDBGridTvr::OpenList()
@@ -42,8 +42,8 @@ void TfrmKibitzDBGridTvr::OpenList()
     if (!qrySelect->findField(kNameField))
         qrySelect->addCalculatedField(kNameField, fb::ValueKind::Text);
     qrySelect->onCalcFields = [](Query& q) {
-        q.field(kNameField).setValue(
-            GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString().trimmed()));
+        q.field(kNameField)
+            .setValue(GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString().trimmed()));
     };
     const StoreOptions options(dataModule());
     m_useBarcodes = options.Use_Barcodes();

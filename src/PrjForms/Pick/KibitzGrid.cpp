@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TKibitzRowsModel::TKibitzRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+TKibitzRowsModel::TKibitzRowsModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void TKibitzRowsModel::setQuery(Query* query)
 {
@@ -218,7 +218,7 @@ void TKibitzGrid::stretchColumns()
         return;
     int free = viewport()->width() - used;
     if (verticalScrollBar() && !verticalScrollBar()->isVisible())
-        free -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);   // room for the scroll bar that may come
+        free -= style()->pixelMetric(QStyle::PM_ScrollBarExtent); // room for the scroll bar that may come
     const int share = free / int(stretched.size());
     for (int c : stretched)
         setColumnWidth(c, std::max(columnWidth(c) + share, m_model->columnField(c)->minWidth));

@@ -45,7 +45,7 @@ private:
         QString fieldName;
         Qt::Alignment alignment;
         QString title;
-        mutable int fieldIndex = -2;   // -2 not looked up yet, -1 missing
+        mutable int fieldIndex = -2; // -2 not looked up yet, -1 missing
     };
     int fieldIndex(int column) const;
 

@@ -73,5 +73,5 @@ protected:
 
 private:
     int m_kind;
-    QList<std::pair<int, QString>> m_partners;   // key, name
+    QList<std::pair<int, QString>> m_partners; // key, name
 };

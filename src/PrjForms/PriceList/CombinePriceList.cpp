@@ -40,9 +40,9 @@ constexpr TDingerColor Red = 0x000000FF;
 constexpr TDingerColor Yellow = 0x0000FFFF;
 constexpr TDingerColor ButtonFace = 0x8000000F;
 
-const QStringList Tags = {QStringLiteral("COL_NAME"), QStringLiteral("COL_PRICE"), QStringLiteral("COL_KOL"),
-                          QStringLiteral("COL_UCH"),  QStringLiteral("COL_PERC"),  QStringLiteral("COL_NMSUP"),
-                          QStringLiteral("COL_SUPP")};
+const QStringList Tags
+    = {QStringLiteral("COL_NAME"), QStringLiteral("COL_PRICE"), QStringLiteral("COL_KOL"), QStringLiteral("COL_UCH"),
+       QStringLiteral("COL_PERC"), QStringLiteral("COL_NMSUP"), QStringLiteral("COL_SUPP")};
 enum Col { Name, Price, Kol, Uch, Perc, NameAtSupplier, Supplier };
 
 bool Shown(int sign, TfrmCombinePriceList::ShowMode mode)
@@ -141,13 +141,12 @@ TfrmCombinePriceList::TfrmCombinePriceList(TdtmdlDataStoreProto& dm, QWidget* ow
     chooseOffer = [this](const QString& goodsName, QString& supplier, QString& offerName, Money& price) {
         return TfrmViewPrice::Choose(m_dm, this, priceListsFolder(), goodsName, supplier, offerName, price);
     };
-    dinScreen->OnCanEdit = [this](int col, int row) {
-        return EntryAt(row) && (col == Price || col == Perc);
+    dinScreen->OnCanEdit = [this](int col, int row) { return EntryAt(row) && (col == Price || col == Perc); };
+    dinScreen->OnSetEditText = [this](int col, int row, const QString& text) { run([&] { TypeInto(row, Tags[col], text); }); };
+    dinScreen->OnSelectCell = [this](int, int, bool&) {
+        QMetaObject::invokeMethod(
+            this, [this] { updateButtons(); }, Qt::QueuedConnection);
     };
-    dinScreen->OnSetEditText = [this](int col, int row, const QString& text) {
-        run([&] { TypeInto(row, Tags[col], text); });
-    };
-    dinScreen->OnSelectCell = [this](int, int, bool&) { QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection); };
     connect(actUpdate, &QAction::triggered, this, &TfrmCombinePriceList::Recalculate);
     connect(actInclude, &QAction::triggered, this, &TfrmCombinePriceList::ToggleInclusion);
     connect(actAlways, &QAction::triggered, this, &TfrmCombinePriceList::SetAlways);
@@ -209,9 +208,10 @@ void TfrmCombinePriceList::BuildGrid()
     grid.SetHorzLines(true);
     grid.SetVertLines(true);
     const int header = out.NewTaggedRow(QStringLiteral("ROW_TITLE"));
-    const QStringList titles = {QStringLiteral("Наименование товара"), QStringLiteral("Цена прод."), QStringLiteral("В наличии"),
-                                QStringLiteral("Цена пост."), QStringLiteral("% нац."),
-                                QStringLiteral("Наименование у поставщика (Tarifo)"), QStringLiteral("Поставщик (Tarifo)")};
+    const QStringList titles = {
+        QStringLiteral("Наименование товара"), QStringLiteral("Цена прод."), QStringLiteral("В наличии"),
+        QStringLiteral("Цена пост."),          QStringLiteral("% нац."),     QStringLiteral("Наименование у поставщика (Tarifo)"),
+        QStringLiteral("Поставщик (Tarifo)")};
     for (int i = 0; i < Tags.size(); ++i) {
         const int col = out.NewTaggedCol(Tags[i]);
         out.Text(col, header, titles[i], 1);
@@ -222,10 +222,9 @@ void TfrmCombinePriceList::BuildGrid()
     for (const trade::PriceListRow& r : trade::ReadPriceList(m_dm)) {
         if (!Shown(r.entry.sign, m_mode))
             continue;
-        const int row = out.NewRow({QStringLiteral("ROW_TVR"), QStringLiteral("ROW_TVRID"), QStringLiteral("ROW_GONELINK"),
-                                    QStringLiteral("ROW_SIGN")},
-                                   {TagYes, QString::number(r.entry.key), QString::number(r.entry.gone),
-                                    QString::number(r.entry.sign)});
+        const int row = out.NewRow(
+            {QStringLiteral("ROW_TVR"), QStringLiteral("ROW_TVRID"), QStringLiteral("ROW_GONELINK"), QStringLiteral("ROW_SIGN")},
+            {TagYes, QString::number(r.entry.key), QString::number(r.entry.gone), QString::number(r.entry.sign)});
         m_rows.append(r);
         writeFigures(row);
     }
@@ -301,9 +300,14 @@ void TfrmCombinePriceList::TypeInto(int row, const QString& columnTag, const QSt
         return;
     Money value;
     switch (ReadTypedNumber(text, value)) {
-    case TypedNumber::Ok: break;
-    case TypedNumber::TooLarge: ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed())); return;
-    default: ShowWarning(this, Msg::NumberWrong); return;
+    case TypedNumber::Ok:
+        break;
+    case TypedNumber::TooLarge:
+        ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed()));
+        return;
+    default:
+        ShowWarning(this, Msg::NumberWrong);
+        return;
     }
     trade::PriceEntry changed = columnTag == QLatin1String("COL_PERC") ? trade::SetEntryPercent(m_dm, *entry, value, m_rules)
                                                                        : trade::SetEntryPrice(m_dm, *entry, value, m_rules);
@@ -320,7 +324,8 @@ void TfrmCombinePriceList::updateButtons()
         return;
     const bool in = entry->sign == trade::AlwaysIncluded || entry->sign == trade::Included;
     actInclude->setText(in ? QStringLiteral("Исключить") : QStringLiteral("Добавить"));
-    actInclude->setToolTip(in ? QStringLiteral("Исключить из итогового прайс-листа") : QStringLiteral("Добавить в итоговый прайс-лист"));
+    actInclude->setToolTip(in ? QStringLiteral("Исключить из итогового прайс-листа")
+                              : QStringLiteral("Добавить в итоговый прайс-лист"));
     actAlways->setToolTip(in ? QStringLiteral("Товар всегда в итоговом прайс-листе с фиксированной продажной ценой")
                              : QStringLiteral("Товар всегда НЕ в итоговом прайс-листе"));
     actAlways->setChecked(entry->sign == trade::AlwaysIncluded || entry->sign == trade::AlwaysExcluded);
@@ -380,8 +385,9 @@ void TfrmCombinePriceList::SetShowMode(ShowMode mode)
 {
     m_mode = mode;
     cmbShow->setCurrentIndex(int(mode));
-    lblLegendFixed->setText(mode == ShowMode::PriceList ? QStringLiteral("- товар ВСЕГДА в прайс-листе с фиксированной продажной ценой")
-                                                        : QStringLiteral("- товар ВСЕГДА НЕ в прайс-листе"));
+    lblLegendFixed->setText(mode == ShowMode::PriceList
+                                ? QStringLiteral("- товар ВСЕГДА в прайс-листе с фиксированной продажной ценой")
+                                : QStringLiteral("- товар ВСЕГДА НЕ в прайс-листе"));
     run([this] { BuildGrid(); });
 }
 
@@ -478,8 +484,7 @@ void TfrmCombinePriceList::closeEvent(QCloseEvent* event)
 
 // ------------------------------------------------------------ viewer
 
-TfrmViewPrice::TfrmViewPrice(TdtmdlDataStoreProto& dm, trade::SupplierPriceLists& lists, const QString& goodsName,
-                             QWidget* owner)
+TfrmViewPrice::TfrmViewPrice(TdtmdlDataStoreProto& dm, trade::SupplierPriceLists& lists, const QString& goodsName, QWidget* owner)
     : TfrmFormUseWndParent(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmViewPrice"));
@@ -502,14 +507,15 @@ TfrmViewPrice::TfrmViewPrice(TdtmdlDataStoreProto& dm, trade::SupplierPriceLists
     qryOffers = new Query(lists.database(), this);
     dbgrdOffers = new TDBGrid(this);
     dbgrdOffers->setQuery(qryOffers);
-    SetGridColumns(dbgrdOffers, {{QStringLiteral("SKOD"), Qt::AlignLeft, QStringLiteral("Код"), 80},
-                                 {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Наименование"), 300},
-                                 {QStringLiteral("EI"), Qt::AlignLeft, QStringLiteral("е.и."), 50},
-                                 {QStringLiteral("SUPPNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 160},
-                                 {QStringLiteral("PRODUCER"), Qt::AlignLeft, QStringLiteral("Производитель"), 140},
-                                 {QStringLiteral("CENA1"), Qt::AlignRight, QStringLiteral("Цена"), 80},
-                                 {QStringLiteral("EXPDAT"), Qt::AlignLeft, QStringLiteral("Срок годн."), 90},
-                                 {QStringLiteral("PDAT"), Qt::AlignLeft, QStringLiteral("Дата прайса"), 90}});
+    SetGridColumns(dbgrdOffers,
+                   {{QStringLiteral("SKOD"), Qt::AlignLeft, QStringLiteral("Код"), 80},
+                    {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Наименование"), 300},
+                    {QStringLiteral("EI"), Qt::AlignLeft, QStringLiteral("е.и."), 50},
+                    {QStringLiteral("SUPPNAM"), Qt::AlignLeft, QStringLiteral("Поставщик"), 160},
+                    {QStringLiteral("PRODUCER"), Qt::AlignLeft, QStringLiteral("Производитель"), 140},
+                    {QStringLiteral("CENA1"), Qt::AlignRight, QStringLiteral("Цена"), 80},
+                    {QStringLiteral("EXPDAT"), Qt::AlignLeft, QStringLiteral("Срок годн."), 90},
+                    {QStringLiteral("PDAT"), Qt::AlignLeft, QStringLiteral("Дата прайса"), 90}});
     layout->addWidget(dbgrdOffers, 1);
     lblFullName = new QLabel(QStringLiteral("Полное название:"), this);
     layout->addWidget(lblFullName);

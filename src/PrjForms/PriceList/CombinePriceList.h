@@ -87,7 +87,7 @@ private:
     TdtmdlDataStoreProto& m_dm;
     trade::PriceRules m_rules;
     ShowMode m_mode = ShowMode::PriceList;
-    QList<trade::PriceListRow> m_rows;   // entries shown, by grid row − 1
+    QList<trade::PriceListRow> m_rows; // entries shown, by grid row − 1
 };
 
 // "Прайс-листы поставщиков": the offers of the sibling program's price
@@ -96,8 +96,7 @@ private:
 class TfrmViewPrice : public TfrmFormUseWndParent {
     Q_OBJECT
 public:
-    TfrmViewPrice(TdtmdlDataStoreProto& dm, trade::SupplierPriceLists& lists, const QString& goodsName,
-                  QWidget* owner = nullptr);
+    TfrmViewPrice(TdtmdlDataStoreProto& dm, trade::SupplierPriceLists& lists, const QString& goodsName, QWidget* owner = nullptr);
     ~TfrmViewPrice() override;
 
     QString className() const override { return QStringLiteral("TfrmViewPrice"); }

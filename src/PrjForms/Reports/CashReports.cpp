@@ -27,9 +27,8 @@ bool TfrmMovementReport::Build()
 {
     const reports::ReportTitle title = Title();
     reports::CashReportData data;
-    if (!ReadInBackground([&](fb::Transaction& tr, const ReadStep& step) {
-            data = reports::ReadCashReport(tr, title.start, title.end, step);
-        }))
+    if (!ReadInBackground(
+            [&](fb::Transaction& tr, const ReadStep& step) { data = reports::ReadCashReport(tr, title.start, title.end, step); }))
         return false;
     // The first report starts from the cash the user gives; Cancel keeps it.
     if (data.carried)
@@ -53,18 +52,18 @@ void TfrmMovementReport::AfterLoad()
 
 void TfrmMovementReport::OpenDocumentUnderCursor()
 {
-    const reports::CashCell cell =
-        reports::CashCellAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow());
+    const reports::CashCell cell = reports::CashCellAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow());
     if (cell.kind == reports::CashCell::None)
         return;
     auto* dialog = new TfrmDBGridSelect(dataModule(), this);
     dialog->setObjectName(QStringLiteral("frmCashDocuments"));
     dialog->ShowMaximized = false;
     dialog->resize(560, 360);
-    SetGridColumns(dialog->dbgrdSelect, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
-                                         {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум"), 80},
-                                         {QStringLiteral("REASON"), Qt::AlignLeft, QStringLiteral("От кого/кому"), 250},
-                                         {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 80}});
+    SetGridColumns(dialog->dbgrdSelect,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
+                    {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум"), 80},
+                    {QStringLiteral("REASON"), Qt::AlignLeft, QStringLiteral("От кого/кому"), 250},
+                    {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 80}});
     Query& q = *dialog->qrySelect;
     reports::PrepareCashDocuments(q, cell);
     try {
@@ -93,8 +92,9 @@ TfrmMovementReportBrowser::TfrmMovementReportBrowser(TdtmdlDataStoreProto& dm, Q
 {
     setObjectName(QStringLiteral("frmMovementReportBrowser"));
     setWindowTitle(caption());
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
-                                 {QStringLiteral("SUM2"), Qt::AlignRight, QStringLiteral("Кон. сумма"), 110}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                    {QStringLiteral("SUM2"), Qt::AlignRight, QStringLiteral("Кон. сумма"), 110}});
     ShowAsMoney({QStringLiteral("SUM2")});
 }
 
@@ -126,15 +126,15 @@ void TfrmAnalysisOfEconomicActivityReport::WriteRow(reports::SavedReport& row)
     row.balance = reports::ActivityFigure(dinScreen->data(), QStringLiteral("ROW_PUREINCOMETOTAL"));
 }
 
-TfrmDocsBrowserAnalysisOfEconomicActivity::TfrmDocsBrowserAnalysisOfEconomicActivity(TdtmdlDataStoreProto& dm,
-                                                                                     QWidget* owner)
+TfrmDocsBrowserAnalysisOfEconomicActivity::TfrmDocsBrowserAnalysisOfEconomicActivity(TdtmdlDataStoreProto& dm, QWidget* owner)
     : TfrmReportBrowser(dm, reports::ActivityAnalysisKind, QStringLiteral("TfrmAnalysisOfEconomicActivityReport"), owner)
 {
     setObjectName(QStringLiteral("frmDocsBrowserAnalysisOfEconomicActivity"));
     setWindowTitle(caption());
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Начальная дата"), 100},
-                                 {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
-                                 {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Доход"), 110}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Начальная дата"), 100},
+                    {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
+                    {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Доход"), 110}});
     ShowAsMoney({QStringLiteral("SUM1")});
 }
 
@@ -161,8 +161,7 @@ bool TfrmRealizUslugReport::Build()
 
 void TfrmRealizUslugReport::OpenDocumentUnderCursor()
 {
-    const int service =
-        reports::ServicesReportGoodsAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow());
+    const int service = reports::ServicesReportGoodsAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow());
     if (service != 0)
         TfrmSelectOborotRepDoc::Execute(dataModule(), this, service, {reports::IssueKind}, periodStart(), periodEnd());
 }

@@ -63,9 +63,8 @@ bool TfrmOborotReport::Build()
 {
     const reports::ReportTitle title = Title();
     reports::TurnoverData data;
-    if (!ReadInBackground([&](fb::Transaction& tr, const ReadStep& step) {
-            data = reports::ReadTurnover(tr, title.start, title.end, step);
-        }))
+    if (!ReadInBackground(
+            [&](fb::Transaction& tr, const ReadStep& step) { data = reports::ReadTurnover(tr, title.start, title.end, step); }))
         return false;
     reports::BuildTurnoverSheet(dinScreen->data(), data, title);
     return true;
@@ -74,8 +73,8 @@ bool TfrmOborotReport::Build()
 void TfrmOborotReport::OpenDocumentUnderCursor()
 {
     int goods = 0;
-    const QList<int> kinds =
-        reports::TurnoverCellKinds(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow(), goods);
+    const QList<int> kinds
+        = reports::TurnoverCellKinds(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow(), goods);
     if (kinds.isEmpty())
         return;
     TfrmSelectOborotRepDoc::Execute(dataModule(), this, goods, kinds, periodStart(), periodEnd());
@@ -87,9 +86,10 @@ TfrmSelectOborotRepDoc::TfrmSelectOborotRepDoc(TdtmdlDataStoreProto& dm, QWidget
     setWindowTitle(QStringLiteral("Выберите документ"));
     ShowMaximized = false;
     resize(560, 360);
-    SetGridColumns(dbgrdSelect, {{QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 100},
-                                 {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
-                                 {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Партнер"), 320}});
+    SetGridColumns(dbgrdSelect,
+                   {{QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 100},
+                    {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                    {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Партнер"), 320}});
 }
 
 void TfrmSelectOborotRepDoc::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, int goodsKey, const QList<int>& kinds,

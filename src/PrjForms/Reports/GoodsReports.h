@@ -49,8 +49,8 @@ public:
     QString className() const override { return QStringLiteral("TfrmSelectOborotRepDoc"); }
 
     // Lists the documents and shows the dialog until it closes.
-    static void Execute(TdtmdlDataStoreProto& dm, QWidget* owner, int goodsKey, const QList<int>& kinds,
-                        const QDate& start, const QDate& end);
+    static void Execute(TdtmdlDataStoreProto& dm, QWidget* owner, int goodsKey, const QList<int>& kinds, const QDate& start,
+                        const QDate& end);
 };
 
 // Opens the document a report lists in its editor, when the user may open its journal.

@@ -46,8 +46,7 @@ void BoxNumber(TDingerDataIntermediate& d, int col, int row, const QString& form
 
 } // namespace
 
-TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmPane(owner), m_dm(dm)
+TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmKartBrowser"));
     setWindowTitle(caption());
@@ -125,7 +124,8 @@ TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     strip->addWidget(new QLabel(QStringLiteral("Тип остатка:"), rests));
     cmbRestKind = new QComboBox(rests);
     cmbRestKind->setObjectName(QStringLiteral("cmbRestKind"));
-    for (trade::RestKind kind : {trade::RestKind::All, trade::RestKind::Zero, trade::RestKind::NonZero, trade::RestKind::Negative})
+    for (trade::RestKind kind :
+         {trade::RestKind::All, trade::RestKind::Zero, trade::RestKind::NonZero, trade::RestKind::Negative})
         cmbRestKind->addItem(trade::RestKindText(kind));
     strip->addWidget(cmbRestKind);
     strip->addSpacing(12);
@@ -135,7 +135,8 @@ TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     cmbShow->addItems({QStringLiteral("Весь товар"), QStringLiteral("Одна группа товара")});
     strip->addWidget(cmbShow);
     strip->addSpacing(12);
-    lblFilter = new QLabel(m_useBarcodes ? QStringLiteral("Фильтр на товар или его код:") : QStringLiteral("Фильтр на товар:"), rests);
+    lblFilter
+        = new QLabel(m_useBarcodes ? QStringLiteral("Фильтр на товар или его код:") : QStringLiteral("Фильтр на товар:"), rests);
     strip->addWidget(lblFilter);
     edtFilter = new QLineEdit(rests);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
@@ -205,23 +206,28 @@ TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
         const int kind = int(q.field(QStringLiteral("TYP")).asInteger());
         q.field(QStringLiteral("PARTNER")).setValue(trade::CardPartnerText(kind, q.field(QStringLiteral("LNAM")).asString()));
         const QVariant quantity = q.field(QStringLiteral("KOL")).value();
-        q.field(QStringLiteral("PRIH")).setValue(kind == trade::OperIncome || kind == trade::OperProduced ? quantity : QVariant());
-        q.field(QStringLiteral("RASH")).setValue(kind == trade::OperIssue || kind == trade::OperWrittenOff ? quantity : QVariant());
+        q.field(QStringLiteral("PRIH"))
+            .setValue(kind == trade::OperIncome || kind == trade::OperProduced ? quantity : QVariant());
+        q.field(QStringLiteral("RASH"))
+            .setValue(kind == trade::OperIssue || kind == trade::OperWrittenOff ? quantity : QVariant());
         // Rows come in the order of their entry, each once: the stock runs on as they are read.
-        q.field(QStringLiteral("OST")).setValue(
-            m_running.after(int(q.field(QStringLiteral("DPRKEY")).asInteger()), kind, q.field(QStringLiteral("KOL")).asMoney())
-                .toDouble());
+        q.field(QStringLiteral("OST"))
+            .setValue(
+                m_running
+                    .after(int(q.field(QStringLiteral("DPRKEY")).asInteger()), kind, q.field(QStringLiteral("KOL")).asMoney())
+                    .toDouble());
     };
     dbgrdHistory = new TDBGrid(card);
     dbgrdHistory->setObjectName(QStringLiteral("dbgrdHistory"));
     dbgrdHistory->setLayoutName(QStringLiteral("TDBGridHistory"));
     dbgrdHistory->setQuery(qryHistory);
-    SetGridColumns(dbgrdHistory, {{QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
-                                  {QStringLiteral("PARTNER"), Qt::AlignLeft, QStringLiteral("Партнер"), 420},
-                                  {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 140},
-                                  {QStringLiteral("PRIH"), Qt::AlignRight, QStringLiteral("Приход"), 110},
-                                  {QStringLiteral("RASH"), Qt::AlignRight, QStringLiteral("Расход"), 110},
-                                  {QStringLiteral("OST"), Qt::AlignRight, QStringLiteral("Остаток"), 110}});
+    SetGridColumns(dbgrdHistory,
+                   {{QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
+                    {QStringLiteral("PARTNER"), Qt::AlignLeft, QStringLiteral("Партнер"), 420},
+                    {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 140},
+                    {QStringLiteral("PRIH"), Qt::AlignRight, QStringLiteral("Приход"), 110},
+                    {QStringLiteral("RASH"), Qt::AlignRight, QStringLiteral("Расход"), 110},
+                    {QStringLiteral("OST"), Qt::AlignRight, QStringLiteral("Остаток"), 110}});
     LoadGridLayout(className(), *dbgrdHistory, dm);
     cardLayout->addWidget(dbgrdHistory, 1);
     pages->addWidget(card);
@@ -249,7 +255,8 @@ void TfrmKartBrowser::setRestColumns()
         {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Наименование"), 520},
         {QStringLiteral("EI"), Qt::AlignLeft, QStringLiteral("Ед.изм."), 70},
         {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Кол-во"), 100},
-        {QStringLiteral("PROD"), Qt::AlignRight, m_storePrice == 1 ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод. цена"), 100},
+        {QStringLiteral("PROD"), Qt::AlignRight, m_storePrice == 1 ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод. цена"),
+         100},
     };
     if (m_lastPurchase)
         columns.append({QStringLiteral("LastZakPrice"), Qt::AlignRight, QStringLiteral("Посл.закуп.ц."), 100});
@@ -301,7 +308,8 @@ bool TfrmKartBrowser::cardShown() const
 void TfrmKartBrowser::Requery()
 {
     try {
-        const QVariant key = qryKarts->isOpen() && qryKarts->recNo() >= 0 ? qryKarts->field(QStringLiteral("PRKEY")).value() : QVariant();
+        const QVariant key
+            = qryKarts->isOpen() && qryKarts->recNo() >= 0 ? qryKarts->field(QStringLiteral("PRKEY")).value() : QVariant();
         const trade::RestsFilter f = filter();
         m_lastPrices = m_lastPurchase ? std::make_unique<trade::LastPurchasePrices>(m_dm, Clock::now()) : nullptr;
         qryKarts->close();
@@ -423,12 +431,11 @@ void TfrmKartBrowser::OpenDocument()
 
 void TfrmKartBrowser::PrintRests()
 {
-    PrintReportForms(m_dm, this, QStringLiteral("TfrmKartBrowser"),
-                     {{QStringLiteral("TqrepKarts"), [this](bool direct) {
-                           TqrepKarts form(m_dm);
-                           form.LoadData();
-                           form.Run(direct);
-                       }}});
+    PrintReportForms(m_dm, this, QStringLiteral("TfrmKartBrowser"), {{QStringLiteral("TqrepKarts"), [this](bool direct) {
+                                                                          TqrepKarts form(m_dm);
+                                                                          form.LoadData();
+                                                                          form.Run(direct);
+                                                                      }}});
 }
 
 void TfrmKartBrowser::PrintCard()
@@ -530,8 +537,8 @@ std::unique_ptr<TfrmDingerF3_Intermediate> TfrmKartBrowser::BuildExportLots()
     q->transaction().start();
     forEachCard([&] {
         const Money price = qryKarts->field(QStringLiteral("PROD")).asMoney();
-        const QString name = qryKarts->field(QStringLiteral("LNAM")).asString() + QStringLiteral(", ") +
-                             qryKarts->field(QStringLiteral("EI")).asString();
+        const QString name = qryKarts->field(QStringLiteral("LNAM")).asString() + QStringLiteral(", ")
+            + qryKarts->field(QStringLiteral("EI")).asString();
         const auto lots = trade::PurchaseLots(*q, int(qryKarts->field(QStringLiteral("TVR")).asInteger()),
                                               qryKarts->field(QStringLiteral("KOL")).asMoney());
         for (const trade::PurchaseLot& lot : lots) {
@@ -583,11 +590,12 @@ std::unique_ptr<TfrmDingerF3_Intermediate> TfrmKartBrowser::BuildExportAverage()
     forEachCard([&] {
         const Money price = qryKarts->field(QStringLiteral("PROD")).asMoney();
         const Money quantity = qryKarts->field(QStringLiteral("KOL")).asMoney();
-        const Money average =
-            trade::AveragePurchasePrice(*q, int(qryKarts->field(QStringLiteral("TVR")).asInteger()), quantity, price);
+        const Money average
+            = trade::AveragePurchasePrice(*q, int(qryKarts->field(QStringLiteral("TVR")).asInteger()), quantity, price);
         const int row = d.NewRow();
-        BoxText(d, 0, row, qryKarts->field(QStringLiteral("LNAM")).asString() + QStringLiteral(", ") +
-                               qryKarts->field(QStringLiteral("EI")).asString());
+        BoxText(d, 0, row,
+                qryKarts->field(QStringLiteral("LNAM")).asString() + QStringLiteral(", ")
+                    + qryKarts->field(QStringLiteral("EI")).asString());
         BoxNumber(d, 1, row, m_kolFormat, quantity);
         BoxNumber(d, 2, row, m_uchFormat, average);
         BoxNumber(d, 3, row, m_uchFormat, quantity * average);

@@ -86,10 +86,10 @@ public:
     QAction* mnitExportShown = nullptr;
     QAction* mnitExportLots = nullptr;
     QAction* mnitExportAverage = nullptr;
-    QAction* mnitKart = nullptr;          // F3
-    QAction* mnitFilter = nullptr;        // Ctrl+F
-    QAction* mnitFilterKind = nullptr;    // Ctrl+D
-    QAction* mnitCorrect = nullptr;       // Ctrl+Alt+Q
+    QAction* mnitKart = nullptr; // F3
+    QAction* mnitFilter = nullptr; // Ctrl+F
+    QAction* mnitFilterKind = nullptr; // Ctrl+D
+    QAction* mnitCorrect = nullptr; // Ctrl+Alt+Q
 
 private:
     void readOptions();
@@ -109,6 +109,6 @@ private:
     QString m_kolFormat, m_uchFormat, m_prodFormat;
     int m_group = -1;
     std::unique_ptr<trade::LastPurchasePrices> m_lastPrices;
-    trade::RunningStock m_running;   // the history's stock after each line read
+    trade::RunningStock m_running; // the history's stock after each line read
     int m_cardGoods = 0;
 };

@@ -17,7 +17,7 @@ constexpr int Ruled = band::Left | band::Right | band::Bottom;
 
 struct TableColumn {
     QString caption;
-    qreal width;   // mm; 0 takes the rest of the width
+    qreal width; // mm; 0 takes the rest of the width
     std::function<QString()> value;
     Qt::Alignment alignment;
 };
@@ -77,10 +77,11 @@ void TqrepKarts::Build()
     band::Band& title = m_report.addBand(Kind::Title, 16);
     title.text(QRectF(0, 0, 0, 8), QStringLiteral("Остатки склада")).align(Centre).size(13).strong();
     title.field(QRectF(0, 8, 0, 6), [this] { return m_storeCaption; }).align(Centre).size(10);
-    AddTable(m_report, {{QStringLiteral("Наименование товара"), 0, [this] { return row().name; }, Left},
-                        {QStringLiteral("Е.и."), 14, [this] { return row().unit; }, Centre},
-                        {QStringLiteral("Кол-во"), 24, [this] { return Number(m_fmtKol, row().quantity); }, Right},
-                        {QStringLiteral("Прод. цена"), 26, [this] { return Number(m_fmtProd, row().price); }, Right}});
+    AddTable(m_report,
+             {{QStringLiteral("Наименование товара"), 0, [this] { return row().name; }, Left},
+              {QStringLiteral("Е.и."), 14, [this] { return row().unit; }, Centre},
+              {QStringLiteral("Кол-во"), 24, [this] { return Number(m_fmtKol, row().quantity); }, Right},
+              {QStringLiteral("Прод. цена"), 26, [this] { return Number(m_fmtProd, row().price); }, Right}});
     AddPageNumbers();
 }
 

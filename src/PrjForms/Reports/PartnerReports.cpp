@@ -80,9 +80,14 @@ void TfrmPartnersReport::CorrectOpeningBalance()
             return;
         Money start;
         switch (ReadTypedNumber(text, start)) {
-        case TypedNumber::Ok: break;
-        case TypedNumber::TooLarge: ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed())); return;
-        default: ShowWarning(this, Msg::NumberWrong); return;
+        case TypedNumber::Ok:
+            break;
+        case TypedNumber::TooLarge:
+            ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed()));
+            return;
+        default:
+            ShowWarning(this, Msg::NumberWrong);
+            return;
         }
         reports::SetOpeningBalance(grid, row, start);
     } catch (const std::exception& e) {
@@ -126,12 +131,11 @@ bool TfrmPartnersReport::pickFromCatalog(int& partnerKey, QString& name)
 void TfrmPartnersReport::OpenDocumentUnderCursor()
 {
     int partner = 0;
-    const reports::PartnerCell cell =
-        reports::PartnerCellAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow(), partner);
+    const reports::PartnerCell cell
+        = reports::PartnerCellAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow(), partner);
     if (cell == reports::PartnerCell::None)
         return;
-    TfrmSelectPartnersRepDoc::Execute(dataModule(), this, m_kind, cell, partner, periodStart(), periodEnd(),
-                                      Title().storePrice);
+    TfrmSelectPartnersRepDoc::Execute(dataModule(), this, m_kind, cell, partner, periodStart(), periodEnd(), Title().storePrice);
 }
 
 TfrmIncomeReport::TfrmIncomeReport(TdtmdlDataStoreProto& dm, QWidget* owner)
@@ -152,11 +156,13 @@ TfrmSelectPartnersRepDoc::TfrmSelectPartnersRepDoc(TdtmdlDataStoreProto& dm, QWi
     setWindowTitle(QStringLiteral("Выберите документ"));
     ShowMaximized = false;
     resize(620, 360);
-    SetGridColumns(dbgrdSelect, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
-                                 {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 100},
-                                 {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Партнер"), 260},
-                                 {QStringLiteral("SM"), Qt::AlignRight, QStringLiteral("Сумма"), 100}});
-    connect(qrySelect, &Query::opened, this, [this] { qrySelect->field(QStringLiteral("SM")).displayFormat = reports::MoneyFormat; });
+    SetGridColumns(dbgrdSelect,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                    {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 100},
+                    {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Партнер"), 260},
+                    {QStringLiteral("SM"), Qt::AlignRight, QStringLiteral("Сумма"), 100}});
+    connect(qrySelect, &Query::opened, this,
+            [this] { qrySelect->field(QStringLiteral("SM")).displayFormat = reports::MoneyFormat; });
 }
 
 void TfrmSelectPartnersRepDoc::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const reports::PartnersReportKind& kind,
@@ -201,14 +207,14 @@ bool TfrmItogs::Build()
 {
     const reports::ReportTitle title = Title();
     reports::PeriodTotals totals;
-    if (!ReadInBackground([&](fb::Transaction& tr, const ReadStep&) { totals = reports::ReadPeriodTotals(tr, title.start, title.end); }))
+    if (!ReadInBackground(
+            [&](fb::Transaction& tr, const ReadStep&) { totals = reports::ReadPeriodTotals(tr, title.start, title.end); }))
         return false;
     reports::BuildPeriodTotals(dinScreen->data(), totals, title);
     return true;
 }
 
-TfrmPartnerGoods::TfrmPartnerGoods(TdtmdlDataStoreProto& dm, bool buyer, QWidget* owner)
-    : TfrmReport(dm, owner), m_buyer(buyer)
+TfrmPartnerGoods::TfrmPartnerGoods(TdtmdlDataStoreProto& dm, bool buyer, QWidget* owner) : TfrmReport(dm, owner), m_buyer(buyer)
 {
     setObjectName(buyer ? QStringLiteral("frmBuyerGoods") : QStringLiteral("frmSupplierGoods"));
     actDocument->setVisible(false);
@@ -246,9 +252,9 @@ bool TfrmPartnerGoods::Build()
     QList<reports::PartnerGoodsRow> rows;
     if (!ReadInBackground([&](fb::Transaction& tr, const ReadStep& step) { rows = reports::ReadPartnerGoods(tr, query, step); }))
         return false;
-    reports::BuildPartnerGoods(dinScreen->data(), query, rows,
-                               {m_partnerName, options.DisplayFormat(RoundingRow::Quantity),
-                                options.DisplayFormat(RoundingRow::PurchasePrice)});
+    reports::BuildPartnerGoods(
+        dinScreen->data(), query, rows,
+        {m_partnerName, options.DisplayFormat(RoundingRow::Quantity), options.DisplayFormat(RoundingRow::PurchasePrice)});
     setWindowTitle(reports::PartnerGoodsTitle(m_buyer, m_partnerName) + QStringLiteral(" за период с ")
                    + reports::DayText(title.start) + QStringLiteral(" по ") + reports::DayText(title.end));
     return true;

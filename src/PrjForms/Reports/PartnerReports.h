@@ -114,14 +114,14 @@ private:
 class TfrmSupplierGoods : public TfrmPartnerGoods {
     Q_OBJECT
 public:
-    TfrmSupplierGoods(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr) : TfrmPartnerGoods(dm, false, owner) {}
+    TfrmSupplierGoods(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr) : TfrmPartnerGoods(dm, false, owner) { }
     QString className() const override { return QStringLiteral("TfrmSupplierGoods"); }
 };
 
 class TfrmBuyerGoods : public TfrmPartnerGoods {
     Q_OBJECT
 public:
-    TfrmBuyerGoods(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr) : TfrmPartnerGoods(dm, true, owner) {}
+    TfrmBuyerGoods(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr) : TfrmPartnerGoods(dm, true, owner) { }
     QString className() const override { return QStringLiteral("TfrmBuyerGoods"); }
 };
 

@@ -117,10 +117,10 @@ bool TfrmReport::OpenReport(std::unique_ptr<TPaneInfoReport> info)
             return true;
         }
         const QDate today = Clock::today();
-        const reports::ReportPeriod proposed =
-            IsSaved() ? reports::ProposeReportPeriod(m_dm, ReportKind(), today)
-                      : reports::ReportPeriod{QDate(today.year(), today.month(), 1),
-                                              QDate(today.year(), today.month(), today.daysInMonth())};
+        const reports::ReportPeriod proposed = IsSaved()
+            ? reports::ProposeReportPeriod(m_dm, ReportKind(), today)
+            : reports::ReportPeriod{QDate(today.year(), today.month(), 1),
+                                    QDate(today.year(), today.month(), today.daysInMonth())};
         QDate start = proposed.start;
         QDate end = proposed.end;
         if (!TfrmSelectPeriod::Execute(owner(), QStringLiteral("Период отчёта"), start, end))
@@ -205,9 +205,9 @@ void TfrmReport::Print()
 void TfrmReport::Delete()
 {
     run([this] {
-        const int answer = Messages().question(this, QStringLiteral("Удаление"),
-                                               QStringLiteral("Вы уверенны, что хотите удалить документ?"),
-                                               MessageService::Yes | MessageService::No, MessageService::No);
+        const int answer
+            = Messages().question(this, QStringLiteral("Удаление"), QStringLiteral("Вы уверенны, что хотите удалить документ?"),
+                                  MessageService::Yes | MessageService::No, MessageService::No);
         if (answer == MessageService::Yes && !m_new)
             reports::DeleteReport(m_dm, ReportKind(), m_key);
         close();

@@ -85,14 +85,14 @@ protected:
     // to choose, for example).
     virtual bool AskParameters() { return true; }
     // The grid was built or loaded: commands that depend on it follow it.
-    virtual void GridShown() {}
-    virtual void BeforeSave() {}
+    virtual void GridShown() { }
+    virtual void BeforeSave() { }
     // Fills the row to save: the grid and the period; kinds add their totals.
     virtual void WriteRow(reports::SavedReport& row);
     // Opens what the current cell stands for; nothing here.
-    virtual void OpenDocumentUnderCursor() {}
+    virtual void OpenDocumentUnderCursor() { }
     // A saved report's grid has been loaded: kinds read back what they keep.
-    virtual void AfterLoad() {}
+    virtual void AfterLoad() { }
 
     // The sheet name of "Экспорт".
     virtual QString SheetName() const { return windowTitle(); }

@@ -9,8 +9,7 @@
 
 #include <QHeaderView>
 
-TfrmReportBrowser::TfrmReportBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass,
-                                     QWidget* owner)
+TfrmReportBrowser::TfrmReportBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass, QWidget* owner)
     : TfrmDocBrowser(dm, owner), m_kind(reportKind)
 {
     setEditorClassName(reportWindowClass);
@@ -21,10 +20,10 @@ TfrmReportBrowser::~TfrmReportBrowser() = default;
 
 void TfrmReportBrowser::BuildQuery()
 {
-    const QString monthColumns =
-        m_monthColumns ? QStringLiteral(",EXTRACT(DAY FROM O.DAT1) DAY_,EXTRACT(MONTH FROM O.DAT1) MONTH_,"
-                                        "EXTRACT(YEAR FROM O.DAT1) YEAR_")
-                       : QString();
+    const QString monthColumns = m_monthColumns
+        ? QStringLiteral(",EXTRACT(DAY FROM O.DAT1) DAY_,EXTRACT(MONTH FROM O.DAT1) MONTH_,"
+                         "EXTRACT(YEAR FROM O.DAT1) YEAR_")
+        : QString();
     qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.SUM1,O.DAT1,O.DAT2,O.SUM2") + monthColumns + ExtraColumns()
                    << QStringLiteral("FROM OPER O") << QStringLiteral("WHERE TYP=:ITYP")
                    << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT") << QStringLiteral("ORDER BY DAT1 DESC");
@@ -46,11 +45,12 @@ TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget
 {
     setObjectName(QStringLiteral("frmGoodsReportBrowser"));
     setWindowTitle(caption());
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
-                                 {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
-                                 {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
-                                 {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Приход"), 110},
-                                 {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Расход"), 110}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                    {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
+                    {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
+                    {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Приход"), 110},
+                    {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Расход"), 110}});
     ShowAsMoney({QStringLiteral("SUM1"), QStringLiteral("SPROD"), QStringLiteral("SUCH")});
 }
 
@@ -62,15 +62,15 @@ QString TfrmGoodsReportBrowser::ExtraColumns() const
 void TfrmReportBrowser::ShowMonthColumns()
 {
     m_monthColumns = true;
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
-                                 {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
-                                 {QStringLiteral("DAY_"), Qt::AlignRight, QStringLiteral("День"), 50},
-                                 {QStringLiteral("MONTH_"), Qt::AlignLeft, QStringLiteral("Месяц"), 100},
-                                 {QStringLiteral("YEAR_"), Qt::AlignRight, QStringLiteral("Год"), 60}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                    {QStringLiteral("DAT2"), Qt::AlignLeft, QStringLiteral("Конечная дата"), 100},
+                    {QStringLiteral("DAY_"), Qt::AlignRight, QStringLiteral("День"), 50},
+                    {QStringLiteral("MONTH_"), Qt::AlignLeft, QStringLiteral("Месяц"), 100},
+                    {QStringLiteral("YEAR_"), Qt::AlignRight, QStringLiteral("Год"), 60}});
     connect(qryBrowse, &Query::opened, this, [this] {
-        qryBrowse->field(QStringLiteral("MONTH_")).onGetText = [](const Field& f) {
-            return f.isNull() ? QString() : reports::MonthName(int(f.asInteger()));
-        };
+        qryBrowse->field(QStringLiteral("MONTH_")).onGetText
+            = [](const Field& f) { return f.isNull() ? QString() : reports::MonthName(int(f.asInteger())); };
     });
 }
 
@@ -81,8 +81,7 @@ TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
     setWindowTitle(caption());
 }
 
-TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass,
-                                     QWidget* owner)
+TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, const QString& reportWindowClass, QWidget* owner)
     : TfrmReportBrowser(dm, reportKind, reportWindowClass, owner)
 {
     ShowMonthColumns();

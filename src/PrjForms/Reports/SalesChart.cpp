@@ -480,8 +480,8 @@ void TfrmGraphTvrMove::Build()
     chtGraph->setTitle(reports::SalesChartTitle(caption, StartDate, EndDate, grouping()));
     chtGraph->setFootTitle(m_dm.StoreCaption);
     chtGraph->clear();
-    const QList<reports::ChartBar> bars =
-        reports::ChartBars(reports::ReadDailySales(m_dm, GoodsKey, StartDate, EndDate), StartDate, EndDate, grouping());
+    const QList<reports::ChartBar> bars
+        = reports::ChartBars(reports::ReadDailySales(m_dm, GoodsKey, StartDate, EndDate), StartDate, EndDate, grouping());
     int x = 0;
     for (const reports::ChartBar& bar : bars)
         chtGraph->addPoint({x++, bar.quantity, DateText(bar.label), QColor(70, 110, 180)});

@@ -128,8 +128,8 @@ public:
     QAction* mnitMonth = nullptr;
     QAction* mnitDay = nullptr;
     QComboBox* cmbGrouping = nullptr;
-    QAction* actPeriod = nullptr;      // "Период анализа реализации", Ctrl+D
-    QAction* actGrouping = nullptr;    // "Группировка...", Ctrl+G
+    QAction* actPeriod = nullptr; // "Период анализа реализации", Ctrl+D
+    QAction* actGrouping = nullptr; // "Группировка...", Ctrl+G
 
 private:
     void SelectPeriod();

@@ -9,8 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-THoverLinkLabel::THoverLinkLabel(const QString& text, const QUrl& url, QWidget* parent)
-    : QLabel(text, parent), m_url(url)
+THoverLinkLabel::THoverLinkLabel(const QString& text, const QUrl& url, QWidget* parent) : QLabel(text, parent), m_url(url)
 {
     setCursor(Qt::PointingHandCursor);
     QPalette p = palette();
@@ -71,8 +70,7 @@ TfrmAboutNew::TfrmAboutNew(TdtmdlDataStoreProto& dm, QWidget* owner, std::functi
     lblBuild->setObjectName(QStringLiteral("lblBuild"));
     lblMode = place(new QLabel(WorkingModeText(dm), this), 180, 14, false);
     lblMode->setObjectName(QStringLiteral("lblMode"));
-    lblSupport = place(new QLabel(QStringLiteral("По всем вопросам обращайтесь в службу поддержки"), this), 250, 14,
-                       false);
+    lblSupport = place(new QLabel(QStringLiteral("По всем вопросам обращайтесь в службу поддержки"), this), 250, 14, false);
     lblSupport->setObjectName(QStringLiteral("lblSupport"));
 
     const QUrl mail = TfrmMainProto::SupportMail();

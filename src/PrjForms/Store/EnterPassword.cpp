@@ -23,8 +23,7 @@ TfrmEnterPassword::Runner& runner()
 
 } // namespace
 
-TfrmEnterPassword::TfrmEnterPassword(QWidget* owner)
-    : QDialog(owner)
+TfrmEnterPassword::TfrmEnterPassword(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmEnterPassword"));
     setWindowTitle(QStringLiteral("Введите пароль!"));

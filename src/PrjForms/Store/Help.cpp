@@ -59,8 +59,7 @@ void listControls(QWidget* control, int level, bool showPopups, QStringList& lin
 {
     const int context = HelpContext(control);
     if (context != 0) {
-        lines << QString(2 * level, QLatin1Char(' ')) + control->objectName() + QStringLiteral("  ")
-                     + QString::number(context);
+        lines << QString(2 * level, QLatin1Char(' ')) + control->objectName() + QStringLiteral("  ") + QString::number(context);
         if (showPopups && control->isVisible())
             ShowContextPopup(context, control->mapToGlobal(control->rect().center()));
     }
@@ -229,7 +228,7 @@ void TfrmHelpViewer::showContext(int context)
     m_browser->setSource(url);
 }
 
-TAppEventHook::TAppEventHook(QObject* parent) : QObject(parent) {}
+TAppEventHook::TAppEventHook(QObject* parent) : QObject(parent) { }
 
 TAppEventHook& TAppEventHook::instance()
 {

@@ -58,9 +58,7 @@ const QString CaptionOptionName = QStringLiteral("StoreCapt");
 } // namespace
 
 TfrmImportDB::TfrmImportDB(TdtmdlDataStoreProto& dm, TdtmdlMaster& master, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
-    , m_master(master)
+    : QDialog(parent), m_dm(dm), m_master(master)
 {
     setObjectName(QStringLiteral("frmImportDB"));
     setWindowTitle(QStringLiteral("Импорт базы данных"));
@@ -170,8 +168,8 @@ void TfrmImportDB::choose()
     m_path->setText(QDir::toNativeSeparators(chosen));
     try {
         openSource(chosen);
-        m_caption->setText(ReadListValue(m_dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("ETC"), 0),
-                                         CaptionOptionName));
+        m_caption->setText(
+            ReadListValue(m_dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("ETC"), 0), CaptionOptionName));
     } catch (const std::exception&) {
         // The caption is only a suggestion.
     }
@@ -193,20 +191,19 @@ bool TfrmImportDB::runImport()
     QString version;
     try {
         openSource(source);
-        version = ReadListValue(m_dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("ETC"), 0),
-                                VersionOptionName);
+        version = ReadListValue(m_dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("ETC"), 0), VersionOptionName);
     } catch (const std::exception& e) {
         closeSource();
-        Messages().warning(this, QStringLiteral("Не удалось подключиться к базе данных.\rВозникла ошибка:\r\r")
-                                     + ErrorText(e));
+        Messages().warning(this, QStringLiteral("Не удалось подключиться к базе данных.\rВозникла ошибка:\r\r") + ErrorText(e));
         return false;
     }
     closeSource();
     const qint64 number = VersionNumber(version);
     const qint64 current = VersionNumber(DatabaseVersion);
     if (number > current) {
-        Messages().warning(this, QStringLiteral("Версия этой базы данных: ") + VersionNumberText(number)
-                                     + QStringLiteral(".\rВерсия старше данной программы и не может быть обработана."));
+        Messages().warning(this,
+                           QStringLiteral("Версия этой базы данных: ") + VersionNumberText(number)
+                               + QStringLiteral(".\rВерсия старше данной программы и не может быть обработана."));
         return false;
     }
 

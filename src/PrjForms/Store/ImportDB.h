@@ -26,8 +26,8 @@ public:
     ~TfrmImportDB() override;
 
     // Shows a file dialog; returns the chosen file or an empty text.
-    using FilePicker =
-        std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>;
+    using FilePicker
+        = std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>;
     // Replaces the system's file dialog for every import window (an empty
     // function restores it).
     static void SetFilePicker(FilePicker picker);

@@ -27,8 +27,7 @@ QString systemFolderPicker(QWidget* parent, const QString& title, const QString&
 } // namespace
 
 TfrmInputDBDefs::TfrmInputDBDefs(const QString& caption, const QString& folder, QWidget* parent)
-    : QDialog(parent)
-    , m_picker(systemFolderPicker)
+    : QDialog(parent), m_picker(systemFolderPicker)
 {
     setObjectName(QStringLiteral("frmInputDBDefs"));
     setWindowTitle(QStringLiteral("Создание нового склада"));
@@ -94,8 +93,7 @@ QString TfrmInputDBDefs::folder() const
 
 void TfrmInputDBDefs::chooseFolder()
 {
-    const QString chosen =
-        m_picker(this, QStringLiteral("Выберите папку для хранения базы данных"), m_folder->text());
+    const QString chosen = m_picker(this, QStringLiteral("Выберите папку для хранения базы данных"), m_folder->text());
     if (!chosen.isEmpty())
         m_folder->setText(withoutTrailingSeparator(chosen));
 }

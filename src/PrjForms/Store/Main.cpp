@@ -77,8 +77,8 @@ const QList<TfrmMain::Command>& TfrmMain::Commands()
         {"N3", "Товар, отгруженый покупателю", "TfrmBuyerGoods", "Товар, отгруженый покупателю", true},
         {"mnitRealizUslug", "Реализация услуг", "TfrmRealizUslugBrowser", "Реализация услуг", false},
         {"mnitMovementReport", "Отчет по кассе", "TfrmMovementReportBrowser", "Отчеты по кассе", false},
-        {"mnitAnalysisOfEconomicActivity", "Анализ хозяйственной деятельности",
-         "TfrmDocsBrowserAnalysisOfEconomicActivity", "Анализ хозяйственной деятельности", false},
+        {"mnitAnalysisOfEconomicActivity", "Анализ хозяйственной деятельности", "TfrmDocsBrowserAnalysisOfEconomicActivity",
+         "Анализ хозяйственной деятельности", false},
         {"mnitVocsIncome", "Справочник поставщиков", "TfrmVocsIncome", "Поставщики", false},
         {"mnitVocsIssue", "Справочник покупателей", "TfrmVocsIssue", "Покупатели", false},
         {"mnitVocsTvr", "Справочник товара", "TfrmVocsTvr", "Товары", false},
@@ -135,8 +135,7 @@ const QList<TfrmMain::Right>& TfrmMain::Rights()
     return rights;
 }
 
-TfrmMain::TfrmMain(TdtmdlDataStoreProto& dm, StoreListSource storeList, QWidget* parent)
-    : TfrmMainProto(dm, parent)
+TfrmMain::TfrmMain(TdtmdlDataStoreProto& dm, StoreListSource storeList, QWidget* parent) : TfrmMainProto(dm, parent)
 {
     setStoreListSource(std::move(storeList));
     buildCommands();
@@ -216,9 +215,9 @@ void TfrmMain::buildCommands()
 
     mnReports = new QMenu(this);
     mnReports->setObjectName("mnReports");
-    for (const char* name : {"mnitStoreRest", "mnitGoodsReport", "mnitOborot", "miInventory", "mnitIncomeReport",
-                             "mnitIssueReport", "mnitItogs", "N2", "N3", "mnitRealizUslug", "mnitMovementReport",
-                             "mnitAnalysisOfEconomicActivity"}) {
+    for (const char* name :
+         {"mnitStoreRest", "mnitGoodsReport", "mnitOborot", "miInventory", "mnitIncomeReport", "mnitIssueReport", "mnitItogs",
+          "N2", "N3", "mnitRealizUslug", "mnitMovementReport", "mnitAnalysisOfEconomicActivity"}) {
         for (const Command& c : Commands()) {
             if (c.item == QLatin1String(name))
                 addItem(mnReports, c.item, c.caption);
@@ -232,8 +231,8 @@ void TfrmMain::buildCommands()
 
     mnService = new QMenu(this);
     mnService->setObjectName("mnService");
-    for (const char* name : {"mnitVocsIncome", "mnitVocsIssue", "mnitVocsTvr", "mnitTvrGroups",
-                             "mnitVocsReasonsIssue", "mnitCalculation", "mnitOwner", "mnitVocsUsers"}) {
+    for (const char* name : {"mnitVocsIncome", "mnitVocsIssue", "mnitVocsTvr", "mnitTvrGroups", "mnitVocsReasonsIssue",
+                             "mnitCalculation", "mnitOwner", "mnitVocsUsers"}) {
         for (const Command& c : Commands()) {
             if (c.item == QLatin1String(name))
                 addItem(mnService, c.item, c.caption);

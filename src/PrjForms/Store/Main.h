@@ -50,11 +50,11 @@ public:
 
     // One command of the tool bar and its menus.
     struct Command {
-        QString item;        // the menu item (or button) name
-        QString caption;     // as the menu shows it
-        QString className;   // the page or window class it opens
+        QString item; // the menu item (or button) name
+        QString caption; // as the menu shows it
+        QString className; // the page or window class it opens
         QString pageCaption; // the caption of that page or window
-        bool window;         // a window of its own, not a page
+        bool window; // a window of its own, not a page
     };
     static const QList<Command>& Commands();
     // The rights: the name in DATA2 and the control it switches off.
@@ -88,13 +88,13 @@ public:
     QMenu* mnReports = nullptr;
     QMenu* mnService = nullptr;
     QMenu* mnSettings = nullptr;
-    QAction* mnitOptions = nullptr;             // "Настройка" (the sub-menu)
-    QAction* mnitStoreCheck = nullptr;          // "Проверка склада...", administrators only
+    QAction* mnitOptions = nullptr; // "Настройка" (the sub-menu)
+    QAction* mnitStoreCheck = nullptr; // "Проверка склада...", administrators only
     QAction* mnitSettingsSeparator = nullptr;
     // Hidden items.
-    QAction* mnitStoreRestKey = nullptr;        // F5
-    QAction* mnitSQLMonitor = nullptr;          // Ctrl+Alt+M
-    QAction* mnitSQLExec = nullptr;             // Ctrl+Alt+S
+    QAction* mnitStoreRestKey = nullptr; // F5
+    QAction* mnitSQLMonitor = nullptr; // Ctrl+Alt+M
+    QAction* mnitSQLExec = nullptr; // Ctrl+Alt+S
 
 protected:
     void closeWindows() override;

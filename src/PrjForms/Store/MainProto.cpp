@@ -269,9 +269,8 @@ void TfrmMainProto::buildFrame()
     pnlSplashCenter = new QFrame(pnlSplash);
     pnlSplashCenter->setObjectName(QStringLiteral("pnlSplashCenter"));
     auto* center = new QVBoxLayout(pnlSplashCenter);
-    lblNameProgrammFront =
-        newLabel(m_dm.ProgramName + QLatin1Char(' ') + m_dm.ProgramVersion(), pnlSplashCenter,
-                 QStringLiteral("lblNameProgrammFront"));
+    lblNameProgrammFront = newLabel(m_dm.ProgramName + QLatin1Char(' ') + m_dm.ProgramVersion(), pnlSplashCenter,
+                                    QStringLiteral("lblNameProgrammFront"));
     QFont nameFont(QStringLiteral("Arial"));
     nameFont.setPixelSize(36);
     nameFont.setBold(true);
@@ -305,16 +304,14 @@ void TfrmMainProto::buildFrame()
     mnitWhatsThis = addHiddenItem(QStringLiteral("mnitWhatsThis"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     mnitWhatsThis->setText(QStringLiteral("Что это такое?"));
     connect(mnitWhatsThis, &QAction::triggered, this, [this] { enterWhatsThisMode(); });
-    mnitHelpContextTest =
-        addHiddenItem(QStringLiteral("mnitHelpContextTest"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
+    mnitHelpContextTest = addHiddenItem(QStringLiteral("mnitHelpContextTest"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
     connect(mnitHelpContextTest, &QAction::triggered, this, [this] { helpContextTest(); });
 
     TAppEventHook::instance();
     resize(1024, 700);
 }
 
-QToolButton* TfrmMainProto::addMainButton(const QString& name, const QString& caption, const QIcon& icon,
-                                          int helpContext)
+QToolButton* TfrmMainProto::addMainButton(const QString& name, const QString& caption, const QIcon& icon, int helpContext)
 {
     auto* button = new QToolButton(tlbarMainMenu);
     button->setObjectName(name);

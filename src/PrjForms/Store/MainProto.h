@@ -79,15 +79,15 @@ public:
     virtual void showHelp(int context);
     void showHelpFor(QWidget* owner, int context) override;
     // Shapes the tool bar by the store's kind and options.
-    virtual void BuildStoreKindToolbar() {}
+    virtual void BuildStoreKindToolbar() { }
     // Whether the first-start page may be shown.
     virtual bool allowFirstStart() const { return false; }
     // Switches off the commands the current user may not use.
-    virtual void ApplyUserRights() {}
+    virtual void ApplyUserRights() { }
     // The current user's personal settings: read while the window is created,
     // written back when it closes.
-    virtual void loadUserSettings() {}
-    virtual void saveUserSettings() {}
+    virtual void loadUserSettings() { }
+    virtual void saveUserSettings() { }
     // The caption a page class shows; used for pages not built yet.
     virtual QString paneCaptionFor(const QString& className) const { return className; }
 
@@ -178,8 +178,8 @@ public:
     QLabel* lblBuild = nullptr;
     QWidget* pnlShotDown = nullptr;
     // Hidden items: their keys work although they are never shown.
-    QAction* mnitWhatsThis = nullptr;        // Shift+F1
-    QAction* mnitHelpContextTest = nullptr;  // Ctrl+Alt+W
+    QAction* mnitWhatsThis = nullptr; // Shift+F1
+    QAction* mnitHelpContextTest = nullptr; // Ctrl+Alt+W
 
     // "Сборка: <executable's date, dd/mm/yyyy>"
     static QString BuildLabelText();
@@ -212,10 +212,10 @@ private:
 
     TdtmdlDataStoreProto& m_dm;
     QPointer<TfrmPane> m_page;
-    QList<QPair<QPointer<QAction>, QList<QKeySequence>>> m_yieldedKeys;   // a command and all its keys
+    QList<QPair<QPointer<QAction>, QList<QKeySequence>>> m_yieldedKeys; // a command and all its keys
     QString storeFileOf(const QString& path) const;
     QStringList m_stores;
-    QStringList m_storeFiles;   // each store's file as this workstation connects to it
+    QStringList m_storeFiles; // each store's file as this workstation connects to it
     StoreListSource m_storeSource;
     CopyLauncher m_launcher;
     UrlOpener m_urlOpener;

@@ -77,9 +77,7 @@ private:
 } // namespace
 
 TfrmSQLExec::TfrmSQLExec(fb::Database& db, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_runner(std::make_unique<ScriptRunner>(db))
-    , m_folder(ProgramRoot())
+    : QWidget(parent, Qt::Window), m_runner(std::make_unique<ScriptRunner>(db)), m_folder(ProgramRoot())
 {
     setObjectName(QStringLiteral("frmSQLExec"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -169,9 +167,12 @@ TfrmSQLExec* TfrmSQLExec::RunScript(fb::Database& db, const QString& script, boo
 QLabel* TfrmSQLExec::statusPanel(int index) const
 {
     switch (index) {
-    case 0: return m_caretPanel;
-    case 1: return m_infoPanel;
-    default: return nullptr;
+    case 0:
+        return m_caretPanel;
+    case 1:
+        return m_infoPanel;
+    default:
+        return nullptr;
     }
 }
 

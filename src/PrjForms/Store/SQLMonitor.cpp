@@ -29,9 +29,7 @@ QString oneLine(const QString& text)
 
 } // namespace
 
-TfrmSQLMonitor::TfrmSQLMonitor(fb::Database& db, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_db(db)
+TfrmSQLMonitor::TfrmSQLMonitor(fb::Database& db, QWidget* parent) : QWidget(parent, Qt::Window), m_db(db)
 {
     setObjectName(QStringLiteral("frmSQLMonitor"));
     setWindowTitle(QStringLiteral("SQL Monitor"));

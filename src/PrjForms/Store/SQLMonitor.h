@@ -11,7 +11,7 @@ class QPushButton;
 namespace fb {
 class Database;
 struct TraceEvent;
-}
+} // namespace fb
 
 // The SQL monitor: a log of the statements, transactions, connects and errors
 // the program sends over one connection, one line per event. Never shows

@@ -76,14 +76,11 @@ TfrmSelectStore::Hooks& TfrmSelectStore::hooks()
 QString TfrmSelectStore::ImportCommandText()
 {
     return ProgramName() == QLatin1String("Pantrix") ? QStringLiteral("Импорт из Pantrix 3.21")
-                                                      : QStringLiteral("Импорт из Pantrix...");
+                                                     : QStringLiteral("Импорт из Pantrix...");
 }
 
 TfrmSelectStore::TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master, bool management, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
-    , m_master(master)
-    , m_management(management)
+    : QDialog(parent), m_dm(dm), m_master(master), m_management(management)
 {
     setObjectName(QStringLiteral("frmSelectStore"));
     setWindowTitle(QStringLiteral("Выберите базу данных"));
@@ -123,8 +120,7 @@ TfrmSelectStore::TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master,
     m_controlPanel->setObjectName(QStringLiteral("pnlControl"));
     auto* restoreGroup = new QGroupBox(QStringLiteral("Восстановить:"), m_controlPanel);
     m_restoreReserv = commandButton(QStringLiteral("текущую копию..."), QStringLiteral("btnRestoreReserv"), restoreGroup);
-    m_restoreYesterday =
-        commandButton(QStringLiteral("вчерашнюю копию..."), QStringLiteral("btnRestoreYesterday"), restoreGroup);
+    m_restoreYesterday = commandButton(QStringLiteral("вчерашнюю копию..."), QStringLiteral("btnRestoreYesterday"), restoreGroup);
     m_restoreWeek = commandButton(QStringLiteral("еженедельную копию..."), QStringLiteral("btnRestoreWeek"), restoreGroup);
     auto* restoreLayout = new QVBoxLayout(restoreGroup);
     restoreLayout->addWidget(m_restoreReserv);
@@ -143,10 +139,8 @@ TfrmSelectStore::TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master,
 
     auto* createGroup = new QGroupBox(QStringLiteral("Создать склад:"), m_controlPanel);
     m_createSale = commandButton(QStringLiteral("в продажных ценах"), QStringLiteral("btnCreateSale"), createGroup);
-    m_createPurchase =
-        commandButton(QStringLiteral("в закупочных ценах"), QStringLiteral("btnCreatePurchase"), createGroup);
-    m_createProduction =
-        commandButton(QStringLiteral("производственный"), QStringLiteral("btnCreateProduction"), createGroup);
+    m_createPurchase = commandButton(QStringLiteral("в закупочных ценах"), QStringLiteral("btnCreatePurchase"), createGroup);
+    m_createProduction = commandButton(QStringLiteral("производственный"), QStringLiteral("btnCreateProduction"), createGroup);
     m_import = commandButton(ImportCommandText(), QStringLiteral("btnImport"), createGroup);
     auto* createLayout = new QVBoxLayout(createGroup);
     createLayout->addWidget(m_createSale);
@@ -360,9 +354,12 @@ QPushButton* TfrmSelectStore::restoreButton(const QString& copyName) const
 QPushButton* TfrmSelectStore::createButton(StoreKind kind) const
 {
     switch (kind) {
-    case StoreKind::SalePrices: return m_createSale;
-    case StoreKind::PurchasePrices: return m_createPurchase;
-    case StoreKind::Production: return m_createProduction;
+    case StoreKind::SalePrices:
+        return m_createSale;
+    case StoreKind::PurchasePrices:
+        return m_createPurchase;
+    case StoreKind::Production:
+        return m_createProduction;
     }
     return nullptr;
 }
@@ -522,4 +519,3 @@ void TfrmSelectStore::fitNameColumn()
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
     m_list->setColumnWidth(0, qMax(40, m_list->width() - 2 * m_list->frameWidth() - scrollBar));
 }
-

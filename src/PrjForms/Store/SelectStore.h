@@ -22,10 +22,10 @@ class TfrmImportDB;
 
 // The store chosen by the selection.
 struct StoreChoice {
-    QString connectionString;   // how this workstation connects to it
-    QString path;               // DBPATH
-    int key = 0;                // DATABASES.PRKEY; 0 when it was the only store
-    QString caption;            // as the list shows it
+    QString connectionString; // how this workstation connects to it
+    QString path; // DBPATH
+    int key = 0; // DATABASES.PRKEY; 0 when it was the only store
+    QString caption; // as the list shows it
     bool listUnreadable = false; // no choice: the list of stores could not be read (the user was told)
 };
 
@@ -42,8 +42,8 @@ inline const QString NoStoresLocal = QStringLiteral(
     "Чтобы создать и зарегистрировать другой склад запустите программу.\r"
     "Далее найдите в программе под кнопкой \"Сервис\" меню \"Настройка\", затем - подменю \"Создать склад ...\"\r"
     "и выберите один из складов.");
-inline const QString NoStoresClient =
-    QStringLiteral("Не зарегистрировано ни одной базы данных!\rЗапустите программу-Мастер и добавте базы данных!");
+inline const QString NoStoresClient
+    = QStringLiteral("Не зарегистрировано ни одной базы данных!\rЗапустите программу-Мастер и добавте базы данных!");
 inline const QString NoSuchNumber = QStringLiteral("В параметре \"B\" указан несуществующий номер базы данных!");
 inline const QString OnlyStore = QStringLiteral("Вы не можете удалить единственную базу данных!");
 inline const QString DeleteCaption = QStringLiteral("Удаление");
@@ -60,8 +60,7 @@ inline const QString RenamePrompt = QStringLiteral("Название:");
 class TfrmSelectStore : public QDialog {
     Q_OBJECT
 public:
-    TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master, bool management = false,
-                    QWidget* parent = nullptr);
+    TfrmSelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master, bool management = false, QWidget* parent = nullptr);
     ~TfrmSelectStore() override;
 
     // The selection as the start-up runs it. arguments: the command-line
@@ -70,8 +69,7 @@ public:
     // one other argument beginning with "B" chooses store number n (from 1)
     // of the list without showing the window. False when nothing was chosen
     // (each reason has been shown).
-    static bool SelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master, const QStringList& arguments,
-                            StoreChoice& choice);
+    static bool SelectStore(TdtmdlDataStoreProto& dm, TdtmdlMaster& master, const QStringList& arguments, StoreChoice& choice);
 
     // What the window leaves to others, replaceable for the whole program
     // (an empty function is the program's own behaviour).
@@ -79,8 +77,7 @@ public:
         // Shows the window modally and returns its result (exec()).
         std::function<int(TfrmSelectStore&)> showModal;
         // The open-file dialog ("Добавить"); returns the file or an empty text.
-        std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>
-            openFile;
+        std::function<QString(QWidget* parent, const QString& title, const QString& folder, const QString& filter)> openFile;
         // Creates a store (CreateStoreInteractive).
         std::function<bool(QWidget* parent, const QString& caption, StoreKind kind,
                            std::function<void(const QString& dbPath)> makeBackupCopies)>
@@ -105,7 +102,7 @@ public:
     // selected entry, or says that none is selected.
     void acceptSelection();
     // The management commands.
-    void restoreCopy(const QString& copyName);   // "Reserv", "Yesterday", "Week"
+    void restoreCopy(const QString& copyName); // "Reserv", "Yesterday", "Week"
     void deleteFromList();
     void addStore();
     void renameStore();

@@ -36,12 +36,12 @@ bool g_startupFailed = false;
 ProgramUpdateDialog g_updateDialog;
 StartupObserver g_observer;
 
-const QString DatabaseAlreadyConnected =
-    QStringLiteral("Database already connected!\rCheck Active property of dtmdlDataStoreProto.dbMain!");
+const QString DatabaseAlreadyConnected
+    = QStringLiteral("Database already connected!\rCheck Active property of dtmdlDataStoreProto.dbMain!");
 const QString CannotConnect = QStringLiteral("Не удалось подключиться к базе данных.");
 const QString ErrorHappened = QStringLiteral("Возникла ошибка:\r\r");
-const QString StoreOpenInAnotherCopy =
-    QStringLiteral("Склад \"%1\" уже открыт в другой копии программы.\rЗакройте ее или перейдите в нее.");
+const QString StoreOpenInAnotherCopy
+    = QStringLiteral("Склад \"%1\" уже открыт в другой копии программы.\rЗакройте ее или перейдите в нее.");
 const QString ExitBackupError = QStringLiteral("Ошибка при архивации:\r\r");
 const QString UpgradeQuestionCaption = QStringLiteral("Ошибка");
 
@@ -137,8 +137,7 @@ void makeMissingCopies(TdtmdlDataStoreProto& dm, const QString& connectionString
     for (const auto& copy : copies) {
         if (QFileInfo::exists(BackupCopies::CopyPath(path, copy.name)))
             continue;
-        if (BackupCopies::MakeBackupCopy(dm, copy.name, copy.rule, false, true, connectionString,
-                                         BackupCopies::Verify::Yes))
+        if (BackupCopies::MakeBackupCopy(dm, copy.name, copy.rule, false, true, connectionString, BackupCopies::Verify::Yes))
             observe(StartupStep::BackupCopy, copy.name);
     }
 }
@@ -274,19 +273,20 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
     const qint64 required = VersionNumber(DatabaseVersion);
     if (!dm.IsLocalServer()) {
         if (stored != required) {
-            Messages().warning(nullptr, QStringLiteral("Несовместимая версия базы данных!\rТекущая версия базы данных: ")
-                                            + version + QStringLiteral("\r") + QStringLiteral("Для работы требуется версия: ")
-                                            + DatabaseVersion + QStringLiteral("\r\r")
-                                            + QStringLiteral("Надо провести обновление программы на Мастере или Клиенте!"));
+            Messages().warning(nullptr,
+                               QStringLiteral("Несовместимая версия базы данных!\rТекущая версия базы данных: ") + version
+                                   + QStringLiteral("\r") + QStringLiteral("Для работы требуется версия: ") + DatabaseVersion
+                                   + QStringLiteral("\r\r")
+                                   + QStringLiteral("Надо провести обновление программы на Мастере или Клиенте!"));
             return failed();
         }
     } else if (stored < required) {
-        const int answer = Messages().question(
-            nullptr, UpgradeQuestionCaption,
-            QStringLiteral("Неверная версия базы данных!\rВерсия базы данных: ") + version
-                + QStringLiteral("\rНеобходима версия: ") + DatabaseVersion
-                + QStringLiteral("\r\rПроводить обновление базы данных?"),
-            MessageService::Ok | MessageService::Cancel, MessageService::Ok, MessageService::Kind::Warning);
+        const int answer
+            = Messages().question(nullptr, UpgradeQuestionCaption,
+                                  QStringLiteral("Неверная версия базы данных!\rВерсия базы данных: ") + version
+                                      + QStringLiteral("\rНеобходима версия: ") + DatabaseVersion
+                                      + QStringLiteral("\r\rПроводить обновление базы данных?"),
+                                  MessageService::Ok | MessageService::Cancel, MessageService::Ok, MessageService::Kind::Warning);
         if (answer == MessageService::Ok) {
             observe(StartupStep::Upgrade, version);
             try {

@@ -51,17 +51,17 @@ void SetProgramUpdateDialog(ProgramUpdateDialog dialog);
 // The steps of the start-up as they are reached, for whoever wants to follow
 // them (a log, a progress line). BackupCopy names the copy that was made.
 enum class StartupStep {
-    Settings,          // the settings file is open
-    Master,            // the master database was reached
-    Mode,              // the mode of operation was shown
-    ProgramUpdate,     // the program update runs (the run ends after it)
-    Selection,         // a store was chosen (detail: its connection string)
-    OtherCopyRaised,   // a running copy shows the store and came to the front (the run ends)
-    BackupCopy,        // a missing backup copy was made (detail: the copy's name)
-    Connected,         // the store is open
-    DatabaseVersion,   // the store's schema version was checked (detail: the version)
-    Upgrade,           // the store is upgraded (the run ends after it)
-    Logon,             // a user logged on
+    Settings, // the settings file is open
+    Master, // the master database was reached
+    Mode, // the mode of operation was shown
+    ProgramUpdate, // the program update runs (the run ends after it)
+    Selection, // a store was chosen (detail: its connection string)
+    OtherCopyRaised, // a running copy shows the store and came to the front (the run ends)
+    BackupCopy, // a missing backup copy was made (detail: the copy's name)
+    Connected, // the store is open
+    DatabaseVersion, // the store's schema version was checked (detail: the version)
+    Upgrade, // the store is upgraded (the run ends after it)
+    Logon, // a user logged on
 };
 using StartupObserver = std::function<void(StartupStep step, const QString& detail)>;
 void SetStartupObserver(StartupObserver observer);

@@ -20,11 +20,16 @@ TfrmStoreCheck::Runner& runner()
 QString kindText(trade::StoreDifference::Kind kind)
 {
     switch (kind) {
-    case trade::StoreDifference::Kind::Card: return QStringLiteral("Остаток");
-    case trade::StoreDifference::Kind::Payment: return QStringLiteral("Оплата");
-    case trade::StoreDifference::Kind::WriteOff: return QStringLiteral("Списание");
-    case trade::StoreDifference::Kind::Totals: return QStringLiteral("Сумма документа");
-    case trade::StoreDifference::Kind::OpenReceipt: return QStringLiteral("Открытый чек");
+    case trade::StoreDifference::Kind::Card:
+        return QStringLiteral("Остаток");
+    case trade::StoreDifference::Kind::Payment:
+        return QStringLiteral("Оплата");
+    case trade::StoreDifference::Kind::WriteOff:
+        return QStringLiteral("Списание");
+    case trade::StoreDifference::Kind::Totals:
+        return QStringLiteral("Сумма документа");
+    case trade::StoreDifference::Kind::OpenReceipt:
+        return QStringLiteral("Открытый чек");
     }
     return QString();
 }
@@ -62,10 +67,9 @@ void TfrmStoreCheck::run(fb::Database& db)
     // On a connection of its own, with the progress window and "Отмена"
     // when it takes longer than a moment.
     trade::StoreCheckResult result;
-    const bool checked = RunBackgroundRead(this, db.params(), QStringLiteral("Проверка склада..."),
-                                           [&result](fb::Transaction& tr, const ReadStep& step) {
-                                               result = trade::CheckStore(tr, step);
-                                           });
+    const bool checked
+        = RunBackgroundRead(this, db.params(), QStringLiteral("Проверка склада..."),
+                            [&result](fb::Transaction& tr, const ReadStep& step) { result = trade::CheckStore(tr, step); });
     if (!checked) {
         m_result = {};
         lblSummary->setText(QStringLiteral("Проверка прервана."));
@@ -91,8 +95,7 @@ void TfrmStoreCheck::show(const trade::StoreCheckResult& result)
                           .arg(result.documents)
                           .arg(result.productionLines)
                           .arg(result.differences.isEmpty() ? QStringLiteral("Расхождений нет.")
-                                                            : QStringLiteral("Расхождений: %1.")
-                                                                  .arg(result.differences.size()));
+                                                            : QStringLiteral("Расхождений: %1.").arg(result.differences.size()));
     if (!result.openReceipts.isEmpty())
         summary += QStringLiteral(" Неоплаченных чеков: %1.").arg(result.openReceipts.size());
     lblSummary->setText(summary);

@@ -10,8 +10,8 @@ class QWidget;
 
 // Text of the box shown after a store was created.
 inline const QString StoreCreatedCaption = QStringLiteral("Создание");
-inline const QString StoreCreatedText =
-    QStringLiteral("Операция произведена успешно!\rДля использования новой базы запустите программу заново.");
+inline const QString StoreCreatedText
+    = QStringLiteral("Операция произведена успешно!\rДля использования новой базы запустите программу заново.");
 
 // Creates a new store from the menus of the main window and the store
 // selection: asks for its name and folder (TfrmInputDBDefs, pre-filled with

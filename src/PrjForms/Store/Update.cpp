@@ -40,9 +40,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 } // namespace
 
 TfrmUpdate::TfrmUpdate(TdtmdlDataStoreProto& dm, const QString& programRoot, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
-    , m_root(programRoot.isEmpty() ? ProgramRoot() : programRoot)
+    : QDialog(parent), m_dm(dm), m_root(programRoot.isEmpty() ? ProgramRoot() : programRoot)
 {
     setWindowTitle(QStringLiteral("Обновление программы"));
     setModal(true);
@@ -59,9 +57,9 @@ TfrmUpdate::TfrmUpdate(TdtmdlDataStoreProto& dm, const QString& programRoot, QWi
     versions->setColumnStretch(2, 1);
 
     auto* texts = new QVBoxLayout;
-    for (const QString& text : {QStringLiteral("Версия программы изменилась."),
-                                QStringLiteral("Необходимо произвести её обновление."),
-                                QStringLiteral("Это может занять некоторое время.")})
+    for (const QString& text :
+         {QStringLiteral("Версия программы изменилась."), QStringLiteral("Необходимо произвести её обновление."),
+          QStringLiteral("Это может занять некоторое время.")})
         texts->addWidget(new QLabel(text, this));
 
     m_news = new QGroupBox(QStringLiteral("Новые возможности версии"), this);

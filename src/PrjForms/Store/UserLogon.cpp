@@ -41,9 +41,7 @@ void withQuery(TdtmdlDataStoreProto& dm, const QStringList& sql, Read read)
 
 } // namespace
 
-TfrmUserLogon::TfrmUserLogon(TdtmdlDataStoreProto& dm, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
+TfrmUserLogon::TfrmUserLogon(TdtmdlDataStoreProto& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmUserLogon"));
     setWindowTitle(QStringLiteral("Вход в программу"));
@@ -104,7 +102,7 @@ bool TfrmUserLogon::eventFilter(QObject* watched, QEvent* event)
     if ((watched == cbbxUser || watched == edtPassword) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();   // NextField
+            focusNextChild(); // NextField
             return true;
         }
     }
@@ -119,15 +117,14 @@ void TfrmUserLogon::btnOKClick()
     bool found = false;
     QString stored;
     try {
-        withQuery(m_dm, {QStringLiteral("SELECT PASSW FROM USERS WHERE PRKEY=") + QString::number(key)},
-                  [&](Query& q) {
-                      if (!q.isEmpty()) {
-                          found = true;
-                          stored = q.field(0).asString();
-                      }
-                  });
+        withQuery(m_dm, {QStringLiteral("SELECT PASSW FROM USERS WHERE PRKEY=") + QString::number(key)}, [&](Query& q) {
+            if (!q.isEmpty()) {
+                found = true;
+                stored = q.field(0).asString();
+            }
+        });
     } catch (const std::exception&) {
-        return;   // the dialog stays; the user may try again or cancel
+        return; // the dialog stays; the user may try again or cancel
     }
     if (!found)
         return;

@@ -13,7 +13,8 @@ void SaveUserSettings(TdtmdlDataStoreProto& dm)
     if (dm.CurrentUserKey == 0)
         return;
     TPrivateQuery q(dm);
-    q->sql = QStringList{QStringLiteral("UPDATE USERS"), QStringLiteral("SET DATA1=:DATA1"), QStringLiteral("WHERE PRKEY=:PRKEY")};
+    q->sql
+        = QStringList{QStringLiteral("UPDATE USERS"), QStringLiteral("SET DATA1=:DATA1"), QStringLiteral("WHERE PRKEY=:PRKEY")};
     q->setParam(QStringLiteral("PRKEY"), dm.CurrentUserKey);
     q->setParam(QStringLiteral("DATA1"), dm.userSettingsText());
     q->transaction().startIfNeeded();

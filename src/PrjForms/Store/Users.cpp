@@ -68,8 +68,7 @@ bool IsUserRightHeader(const QString& entry)
 
 // ---------------------------------------------------------------------------
 
-TfrmVocsUsers::TfrmVocsUsers(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocs(dm, owner)
+TfrmVocsUsers::TfrmVocsUsers(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocs(dm, owner)
 {
     setWindowTitle(caption());
     setTableName(QStringLiteral("USERS"));
@@ -236,8 +235,7 @@ void TfrmVocsUsers::btnHideClick(bool pressed)
 
 // ---------------------------------------------------------------------------
 
-TfrmVocsUsersPantrix::TfrmVocsUsersPantrix(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsUsers(dm, owner)
+TfrmVocsUsersPantrix::TfrmVocsUsersPantrix(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsUsers(dm, owner)
 {
     connect(chklstbox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!m_filling)

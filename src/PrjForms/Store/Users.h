@@ -40,12 +40,12 @@ public:
 
 protected:
     // Writes the rights text (DATA2) and ISADMIN of the open record from the check list.
-    virtual void ComposeRights() {}
+    virtual void ComposeRights() { }
     // Fills the check list from the open record's rights text.
-    virtual void FillRights() {}
+    virtual void FillRights() { }
 
     void BuildSelectSQL() override;
-    void SetSelectParams() override {}
+    void SetSelectParams() override { }
     void SetMode(bool browse, bool view, bool edit) override;
     void PrepareRecord() override;
     void NewRecord() override;

@@ -22,7 +22,7 @@
 // The card's rows as the table shows them; the lines are read once.
 class TCardGoodsModel : public QAbstractTableModel {
 public:
-    explicit TCardGoodsModel(QObject* parent) : QAbstractTableModel(parent) {}
+    explicit TCardGoodsModel(QObject* parent) : QAbstractTableModel(parent) { }
 
     void setLines(QList<trade::CardLine> lines, bool purchasePrices)
     {
@@ -43,13 +43,20 @@ public:
             return value ? FormatFloat(QString::fromLatin1(format), value->toDouble()) : QString();
         };
         switch (column) {
-        case 0: return l.kind == trade::OperIssue ? QString() : l.number;
-        case 1: return trade::CardPartnerText(l.kind, l.partnerName);
-        case 2: return DateText(l.date);
-        case 3: return l.kind == trade::OperIncome || l.kind == trade::OperProduced ? number("#0.00", l.income()) : QString();
-        case 4: return l.kind == trade::OperIssue || l.kind == trade::OperWrittenOff ? number("#0.00", l.issue()) : QString();
-        case 5: return number("#0.00", l.stock);
-        case 6: return number("#0.000", m_purchasePrices ? l.salePrice : l.purchasePrice);
+        case 0:
+            return l.kind == trade::OperIssue ? QString() : l.number;
+        case 1:
+            return trade::CardPartnerText(l.kind, l.partnerName);
+        case 2:
+            return DateText(l.date);
+        case 3:
+            return l.kind == trade::OperIncome || l.kind == trade::OperProduced ? number("#0.00", l.income()) : QString();
+        case 4:
+            return l.kind == trade::OperIssue || l.kind == trade::OperWrittenOff ? number("#0.00", l.issue()) : QString();
+        case 5:
+            return number("#0.00", l.stock);
+        case 6:
+            return number("#0.000", m_purchasePrices ? l.salePrice : l.purchasePrice);
         }
         return {};
     }
@@ -76,8 +83,7 @@ private:
     bool m_purchasePrices = false;
 };
 
-TfrmCardGoods::TfrmCardGoods(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmFormUseWndParent(owner), m_dm(dm)
+TfrmCardGoods::TfrmCardGoods(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFormUseWndParent(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmCardGoods"));
     setWindowTitle(QStringLiteral("Карточка товара"));
@@ -129,7 +135,8 @@ TfrmCardGoods::~TfrmCardGoods() = default;
 
 void TfrmCardGoods::Fill(int goodsKey)
 {
-    lblName->setText(QStringLiteral("Наименование: ") + m_dm.ReadFieldText(QStringLiteral("TVR"), QStringLiteral("LNAM"), goodsKey));
+    lblName->setText(QStringLiteral("Наименование: ")
+                     + m_dm.ReadFieldText(QStringLiteral("TVR"), QStringLiteral("LNAM"), goodsKey));
     lblRest->setText(QStringLiteral("Остаток: ") + trade::StockQuantity(m_dm, goodsKey).toPlainText());
     m_model->setLines(trade::GoodsCardLines(m_dm, goodsKey), StoreOptions::Snapshot(m_dm).Store_Price() == 1);
     if (m_model->rowCount() > 0)

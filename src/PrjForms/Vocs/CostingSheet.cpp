@@ -11,8 +11,8 @@ void FillCostingSheet(sheets::Spreadsheet& book, const CostingSheetData& data)
     if (excel)
         book.SetSheetName(QStringLiteral("Калькуляция"));
     const int underlined = book.AddStyle(CellStyle{QString(), CellStyle::Align::General, false, CellStyle::Bottom});
-    const int underlinedNumber =
-        book.AddStyle(CellStyle{QStringLiteral("0.####"), CellStyle::Align::General, false, CellStyle::Bottom});
+    const int underlinedNumber
+        = book.AddStyle(CellStyle{QStringLiteral("0.####"), CellStyle::Align::General, false, CellStyle::Bottom});
     book.SetText(0, 0, QStringLiteral("Калькуляция на изготовление изделия"));
     const struct {
         int row;
@@ -36,7 +36,7 @@ void FillCostingSheet(sheets::Spreadsheet& book, const CostingSheetData& data)
         CellStyle style;
         style.borders = CellStyle::All;
         style.medium = CellStyle::Top | CellStyle::Bottom | (c == 0 ? CellStyle::Left : 0)
-                       | (c == titles.size() - 1 ? CellStyle::Right : 0);
+            | (c == titles.size() - 1 ? CellStyle::Right : 0);
         book.SetText(9, c, titles[c], book.AddStyle(style));
     }
     int row = 10;

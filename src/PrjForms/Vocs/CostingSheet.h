@@ -14,16 +14,16 @@ class Spreadsheet;
 // One costing card as the spreadsheet export writes it.
 struct CostingSheetData {
     struct Line {
-        QString material;   // name + ", " + unit
+        QString material; // name + ", " + unit
         Money quantity;
         Money calcPrice;
         Money sum;
         Money lastPrice;
     };
-    QString article;        // name + ", " + unit
+    QString article; // name + ", " + unit
     QString code;
     QString group;
-    QString batchSize;      // as typed
+    QString batchSize; // as typed
     QList<Line> lines;
     Money batchCost;
     Money unitCost;

@@ -36,8 +36,8 @@ bool AskProgramAndFile(QWidget* owner, const QString& folder, sheets::Spreadshee
         return false;
     program = index == 1 ? sheets::SpreadsheetProgram::Calc : sheets::SpreadsheetProgram::Excel;
     const QString filter = program == sheets::SpreadsheetProgram::Excel
-                               ? QStringLiteral("Microsoft Excel файлы (*.xls *.xlsx);;Все файлы (*)")
-                               : QStringLiteral("OpenOffice Calc файлы (*.xls *.xlsx *.ods);;Все файлы (*)");
+        ? QStringLiteral("Microsoft Excel файлы (*.xls *.xlsx);;Все файлы (*)")
+        : QStringLiteral("OpenOffice Calc файлы (*.xls *.xlsx *.ods);;Все файлы (*)");
     file = QFileDialog::getOpenFileName(owner, QStringLiteral("Выберите Excel файл"), folder, filter);
     if (file.isEmpty())
         return false;
@@ -56,8 +56,7 @@ void ImportTvrModal::SetChooser(Chooser chooser)
     chooserSlot() = std::move(chooser);
 }
 
-TfrmImportTvr::TfrmImportTvr(TdtmdlDataStoreProto& dm, sheets::SpreadsheetProgram route, sheets::SheetBook book,
-                             QWidget* owner)
+TfrmImportTvr::TfrmImportTvr(TdtmdlDataStoreProto& dm, sheets::SpreadsheetProgram route, sheets::SheetBook book, QWidget* owner)
     : TfrmFormUseWndParent(owner, Qt::WindowStaysOnTopHint), m_dm(dm), m_route(route), m_book(std::move(book))
 {
     setObjectName(QStringLiteral("frmImportTvr"));

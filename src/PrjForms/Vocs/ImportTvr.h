@@ -21,8 +21,7 @@ class TdtmdlDataStoreProto;
 class TfrmImportTvr : public TfrmFormUseWndParent {
     Q_OBJECT
 public:
-    TfrmImportTvr(TdtmdlDataStoreProto& dm, sheets::SpreadsheetProgram route, sheets::SheetBook book,
-                  QWidget* owner = nullptr);
+    TfrmImportTvr(TdtmdlDataStoreProto& dm, sheets::SpreadsheetProgram route, sheets::SheetBook book, QWidget* owner = nullptr);
     ~TfrmImportTvr() override;
 
     QString className() const override { return QStringLiteral("TfrmImportTvr"); }

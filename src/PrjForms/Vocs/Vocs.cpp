@@ -91,8 +91,7 @@ bool IsHiddenName(const QString& name)
     return name.startsWith(QLatin1Char('?'));
 }
 
-TfrmVocs::TfrmVocs(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmPane(owner), m_dm(dm)
+TfrmVocs::TfrmVocs(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), m_dm(dm)
 {
     qrySelect = new Query(dm.dbMain, this);
     qrySelect->beforeDelete = [this](Query&) {
@@ -555,9 +554,9 @@ void TfrmVocs::Delete()
 {
     if (!onEditPage() || !qrySelect->isOpen() || qrySelect->isEmpty())
         return;
-    const int answer = Messages().question(this, QStringLiteral("Удаление"),
-                                           QStringLiteral("Вы уверенны, что хотите удалить запись?"),
-                                           MessageService::Yes | MessageService::No, MessageService::No);
+    const int answer
+        = Messages().question(this, QStringLiteral("Удаление"), QStringLiteral("Вы уверенны, что хотите удалить запись?"),
+                              MessageService::Yes | MessageService::No, MessageService::No);
     if (qrySelect->isEditing())
         qrySelect->cancel();
     if (answer == MessageService::Yes) {
@@ -583,7 +582,7 @@ void TfrmVocs::Delete()
 void TfrmVocs::SetShowHidden(bool on)
 {
     if (actShowHide->isChecked() != on) {
-        actShowHide->setChecked(on);   // comes back through toggled
+        actShowHide->setChecked(on); // comes back through toggled
         return;
     }
     if (onEditPage())

@@ -104,7 +104,7 @@ public:
 
     // Browse page.
     QWidget* pnlPicker = nullptr;
-    QLabel* lblPickCaption = nullptr;   // above the list while picking, when set
+    QLabel* lblPickCaption = nullptr; // above the list while picking, when set
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
     TDBGrid* dbgrdBrowse = nullptr;
@@ -128,7 +128,7 @@ signals:
 
 protected:
     // Writes the list statement into qrySelect->sql.
-    virtual void BuildSelectSQL() {}
+    virtual void BuildSelectSQL() { }
     // Sets the statement's parameters: MASK is the filter text (the last one
     // the store can take, see FilterLength).
     virtual void SetSelectParams();
@@ -140,18 +140,18 @@ protected:
     virtual void SetMode(bool browse, bool view, bool edit);
     // Loads the controls that are not bound to fields, after a row has been
     // opened or inserted.
-    virtual void PrepareRecord() {}
+    virtual void PrepareRecord() { }
     // Fills a new row's defaults (its key is set already).
-    virtual void NewRecord() {}
+    virtual void NewRecord() { }
     // Checks the row before it is saved; false stops the save (the descendant
     // has said why).
     virtual bool BeforePost() { return true; }
     // After a successful save or a cancel.
-    virtual void AfterEditDone() {}
+    virtual void AfterEditDone() { }
     // Grid columns of the list.
     virtual QList<TGridColumn> GridColumns() const;
     // Called after every opening of the list: display hooks of the fields.
-    virtual void ListOpened() {}
+    virtual void ListOpened() { }
 
     void setTableName(const QString& table) { m_tableName = table; }
     // Binds a line edit to a field of the list: loaded when a row is opened,

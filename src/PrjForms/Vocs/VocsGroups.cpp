@@ -10,8 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TfrmVocsGroups::TfrmVocsGroups(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocs(dm, owner)
+TfrmVocsGroups::TfrmVocsGroups(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocs(dm, owner)
 {
     setWindowTitle(caption());
     setTableName(QStringLiteral("GROUPS"));
@@ -32,14 +31,13 @@ TfrmVocsGroups::TfrmVocsGroups(TdtmdlDataStoreProto& dm, QWidget* owner)
     qrySelect->insertSql = {QStringLiteral("INSERT INTO GROUPS (PRKEY,LNAM) VALUES (:PRKEY,:LNAM)")};
     qrySelect->modifySql = {QStringLiteral("UPDATE GROUPS SET LNAM=:LNAM,PRKEY=:PRKEY"),
                             QStringLiteral("WHERE PRKEY=:OLD_PRKEY AND LNAM=:OLD_LNAM")};
-    qrySelect->deleteSql = {QStringLiteral("DELETE FROM GROUPS"),
-                            QStringLiteral("WHERE PRKEY=:OLD_PRKEY AND LNAM=:OLD_LNAM")};
+    qrySelect->deleteSql = {QStringLiteral("DELETE FROM GROUPS"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY AND LNAM=:OLD_LNAM")};
 }
 
 void TfrmVocsGroups::BuildSelectSQL()
 {
-    qrySelect->sql = QStringList{QStringLiteral("SELECT * FROM GROUPS"),
-                                 QStringLiteral("WHERE (LNAM COLLATE PXW_CYRL) CONTAINING :MASK")};
+    qrySelect->sql
+        = QStringList{QStringLiteral("SELECT * FROM GROUPS"), QStringLiteral("WHERE (LNAM COLLATE PXW_CYRL) CONTAINING :MASK")};
     qrySelect->sql << (showHidden() ? QStringLiteral("AND (LNAM LIKE '?%')") : QStringLiteral("AND (NOT LNAM LIKE '?%')"));
     qrySelect->sql << QStringLiteral("ORDER BY LNAM");
 }
@@ -87,8 +85,9 @@ void TfrmVocsGroups::ShowGoods()
     query->transaction().startIfNeeded();
     query->open();
     grid->setQuery(query);
-    SetGridColumns(grid, {TGridColumn(QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Название"), 300),
-                          TGridColumn(QStringLiteral("EI"), Qt::AlignLeft, QStringLiteral("Ед.изм."), 150)});
+    SetGridColumns(grid,
+                   {TGridColumn(QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Название"), 300),
+                    TGridColumn(QStringLiteral("EI"), Qt::AlignLeft, QStringLiteral("Ед.изм."), 150)});
     window->resize(520, 400);
     window->show();
 }

@@ -18,8 +18,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TfrmVocsInsert::TfrmVocsInsert(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmFormUseWndParent(owner), m_dm(dm)
+TfrmVocsInsert::TfrmVocsInsert(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFormUseWndParent(owner), m_dm(dm)
 {
     auto* layout = new QVBoxLayout(this);
     scrbxFields = new QScrollArea(this);

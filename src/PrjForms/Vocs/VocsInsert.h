@@ -35,7 +35,7 @@ public:
 
 protected:
     // Fills the new row's defaults (the key is set already).
-    virtual void PrepareNew() {}
+    virtual void PrepareNew() { }
     // Moves the controls' values into the row before it is saved; false stops the save.
     virtual bool BeforePost() { return true; }
     void setTableName(const QString& table) { m_tableName = table; }

@@ -9,15 +9,14 @@
 
 #include <QLineEdit>
 
-TfrmVocsInsertOwner::TfrmVocsInsertOwner(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsInsertPartners(dm, owner, 3)
+TfrmVocsInsertOwner::TfrmVocsInsertOwner(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsInsertPartners(dm, owner, 3)
 {
     setWindowTitle(QStringLiteral("Карточка владельца"));
     qryRecord->insertSql.clear();
-    qryRecord->modifySql = {
-        QStringLiteral("UPDATE PARTS SET LNAM=:LNAM,CITY=:CITY,TEL=:TEL,FDIR=:FDIR,INCITY=:INCITY,INBANK=:INBANK,"),
-        QStringLiteral("MFO=:MFO,RS=:RS,ID=:ID,INDN=:INDN,ADDRESS=:ADDRESS,NUMS=:NUMS,KORS=:KORS,KPP=:KPP"),
-        QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    qryRecord->modifySql
+        = {QStringLiteral("UPDATE PARTS SET LNAM=:LNAM,CITY=:CITY,TEL=:TEL,FDIR=:FDIR,INCITY=:INCITY,INBANK=:INBANK,"),
+           QStringLiteral("MFO=:MFO,RS=:RS,ID=:ID,INDN=:INDN,ADDRESS=:ADDRESS,NUMS=:NUMS,KORS=:KORS,KPP=:KPP"),
+           QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
 }
 
 bool TfrmVocsInsertOwner::EditOwner(TdtmdlDataStoreProto& dm, QWidget* owner, int key)

@@ -15,9 +15,10 @@ TfrmVocsInsertPartners::TfrmVocsInsertPartners(TdtmdlDataStoreProto& dm, QWidget
     setTableName(QStringLiteral("PARTS"));
     edits = AddPartnerFields(fieldsLayout, pnlFields, QStringLiteral("Налоговый код"));
     edtName = edits.first();
-    qryRecord->insertSql = {
-        QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,FDIR,INCITY,INBANK,MFO,RS,ID,INDN,ADDRESS,NUMS,KORS,KPP)"),
-        QStringLiteral("VALUES (:PRKEY,:TYP,:LNAM,:CITY,:TEL,:FDIR,:INCITY,:INBANK,:MFO,:RS,:ID,:INDN,:ADDRESS,:NUMS,:KORS,:KPP)")};
+    qryRecord->insertSql
+        = {QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,FDIR,INCITY,INBANK,MFO,RS,ID,INDN,ADDRESS,NUMS,KORS,KPP)"),
+           QStringLiteral(
+               "VALUES (:PRKEY,:TYP,:LNAM,:CITY,:TEL,:FDIR,:INCITY,:INBANK,:MFO,:RS,:ID,:INDN,:ADDRESS,:NUMS,:KORS,:KPP)")};
 }
 
 void TfrmVocsInsertPartners::PrepareNew()
@@ -51,14 +52,12 @@ bool TfrmVocsInsertPartners::BeforePost()
     return true;
 }
 
-TfrmVocsInsertIncome::TfrmVocsInsertIncome(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsInsertPartners(dm, owner, 1)
+TfrmVocsInsertIncome::TfrmVocsInsertIncome(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsInsertPartners(dm, owner, 1)
 {
     setWindowTitle(QStringLiteral("Новый поставщик"));
 }
 
-TfrmVocsInsertIssue::TfrmVocsInsertIssue(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsInsertPartners(dm, owner, 2)
+TfrmVocsInsertIssue::TfrmVocsInsertIssue(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsInsertPartners(dm, owner, 2)
 {
     setWindowTitle(QStringLiteral("Новый покупатель"));
 }

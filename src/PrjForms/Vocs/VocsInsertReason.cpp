@@ -14,8 +14,7 @@ TfrmVocsInsertReason::TfrmVocsInsertReason(TdtmdlDataStoreProto& dm, QWidget* ow
     setWindowTitle(QStringLiteral("Тип платежа"));
 }
 
-TfrmVocsInsertReason::TfrmVocsInsertReason(TdtmdlDataStoreProto& dm, QWidget* owner, int reasonKind,
-                                           const QString& nameCaption)
+TfrmVocsInsertReason::TfrmVocsInsertReason(TdtmdlDataStoreProto& dm, QWidget* owner, int reasonKind, const QString& nameCaption)
     : TfrmVocsInsert(dm, owner), m_kind(reasonKind)
 {
     setTableName(QStringLiteral("REASONS"));

@@ -16,8 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TfrmVocsInsertTvr::TfrmVocsInsertTvr(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsInsert(dm, owner)
+TfrmVocsInsertTvr::TfrmVocsInsertTvr(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsInsert(dm, owner)
 {
     setWindowTitle(QStringLiteral("Добавить новый товар"));
     setTableName(QStringLiteral("TVR"));
@@ -105,7 +104,8 @@ bool TfrmVocsInsertTvr::eventFilter(QObject* watched, QEvent* event)
     if (watched == edtGroup && event->type() == QEvent::FocusOut && !m_pickingGroup) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
-            QMetaObject::invokeMethod(this, [this] { PickGroup(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { PickGroup(); }, Qt::QueuedConnection);
     }
     return TfrmVocsInsert::eventFilter(watched, event);
 }

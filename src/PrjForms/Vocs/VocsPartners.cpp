@@ -53,8 +53,7 @@ QList<QLineEdit*> AddPartnerFields(QFormLayout* layout, QWidget* parent, const Q
     return result;
 }
 
-TfrmVocsPartners::TfrmVocsPartners(TdtmdlDataStoreProto& dm, QWidget* owner, int kind)
-    : TfrmVocs(dm, owner), m_kind(kind)
+TfrmVocsPartners::TfrmVocsPartners(TdtmdlDataStoreProto& dm, QWidget* owner, int kind) : TfrmVocs(dm, owner), m_kind(kind)
 {
     setTableName(QStringLiteral("PARTS"));
     setHideByName(true);
@@ -66,7 +65,8 @@ TfrmVocsPartners::TfrmVocsPartners(TdtmdlDataStoreProto& dm, QWidget* owner, int
 
     qrySelect->insertSql = {
         QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,TEL,FDIR,ETC,INCITY,INBANK,MFO,RS,ID,INDN,ADDRESS,NUMS,KORS,KPP)"),
-        QStringLiteral("VALUES (:PRKEY,:TYP,:LNAM,:CITY,:TEL,:FDIR,:ETC,:INCITY,:INBANK,:MFO,:RS,:ID,:INDN,:ADDRESS,:NUMS,:KORS,:KPP)")};
+        QStringLiteral(
+            "VALUES (:PRKEY,:TYP,:LNAM,:CITY,:TEL,:FDIR,:ETC,:INCITY,:INBANK,:MFO,:RS,:ID,:INDN,:ADDRESS,:NUMS,:KORS,:KPP)")};
     qrySelect->deleteSql = {QStringLiteral("DELETE FROM PARTS WHERE PRKEY=:OLD_PRKEY")};
     setWritesEtc(false);
 
@@ -79,18 +79,17 @@ void TfrmVocsPartners::setWritesEtc(bool on)
 {
     // Other windows keep their own entries in ETC (import settings of a
     // supplier); a page that does not edit it leaves the stored value alone.
-    qrySelect->modifySql = {
-        QStringLiteral("UPDATE PARTS SET PRKEY=:PRKEY,TYP=:TYP,LNAM=:LNAM,CITY=:CITY,TEL=:TEL,FDIR=:FDIR,%1")
-            .arg(on ? QStringLiteral("ETC=:ETC,") : QString()),
-        QStringLiteral("INCITY=:INCITY,INBANK=:INBANK,MFO=:MFO,RS=:RS,ID=:ID,INDN=:INDN,ADDRESS=:ADDRESS,"),
-        QStringLiteral("NUMS=:NUMS,KORS=:KORS,KPP=:KPP"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    qrySelect->modifySql = {QStringLiteral("UPDATE PARTS SET PRKEY=:PRKEY,TYP=:TYP,LNAM=:LNAM,CITY=:CITY,TEL=:TEL,FDIR=:FDIR,%1")
+                                .arg(on ? QStringLiteral("ETC=:ETC,") : QString()),
+                            QStringLiteral("INCITY=:INCITY,INBANK=:INBANK,MFO=:MFO,RS=:RS,ID=:ID,INDN=:INDN,ADDRESS=:ADDRESS,"),
+                            QStringLiteral("NUMS=:NUMS,KORS=:KORS,KPP=:KPP"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
 }
 
 void TfrmVocsPartners::BuildSelectSQL()
 {
-    qrySelect->sql = QStringList{QStringLiteral("SELECT * FROM PARTS P"), QStringLiteral("WHERE P.TYP=:ITYP"),
-                                 QStringLiteral("and (LNAM COLLATE PXW_CYRL)CONTAINING :MASK"),
-                                 QStringLiteral("AND (NOT P.PRKEY IN (-3))")};
+    qrySelect->sql
+        = QStringList{QStringLiteral("SELECT * FROM PARTS P"), QStringLiteral("WHERE P.TYP=:ITYP"),
+                      QStringLiteral("and (LNAM COLLATE PXW_CYRL)CONTAINING :MASK"), QStringLiteral("AND (NOT P.PRKEY IN (-3))")};
     qrySelect->sql << (showHidden() ? QStringLiteral("AND (LNAM LIKE '?%')") : QStringLiteral("AND (NOT LNAM LIKE '?%')"));
     qrySelect->sql << QStringLiteral("ORDER BY LNAM");
 }
@@ -132,8 +131,7 @@ void TfrmVocsPartners::DeletePartner()
     Delete();
 }
 
-TfrmVocsIncome::TfrmVocsIncome(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsPartners(dm, owner, 1)
+TfrmVocsIncome::TfrmVocsIncome(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsPartners(dm, owner, 1)
 {
     setWindowTitle(caption());
     actAdd->setToolTip(QStringLiteral("Добавление нового поставщика"));
@@ -141,8 +139,7 @@ TfrmVocsIncome::TfrmVocsIncome(TdtmdlDataStoreProto& dm, QWidget* owner)
     actDelete->setToolTip(QStringLiteral("Удаление поставщика"));
 }
 
-TfrmVocsIssue::TfrmVocsIssue(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocsPartners(dm, owner, 2)
+TfrmVocsIssue::TfrmVocsIssue(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocsPartners(dm, owner, 2)
 {
     setWindowTitle(caption());
     actAdd->setToolTip(QStringLiteral("Добавление нового покупателя"));

@@ -11,9 +11,9 @@ class QLineEdit;
 // The edit fields of a partner (table PARTS), top to bottom, as the partner
 // catalogs, the quick-add dialogs and the owner card show them.
 struct PartnerField {
-    const char* field;     // column of PARTS
-    const char* caption;   // label on the form
-    int maxLength;         // column size
+    const char* field; // column of PARTS
+    const char* caption; // label on the form
+    int maxLength; // column size
     const char* objectName;
 };
 const QList<PartnerField>& PartnerFields();

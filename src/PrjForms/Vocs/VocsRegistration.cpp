@@ -18,7 +18,6 @@ void RegisterVocsPages()
     FormRegistry::RegisterPaneClass<TfrmVocsIssue>(QStringLiteral("TfrmVocsIssue"));
     FormRegistry::RegisterPaneClass<TfrmVocsReasonsIssue>(QStringLiteral("TfrmVocsReasonsIssue"));
     // The owner's own firm is row 0 of the partners.
-    FormRegistry::RegisterWindow(QStringLiteral("TfrmVocsInsertOwner"), [](TdtmdlDataStoreProto& dm, QWidget* owner) {
-        TfrmVocsInsertOwner::EditOwner(dm, owner, 0);
-    });
+    FormRegistry::RegisterWindow(QStringLiteral("TfrmVocsInsertOwner"),
+                                 [](TdtmdlDataStoreProto& dm, QWidget* owner) { TfrmVocsInsertOwner::EditOwner(dm, owner, 0); });
 }

@@ -64,8 +64,7 @@ QString yesText(const Field& field)
 
 } // namespace
 
-TfrmVocsTvr::TfrmVocsTvr(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmVocs(dm, owner)
+TfrmVocsTvr::TfrmVocsTvr(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVocs(dm, owner)
 {
     setWindowTitle(caption());
     setTableName(QStringLiteral("TVR"));
@@ -147,12 +146,10 @@ TfrmVocsTvr::TfrmVocsTvr(TdtmdlDataStoreProto& dm, QWidget* owner)
     lblKved->setVisible(m_hryvnia);
     edtKved->setVisible(m_hryvnia);
 
-    qrySelect->insertSql = {
-        QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE,LGROUP,USLUG,MINUS,KVED)"),
-        QStringLiteral("VALUES (:PRKEY,:LNAM,:EI,:BARCODE,:LGROUP,:USLUG,:MINUS,:KVED)")};
-    qrySelect->modifySql = {
-        QStringLiteral("UPDATE TVR SET PRKEY=:PRKEY,LNAM=:LNAM,EI=:EI,BARCODE=:BARCODE,LGROUP=:LGROUP,"),
-        QStringLiteral("USLUG=:USLUG,MINUS=:MINUS,KVED=:KVED"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    qrySelect->insertSql = {QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE,LGROUP,USLUG,MINUS,KVED)"),
+                            QStringLiteral("VALUES (:PRKEY,:LNAM,:EI,:BARCODE,:LGROUP,:USLUG,:MINUS,:KVED)")};
+    qrySelect->modifySql = {QStringLiteral("UPDATE TVR SET PRKEY=:PRKEY,LNAM=:LNAM,EI=:EI,BARCODE=:BARCODE,LGROUP=:LGROUP,"),
+                            QStringLiteral("USLUG=:USLUG,MINUS=:MINUS,KVED=:KVED"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
     qrySelect->deleteSql = {QStringLiteral("DELETE FROM TVR WHERE PRKEY=:OLD_PRKEY")};
 
     buildPriceTagPage();
@@ -171,12 +168,11 @@ TfrmVocsTvr::~TfrmVocsTvr()
 
 void TfrmVocsTvr::BuildSelectSQL()
 {
-    qrySelect->sql = QStringList{
-        QStringLiteral("SELECT T.PRKEY,T.LNAM,T.EI,T.BARCODE,T.LGROUP,T.USLUG,T.MINUS,G.LNAM GNAM,T.KVED"),
-        QStringLiteral("FROM TVR T, GROUPS G"), QStringLiteral("WHERE (T.LNAM COLLATE PXW_CYRL)CONTAINING :MASK"),
-        QStringLiteral("and (T.TYP=0 or T.TYP IS NULL)"), QStringLiteral("and G.PRKEY=T.LGROUP")};
-    qrySelect->sql << (showHidden() ? QStringLiteral("AND (T.LNAM LIKE '?%')")
-                                    : QStringLiteral("AND (NOT T.LNAM LIKE '?%')"));
+    qrySelect->sql
+        = QStringList{QStringLiteral("SELECT T.PRKEY,T.LNAM,T.EI,T.BARCODE,T.LGROUP,T.USLUG,T.MINUS,G.LNAM GNAM,T.KVED"),
+                      QStringLiteral("FROM TVR T, GROUPS G"), QStringLiteral("WHERE (T.LNAM COLLATE PXW_CYRL)CONTAINING :MASK"),
+                      QStringLiteral("and (T.TYP=0 or T.TYP IS NULL)"), QStringLiteral("and G.PRKEY=T.LGROUP")};
+    qrySelect->sql << (showHidden() ? QStringLiteral("AND (T.LNAM LIKE '?%')") : QStringLiteral("AND (NOT T.LNAM LIKE '?%')"));
     qrySelect->sql << QStringLiteral("ORDER BY T.LNAM");
 }
 
@@ -238,11 +234,11 @@ void TfrmVocsTvr::PrepareRecord()
 bool TfrmVocsTvr::BeforePost()
 {
     if (m_prototype != 0) {
-        const QString prototypeName =
-            dataModule().ReadFieldText(QStringLiteral("TVR"), QStringLiteral("LNAM"), m_prototype);
+        const QString prototypeName = dataModule().ReadFieldText(QStringLiteral("TVR"), QStringLiteral("LNAM"), m_prototype);
         if (qrySelect->field(QStringLiteral("LNAM")).asString() == prototypeName) {
-            Messages().warning(this, QStringLiteral("Название товара, созданного по подобию, должно отличаться от "
-                                                    "названия товара-прототипа!!!"));
+            Messages().warning(this,
+                               QStringLiteral("Название товара, созданного по подобию, должно отличаться от "
+                                              "названия товара-прототипа!!!"));
             return false;
         }
     }
@@ -307,7 +303,8 @@ bool TfrmVocsTvr::eventFilter(QObject* watched, QEvent* event)
         auto* focus = static_cast<QFocusEvent*>(event);
         if (focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason
             || focus->reason() == Qt::MouseFocusReason)
-            QMetaObject::invokeMethod(this, [this] { PickGroup(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { PickGroup(); }, Qt::QueuedConnection);
     } else if (watched == dbgrdPriceTag && event->type() == QEvent::KeyRelease
                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         MarkPriceTag();
@@ -346,12 +343,12 @@ void TfrmVocsTvr::buildPriceTagPage()
     tabsPriceTag->addTab(QStringLiteral("Весь список"));
     tabsPriceTag->addTab(QStringLiteral("Отмеченный товар"));
     layout->addWidget(tabsPriceTag);
-    layout->addWidget(new QLabel(
-        QStringLiteral("Отметьте товар для ценников клавишей \"пробел\" или кнопкой \"Отметить\""), tsPrintPriceTag));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Отметьте товар для ценников клавишей \"пробел\" или кнопкой \"Отметить\""), tsPrintPriceTag));
     qryPriceTag = dataModule().NewQuery(this);
     dbgrdPriceTag = new TDBGrid(tsPrintPriceTag);
     dbgrdPriceTag->setObjectName(QStringLiteral("dbgrdPriceTag"));
-    dbgrdPriceTag->setLayoutName(QStringLiteral("TDBGridPriceTag"));   // apart from the goods list's layout
+    dbgrdPriceTag->setLayoutName(QStringLiteral("TDBGridPriceTag")); // apart from the goods list's layout
     dbgrdPriceTag->setQuery(qryPriceTag);
     dbgrdPriceTag->installEventFilter(this);
     dbgrdPriceTag->setItemDelegate(new MarkedRowDelegate(qryPriceTag, &m_marked, dbgrdPriceTag));
@@ -396,10 +393,9 @@ void TfrmVocsTvr::refreshPriceTags()
     if (!onPriceTagPage())
         return;
     qryPriceTag->close();
-    qryPriceTag->sql = QStringList{QStringLiteral("SELECT T.*,G.LNAM GNAM FROM TVR T, GROUPS G"),
-                                   QStringLiteral("WHERE G.PRKEY=T.LGROUP"),
-                                   QStringLiteral("and (T.LNAM COLLATE PXW_CYRL)CONTAINING :MASK"),
-                                   QStringLiteral("AND (NOT T.LNAM LIKE '?%')")};
+    qryPriceTag->sql = QStringList{
+        QStringLiteral("SELECT T.*,G.LNAM GNAM FROM TVR T, GROUPS G"), QStringLiteral("WHERE G.PRKEY=T.LGROUP"),
+        QStringLiteral("and (T.LNAM COLLATE PXW_CYRL)CONTAINING :MASK"), QStringLiteral("AND (NOT T.LNAM LIKE '?%')")};
     if (tabsPriceTag->currentIndex() == 1) {
         // Only the marked goods: the keys are the program's own integers.
         QStringList keys;

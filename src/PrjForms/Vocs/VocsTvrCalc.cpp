@@ -52,7 +52,7 @@ QString MaterialText(const QString& name, const QString& unit)
 // before the cell editor sees them.
 class CostingRowDelegate : public QStyledItemDelegate {
 public:
-    CostingRowDelegate(Query* query, QObject* parent) : QStyledItemDelegate(parent), m_query(query) {}
+    CostingRowDelegate(Query* query, QObject* parent) : QStyledItemDelegate(parent), m_query(query) { }
 
     std::function<bool(QWidget* editor, const QKeyEvent& key)> onEditorKey;
 
@@ -104,8 +104,8 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     });
 
     // The goods card's code, service and negative-stock fields do not concern articles.
-    for (QWidget* w : {static_cast<QWidget*>(lblBarcode), static_cast<QWidget*>(edtBarcode),
-                       static_cast<QWidget*>(chkUslug), static_cast<QWidget*>(chkMinus)})
+    for (QWidget* w : {static_cast<QWidget*>(lblBarcode), static_cast<QWidget*>(edtBarcode), static_cast<QWidget*>(chkUslug),
+                       static_cast<QWidget*>(chkMinus)})
         w->setVisible(false);
     if (auto* label = qobject_cast<QLabel*>(fieldsLayout->labelForField(edtName)))
         label->setText(QStringLiteral("* Наименование изделия"));
@@ -185,8 +185,7 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
             m_chosen = cbbxTvrSelector->currentIndex();
     });
     connect(cbbxTvrSelector, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!m_choosing || (m_chosen >= 0 && m_chosen < cbbxTvrSelector->count()
-                            && text == cbbxTvrSelector->itemText(m_chosen)))
+        if (!m_choosing || (m_chosen >= 0 && m_chosen < cbbxTvrSelector->count() && text == cbbxTvrSelector->itemText(m_chosen)))
             return;
         QLineEdit* edit = cbbxTvrSelector->lineEdit();
         const int caret = edit->cursorPosition();
@@ -258,21 +257,21 @@ TfrmVocsTvrCalc::TfrmVocsTvrCalc(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
         return true;
     };
     dbgrdCalc->setItemDelegate(delegate);
-    SetGridColumns(dbgrdCalc, {{QStringLiteral("FullName"), Qt::AlignLeft, QStringLiteral("Наименование"), 356},
-                               {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Кол-во")},
-                               {QStringLiteral("UCH"), Qt::AlignRight, QStringLiteral("Цена расчета"), 115},
-                               {QStringLiteral("Summa"), Qt::AlignRight, QStringLiteral("Сумма")},
-                               {QStringLiteral("LastPrice"), Qt::AlignRight, QStringLiteral("Последняя цена"), 115}});
+    SetGridColumns(dbgrdCalc,
+                   {{QStringLiteral("FullName"), Qt::AlignLeft, QStringLiteral("Наименование"), 356},
+                    {QStringLiteral("KOL"), Qt::AlignRight, QStringLiteral("Кол-во")},
+                    {QStringLiteral("UCH"), Qt::AlignRight, QStringLiteral("Цена расчета"), 115},
+                    {QStringLiteral("Summa"), Qt::AlignRight, QStringLiteral("Сумма")},
+                    {QStringLiteral("LastPrice"), Qt::AlignRight, QStringLiteral("Последняя цена"), 115}});
     LoadGridLayout(className(), *dbgrdCalc, dm);
     dbgrdCalc->installEventFilter(this);
 
-    qrySelect->insertSql = {
-        QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE,LGROUP,USLUG,MINUS,KVED,TYP,KOL,UCH,PROD,ETC)"),
-        QStringLiteral("VALUES (:PRKEY,:LNAM,:EI,:BARCODE,:LGROUP,:USLUG,:MINUS,:KVED,:TYP,:KOL,:UCH,:PROD,:ETC)")};
-    qrySelect->modifySql = {
-        QStringLiteral("UPDATE TVR SET PRKEY=:PRKEY,LNAM=:LNAM,EI=:EI,BARCODE=:BARCODE,LGROUP=:LGROUP,"),
-        QStringLiteral("USLUG=:USLUG,MINUS=:MINUS,KVED=:KVED,TYP=:TYP,KOL=:KOL,UCH=:UCH,PROD=:PROD,ETC=:ETC"),
-        QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    qrySelect->insertSql
+        = {QStringLiteral("INSERT INTO TVR (PRKEY,LNAM,EI,BARCODE,LGROUP,USLUG,MINUS,KVED,TYP,KOL,UCH,PROD,ETC)"),
+           QStringLiteral("VALUES (:PRKEY,:LNAM,:EI,:BARCODE,:LGROUP,:USLUG,:MINUS,:KVED,:TYP,:KOL,:UCH,:PROD,:ETC)")};
+    qrySelect->modifySql = {QStringLiteral("UPDATE TVR SET PRKEY=:PRKEY,LNAM=:LNAM,EI=:EI,BARCODE=:BARCODE,LGROUP=:LGROUP,"),
+                            QStringLiteral("USLUG=:USLUG,MINUS=:MINUS,KVED=:KVED,TYP=:TYP,KOL=:KOL,UCH=:UCH,PROD=:PROD,ETC=:ETC"),
+                            QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
 }
 
 TfrmVocsTvrCalc::~TfrmVocsTvrCalc()
@@ -287,8 +286,7 @@ void TfrmVocsTvrCalc::BuildSelectSQL()
     qrySelect->sql = QStringList{QStringLiteral("SELECT T.*, G.LNAM GNAM"), QStringLiteral("FROM TVR T, GROUPS G"),
                                  QStringLiteral("WHERE (T.LNAM COLLATE PXW_CYRL)CONTAINING :MASK"),
                                  QStringLiteral("and T.TYP=:ITYP AND T.LGROUP=G.PRKEY")};
-    qrySelect->sql << (showHidden() ? QStringLiteral("AND (T.LNAM LIKE '?%')")
-                                    : QStringLiteral("AND (NOT T.LNAM LIKE '?%')"));
+    qrySelect->sql << (showHidden() ? QStringLiteral("AND (T.LNAM LIKE '?%')") : QStringLiteral("AND (NOT T.LNAM LIKE '?%')"));
     qrySelect->sql << QStringLiteral("ORDER BY T.LNAM");
     qrySelect->setParam(QStringLiteral("ITYP"), 1);
 }
@@ -306,8 +304,8 @@ void TfrmVocsTvrCalc::SetMode(bool browse, bool view, bool edit)
     actImport->setVisible(false);
     actPriceTags->setVisible(false);
     actDecode->setVisible(browse && !showHidden());
-    for (QWidget* w : {static_cast<QWidget*>(lblBarcode), static_cast<QWidget*>(edtBarcode),
-                       static_cast<QWidget*>(chkUslug), static_cast<QWidget*>(chkMinus)})
+    for (QWidget* w : {static_cast<QWidget*>(lblBarcode), static_cast<QWidget*>(edtBarcode), static_cast<QWidget*>(chkUslug),
+                       static_cast<QWidget*>(chkMinus)})
         w->setVisible(false);
     edtKol->setReadOnly(!edit);
     edtProd->setReadOnly(!edit);
@@ -420,8 +418,8 @@ void TfrmVocsTvrCalc::ShowBatchCost(Money cost)
 void TfrmVocsTvrCalc::LoadMaterials(const QString& filter)
 {
     Query q(dataModule().dbMain);
-    q.sql = QStringList{QStringLiteral("SELECT T.PRKEY, T.LNAM, T.EI FROM TVR T"),
-                        QStringLiteral("WHERE (NOT T.LNAM LIKE '?%')"), QStringLiteral("ORDER BY T.LNAM")};
+    q.sql = QStringList{QStringLiteral("SELECT T.PRKEY, T.LNAM, T.EI FROM TVR T"), QStringLiteral("WHERE (NOT T.LNAM LIKE '?%')"),
+                        QStringLiteral("ORDER BY T.LNAM")};
     q.transaction().startIfNeeded();
     q.open();
     m_materials.clear();
@@ -560,9 +558,8 @@ CostingSheetData TfrmVocsTvrCalc::CostingCard()
     card.batchSize = edtKol->text();
     const int kept = qryCalc->recNo();
     for (qryCalc->first(); qryCalc->isOpen() && !qryCalc->eof(); qryCalc->next())
-        card.lines.append({qryCalc->field(QStringLiteral("FullName")).asString(),
-                           qryCalc->field(QStringLiteral("KOL")).asMoney(), qryCalc->field(QStringLiteral("UCH")).asMoney(),
-                           qryCalc->field(QStringLiteral("Summa")).asMoney(),
+        card.lines.append({qryCalc->field(QStringLiteral("FullName")).asString(), qryCalc->field(QStringLiteral("KOL")).asMoney(),
+                           qryCalc->field(QStringLiteral("UCH")).asMoney(), qryCalc->field(QStringLiteral("Summa")).asMoney(),
                            qryCalc->field(QStringLiteral("LastPrice")).asMoney()});
     if (kept >= 0)
         qryCalc->moveTo(kept);
@@ -595,7 +592,7 @@ void TfrmVocsTvrCalc::AddRecipeLine()
 
 void TfrmVocsTvrCalc::OpenSelector()
 {
-    const int column = 0;   // the name column
+    const int column = 0; // the name column
     const QModelIndex index = dbgrdCalc->model()->index(qryCalc->recNo(), column);
     dbgrdCalc->setCurrentIndex(index);
     dbgrdCalc->scrollTo(index);
@@ -760,9 +757,9 @@ void TfrmVocsTvrCalc::DeleteRecipeLine()
 {
     if (!m_inEditMode || !qryCalc->isOpen() || qryCalc->isEmpty())
         return;
-    const int answer = Messages().question(this, QStringLiteral("Удаление"),
-                                           QStringLiteral("Вы уверенны, что хотите удалить запись?"),
-                                           MessageService::Yes | MessageService::No, MessageService::No);
+    const int answer
+        = Messages().question(this, QStringLiteral("Удаление"), QStringLiteral("Вы уверенны, что хотите удалить запись?"),
+                              MessageService::Yes | MessageService::No, MessageService::No);
     if (answer != MessageService::Yes)
         return;
     try {
@@ -788,8 +785,8 @@ void TfrmVocsTvrCalc::Recalculate()
         QList<trade::RecipeLine> recipe;
         const int kept = qryCalc->recNo();
         for (qryCalc->first(); !qryCalc->eof(); qryCalc->next())
-            recipe.append({int(qryCalc->field(QStringLiteral("TVR")).asInteger()),
-                           qryCalc->field(QStringLiteral("KOL")).asMoney()});
+            recipe.append(
+                {int(qryCalc->field(QStringLiteral("TVR")).asInteger()), qryCalc->field(QStringLiteral("KOL")).asMoney()});
         const Money batch = EditedMoney(edtKol);
         const trade::Costing costing = trade::CalculateCosting(dataModule(), recipe, batch);
         bool pricesMoved = false;

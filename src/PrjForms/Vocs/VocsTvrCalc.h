@@ -92,7 +92,7 @@ protected:
 
 private:
     struct Material {
-        QString text;   // name + ", " + unit
+        QString text; // name + ", " + unit
         int key;
     };
     int articleKey() const;
@@ -111,7 +111,7 @@ private:
     Money EditedMoney(QLineEdit* edit) const;
 
     QList<Material> m_materials;
-    QHash<int, QString> m_names;   // every goods item: "name, unit"
+    QHash<int, QString> m_names; // every goods item: "name, unit"
     QList<QPair<int, Money>> m_lastPrices;
     QString m_typed;
     int m_chosen = -1;

@@ -36,8 +36,10 @@ void FillRecipeMatrix(TdtmdlDataStoreProto& dm, TDingerDataIntermediate& grid)
     grid.SetGridSize(0, 0, 10, 10);
     const int first = grid.NewCol();
     int row = grid.NewRow();
-    grid.PutCellText(first, row, QStringLiteral("Расшифровка калькуляций по изделиям и комплектующим на ")
-                                     + Clock::today().toString(QStringLiteral("dd.MM.yyyy")), 0);
+    grid.PutCellText(first, row,
+                     QStringLiteral("Расшифровка калькуляций по изделиям и комплектующим на ")
+                         + Clock::today().toString(QStringLiteral("dd.MM.yyyy")),
+                     0);
     grid.PutCellText(first, grid.NewRow(), QStringLiteral("Слева указаны все изделия, сверху - все комплектующие"), 0);
     grid.PutCellText(first, grid.NewRow(),
                      QStringLiteral("На пересечении столбцов и строк указано количество комплектующих в изделии"), 0);
@@ -100,8 +102,8 @@ TfrmVocsTvrCalc_DecodeReport::TfrmVocsTvrCalc_DecodeReport(TdtmdlDataStoreProto&
     connect(btnExport, &QPushButton::clicked, this, [this] {
         try {
             const TDingerDataIntermediate& grid = dinScreen->data();
-            dinScreen->ExportToSpreadsheet(0, 0, std::max(0, grid.GridColCount() - 1),
-                                           std::max(0, grid.GridRowCount() - 1), windowTitle());
+            dinScreen->ExportToSpreadsheet(0, 0, std::max(0, grid.GridColCount() - 1), std::max(0, grid.GridRowCount() - 1),
+                                           windowTitle());
         } catch (const std::exception& e) {
             ShowErrorMessage(this, e);
         }

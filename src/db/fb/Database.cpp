@@ -18,7 +18,7 @@ namespace {
 // RAII owner of an XPB builder.
 struct Xpb {
     IXpbBuilder* b;
-    explicit Xpb(ThrowStatusWrapper& st, unsigned kind) : b(Util()->getXpbBuilder(&st, kind, nullptr, 0)) {}
+    explicit Xpb(ThrowStatusWrapper& st, unsigned kind) : b(Util()->getXpbBuilder(&st, kind, nullptr, 0)) { }
     ~Xpb() { b->dispose(); }
 };
 

@@ -20,7 +20,7 @@ struct ConnectParams {
     QString database;
     QString user = QStringLiteral("SYSDBA");
     QString password;
-    int dialect = 1;            // store databases are dialect 1, the master database dialect 3
+    int dialect = 1; // store databases are dialect 1, the master database dialect 3
     QString role;
 };
 

@@ -26,7 +26,7 @@ namespace {
 // follows whatever it finds in its lock folder.
 bool isPrivateFolder(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -50,8 +50,8 @@ QString ChooseLockFolder(const QString& runtimeDir, const QString& tempDir)
     // Processes that end up with different folders still cannot share a
     // database, as the engine opens its files exclusively.
     const QDir baseDir(base);
-    for (const QString& entry : baseDir.entryList({name + QStringLiteral("-??????")},
-                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString& entry :
+         baseDir.entryList({name + QStringLiteral("-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString candidate = baseDir.filePath(entry);
         if (isPrivateFolder(candidate))
             return candidate;
@@ -84,10 +84,10 @@ void HoldEngine()
         return;
     Firebird::IStatus* status = Master()->getStatus();
     Firebird::CheckStatusWrapper st(status);
-    heldEngine =
-        Master()->getPluginManager()->getPlugins(&st, Firebird::IPluginManager::TYPE_PROVIDER, PANTRIX_FB_ENGINE_NAME, nullptr);
+    heldEngine
+        = Master()->getPluginManager()->getPlugins(&st, Firebird::IPluginManager::TYPE_PROVIDER, PANTRIX_FB_ENGINE_NAME, nullptr);
     if (st.getState() & Firebird::IStatus::STATE_ERRORS)
-        heldEngine = nullptr;  // without the engine (a client-only installation) there is nothing to hold
+        heldEngine = nullptr; // without the engine (a client-only installation) there is nothing to hold
     // Registered once the engine and the plugins it loads on its first
     // connection are in, so that it runs before their exit handlers, whose
     // shutdown waits for every held plugin.

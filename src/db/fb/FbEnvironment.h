@@ -5,7 +5,7 @@
 namespace Firebird {
 class IMaster;
 class IUtil;
-}
+} // namespace Firebird
 
 namespace fb {
 

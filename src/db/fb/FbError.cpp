@@ -8,28 +8,21 @@
 namespace fb {
 
 namespace {
-constexpr long kExcept = 335544517L;          // isc_except
-constexpr long kRandom = 335544382L;          // isc_random
-constexpr long kDeadlock = 335544336L;        // isc_deadlock
-constexpr long kLockConflict = 335544345L;    // isc_lock_conflict
-constexpr long kUpdateConflict = 335544451L;  // isc_update_conflict
-constexpr long kArithmetic = 335544321L;      // isc_arith_except
-constexpr long kNumericRange = 335544916L;    // isc_numeric_out_of_range
+constexpr long kExcept = 335544517L; // isc_except
+constexpr long kRandom = 335544382L; // isc_random
+constexpr long kDeadlock = 335544336L; // isc_deadlock
+constexpr long kLockConflict = 335544345L; // isc_lock_conflict
+constexpr long kUpdateConflict = 335544451L; // isc_update_conflict
+constexpr long kArithmetic = 335544321L; // isc_arith_except
+constexpr long kNumericRange = 335544916L; // isc_numeric_out_of_range
 constexpr long kIntegerOverflow = 335544779L; // isc_exception_integer_overflow
-}
+} // namespace
 
-Error::Error(const QString& text)
-    : std::runtime_error(text.toStdString()), m_text(text)
-{
-}
+Error::Error(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) { }
 
 Error::Error(const QString& text, QList<long> codes, QString exceptionName, QString exceptionMessage, int sqlCode)
-    : std::runtime_error(text.toStdString()),
-      m_text(text),
-      m_codes(std::move(codes)),
-      m_exceptionName(std::move(exceptionName)),
-      m_exceptionMessage(std::move(exceptionMessage)),
-      m_sqlCode(sqlCode)
+    : std::runtime_error(text.toStdString()), m_text(text), m_codes(std::move(codes)), m_exceptionName(std::move(exceptionName)),
+      m_exceptionMessage(std::move(exceptionMessage)), m_sqlCode(sqlCode)
 {
 }
 
@@ -140,7 +133,7 @@ QString Error::userMessage() const
         // The stock rules change the goods' card (KARTS, by CHANGE_KART): the
         // goods is what the other workstation holds.
         const bool goods = m_text.contains(QLatin1String("CHANGE_KART"), Qt::CaseInsensitive)
-                        || m_text.contains(QLatin1String("KARTS"), Qt::CaseInsensitive);
+            || m_text.contains(QLatin1String("KARTS"), Qt::CaseInsensitive);
         return (goods ? Msg::GoodsBusy : Msg::DataBusy) + Msg::ServerTextBelow.arg(m_text);
     }
     if (isNumericOverflow())

@@ -11,7 +11,7 @@ bool isNamePart(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
-}
+} // namespace
 
 qsizetype SkipLiteralOrComment(const QString& sql, qsizetype i)
 {

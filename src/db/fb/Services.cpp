@@ -32,7 +32,7 @@ public:
         if (empty < 0)
             return;
         if (empty == STDIN_FILENO) {
-            m_saved = -1;   // there was none: the empty device stands in for the run
+            m_saved = -1; // there was none: the empty device stands in for the run
             return;
         }
         m_saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -62,12 +62,12 @@ private:
         return m;
     }
     std::unique_lock<std::mutex> m_lock;
-    int m_saved = -2;   // -2: untouched; -1: there was no standard input
+    int m_saved = -2; // -2: untouched; -1: there was no standard input
 };
 
 struct Xpb {
     IXpbBuilder* b;
-    Xpb(ThrowStatusWrapper& st, unsigned kind) : b(Util()->getXpbBuilder(&st, kind, nullptr, 0)) {}
+    Xpb(ThrowStatusWrapper& st, unsigned kind) : b(Util()->getXpbBuilder(&st, kind, nullptr, 0)) { }
     ~Xpb() { b->dispose(); }
 };
 
@@ -85,7 +85,8 @@ void runService(const ServiceConnection& conn, const std::function<void(ThrowSta
         attach.b->insertString(&st, isc_spb_user_name, conn.user.toUtf8().constData());
         if (!conn.password.isEmpty())
             attach.b->insertString(&st, isc_spb_password, conn.password.toUtf8().constData());
-        const QByteArray name = conn.host.isEmpty() ? QByteArray("service_mgr") : (conn.host + QStringLiteral(":service_mgr")).toUtf8();
+        const QByteArray name
+            = conn.host.isEmpty() ? QByteArray("service_mgr") : (conn.host + QStringLiteral(":service_mgr")).toUtf8();
         IProvider* provider = Master()->getDispatcher();
         svc = provider->attachServiceManager(&st, name.constData(), attach.b->getBufferLength(&st), attach.b->getBuffer(&st));
         provider->release();
@@ -139,12 +140,15 @@ void runService(const ServiceConnection& conn, const std::function<void(ThrowSta
 
 void Backup(const ServiceConnection& conn, const QString& databasePath, const QString& backupFile, const ServiceOutput& output)
 {
-    runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
-        b->insertTag(&st, isc_action_svc_backup);
-        b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
-        b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
-        b->insertTag(&st, isc_spb_verbose);
-    }, output);
+    runService(
+        conn,
+        [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
+            b->insertTag(&st, isc_action_svc_backup);
+            b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
+            b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+            b->insertTag(&st, isc_spb_verbose);
+        },
+        output);
 }
 
 void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath, int pageSize,
@@ -157,29 +161,32 @@ void Restore(const ServiceConnection& conn, const QString& backupFile, const QSt
     bool finished = false;
     QStringList errors;
     QStringList last;
-    runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
-        b->insertTag(&st, isc_action_svc_restore);
-        b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
-        b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
-        b->insertInt(&st, isc_spb_options, isc_spb_res_replace);
-        if (pageSize > 0)
-            b->insertInt(&st, isc_spb_res_page_size, pageSize);
-        b->insertTag(&st, isc_spb_verbose);
-    }, [&](const QString& line) {
-        const QString text = line.trimmed();
-        if (text.contains(QLatin1String("finishing, closing, and going home")))
-            finished = true;
-        if (text.contains(QLatin1String("ERROR:"), Qt::CaseSensitive))
-            errors.append(text);
-        if (!text.isEmpty())
-            last = {text};
-        if (output)
-            output(line);
-    });
+    runService(
+        conn,
+        [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
+            b->insertTag(&st, isc_action_svc_restore);
+            b->insertString(&st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+            b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
+            b->insertInt(&st, isc_spb_options, isc_spb_res_replace);
+            if (pageSize > 0)
+                b->insertInt(&st, isc_spb_res_page_size, pageSize);
+            b->insertTag(&st, isc_spb_verbose);
+        },
+        [&](const QString& line) {
+            const QString text = line.trimmed();
+            if (text.contains(QLatin1String("finishing, closing, and going home")))
+                finished = true;
+            if (text.contains(QLatin1String("ERROR:"), Qt::CaseSensitive))
+                errors.append(text);
+            if (!text.isEmpty())
+                last = {text};
+            if (output)
+                output(line);
+        });
     if (finished && errors.isEmpty())
         return;
-    QString text = QStringLiteral("Архив \"%1\" неполный или поврежден: восстановление из него не дошло до конца.")
-                       .arg(backupFile);
+    QString text
+        = QStringLiteral("Архив \"%1\" неполный или поврежден: восстановление из него не дошло до конца.").arg(backupFile);
     if (!errors.isEmpty())
         text += QLatin1Char('\r') + errors.mid(0, 5).join(QLatin1Char('\r'));
     else if (!last.isEmpty())
@@ -192,18 +199,21 @@ void Restore(const ServiceConnection& conn, const QString& backupFile, const QSt
 QStringList Validate(const ServiceConnection& conn, const QString& databasePath, const ServiceOutput& output)
 {
     QStringList errors;
-    runService(conn, [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
-        b->insertTag(&st, isc_action_svc_validate);
-        b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
-    }, [&](const QString& line) {
-        // Lines start with the time: "12:00:00.00 Error: Index 1 is corrupt ...",
-        // "12:00:00.00 Relation 128 (T) : 16 ERRORS found".
-        const QString text = line.trimmed();
-        if (text.contains(QLatin1String(" Error: ")) || text.contains(QLatin1String("ERRORS found")))
-            errors.append(text);
-        if (output)
-            output(line);
-    });
+    runService(
+        conn,
+        [&](ThrowStatusWrapper& st, IXpbBuilder* b) {
+            b->insertTag(&st, isc_action_svc_validate);
+            b->insertString(&st, isc_spb_dbname, databasePath.toUtf8().constData());
+        },
+        [&](const QString& line) {
+            // Lines start with the time: "12:00:00.00 Error: Index 1 is corrupt ...",
+            // "12:00:00.00 Relation 128 (T) : 16 ERRORS found".
+            const QString text = line.trimmed();
+            if (text.contains(QLatin1String(" Error: ")) || text.contains(QLatin1String("ERRORS found")))
+                errors.append(text);
+            if (output)
+                output(line);
+        });
     return errors;
 }
 

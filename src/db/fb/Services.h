@@ -9,7 +9,7 @@ namespace fb {
 
 // Which service manager to use: the embedded one (host empty) or a server's.
 struct ServiceConnection {
-    QString host;       // "", "localhost", "127.0.0.1/3051"
+    QString host; // "", "localhost", "127.0.0.1/3051"
     QString user = QStringLiteral("SYSDBA");
     QString password;
 };
@@ -27,8 +27,8 @@ void Backup(const ServiceConnection& conn, const QString& databasePath, const QS
 // without an error (a cut copy ends the service without an error status);
 // otherwise throws fb::Error saying so in Russian, with the service's error
 // lines or its last line. What the database holds then is of no use.
-void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath,
-             int pageSize = 0, const ServiceOutput& output = {});
+void Restore(const ServiceConnection& conn, const QString& backupFile, const QString& databasePath, int pageSize = 0,
+             const ServiceOutput& output = {});
 
 // Validates a database with the engine's online validation (other
 // attachments may stay). Returns the lines the engine reported as errors;

@@ -49,17 +49,28 @@ auto guarded(const Database& db, const QString& sql, F&& f)
 StatementType toStatementType(unsigned t)
 {
     switch (t) {
-    case isc_info_sql_stmt_select: return StatementType::Select;
-    case isc_info_sql_stmt_insert: return StatementType::Insert;
-    case isc_info_sql_stmt_update: return StatementType::Update;
-    case isc_info_sql_stmt_delete: return StatementType::Delete;
-    case isc_info_sql_stmt_ddl: return StatementType::Ddl;
-    case isc_info_sql_stmt_exec_procedure: return StatementType::ExecProcedure;
-    case isc_info_sql_stmt_select_for_upd: return StatementType::SelectForUpdate;
-    case isc_info_sql_stmt_commit: return StatementType::Commit;
-    case isc_info_sql_stmt_rollback: return StatementType::Rollback;
-    case isc_info_sql_stmt_start_trans: return StatementType::StartTransaction;
-    default: return StatementType::Other;
+    case isc_info_sql_stmt_select:
+        return StatementType::Select;
+    case isc_info_sql_stmt_insert:
+        return StatementType::Insert;
+    case isc_info_sql_stmt_update:
+        return StatementType::Update;
+    case isc_info_sql_stmt_delete:
+        return StatementType::Delete;
+    case isc_info_sql_stmt_ddl:
+        return StatementType::Ddl;
+    case isc_info_sql_stmt_exec_procedure:
+        return StatementType::ExecProcedure;
+    case isc_info_sql_stmt_select_for_upd:
+        return StatementType::SelectForUpdate;
+    case isc_info_sql_stmt_commit:
+        return StatementType::Commit;
+    case isc_info_sql_stmt_rollback:
+        return StatementType::Rollback;
+    case isc_info_sql_stmt_start_trans:
+        return StatementType::StartTransaction;
+    default:
+        return StatementType::Other;
     }
 }
 
@@ -69,19 +80,28 @@ ValueKind kindOf(unsigned type, int subType, int scale, unsigned charset)
 {
     switch (type) {
     case SQL_TEXT:
-    case SQL_VARYING: return charset == kOctets ? ValueKind::Binary : ValueKind::Text;
+    case SQL_VARYING:
+        return charset == kOctets ? ValueKind::Binary : ValueKind::Text;
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: return scale < 0 ? ValueKind::Float : ValueKind::Integer;
+    case SQL_INT64:
+        return scale < 0 ? ValueKind::Float : ValueKind::Integer;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return ValueKind::Float;
-    case SQL_TIMESTAMP: return ValueKind::Timestamp;
-    case SQL_TYPE_DATE: return ValueKind::Date;
-    case SQL_TYPE_TIME: return ValueKind::Time;
-    case SQL_BLOB: return subType == 1 ? ValueKind::TextBlob : ValueKind::BinaryBlob;
-    case SQL_BOOLEAN: return ValueKind::Boolean;
-    default: return ValueKind::Other;
+    case SQL_D_FLOAT:
+        return ValueKind::Float;
+    case SQL_TIMESTAMP:
+        return ValueKind::Timestamp;
+    case SQL_TYPE_DATE:
+        return ValueKind::Date;
+    case SQL_TYPE_TIME:
+        return ValueKind::Time;
+    case SQL_BLOB:
+        return subType == 1 ? ValueKind::TextBlob : ValueKind::BinaryBlob;
+    case SQL_BOOLEAN:
+        return ValueKind::Boolean;
+    default:
+        return ValueKind::Other;
     }
 }
 
@@ -128,20 +148,24 @@ QDateTime toDateTime(const QVariant& v, bool* ok)
 {
     *ok = true;
     switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
         if (s.compare(QLatin1String("NOW"), Qt::CaseInsensitive) == 0)
             return QDateTime::currentDateTime();
-        for (const char* f : {"dd.MM.yyyy", "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "yyyy-MM-dd", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm:ss"}) {
+        for (const char* f : {"dd.MM.yyyy", "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "yyyy-MM-dd", "yyyy-MM-ddThh:mm:ss",
+                              "yyyy-MM-dd hh:mm:ss"}) {
             QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
             if (dt.isValid())
                 return dt;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     *ok = false;
     return {};
@@ -168,8 +192,8 @@ double toDouble(const QVariant& v, bool* ok)
 bool integerParam(const QVariant& v, int sqlType, int scale, bool* ok, qint64* result)
 {
     const qint64 limit = sqlType == SQL_SHORT ? qint64(std::numeric_limits<qint16>::max())
-                         : sqlType == SQL_LONG ? qint64(std::numeric_limits<qint32>::max())
-                                               : std::numeric_limits<qint64>::max();
+        : sqlType == SQL_LONG                 ? qint64(std::numeric_limits<qint32>::max())
+                                              : std::numeric_limits<qint64>::max();
     const int typeId = v.typeId();
     if (scale >= 0 && (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt)) {
         *ok = true;
@@ -203,10 +227,7 @@ QString paramLabel(const QStringList& names, size_t i)
 
 } // namespace
 
-Statement::Statement(Transaction& transaction)
-    : m_tr(&transaction)
-{
-}
+Statement::Statement(Transaction& transaction) : m_tr(&transaction) { }
 
 Statement::~Statement()
 {
@@ -392,8 +413,8 @@ void Statement::writeParams()
         bool ok = true;
         switch (p.sqlType) {
         case SQL_VARYING: {
-            const QByteArray bytes = (p.charset == kOctets && v.typeId() == QMetaType::QByteArray) ? v.toByteArray()
-                                                                                                  : v.toString().toUtf8();
+            const QByteArray bytes
+                = (p.charset == kOctets && v.typeId() == QMetaType::QByteArray) ? v.toByteArray() : v.toString().toUtf8();
             if (unsigned(bytes.size()) > p.length)
                 throw Error(QStringLiteral("Слишком длинное значение параметра %1.").arg(paramLabel(m_paramPositionNames, i)));
             const quint16 len = quint16(bytes.size());
@@ -441,7 +462,8 @@ void Statement::writeParams()
             const QDateTime dt = toDateTime(v, &ok);
             if (ok) {
                 ISC_TIMESTAMP ts;
-                ts.timestamp_date = util->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
+                ts.timestamp_date
+                    = util->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
                 ts.timestamp_time = util->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
                                                      unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
                 std::memcpy(data, &ts, sizeof ts);
@@ -451,7 +473,8 @@ void Statement::writeParams()
         case SQL_TYPE_DATE: {
             const QDateTime dt = toDateTime(v, &ok);
             if (ok) {
-                const ISC_DATE d = util->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
+                const ISC_DATE d
+                    = util->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
                 std::memcpy(data, &d, sizeof d);
             }
             break;
@@ -459,7 +482,8 @@ void Statement::writeParams()
         case SQL_TYPE_TIME: {
             const QTime t = v.typeId() == QMetaType::QTime ? v.toTime() : toDateTime(v, &ok).time();
             if (ok) {
-                const ISC_TIME x = util->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec() * 10));
+                const ISC_TIME x
+                    = util->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec() * 10));
                 std::memcpy(data, &x, sizeof x);
             }
             break;
@@ -476,7 +500,7 @@ void Statement::writeParams()
             else if (p.subType == 1)
                 bytes = v.toString().toUtf8();
             else
-                bytes = ToCp1251(v.toString());   // binary blobs hold text in code page 1251
+                bytes = ToCp1251(v.toString()); // binary blobs hold text in code page 1251
             writeBlob(data, bytes);
             break;
         }

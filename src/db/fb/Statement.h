@@ -13,7 +13,7 @@ namespace Firebird {
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
-}
+} // namespace Firebird
 
 namespace fb {
 
@@ -21,38 +21,48 @@ class Transaction;
 
 // What kind of value a column or parameter holds, as the program sees it.
 enum class ValueKind {
-    Text,       // CHAR, VARCHAR → QString (CHAR trimmed on the right)
-    Integer,    // SMALLINT, INTEGER, BIGINT without scale → qint64
-    Float,      // DOUBLE, FLOAT, and NUMERIC: in dialect 1 NUMERIC(15,4) is a double,
-                // NUMERIC(p<=9,s) a scaled integer; both arrive as double
-    Timestamp,  // TIMESTAMP (a dialect-1 DATE) → QDateTime
-    Date,       // DATE (dialect 3) → QDate
-    Time,       // TIME → QTime
-    TextBlob,   // BLOB SUB_TYPE 1 → QString (the server transliterates it)
+    Text, // CHAR, VARCHAR → QString (CHAR trimmed on the right)
+    Integer, // SMALLINT, INTEGER, BIGINT without scale → qint64
+    Float, // DOUBLE, FLOAT, and NUMERIC: in dialect 1 NUMERIC(15,4) is a double,
+    // NUMERIC(p<=9,s) a scaled integer; both arrive as double
+    Timestamp, // TIMESTAMP (a dialect-1 DATE) → QDateTime
+    Date, // DATE (dialect 3) → QDate
+    Time, // TIME → QTime
+    TextBlob, // BLOB SUB_TYPE 1 → QString (the server transliterates it)
     BinaryBlob, // BLOB SUB_TYPE 0 and others → QByteArray as stored
-    Boolean,    // BOOLEAN → bool
-    Binary,     // CHAR/VARCHAR CHARACTER SET OCTETS → QByteArray
+    Boolean, // BOOLEAN → bool
+    Binary, // CHAR/VARCHAR CHARACTER SET OCTETS → QByteArray
     Other
 };
 
 struct ColumnInfo {
-    QString name;       // alias as the statement names it
-    QString field;      // underlying field, empty for expressions
-    QString relation;   // underlying table, empty for expressions
+    QString name; // alias as the statement names it
+    QString field; // underlying field, empty for expressions
+    QString relation; // underlying table, empty for expressions
     ValueKind kind = ValueKind::Other;
     unsigned sqlType = 0;
     int subType = 0;
     int scale = 0;
-    unsigned length = 0;    // bytes in the message
+    unsigned length = 0; // bytes in the message
     unsigned charset = 0;
     bool nullable = true;
-    unsigned offset = 0;     // position of the value in the message buffer
+    unsigned offset = 0; // position of the value in the message buffer
     unsigned nullOffset = 0; // position of its null flag
 };
 
 enum class StatementType {
-    Unknown, Select, Insert, Update, Delete, Ddl, ExecProcedure, SelectForUpdate,
-    Commit, Rollback, StartTransaction, Other
+    Unknown,
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Ddl,
+    ExecProcedure,
+    SelectForUpdate,
+    Commit,
+    Rollback,
+    StartTransaction,
+    Other
 };
 
 // A prepared statement with named parameters. Rows of a SELECT are fetched one
@@ -102,7 +112,7 @@ public:
 
     int columnCount() const { return int(m_columns.size()); }
     const ColumnInfo& column(int index) const { return m_columns[size_t(index)]; }
-    int columnIndex(const QString& name) const;  // -1 when absent; case-insensitive
+    int columnIndex(const QString& name) const; // -1 when absent; case-insensitive
     QVariant value(int index) const { return m_row[size_t(index)]; }
     QVariant value(const QString& name) const;
     const std::vector<QVariant>& row() const { return m_row; }
@@ -122,7 +132,7 @@ private:
     QString m_sql;
     StatementType m_type = StatementType::Unknown;
     std::vector<ColumnInfo> m_params;
-    QStringList m_paramPositionNames;   // name of each "?"
+    QStringList m_paramPositionNames; // name of each "?"
     QStringList m_paramNames;
     std::vector<QVariant> m_paramValues;
     std::vector<ColumnInfo> m_columns;

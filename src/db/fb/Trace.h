@@ -10,12 +10,24 @@ namespace fb {
 // texts and actions are reported: never parameter values, blob contents or
 // connection parameters (passwords).
 struct TraceEvent {
-    enum class Kind { Connect, Disconnect, Prepare, Execute, Fetch, StartTransaction, Commit, CommitRetaining, Rollback, RollbackRetaining, Error };
+    enum class Kind {
+        Connect,
+        Disconnect,
+        Prepare,
+        Execute,
+        Fetch,
+        StartTransaction,
+        Commit,
+        CommitRetaining,
+        Rollback,
+        RollbackRetaining,
+        Error
+    };
     Kind kind;
-    QString database;   // the connection string without credentials
-    QString sql;        // statement text for Prepare/Execute, empty otherwise
+    QString database; // the connection string without credentials
+    QString sql; // statement text for Prepare/Execute, empty otherwise
     qint64 elapsedUs = 0;
-    QString errorText;  // for Error
+    QString errorText; // for Error
 };
 
 using TraceHook = std::function<void(const TraceEvent&)>;

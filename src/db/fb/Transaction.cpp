@@ -46,8 +46,7 @@ TransactionParams TransactionParams::fromLines(const QStringList& lines)
     return p;
 }
 
-Transaction::Transaction(Database& db, TransactionParams params)
-    : m_db(&db), m_params(params)
+Transaction::Transaction(Database& db, TransactionParams params) : m_db(&db), m_params(params)
 {
     m_db->registerTransaction(this);
 }
@@ -90,7 +89,10 @@ QByteArray buildTpb(const TransactionParams& p)
             tpb.append(char(isc_tpb_lock_timeout));
             tpb.append(char(4));
             const quint32 v = quint32(p.lockTimeout);
-            tpb.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)).append(char((v >> 16) & 0xFF)).append(char((v >> 24) & 0xFF));
+            tpb.append(char(v & 0xFF))
+                .append(char((v >> 8) & 0xFF))
+                .append(char((v >> 16) & 0xFF))
+                .append(char((v >> 24) & 0xFF));
         }
     } else {
         tpb.append(char(isc_tpb_nowait));

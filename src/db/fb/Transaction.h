@@ -20,7 +20,7 @@ struct TransactionParams {
     Isolation isolation = Isolation::ReadCommitted;
     bool recVersion = true;
     bool wait = false;
-    int lockTimeout = 0;    // seconds, with wait; 0 = wait without limit
+    int lockTimeout = 0; // seconds, with wait; 0 = wait without limit
     bool readOnly = false;
 
     // Reads parameter lines as windows describe them: "read_committed",
@@ -47,7 +47,11 @@ public:
 
     bool isActive() const { return m_handle != nullptr; }
     void start();
-    void startIfNeeded() { if (!m_handle) start(); }
+    void startIfNeeded()
+    {
+        if (!m_handle)
+            start();
+    }
     void commit();
     void commitRetaining();
     void rollback();

@@ -76,11 +76,11 @@ struct Report::Pass {
     QPagedPaintDevice& device;
     QPainter* painter;
     qreal pxPerMm;
-    qreal pageHeight;   // mm of the printable area
+    qreal pageHeight; // mm of the printable area
     qreal footerHeight = 0;
     qreal y = 0;
     qreal columnTop = 0;
-    qreal lowest = 0;   // the lowest bottom of the detail columns of this page
+    qreal lowest = 0; // the lowest bottom of the detail columns of this page
     int column = 0;
 
     QFont fontOf(const Field& f) const
@@ -92,10 +92,7 @@ struct Report::Pass {
         return font;
     }
 
-    static int flagsOf(const Field& f)
-    {
-        return int(f.alignment) | (f.wordWrap ? int(Qt::TextWordWrap) : 0);
-    }
+    static int flagsOf(const Field& f) { return int(f.alignment) | (f.wordWrap ? int(Qt::TextWordWrap) : 0); }
 
     static QString textOf(const Field& f)
     {

@@ -32,30 +32,55 @@ enum Side { NoSides = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, Box = 15 };
 // band's top left corner.
 struct Field {
     QRectF rect;
-    std::function<QString()> value;                      // the text printed
-    std::function<QString(const QString&)> onPrint;       // may replace the text
+    std::function<QString()> value; // the text printed
+    std::function<QString(const QString&)> onPrint; // may replace the text
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    qreal fontSize = 0;   // points; 0: the report's font size
+    qreal fontSize = 0; // points; 0: the report's font size
     bool bold = false;
     bool wordWrap = false;
-    bool stretch = false;   // grows downwards to hold its wrapped text
+    bool stretch = false; // grows downwards to hold its wrapped text
     int frame = NoSides;
     bool visible = true;
 
-    Field& align(Qt::Alignment a) { alignment = a; return *this; }
-    Field& size(qreal points) { fontSize = points; return *this; }
-    Field& strong() { bold = true; return *this; }
-    Field& wrap() { wordWrap = true; return *this; }
-    Field& stretching() { wordWrap = true; stretch = true; return *this; }
-    Field& boxed(int sides = Box) { frame = sides; return *this; }
+    Field& align(Qt::Alignment a)
+    {
+        alignment = a;
+        return *this;
+    }
+    Field& size(qreal points)
+    {
+        fontSize = points;
+        return *this;
+    }
+    Field& strong()
+    {
+        bold = true;
+        return *this;
+    }
+    Field& wrap()
+    {
+        wordWrap = true;
+        return *this;
+    }
+    Field& stretching()
+    {
+        wordWrap = true;
+        stretch = true;
+        return *this;
+    }
+    Field& boxed(int sides = Box)
+    {
+        frame = sides;
+        return *this;
+    }
 };
 
 class Band {
 public:
-    Band(Kind kind, qreal height) : m_kind(kind), height(height) {}
+    Band(Kind kind, qreal height) : height(height), m_kind(kind) { }
 
     Kind kind() const { return m_kind; }
-    qreal height;   // millimetres, the least height
+    qreal height; // millimetres, the least height
     std::deque<Field> fields;
     // Runs before the band prints; false leaves the band out (with its child).
     std::function<bool()> beforePrint;
@@ -82,10 +107,10 @@ public:
 
     QPageSize pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    QMarginsF margins = QMarginsF(10, 10, 10, 10);   // mm
+    QMarginsF margins = QMarginsF(10, 10, 10, 10); // mm
     QFont font = QFont(QStringLiteral("Liberation Sans"), 9);
-    int detailColumns = 1;      // detail columns per page, filled down first
-    qreal columnSpacing = 0;    // mm between detail columns
+    int detailColumns = 1; // detail columns per page, filled down first
+    qreal columnSpacing = 0; // mm between detail columns
 
     std::function<int()> rowCount;
     std::function<void(int row)> selectRow;
@@ -100,7 +125,7 @@ public:
     std::vector<Band*> bands();
 
     // System fields.
-    int lineNumber() const { return m_line; }          // running line number from 1
+    int lineNumber() const { return m_line; } // running line number from 1
     int lineCount() const { return m_count; }
     QDateTime printTime() const { return m_printTime; }
     int pageNumber() const { return m_page; }

@@ -83,9 +83,13 @@ void TqrepIncome2::Build()
     band::Band& tag = m_report.addBand(Kind::Detail, 28);
     tag.text(QRectF(0, 0, w, 28), QString()).boxed();
     tag.field(QRectF(1.5, 1, w - 3, 14), [this] { return line().LNAM + QStringLiteral(", ") + line().EI; })
-        .align(Qt::AlignCenter).wrap().size(9);
+        .align(Qt::AlignCenter)
+        .wrap()
+        .size(9);
     tag.field(QRectF(1.5, 15, w - 3, 12), [this] { return prod(line().PROD); })
-        .align(Qt::AlignRight | Qt::AlignVCenter).size(20).strong();
+        .align(Qt::AlignRight | Qt::AlignVCenter)
+        .size(20)
+        .strong();
 }
 
 // --- Outgoing waybill ----------------------------------------------------
@@ -94,7 +98,8 @@ QString TqrepIssue::OwnerText() const
 {
     QString text = owner("LNAM");
     if (!owner("ADDRESS").isEmpty())
-        text += QStringLiteral("\nАдрес: ") + QStringLiteral(" г. ") + owner("CITY") + QStringLiteral(", ") + owner("ADDRESS") + QStringLiteral(", ");
+        text += QStringLiteral("\nАдрес: ") + QStringLiteral(" г. ") + owner("CITY") + QStringLiteral(", ") + owner("ADDRESS")
+            + QStringLiteral(", ");
     if (!owner("TEL").isEmpty())
         text += QStringLiteral("\nтел. ") + owner("TEL");
     return text;
@@ -133,11 +138,11 @@ void TqrepIssue::Build()
                   {QStringLiteral("Прод. цена"), 24, [this] { return prod(line().PROD); }},
                   {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
     AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"), {{m_columnLeft[4], m_columnWidth[4], [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return prod(t);
-    }}});
+                                                                        Money t;
+                                                                        for (const TOperLine& l : lines())
+                                                                            t += l.SProd;
+                                                                        return prod(t);
+                                                                    }}});
     BuildSignatures();
     AddPageNumbers();
 }
@@ -161,8 +166,12 @@ void TqrepIssueNDS::Build()
     AddTotals(m_report, x, QStringLiteral("Итого без НДС"), {{x, w, [=, this] { return prod(NetOfVat(total(), ndsRate())); }}});
     band::Band& vat = m_report.addBand(Kind::Summary, 6);
     vat.field(QRectF(0, 0, x - 1, 6), [this] { return QStringLiteral("НДС (") + VatRateText(ndsRate()) + QStringLiteral("%)"); })
-        .align(Qt::AlignRight | Qt::AlignVCenter).strong();
-    vat.field(QRectF(x, 0, w, 6), [=, this] { return prod(VatOf(total(), ndsRate())); }).boxed().align(Qt::AlignRight | Qt::AlignVCenter).strong();
+        .align(Qt::AlignRight | Qt::AlignVCenter)
+        .strong();
+    vat.field(QRectF(x, 0, w, 6), [=, this] { return prod(VatOf(total(), ndsRate())); })
+        .boxed()
+        .align(Qt::AlignRight | Qt::AlignVCenter)
+        .strong();
     AddTotals(m_report, x, QStringLiteral("Итого с НДС"), {{x, w, [=, this] { return prod(total()); }}});
     BuildSignatures();
     AddPageNumbers();
@@ -186,11 +195,11 @@ void TqrepOrder::Build()
                   {QStringLiteral("Прод. цена"), 22, [this] { return prod(line().PROD); }},
                   {QStringLiteral("Сумма"), 24, [this] { return sum(line().SProd); }}});
     AddTotals(m_report, m_columnLeft[5], QStringLiteral("Итого"), {{m_columnLeft[5], m_columnWidth[5], [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return prod(t);
-    }}});
+                                                                        Money t;
+                                                                        for (const TOperLine& l : lines())
+                                                                            t += l.SProd;
+                                                                        return prod(t);
+                                                                    }}});
     AddPageNumbers();
 }
 
@@ -198,7 +207,8 @@ void TqrepOrder::Build()
 
 QString TqrepProduction_AdmissionAfter::LinesStatement() const
 {
-    return QStringLiteral("SELECT D.*, V.LNAM, V.EI\nFROM DETAIL D, TVR V\nWHERE D.LKOP=:PRKEY and V.PRKEY=D.TVR\nORDER BY V.LNAM");
+    return QStringLiteral(
+        "SELECT D.*, V.LNAM, V.EI\nFROM DETAIL D, TVR V\nWHERE D.LKOP=:PRKEY and V.PRKEY=D.TVR\nORDER BY V.LNAM");
 }
 
 void TqrepProduction_AdmissionAfter::Build()
@@ -213,11 +223,11 @@ void TqrepProduction_AdmissionAfter::Build()
                   {QStringLiteral("Закупочная цена"), 26, [this] { return uch(line().PROD); }},
                   {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
     AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"), {{m_columnLeft[4], m_columnWidth[4], [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return sum(t);
-    }}});
+                                                                        Money t;
+                                                                        for (const TOperLine& l : lines())
+                                                                            t += l.SProd;
+                                                                        return sum(t);
+                                                                    }}});
     BuildSignatures();
     AddPageNumbers();
 }
@@ -237,7 +247,8 @@ void TqrepProduction_WriteOffOfGoods::LoadData(int key)
 
 void TqrepProduction_WriteOffOfGoods::Build()
 {
-    AddTitle(m_report, [this] { return QStringLiteral("Списание сырья на производство № %1 от %2").arg(oper("NUM"), operDate("DAT1")); });
+    AddTitle(m_report,
+             [this] { return QStringLiteral("Списание сырья на производство № %1 от %2").arg(oper("NUM"), operDate("DAT1")); });
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     AddLineTable({{QStringLiteral("Наименование сырья, комплектующих"), 0, [this] { return line().LNAM; }, left},
                   {QStringLiteral("Ед. изм."), 14, [this] { return line().EI; }, left},
@@ -245,11 +256,11 @@ void TqrepProduction_WriteOffOfGoods::Build()
                   {QStringLiteral("Закупочная цена"), 26, [this] { return uch(line().PROD); }},
                   {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
     AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"), {{m_columnLeft[4], m_columnWidth[4], [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return sum(t);
-    }}});
+                                                                        Money t;
+                                                                        for (const TOperLine& l : lines())
+                                                                            t += l.SProd;
+                                                                        return sum(t);
+                                                                    }}});
     BuildSignatures();
     AddPageNumbers();
 }
@@ -262,16 +273,20 @@ void TqrepInventoryList::Build()
     m_report.columnSpacing = 1;
     band::Band& title = m_report.addBand(Kind::Title, 16);
     title.field(QRectF(0, 0, 0, 7), [this] { return QStringLiteral("Список товара для перучета № ") + oper("NUM"); })
-        .align(Qt::AlignCenter).size(13).strong();
+        .align(Qt::AlignCenter)
+        .size(13)
+        .strong();
     title.field(QRectF(0, 7, 0, 6), [this] { return QStringLiteral("от ") + operDate("DAT1"); }).align(Qt::AlignCenter);
     band::Band& note = m_report.addBand(Kind::Title, 4);
     note.field(QRectF(0, 0, 0, 4), [this] { return comment(); }).stretching().align(Qt::AlignLeft | Qt::AlignTop);
 
     const bool showCalc = StoreOptions(m_dm).Inventory_ShowCalcKolInPrintForm();
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    std::vector<Column> columns{{QStringLiteral("Наименование товара"), 0, [this] { return line().LNAM + QStringLiteral(", ") + line().EI; }, left}};
+    std::vector<Column> columns{
+        {QStringLiteral("Наименование товара"), 0, [this] { return line().LNAM + QStringLiteral(", ") + line().EI; }, left}};
     if (showCalc)
-        columns.push_back({QStringLiteral("Расчет. кол-во"), 17, [this] { return FormatFloat(QString(), line().KOL.toDouble()); }});
+        columns.push_back(
+            {QStringLiteral("Расчет. кол-во"), 17, [this] { return FormatFloat(QString(), line().KOL.toDouble()); }});
     columns.push_back({QStringLiteral("Фактич. кол-во"), 17, [] { return QString(); }});
     AddLineTable(columns);
     AddPageNumbers();
@@ -294,10 +309,14 @@ void TqrepDemand::Build()
         q.free();
     }
     band::Band& title = m_report.addBand(Kind::Title, 16);
-    title.field(QRectF(0, 0, 0, 8), [this] { return QStringLiteral("Заказ для ") + m_ownerName; }).align(Qt::AlignCenter).size(13).strong();
-    title.field(QRectF(0, 8, 0, 6), [this] {
-        return QStringLiteral("от ") + m_report.printTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-    }).align(Qt::AlignCenter);
+    title.field(QRectF(0, 0, 0, 8), [this] { return QStringLiteral("Заказ для ") + m_ownerName; })
+        .align(Qt::AlignCenter)
+        .size(13)
+        .strong();
+    title
+        .field(QRectF(0, 8, 0, 6),
+               [this] { return QStringLiteral("от ") + m_report.printTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")); })
+        .align(Qt::AlignCenter);
     const qreal w = m_report.pageWidth();
     band::Band& header = m_report.addBand(Kind::ColumnHeader, 7);
     header.text(QRectF(0, 0, w - 40, 7), QStringLiteral("Наименование")).boxed().align(Qt::AlignCenter).strong();
@@ -309,9 +328,12 @@ void TqrepDemand::Build()
         return RecordValue(m_record, QStringLiteral("TYPE")) == u"DETAIL";
     };
     detail.field(QRectF(0, 0, w - 40, 5), [this] { return RecordValue(m_record, QStringLiteral("TvrName")); })
-        .boxed().stretching().align(Qt::AlignLeft | Qt::AlignVCenter);
+        .boxed()
+        .stretching()
+        .align(Qt::AlignLeft | Qt::AlignVCenter);
     detail.field(QRectF(w - 40, 0, 40, 5), [this] { return RecordValue(m_record, QStringLiteral("Zakaz")); })
-        .boxed().align(Qt::AlignRight | Qt::AlignVCenter);
+        .boxed()
+        .align(Qt::AlignRight | Qt::AlignVCenter);
     band::Band& summary = m_report.addBand(Kind::Summary, 8);
     summary.beforePrint = [this] {
         QString record;
@@ -320,7 +342,9 @@ void TqrepDemand::Build()
         m_total = RecordValue(record, QStringLiteral("TotalZakaz"));
         return true;
     };
-    summary.text(QRectF(0, 2, w - 40, 6), QStringLiteral("Общая сумма заказа:")).align(Qt::AlignRight | Qt::AlignVCenter).strong();
+    summary.text(QRectF(0, 2, w - 40, 6), QStringLiteral("Общая сумма заказа:"))
+        .align(Qt::AlignRight | Qt::AlignVCenter)
+        .strong();
     summary.field(QRectF(w - 40, 2, 40, 6), [this] { return m_total; }).align(Qt::AlignRight | Qt::AlignVCenter).strong();
     AddPageNumbers();
 }
@@ -362,13 +386,16 @@ void TqrepCashier_ru::Build()
         return t;
     };
     const qreal x = m_columnLeft[4], w = m_columnWidth[4];
-    AddTotals(m_report, x, ua ? QStringLiteral("Всього") : QStringLiteral("Всего"), {{x, w, [=, this] { return prod(total()); }}});
+    AddTotals(m_report, x, ua ? QStringLiteral("Всього") : QStringLiteral("Всего"),
+              {{x, w, [=, this] { return prod(total()); }}});
     AddTotals(m_report, x, ua ? QStringLiteral("В т.ч. ПДВ") : QStringLiteral("В т.ч. НДС"),
               {{x, w, [=, this] { return prod(VatOf(total(), ndsRate())); }}});
     band::Band& words = m_report.addBand(Kind::Summary, 20);
-    words.text(QRectF(0, 2, 32, 5), ua ? QStringLiteral("Сума прописом") : QStringLiteral("Сумма прописью")).strong()
+    words.text(QRectF(0, 2, 32, 5), ua ? QStringLiteral("Сума прописом") : QStringLiteral("Сумма прописью"))
+        .strong()
         .align(Qt::AlignLeft | Qt::AlignTop);
-    words.field(QRectF(32, 2, 158, 5), [=, this] { return TotalInWords(total(), currency(), ua); }).stretching()
+    words.field(QRectF(32, 2, 158, 5), [=, this] { return TotalInWords(total(), currency(), ua); })
+        .stretching()
         .align(Qt::AlignLeft | Qt::AlignTop);
     words.text(QRectF(100, 12, 20, 5), ua ? QStringLiteral("Підпис") : QStringLiteral("Подпись"));
     words.line(17, 120, 190);
@@ -400,12 +427,17 @@ void TqrepCashier_ru_76::Build()
     band::Band& title = m_report.addBand(Kind::Title, 28);
     title.text(QRectF(0, 0, w, 4), stars).align(Qt::AlignCenter);
     title.field(QRectF(0, 4, w, 4), [this] { return owner("LNAM"); }).align(Qt::AlignCenter);
-    title.field(QRectF(0, 8, w, 4), [this] { return QStringLiteral("г. ") + owner("CITY") + QStringLiteral(", ") + owner("ADDRESS"); })
+    title
+        .field(QRectF(0, 8, w, 4),
+               [this] { return QStringLiteral("г. ") + owner("CITY") + QStringLiteral(", ") + owner("ADDRESS"); })
         .align(Qt::AlignCenter);
-    title.field(QRectF(0, 12, w, 4), [this] { return owner("INDN").isEmpty() ? QString() : QStringLiteral("ИНН ") + owner("INDN"); })
+    title
+        .field(QRectF(0, 12, w, 4),
+               [this] { return owner("INDN").isEmpty() ? QString() : QStringLiteral("ИНН ") + owner("INDN"); })
         .align(Qt::AlignCenter);
     title.field(QRectF(0, 17, w, 4), [this] { return QStringLiteral("ЧЕК  № ") + oper("NUM"); }).align(Qt::AlignCenter).strong();
-    title.field(QRectF(0, 22, 32, 4), [this] { return m_report.printTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")); }).align(left);
+    title.field(QRectF(0, 22, 32, 4), [this] { return m_report.printTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")); })
+        .align(left);
     title.field(QRectF(32, 22, 28, 4), [this] { return ReadListValue(m_request.params, QStringLiteral("Кассир")); }).align(right);
 
     band::Band& detail = m_report.addBand(Kind::Detail, 4);
@@ -476,28 +508,43 @@ std::unique_ptr<TqrepOper> CreateDocumentForm(const QString& reportClass, Tdtmdl
         {"TqrepIncome", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIncome>(d); }},
         {"TqrepIncome2", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIncome2>(d); }},
         {"TqrepIssue", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue>(d); }},
-        {"TqrepIssueNDS", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssueNDS>(d); }},
+        {"TqrepIssueNDS",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssueNDS>(d); }},
         {"TqrepOrder", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepOrder>(d); }},
         {"TqrepProduction_AdmissionAfter",
-         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepProduction_AdmissionAfter>(d); }},
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> {
+             return std::make_unique<TqrepProduction_AdmissionAfter>(d);
+         }},
         {"TqrepProduction_WriteOffOfGoods",
-         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepProduction_WriteOffOfGoods>(d); }},
-        {"TqrepInventoryList", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepInventoryList>(d); }},
-        {"TqrepCashier_ru", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ru>(d); }},
-        {"TqrepCashier_ua", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ua>(d); }},
-        {"TqrepCashier_ru_76", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ru_76>(d); }},
-        {"TqrepIssue_ru_torg12", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_torg12>(d); }},
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> {
+             return std::make_unique<TqrepProduction_WriteOffOfGoods>(d);
+         }},
+        {"TqrepInventoryList",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepInventoryList>(d); }},
+        {"TqrepCashier_ru",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ru>(d); }},
+        {"TqrepCashier_ua",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ua>(d); }},
+        {"TqrepCashier_ru_76",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepCashier_ru_76>(d); }},
+        {"TqrepIssue_ru_torg12",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_torg12>(d); }},
         {"TqrepIssue_ru_schetfactura",
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetfactura>(d); }},
         {"TqrepIssue_ru_schetnaoplatu",
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetnaoplatu>(d); }},
-        {"TqrepIssue_ru_TN", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_TN>(d); }},
-        {"TqrepIssue_ua", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua>(d); }},
-        {"TqrepIssueNDS_ua", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssueNDS_ua>(d); }},
-        {"TqrepIssue_ua_TTN", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_TTN>(d); }},
+        {"TqrepIssue_ru_TN",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_TN>(d); }},
+        {"TqrepIssue_ua",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua>(d); }},
+        {"TqrepIssueNDS_ua",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssueNDS_ua>(d); }},
+        {"TqrepIssue_ua_TTN",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_TTN>(d); }},
         {"TqrepIssue_ua_schetfactura",
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_schetfactura>(d); }},
-        {"TqrepIssue_ua_TAX", [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_TAX>(d); }},
+        {"TqrepIssue_ua_TAX",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ua_TAX>(d); }},
     };
     for (const auto& [name, make] : forms)
         if (reportClass == QLatin1String(name))

@@ -13,6 +13,7 @@ public:
     using TqrepOper::TqrepOper;
     QString className() const override { return QStringLiteral("TqrepIncome"); }
     QString caption() const override { return QStringLiteral("Приходная накладная"); }
+
 protected:
     void Build() override;
 };
@@ -23,6 +24,7 @@ public:
     using TqrepOper::TqrepOper;
     QString className() const override { return QStringLiteral("TqrepIncome2"); }
     QString caption() const override { return QStringLiteral("Ценники"); }
+
 protected:
     void Build() override;
 };
@@ -35,6 +37,7 @@ public:
     QString caption() const override { return QStringLiteral("Расходная накладная"); }
     // "От кого": the owner's name, address and telephone, one line each.
     QString OwnerText() const;
+
 protected:
     void Build() override;
     void BuildHeader();
@@ -47,6 +50,7 @@ public:
     using TqrepIssue::TqrepIssue;
     QString className() const override { return QStringLiteral("TqrepIssueNDS"); }
     QString caption() const override { return QStringLiteral("Расходная накладная с НДС"); }
+
 protected:
     void Build() override;
 };
@@ -57,6 +61,7 @@ public:
     using TqrepOper::TqrepOper;
     QString className() const override { return QStringLiteral("TqrepOrder"); }
     QString caption() const override { return QStringLiteral("Заявка"); }
+
 protected:
     void Build() override;
 };
@@ -67,6 +72,7 @@ public:
     using TqrepIssue::TqrepIssue;
     QString className() const override { return QStringLiteral("TqrepProduction_AdmissionAfter"); }
     QString caption() const override { return QStringLiteral("Произведено"); }
+
 protected:
     QString LinesStatement() const override;
     void Build() override;
@@ -80,6 +86,7 @@ public:
     QString className() const override { return QStringLiteral("TqrepProduction_WriteOffOfGoods"); }
     QString caption() const override { return QStringLiteral("Списание сырья на производство"); }
     void LoadData(int key) override;
+
 protected:
     QString LinesStatement() const override;
     void Build() override;
@@ -91,6 +98,7 @@ public:
     using TqrepOper::TqrepOper;
     QString className() const override { return QStringLiteral("TqrepInventoryList"); }
     QString caption() const override { return QStringLiteral("Список товара для переучета"); }
+
 protected:
     void Build() override;
 };
@@ -102,8 +110,10 @@ public:
     explicit TqrepDemand(TdtmdlDataStoreProto& dm);
     QString className() const override { return QStringLiteral("TqrepDemand"); }
     QString caption() const override { return QStringLiteral("Заказ"); }
+
 protected:
     void Build() override;
+
 private:
     QString m_ownerName;
     QString m_total;
@@ -120,6 +130,7 @@ public:
     QString className() const override { return QStringLiteral("TqrepCashier_ru"); }
     QString caption() const override { return QStringLiteral("Товарный чек (Россия)"); }
     QString notPrintedText() const override { return ReceiptNotPrintedText(); }
+
 protected:
     virtual bool ukrainian() const { return false; }
     void Build() override;
@@ -130,6 +141,7 @@ public:
     using TqrepCashier_ru::TqrepCashier_ru;
     QString className() const override { return QStringLiteral("TqrepCashier_ua"); }
     QString caption() const override { return QStringLiteral("Товарный чек (Украина)"); }
+
 protected:
     bool ukrainian() const override { return true; }
 };
@@ -146,8 +158,10 @@ public:
     // The scale PrepareLayout applied to the elements (1 when none).
     double scale() const { return m_scale; }
     Money received() const;
+
 protected:
     void Build() override;
+
 private:
     double m_scale = 1.0;
 };

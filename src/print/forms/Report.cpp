@@ -53,7 +53,7 @@ QString Text(const QVariantMap& row, const QString& name)
 
 // --- TqrepReport ---------------------------------------------------------
 
-TqrepReport::TqrepReport(TdtmdlDataStoreProto& dm) : m_dm(dm) {}
+TqrepReport::TqrepReport(TdtmdlDataStoreProto& dm) : m_dm(dm) { }
 TqrepReport::~TqrepReport() = default;
 
 void TqrepReport::SetOutput(Output output)
@@ -72,9 +72,11 @@ void TqrepReport::ensureBuilt()
 void TqrepReport::AddPageNumbers()
 {
     band::Band& footer = m_report.addBand(band::Kind::PageFooter, 6);
-    footer.field(QRectF(0, 1, 0, 5), [this] {
-        return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount());
-    }).align(Qt::AlignRight | Qt::AlignBottom).size(7);
+    footer
+        .field(QRectF(0, 1, 0, 5),
+               [this] { return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount()); })
+        .align(Qt::AlignRight | Qt::AlignBottom)
+        .size(7);
 }
 
 QString TqrepReport::notPrintedText() const
@@ -175,7 +177,8 @@ void TqrepOper::ApplyFormats()
 
 QString TqrepOper::LinesStatement() const
 {
-    return QStringLiteral("SELECT D.*, V.LNAM, V.EI\nFROM DETAIL D, TVR V\nWHERE D.LKOP=:PRKEY and V.PRKEY=D.TVR\nORDER BY V.LNAM, D.PRKEY");
+    return QStringLiteral(
+        "SELECT D.*, V.LNAM, V.EI\nFROM DETAIL D, TVR V\nWHERE D.LKOP=:PRKEY and V.PRKEY=D.TVR\nORDER BY V.LNAM, D.PRKEY");
 }
 
 void TqrepOper::ReadLines(const QString& statement, int key)
@@ -209,10 +212,12 @@ void TqrepOper::ReadLines(const QString& statement, int key)
 
 void TqrepOper::LoadData(int key)
 {
-    m_oper = ReadRow(m_dm, {QStringLiteral("SELECT O.*"), QStringLiteral("FROM OPER O"), QStringLiteral("WHERE O.PRKEY=:PRKEY")}, key);
+    m_oper = ReadRow(m_dm, {QStringLiteral("SELECT O.*"), QStringLiteral("FROM OPER O"), QStringLiteral("WHERE O.PRKEY=:PRKEY")},
+                     key);
     ReadLines(LinesStatement(), key);
     m_owner = ReadRow(m_dm, {QStringLiteral("SELECT * FROM PARTS WHERE PRKEY=:PRKEY")}, 0);
-    m_part = ReadRow(m_dm, {QStringLiteral("SELECT * FROM PARTS WHERE PRKEY=:PRKEY")}, m_oper.value(QStringLiteral("LPART")).toInt());
+    m_part = ReadRow(m_dm, {QStringLiteral("SELECT * FROM PARTS WHERE PRKEY=:PRKEY")},
+                     m_oper.value(QStringLiteral("LPART")).toInt());
     ApplyFormats();
 }
 
@@ -225,9 +230,18 @@ void TqrepOper::PrintDocument(const TDocInfoOper& request, bool direct)
     Run(direct);
 }
 
-QString TqrepOper::oper(const QString& name) const { return Text(m_oper, name); }
-QString TqrepOper::owner(const QString& name) const { return Text(m_owner, name); }
-QString TqrepOper::part(const QString& name) const { return Text(m_part, name); }
+QString TqrepOper::oper(const QString& name) const
+{
+    return Text(m_oper, name);
+}
+QString TqrepOper::owner(const QString& name) const
+{
+    return Text(m_owner, name);
+}
+QString TqrepOper::part(const QString& name) const
+{
+    return Text(m_part, name);
+}
 
 QString TqrepOper::operDate(const QString& name) const
 {
@@ -243,11 +257,26 @@ QString TqrepOper::comment() const
     return ReadListValue(m_oper.value(QStringLiteral("ETC")).toString(), QStringLiteral("COMMENT"));
 }
 
-QString TqrepOper::kol(Money v) const { return FormatFloat(m_fmtKol, v.toDouble()); }
-QString TqrepOper::uch(Money v) const { return FormatFloat(m_fmtUch, v.toDouble()); }
-QString TqrepOper::prod(Money v) const { return FormatFloat(m_fmtProd, v.toDouble()); }
-QString TqrepOper::perc(Money v) const { return FormatFloat(m_fmtPerc, v.toDouble()); }
-QString TqrepOper::sum(Money v) { return FormatFloat(QStringLiteral("#0.00"), v.toDouble()); }
+QString TqrepOper::kol(Money v) const
+{
+    return FormatFloat(m_fmtKol, v.toDouble());
+}
+QString TqrepOper::uch(Money v) const
+{
+    return FormatFloat(m_fmtUch, v.toDouble());
+}
+QString TqrepOper::prod(Money v) const
+{
+    return FormatFloat(m_fmtProd, v.toDouble());
+}
+QString TqrepOper::perc(Money v) const
+{
+    return FormatFloat(m_fmtPerc, v.toDouble());
+}
+QString TqrepOper::sum(Money v)
+{
+    return FormatFloat(QStringLiteral("#0.00"), v.toDouble());
+}
 
 band::Band& TqrepOper::AddLineTable(const std::vector<Column>& columns, qreal width)
 {
@@ -265,7 +294,8 @@ band::Band& TqrepOper::AddLineTable(const std::vector<Column>& columns, qreal wi
     band::Band& detail = m_report.addBand(band::Kind::Detail, 5);
     header.text(QRectF(0, 0, numberWidth, 9), QStringLiteral("№")).boxed().align(Qt::AlignCenter).strong();
     detail.field(QRectF(0, 0, numberWidth, 5), [this] { return QString::number(m_report.lineNumber()); })
-        .boxed().align(Qt::AlignRight | Qt::AlignVCenter);
+        .boxed()
+        .align(Qt::AlignRight | Qt::AlignVCenter);
     m_columnLeft.clear();
     m_columnWidth.clear();
     qreal x = numberWidth;
@@ -373,10 +403,10 @@ QString VatRateText(double rate)
 
 QString ReceiptDateText(const QDate& date, bool ukrainian)
 {
-    static const char* const ru[] = {"января", "февраля", "марта", "апреля", "мая", "июня", "июля",
-                                     "августа", "сентября", "октября", "ноября", "декабря"};
-    static const char* const ua[] = {"січня", "лютого", "березня", "квітня", "травня", "червня", "липня",
-                                     "серпня", "вересня", "жовтня", "листопада", "грудня"};
+    static const char* const ru[]
+        = {"января", "февраля", "марта", "апреля", "мая", "июня", "июля", "августа", "сентября", "октября", "ноября", "декабря"};
+    static const char* const ua[] = {"січня", "лютого", "березня", "квітня", "травня",    "червня",
+                                     "липня", "серпня", "вересня", "жовтня", "листопада", "грудня"};
     if (!date.isValid())
         return {};
     const int m = date.month() - 1;

@@ -67,9 +67,9 @@ private:
 // One line of a document with the goods' name and unit and its two sums.
 struct TOperLine {
     QString LNAM, EI;
-    QString KVED;        // the goods' customs code, when the statement reads it
+    QString KVED; // the goods' customs code, when the statement reads it
     Money KOL, KOL2, UCH, PROD, PERC;
-    Money SProd, SUch;   // round4(KOL × PROD), round4(KOL × UCH)
+    Money SProd, SUch; // round4(KOL × PROD), round4(KOL × UCH)
 };
 
 // The base of the document forms: the document's header, its lines in goods
@@ -80,7 +80,7 @@ public:
     explicit TqrepOper(TdtmdlDataStoreProto& dm);
     ~TqrepOper() override;
 
-    virtual void PrepareLayout() {}
+    virtual void PrepareLayout() { }
     virtual void ApplyFormats();
     virtual void LoadData(int key);
     void PrintDocument(const TDocInfoOper& request, bool direct);
@@ -89,18 +89,18 @@ public:
     // The line the detail band prints.
     const TOperLine& line() const;
 
-    QString oper(const QString& name) const;    // a column of the header, trimmed
-    QString owner(const QString& name) const;   // of PARTS row 0
-    QString part(const QString& name) const;    // of the partner
+    QString oper(const QString& name) const; // a column of the header, trimmed
+    QString owner(const QString& name) const; // of PARTS row 0
+    QString part(const QString& name) const; // of the partner
     // A date column of the header as "dd.mm.yyyy", empty when NULL.
     QString operDate(const QString& name) const;
-    QString comment() const;                    // the "COMMENT" entry of ETC
+    QString comment() const; // the "COMMENT" entry of ETC
 
     QString kol(Money v) const;
     QString uch(Money v) const;
     QString prod(Money v) const;
     QString perc(Money v) const;
-    static QString sum(Money v);   // "#0.00"
+    static QString sum(Money v); // "#0.00"
 
     double ndsRate() const { return m_nds; }
     QString currency() const { return m_currency; }
@@ -114,7 +114,7 @@ protected:
     // the width; each cell boxed. Adds the column header and the detail band.
     struct Column {
         QString caption;
-        qreal width;   // mm; 0 takes the rest of the width
+        qreal width; // mm; 0 takes the rest of the width
         std::function<QString()> value;
         Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
     };
@@ -139,7 +139,7 @@ class TqrepMemoryStreamReport : public TqrepReport {
 public:
     explicit TqrepMemoryStreamReport(TdtmdlDataStoreProto& dm);
 
-    void AddRecord(const QStringList& entries);   // "name=value" each
+    void AddRecord(const QStringList& entries); // "name=value" each
     void Rewind() { m_position = 0; }
     bool ReadRecord(QString& record);
     static QString RecordValue(const QString& record, const QString& name);
@@ -153,7 +153,7 @@ protected:
     int m_position = 0;
     int m_index = -1;
     int m_count = 0;
-    QString m_record;   // the record read last
+    QString m_record; // the record read last
 };
 
 // VAT arithmetic of the forms, rate r a fraction: net(x) = round4(x ÷ (1 + r)).

@@ -53,7 +53,7 @@ protected:
     void addGroup(const QString& caption);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Fills fields left empty after reading (the waybill's cargo texts).
-    virtual void Prefill() {}
+    virtual void Prefill() { }
 
     TdtmdlDataStoreProto& m_dm;
 
@@ -88,6 +88,7 @@ class TfrmOptions_Issue_ru_TN : public TfrmOptions_Issue_ru {
 public:
     explicit TfrmOptions_Issue_ru_TN(TdtmdlDataStoreProto& dm, QWidget* parent = nullptr);
     QString className() const override { return QStringLiteral("TfrmOptions_Issue_ru_TN"); }
+
 protected:
     void Prefill() override;
 };

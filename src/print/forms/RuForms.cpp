@@ -164,7 +164,7 @@ QString TqrepIssue_ru_torg12::payer() const
 
 void TqrepIssue_ru_torg12::Build()
 {
-    const qreal W = m_report.pageWidth();   // 283 mm
+    const qreal W = m_report.pageWidth(); // 283 mm
     m_report.beforeRun = [this] {
         m_summaryStarted = false;
         m_summaryPage = 0;
@@ -173,10 +173,13 @@ void TqrepIssue_ru_torg12::Build()
 
     // Header block: the parties on the left, the code boxes on the right.
     band::Band& title = m_report.addBand(Kind::Title, 66);
-    title.text(QRectF(W - 110, 0, 110, 7),
-               QStringLiteral("Унифицированная форма № ТОРГ-12. Утверждена постановлением Государственного комитета РФ по "
-                              "статистике от 25.12.1998 г. №132"))
-        .align(Qt::AlignRight | Qt::AlignTop).wrap().size(6);
+    title
+        .text(QRectF(W - 110, 0, 110, 7),
+              QStringLiteral("Унифицированная форма № ТОРГ-12. Утверждена постановлением Государственного комитета РФ по "
+                             "статистике от 25.12.1998 г. №132"))
+        .align(Qt::AlignRight | Qt::AlignTop)
+        .wrap()
+        .size(6);
     const qreal codeX = W - 28, labelX = W - 78;
     struct CodeRow {
         const char* label;
@@ -200,30 +203,46 @@ void TqrepIssue_ru_torg12::Build()
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const qreal y = 7 + 4.5 * qreal(i);
         title.text(QRectF(labelX, y, 48, 4.5), QString::fromUtf8(codes[i].label)).align(AlignR).size(6.5);
-        title.field(QRectF(codeX, y, 28, 4.5), codes[i].value ? codes[i].value : [] { return QString(); })
-            .boxed().align(AlignC).size(7).strong();
+        title
+            .field(
+                QRectF(codeX, y, 28, 4.5), codes[i].value ? codes[i].value : [] { return QString(); })
+            .boxed()
+            .align(AlignC)
+            .size(7)
+            .strong();
     }
     title.text(QRectF(labelX - 30, 52, 30, 9), QStringLiteral("Транспортная накладная")).align(AlignR).wrap().size(6.5);
     const qreal partyW = labelX - 32;
     const auto party = [&](qreal y, const QString& label, std::function<QString()> value, const QString& hint) {
         title.text(QRectF(0, y, 26, 5), label).align(Qt::AlignLeft | Qt::AlignBottom).size(7);
-        title.field(QRectF(26, y, partyW - 26, 5), std::move(value)).align(Qt::AlignLeft | Qt::AlignBottom).size(6.5)
-            .boxed(band::Bottom).wrap();
+        title.field(QRectF(26, y, partyW - 26, 5), std::move(value))
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .size(6.5)
+            .boxed(band::Bottom)
+            .wrap();
         if (!hint.isEmpty())
             Hint(title, 26, y + 5, partyW - 26, hint);
     };
-    title.field(QRectF(0, 6, partyW, 9), [this] { return FullRequisites(m_owner); }).align(Qt::AlignLeft | Qt::AlignBottom)
-        .size(6.5).boxed(band::Bottom).wrap();
+    title.field(QRectF(0, 6, partyW, 9), [this] { return FullRequisites(m_owner); })
+        .align(Qt::AlignLeft | Qt::AlignBottom)
+        .size(6.5)
+        .boxed(band::Bottom)
+        .wrap();
     Hint(title, 0, 15, partyW, QStringLiteral("организация-грузотправитель, адрес, телефон и банковские реквизиты"));
     title.line(21, 0, partyW);
     Hint(title, 0, 21, partyW, QStringLiteral("структурное подразделение"));
-    party(25, QStringLiteral("Грузополучатель"), [this] { return FullRequisites(m_part); },
-          QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
-    party(33, QStringLiteral("Поставщик"), [this] { return FullRequisites(m_owner); },
-          QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
-    party(41, QStringLiteral("Плательщик"), [this] { return payer(); }, QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
-    party(49, QStringLiteral("Основание"), [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
-          QStringLiteral("договор, заказ-наряд"));
+    party(
+        25, QStringLiteral("Грузополучатель"), [this] { return FullRequisites(m_part); },
+        QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
+    party(
+        33, QStringLiteral("Поставщик"), [this] { return FullRequisites(m_owner); },
+        QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
+    party(
+        41, QStringLiteral("Плательщик"), [this] { return payer(); },
+        QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
+    party(
+        49, QStringLiteral("Основание"), [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
+        QStringLiteral("договор, заказ-наряд"));
     HeaderCell(title, 110, 55, 30, 5, QStringLiteral("Номер документа"));
     HeaderCell(title, 140, 55, 30, 5, QStringLiteral("Дата составления"));
     title.text(QRectF(40, 60, 68, 6), QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ")).align(AlignR).size(11).strong();
@@ -267,17 +286,23 @@ void TqrepIssue_ru_torg12::Build()
         return detail.field(QRectF(x[i], 0, w[i], 5), std::move(value)).boxed().align(a).size(7);
     };
     const auto none = [] { return QString(); };
-    cell(0, [this] { return QString::number(m_report.lineNumber()); }, AlignC);
-    cell(1, [this] { return line().LNAM; }, AlignL).stretching();
+    cell(
+        0, [this] { return QString::number(m_report.lineNumber()); }, AlignC);
+    cell(
+        1, [this] { return line().LNAM; }, AlignL)
+        .stretching();
     cell(2, none);
-    cell(3, [this] { return line().EI; }, AlignC);
-    cell(4, [this] { return unitCode(line().EI); }, AlignC);
+    cell(
+        3, [this] { return line().EI; }, AlignC);
+    cell(
+        4, [this] { return unitCode(line().EI); }, AlignC);
     for (std::size_t i : {5, 6, 7, 8})
         cell(i, none);
     cell(9, [this] { return kol(line().KOL); });
     cell(10, [this] { return ndsRate() > 0 ? prod(NetOfVat(line().PROD, ndsRate())) : prod(line().PROD); });
     cell(11, [this] { return lineVat().netText; });
-    cell(12, [this] { return lineVat().rateText; }, AlignC);
+    cell(
+        12, [this] { return lineVat().rateText; }, AlignC);
     cell(13, [this] { return lineVat().vatText; });
     cell(14, [this] { return sum(line().SProd); });
     // Adds the line to the totals of the page it is painted on.
@@ -296,10 +321,15 @@ void TqrepIssue_ru_torg12::Build()
             m_summaryStarted = true;
             return true;
         };
-        totals.field(QRectF(0, 0, x[7] - 1, 5), [this, label] {
-            m_summaryPage = m_report.pageNumber();
-            return label;
-        }).align(AlignR).size(7).strong();
+        totals
+            .field(QRectF(0, 0, x[7] - 1, 5),
+                   [this, label] {
+                       m_summaryPage = m_report.pageNumber();
+                       return label;
+                   })
+            .align(AlignR)
+            .size(7)
+            .strong();
         for (std::size_t i : {7, 8})
             totals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
         for (std::size_t i : {9, 10, 12})
@@ -311,9 +341,8 @@ void TqrepIssue_ru_torg12::Build()
 
     // "Итого" of the lines of each page that does not end with the closing totals.
     band::Band& pageTotals = m_report.addBand(Kind::PageFooter, 11);
-    pageTotals.beforePrint = [this] {
-        return m_pageTotals.count(m_report.pageNumber()) && m_summaryPage != m_report.pageNumber();
-    };
+    pageTotals.beforePrint
+        = [this] { return m_pageTotals.count(m_report.pageNumber()) && m_summaryPage != m_report.pageNumber(); };
     const auto pageTotal = [this](Money PageTotals::*part) {
         return [this, part] {
             const auto it = m_pageTotals.find(m_report.pageNumber());
@@ -334,7 +363,9 @@ void TqrepIssue_ru_torg12::Build()
     below.line(6, 60, 110);
     below.text(QRectF(112, 1, 22, 5), QStringLiteral("и содержит")).align(AlignL).size(7);
     below.field(QRectF(134, 1, 90, 5), [this] { return NumberToStr(double(lines().size())).trimmed(); })
-        .align(Qt::AlignHCenter | Qt::AlignBottom).size(7).boxed(band::Bottom);
+        .align(Qt::AlignHCenter | Qt::AlignBottom)
+        .size(7)
+        .boxed(band::Bottom);
     below.text(QRectF(226, 1, 57, 5), QStringLiteral("порядковых номеров записей")).align(AlignL).size(7);
     Hint(below, 134, 6, 90, QStringLiteral("прописью"));
     below.text(QRectF(0, 9, 30, 5), QStringLiteral("Всего мест")).align(AlignL).size(7);
@@ -357,13 +388,20 @@ void TqrepIssue_ru_torg12::Build()
     signs.text(QRectF(101, 1, 15, 5), QStringLiteral("листах")).align(AlignL).size(7);
     signs.text(QRectF(0, 7, 30, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(7).strong();
     signs.field(QRectF(30, 7, 110, 7), [this] { return TotalInWords(Money::parse(sum(total())), currency(), false); })
-        .align(Qt::AlignLeft | Qt::AlignBottom).wrap().size(7.5).strong().boxed(band::Bottom);
+        .align(Qt::AlignLeft | Qt::AlignBottom)
+        .wrap()
+        .size(7.5)
+        .strong()
+        .boxed(band::Bottom);
     Hint(signs, 30, 14, 110, QStringLiteral("прописью"));
     const auto signature = [&](qreal y, const QString& label, const QString& dolz, const QString& fio) {
         signs.text(QRectF(0, y, 28, 5), label).align(AlignL).size(7);
-        Filled(signs, 28, y, 40, [this, dolz] { return entry(dolz); }, QStringLiteral("должность"), 7);
-        Filled(signs, 70, y, 25, [] { return QString(); }, QStringLiteral("подпись"), 7);
-        Filled(signs, 97, y, 43, [this, fio] { return entry(fio); }, QStringLiteral("расшифровка подписи"), 7);
+        Filled(
+            signs, 28, y, 40, [this, dolz] { return entry(dolz); }, QStringLiteral("должность"), 7);
+        Filled(
+            signs, 70, y, 25, [] { return QString(); }, QStringLiteral("подпись"), 7);
+        Filled(
+            signs, 97, y, 43, [this, fio] { return entry(fio); }, QStringLiteral("расшифровка подписи"), 7);
     };
     signature(18, QStringLiteral("Отпуск разрешил"), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz1"),
               QStringLiteral("qrepIssue_ru_torg12_Razreshil_FIO1"));
@@ -375,25 +413,31 @@ void TqrepIssue_ru_torg12::Build()
     signs.text(QRectF(40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
 
     const qreal rx = 146;
-    signs.text(QRectF(rx, 1, 137, 5), QStringLiteral("По доверенности № __________________ от ____________ г.")).align(AlignL).size(7);
+    signs.text(QRectF(rx, 1, 137, 5), QStringLiteral("По доверенности № __________________ от ____________ г."))
+        .align(AlignL)
+        .size(7);
     signs.text(QRectF(rx, 7, 20, 5), QStringLiteral("выданной")).align(AlignL).size(7);
     signs.line(12, rx + 20, W);
     Hint(signs, rx + 20, 12, W - rx - 20, QStringLiteral("кем, кому (организация, место работы, должность, фамилия, и., о.)"));
     const auto blank = [&](qreal y, const QString& label) {
         signs.text(QRectF(rx, y - 2, 34, 8), label).align(AlignL).wrap().size(7);
-        Filled(signs, rx + 34, y, 35, [] { return QString(); }, QStringLiteral("должность"), 7);
-        Filled(signs, rx + 71, y, 25, [] { return QString(); }, QStringLiteral("подпись"), 7);
-        Filled(signs, rx + 98, y, W - rx - 98, [] { return QString(); }, QStringLiteral("расшифровка подписи"), 7);
+        Filled(
+            signs, rx + 34, y, 35, [] { return QString(); }, QStringLiteral("должность"), 7);
+        Filled(
+            signs, rx + 71, y, 25, [] { return QString(); }, QStringLiteral("подпись"), 7);
+        Filled(
+            signs, rx + 98, y, W - rx - 98, [] { return QString(); }, QStringLiteral("расшифровка подписи"), 7);
     };
     blank(18, QStringLiteral("Груз принял"));
     blank(30, QStringLiteral("Груз получил грузополучатель"));
     signs.text(QRectF(rx, 45, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
     signs.text(QRectF(rx + 40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
     band::Band& pageNumber = m_report.addBand(Kind::PageFooter, 11);
-    pageNumber.field(QRectF(0, 6, 0, 5), [this] {
-        return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount());
-    }).align(Qt::AlignRight | Qt::AlignBottom).size(7);
-
+    pageNumber
+        .field(QRectF(0, 6, 0, 5),
+               [this] { return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount()); })
+        .align(Qt::AlignRight | Qt::AlignBottom)
+        .size(7);
 }
 
 // --- VAT invoice ---------------------------------------------------------
@@ -416,9 +460,13 @@ void TqrepIssue_ru_schetfactura::Build()
     const char* appendix[] = {"Приложение № 1", "к постановлению Правительства", "Российской Федерации", "от 26.12.2011 № 1137"};
     for (int i = 0; i < 4; ++i)
         title.text(QRectF(W - 70, 3 * i, 70, 3), QString::fromUtf8(appendix[i])).align(AlignR).size(6);
-    title.field(QRectF(0, 12, 200, 6), [this] {
-        return QStringLiteral("СЧЕТ - ФАКТУРА   №") + oper("NUM") + QStringLiteral("  от  ") + operDate("DAT1");
-    }).align(AlignL).size(11).strong();
+    title
+        .field(
+            QRectF(0, 12, 200, 6),
+            [this] { return QStringLiteral("СЧЕТ - ФАКТУРА   №") + oper("NUM") + QStringLiteral("  от  ") + operDate("DAT1"); })
+        .align(AlignL)
+        .size(11)
+        .strong();
     title.text(QRectF(W - 12, 12, 12, 6), QStringLiteral("(1)")).align(AlignR).size(7);
     title.text(QRectF(0, 18, 200, 5), QStringLiteral("ИСПРАВЛЕНИЕ  №  ________  от  ________")).align(AlignL).size(9);
     title.text(QRectF(W - 12, 18, 12, 5), QStringLiteral("(1а)")).align(AlignR).size(7);
@@ -435,10 +483,12 @@ void TqrepIssue_ru_schetfactura::Build()
         {"Грузополучатель и его адрес", [this] { return part("LNAM") + QStringLiteral(", ") + part("ADDRESS"); }, "(4)"},
         {"К платежно-расчетному документу", [] { return QStringLiteral("№ ________ от ________"); }, "(5)"},
         {"Покупатель", [this] { return part("LNAM"); }, "(6)"},
-        {"Адрес", [this] {
+        {"Адрес",
+         [this] {
              const QString stored = entry(QStringLiteral("qrepIssue_ru_schetfactura_AdressPlatelchika"));
              return stored.isEmpty() ? part("ADDRESS") : stored;
-         }, "(6а)"},
+         },
+         "(6а)"},
         {"ИНН / КПП покупателя", [this] { return part("INDN") + QStringLiteral(" / ") + part("KPP"); }, "(6б)"},
         {"Валюта:", [this] { return StoreOptions::Snapshot(m_dm).PrintRuValutaKod(); }, "(7)"},
     };
@@ -469,11 +519,13 @@ void TqrepIssue_ru_schetfactura::Build()
     HeaderCell(header, x[2], 6, w[2], 12, QStringLiteral("условное обозначение (национальное)"), 5.5);
     HeaderCell(header, x[3], 0, w[3], 18, QStringLiteral("Коли- чество (объем)"));
     HeaderCell(header, x[4], 0, w[4], 18, QStringLiteral("Цена (тариф) за единицу измерения"));
-    HeaderCell(header, x[5], 0, w[5], 18, QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав без налога - всего"), 5.5);
+    HeaderCell(header, x[5], 0, w[5], 18,
+               QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав без налога - всего"), 5.5);
     HeaderCell(header, x[6], 0, w[6], 18, QStringLiteral("В том числе сумма акциза"));
     HeaderCell(header, x[7], 0, w[7], 18, QStringLiteral("Нало- говая ставка"));
     HeaderCell(header, x[8], 0, w[8], 18, QStringLiteral("Сумма налога, предъяв- ляемая покупателю"));
-    HeaderCell(header, x[9], 0, w[9], 18, QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"), 5.5);
+    HeaderCell(header, x[9], 0, w[9], 18,
+               QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"), 5.5);
     HeaderCell(header, x[10], 0, w[10] + w[11], 6, QStringLiteral("Страна происхождения товара"));
     HeaderCell(header, x[10], 6, w[10], 12, QStringLiteral("циф- ровой код"));
     HeaderCell(header, x[11], 6, w[11], 12, QStringLiteral("краткое наимено- вание"));
@@ -487,14 +539,20 @@ void TqrepIssue_ru_schetfactura::Build()
         return detail.field(QRectF(x[i], 0, w[i], 5), std::move(value)).boxed().align(a).size(7);
     };
     const auto dashes = [] { return QStringLiteral("---"); };
-    cell(0, [this] { return line().LNAM; }, AlignL).stretching();
-    cell(1, [this] { return unitCode(line().EI); }, AlignC);
-    cell(2, [this] { return line().EI; }, AlignC);
+    cell(
+        0, [this] { return line().LNAM; }, AlignL)
+        .stretching();
+    cell(
+        1, [this] { return unitCode(line().EI); }, AlignC);
+    cell(
+        2, [this] { return line().EI; }, AlignC);
     cell(3, [this] { return kol(line().KOL); });
     cell(4, [this] { return ndsRate() > 0 ? prod(NetOfVat(line().PROD, ndsRate())) : prod(line().PROD); });
     cell(5, [this] { return lineVat().netText; });
-    cell(6, [] { return QStringLiteral("без акциза"); }, AlignC);
-    cell(7, [this] { return lineVat().rateText; }, AlignC);
+    cell(
+        6, [] { return QStringLiteral("без акциза"); }, AlignC);
+    cell(
+        7, [this] { return lineVat().rateText; }, AlignC);
     cell(8, [this] { return lineVat().vatText; });
     cell(9, [this] { return sum(line().SProd); });
     cell(10, dashes, AlignC);
@@ -512,17 +570,26 @@ void TqrepIssue_ru_schetfactura::Build()
     const auto names = [this](const char* key) {
         return [this, key] { return additionalSettings() ? entry(QString::fromUtf8(key)) : QString(); };
     };
-    signs.text(QRectF(0, 4, 55, 8), QStringLiteral("Руководитель организации\nили иное уполномоченное лицо")).align(AlignTopL).size(7.5);
-    Filled(signs, 56, 6, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
+    signs.text(QRectF(0, 4, 55, 8), QStringLiteral("Руководитель организации\nили иное уполномоченное лицо"))
+        .align(AlignTopL)
+        .size(7.5);
+    Filled(
+        signs, 56, 6, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
     Filled(signs, 88, 6, 50, names("qrepIssue_ru_schetfactura_Director_FIO"), QStringLiteral("(Ф.И.О.)"), 8);
-    signs.text(QRectF(145, 4, 55, 8), QStringLiteral("Главный бухгалтер\nили иное уполномоченное лицо")).align(AlignTopL).size(7.5);
-    Filled(signs, 201, 6, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
+    signs.text(QRectF(145, 4, 55, 8), QStringLiteral("Главный бухгалтер\nили иное уполномоченное лицо"))
+        .align(AlignTopL)
+        .size(7.5);
+    Filled(
+        signs, 201, 6, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
     Filled(signs, 233, 6, 50, names("qrepIssue_ru_schetfactura_GlavBuh_FIO"), QStringLiteral("(Ф.И.О.)"), 8);
     signs.text(QRectF(0, 19, 55, 5), QStringLiteral("Индивидуальный предприниматель")).align(AlignL).size(7.5);
-    Filled(signs, 56, 19, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
-    Filled(signs, 88, 19, 50, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"), 8);
-    Filled(signs, 145, 19, 138, [] { return QString(); },
-           QStringLiteral("(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)"), 8);
+    Filled(
+        signs, 56, 19, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
+    Filled(
+        signs, 88, 19, 50, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"), 8);
+    Filled(
+        signs, 145, 19, 138, [] { return QString(); },
+        QStringLiteral("(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)"), 8);
     AddPageNumbers();
 }
 
@@ -534,27 +601,44 @@ void TqrepIssue_ru_schetnaoplatu::Build()
     const bool taxed = ndsRate() > 0;
     band::Band& head = m_report.addBand(Kind::Title, 66);
     head.field(QRectF(0, 0, W, 8), [this] { return owner("LNAM"); }).align(AlignL).size(14).strong();
-    head.field(QRectF(0, 8, W, 5), [this] {
-        return owner("ADDRESS").isEmpty() ? QString()
-                                          : QStringLiteral("Адрес:  ") + owner("ADDRESS") + QStringLiteral("  ") + owner("TEL");
-    }).align(AlignL).size(8);
+    head.field(QRectF(0, 8, W, 5),
+               [this] {
+                   return owner("ADDRESS").isEmpty()
+                       ? QString()
+                       : QStringLiteral("Адрес:  ") + owner("ADDRESS") + QStringLiteral("  ") + owner("TEL");
+               })
+        .align(AlignL)
+        .size(8);
     head.text(QRectF(0, 15, W, 5), QStringLiteral("Образец заполнения платежного поручения")).align(AlignC).size(9).strong();
     const qreal bx = 115, vx = 132;
-    head.field(QRectF(0, 20, bx, 10), [this] {
-        return QStringLiteral("Получатель\r") + QStringLiteral("ИНН\\КПП ") + owner("INDN") + QStringLiteral("\\") + owner("KPP")
-               + QStringLiteral("  ") + owner("LNAM");
-    }).boxed().align(AlignTopL).wrap().size(8);
+    head.field(QRectF(0, 20, bx, 10),
+               [this] {
+                   return QStringLiteral("Получатель\r") + QStringLiteral("ИНН\\КПП ") + owner("INDN") + QStringLiteral("\\")
+                       + owner("KPP") + QStringLiteral("  ") + owner("LNAM");
+               })
+        .boxed()
+        .align(AlignTopL)
+        .wrap()
+        .size(8);
     head.field(QRectF(0, 30, bx, 10), [this] { return QStringLiteral("Банк получателя\r") + owner("INBANK"); })
-        .boxed().align(AlignTopL).wrap().size(8);
+        .boxed()
+        .align(AlignTopL)
+        .wrap()
+        .size(8);
     head.text(QRectF(bx, 20, vx - bx, 10), QStringLiteral("Сч. №")).boxed().align(AlignTopL).size(8);
     head.field(QRectF(vx, 20, W - vx, 10), [this] { return owner("RS"); }).boxed().align(AlignTopL).size(8);
     head.text(QRectF(bx, 30, vx - bx, 5), QStringLiteral("БИК")).boxed().align(AlignL).size(8);
     head.field(QRectF(vx, 30, W - vx, 5), [this] { return owner("MFO"); }).boxed().align(AlignL).size(8);
     head.text(QRectF(bx, 35, vx - bx, 5), QStringLiteral("Сч. №")).boxed().align(AlignL).size(8);
     head.field(QRectF(vx, 35, W - vx, 5), [this] { return owner("KORS"); }).boxed().align(AlignL).size(8);
-    head.field(QRectF(0, 44, W, 8), [this] {
-        return QStringLiteral("СЧЕТ №") + QStringLiteral("  ") + oper("NUM") + QStringLiteral(" от ") + operDate("DAT1");
-    }).align(AlignC).size(14).strong();
+    head.field(QRectF(0, 44, W, 8),
+               [this] {
+                   return QStringLiteral("СЧЕТ №") + QStringLiteral("  ") + oper("NUM") + QStringLiteral(" от ")
+                       + operDate("DAT1");
+               })
+        .align(AlignC)
+        .size(14)
+        .strong();
     head.text(QRectF(0, 54, 25, 5), QStringLiteral("Заказчик:")).align(AlignL).size(9);
     head.field(QRectF(25, 54, W - 25, 5), [this] { return part("LNAM"); }).align(AlignL).size(9).strong();
     head.text(QRectF(0, 59, 25, 5), QStringLiteral("Плательщик:")).align(AlignL).size(9);
@@ -575,28 +659,39 @@ void TqrepIssue_ru_schetnaoplatu::Build()
         return b;
     };
     // The VAT footer after the last line, only with a rate.
-    totalRow([] { return QStringLiteral("Итого без НДС"); }, [this] { return prod(NetOfVat(total(), ndsRate())); }).beforePrint =
-        [this] { return ndsRate() > 0; };
+    totalRow([] { return QStringLiteral("Итого без НДС"); }, [this] { return prod(NetOfVat(total(), ndsRate())); }).beforePrint
+        = [this] { return ndsRate() > 0; };
     totalRow([this] { return QStringLiteral("НДС (") + VatRateText(ndsRate()) + QStringLiteral("%)"); },
-             [this] { return prod(VatOf(total(), ndsRate())); }).beforePrint = [this] { return ndsRate() > 0; };
+             [this] { return prod(VatOf(total(), ndsRate())); })
+        .beforePrint
+        = [this] { return ndsRate() > 0; };
     totalRow([] { return QStringLiteral("Итого к оплате"); }, [this] { return prod(total()); });
     band::Band& exempt = m_report.addBand(Kind::Summary, 6);
     exempt.beforePrint = [this] { return ndsRate() <= 0; };
     exempt.text(QRectF(0, 0, sx + sw, 6), QStringLiteral("НДС не облагается")).align(AlignR).size(9).strong();
 
     band::Band& closing = m_report.addBand(Kind::Summary, 40);
-    closing.field(QRectF(0, 2, W, 5), [this] {
-        return QStringLiteral("Всего наименований ") + QString::number(lines().size()) + QStringLiteral(" на сумму ") + prod(total());
-    }).align(AlignL).size(9);
+    closing
+        .field(QRectF(0, 2, W, 5),
+               [this] {
+                   return QStringLiteral("Всего наименований ") + QString::number(lines().size()) + QStringLiteral(" на сумму ")
+                       + prod(total());
+               })
+        .align(AlignL)
+        .size(9);
     closing.field(QRectF(0, 7, W, 5), [this] { return TotalInWords(total(), currency(), false); }).align(AlignL).size(9).strong();
     closing.line(13, 0, W);
     closing.text(QRectF(0, 18, 45, 5), QStringLiteral("Руководитель предприятия")).align(AlignL).size(9);
-    Filled(closing, 46, 18, 35, [] { return QString(); }, QStringLiteral("подпись"));
-    Filled(closing, 84, 18, 45, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"));
+    Filled(
+        closing, 46, 18, 35, [] { return QString(); }, QStringLiteral("подпись"));
+    Filled(
+        closing, 84, 18, 45, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"));
     closing.text(QRectF(140, 18, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(9);
     closing.text(QRectF(0, 29, 45, 5), QStringLiteral("Главный бухгалтер")).align(AlignL).size(9);
-    Filled(closing, 46, 29, 35, [] { return QString(); }, QStringLiteral("подпись"));
-    Filled(closing, 84, 29, 45, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"));
+    Filled(
+        closing, 46, 29, 35, [] { return QString(); }, QStringLiteral("подпись"));
+    Filled(
+        closing, 84, 29, 45, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"));
     AddPageNumbers();
 }
 
@@ -642,32 +737,38 @@ void TqrepIssue_ru_TN::Build()
     p1.text(QRectF(W - 30, 10, 30, 4), QStringLiteral("Форма")).align(AlignR).size(7);
     p1.text(QRectF(0, 15, W, 7), QStringLiteral("ТРАНСПОРТНАЯ НАКЛАДНАЯ")).align(AlignC).size(12).strong();
     p1.text(QRectF(0, 23, half, 5), QStringLiteral("Экземпляр № ____")).align(AlignL).size(8);
-    p1.field(QRectF(half, 23, half, 5), [this] {
-        return QStringLiteral("Дата ") + operDate("DAT1") + QStringLiteral("     № ") + oper("NUM");
-    }).align(AlignR).size(8);
+    p1.field(QRectF(half, 23, half, 5),
+             [this] { return QStringLiteral("Дата ") + operDate("DAT1") + QStringLiteral("     № ") + oper("NUM"); })
+        .align(AlignR)
+        .size(8);
     qreal y = 30;
     y = section(p1, y, QStringLiteral("1. Грузоотправитель (грузовладелец)"));
     y = full(p1, y, none, QStringLiteral("(фамилия, имя, отчество, паспортные данные – для физического лица)"));
-    y = full(p1, y, [this] { return ShortRequisites(m_owner); },
-             QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
+    y = full(
+        p1, y, [this] { return ShortRequisites(m_owner); },
+        QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
     const auto consigneeIsPerson = [this] { return entry(QStringLiteral("qrepIssue_ru_TN_Poluch_IndPred")) == u"Y"; };
     y = section(p1, y, QStringLiteral("2. Грузополучатель"));
-    y = full(p1, y, [this, consigneeIsPerson] { return consigneeIsPerson() ? ShortRequisites(m_part) : QString(); },
-             QStringLiteral("(фамилия, имя, отчество, паспортные данные – для физического лица)"));
-    y = full(p1, y, [this, consigneeIsPerson] { return consigneeIsPerson() ? QString() : ShortRequisites(m_part); },
-             QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
+    y = full(
+        p1, y, [this, consigneeIsPerson] { return consigneeIsPerson() ? ShortRequisites(m_part) : QString(); },
+        QStringLiteral("(фамилия, имя, отчество, паспортные данные – для физического лица)"));
+    y = full(
+        p1, y, [this, consigneeIsPerson] { return consigneeIsPerson() ? QString() : ShortRequisites(m_part); },
+        QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
     y = section(p1, y, QStringLiteral("3. Наименование груза"));
-    y = full(p1, y, [this] { return withNumber(QStringLiteral("qrepIssue_ru_TN_NameGruz")); },
-             QStringLiteral("(отгрузочное наименование груза (для опасных грузов – в соответствии с ДОПОГ), его состояние и другая "
-                            "необходимая информация о грузе)"));
+    y = full(
+        p1, y, [this] { return withNumber(QStringLiteral("qrepIssue_ru_TN_NameGruz")); },
+        QStringLiteral("(отгрузочное наименование груза (для опасных грузов – в соответствии с ДОПОГ), его состояние и другая "
+                       "необходимая информация о грузе)"));
     y = full(p1, y, none, QStringLiteral("(количество грузовых мест, маркировка, вид тары и способ упаковки)"));
     y = full(p1, y, none,
              QStringLiteral("(масса нетто (брутто) грузовых мест в килограммах, размеры (высота, ширина и длина) в метрах, объем "
                             "грузовых мест в кубических метрах)"));
     y = section(p1, y, QStringLiteral("4. Сопроводительные документы на груз"));
-    y = full(p1, y, [this] { return withNumber(QStringLiteral("qrepIssue_ru_TN_DocsForGruz")); },
-             QStringLiteral("(перечень прилагаемых к транспортной накладной документов, предусмотренных ДОПОГ, санитарными, "
-                            "таможенными, карантинными, иными правилами в соответствии с законодательством Российской Федерации)"));
+    y = full(
+        p1, y, [this] { return withNumber(QStringLiteral("qrepIssue_ru_TN_DocsForGruz")); },
+        QStringLiteral("(перечень прилагаемых к транспортной накладной документов, предусмотренных ДОПОГ, санитарными, "
+                       "таможенными, карантинными, иными правилами в соответствии с законодательством Российской Федерации)"));
     y = full(p1, y, stored("qrepIssue_ru_TN_CertifForGruz"),
              QStringLiteral("(перечень прилагаемых к грузу сертификатов, паспортов качества, удостоверений и других документов, "
                             "наличие которых установлено законодательством Российской Федерации)"));
@@ -678,26 +779,32 @@ void TqrepIssue_ru_TN::Build()
     y = full(p1, y, none,
              QStringLiteral("(указания, необходимые для выполнения фитосанитарных, санитарных, карантинных, таможенных и прочих "
                             "требований, установленных законодательством Российской Федерации)"));
-    y = full(p1, y, [this] {
-        return TotalInWords(Money::fromDouble(m_oper.value(QStringLiteral("SPROD")).toDouble()), currency(), false);
-    }, QStringLiteral("(рекомендации о предельных сроках и температурном режиме перевозки, сведения о запорно-пломбировочных "
-                      "устройствах, объявленная стоимость (ценность) груза, запрещение перегрузки груза)"));
+    y = full(
+        p1, y,
+        [this] { return TotalInWords(Money::fromDouble(m_oper.value(QStringLiteral("SPROD")).toDouble()), currency(), false); },
+        QStringLiteral("(рекомендации о предельных сроках и температурном режиме перевозки, сведения о запорно-пломбировочных "
+                       "устройствах, объявленная стоимость (ценность) груза, запрещение перегрузки груза)"));
     y = section(p1, y, QStringLiteral("6. Прием груза"));
-    y = pair(p1, y, [this] { return owner("ADDRESS"); }, QStringLiteral("(адрес места погрузки)"), none,
-             QStringLiteral("(фактические дата и время прибытия)"));
+    y = pair(
+        p1, y, [this] { return owner("ADDRESS"); }, QStringLiteral("(адрес места погрузки)"), none,
+        QStringLiteral("(фактические дата и время прибытия)"));
     y = pair(p1, y, none, QStringLiteral("(дата и время подачи транспортного средства под погрузку)"), none,
              QStringLiteral("(фактические дата и время убытия)"));
     y = pair(p1, y, none, QStringLiteral("(фактическое состояние груза, тары, упаковки, маркировки и опломбирования)"), none,
              QStringLiteral("(масса груза)"));
-    y = pair(p1, y, [this] {
-        const QString dolz = entry(QStringLiteral("qrepIssue_ru_TN_Otpustil_Dolz"));
-        const QString fio = entry(QStringLiteral("qrepIssue_ru_TN_Otpustil_FIO"));
-        return dolz.isEmpty() || fio.isEmpty() ? dolz + fio : dolz + QStringLiteral(", ") + fio;
-    }, QStringLiteral("(должность, расшифровка подписи грузоотправителя (уполномоченного лица))"),
-             stored("qrepIssue_ru_TN_Voditel_FIO"), QStringLiteral("(расшифровка подписи водителя, принявшего груз для перевозки)"));
+    y = pair(
+        p1, y,
+        [this] {
+            const QString dolz = entry(QStringLiteral("qrepIssue_ru_TN_Otpustil_Dolz"));
+            const QString fio = entry(QStringLiteral("qrepIssue_ru_TN_Otpustil_FIO"));
+            return dolz.isEmpty() || fio.isEmpty() ? dolz + fio : dolz + QStringLiteral(", ") + fio;
+        },
+        QStringLiteral("(должность, расшифровка подписи грузоотправителя (уполномоченного лица))"),
+        stored("qrepIssue_ru_TN_Voditel_FIO"), QStringLiteral("(расшифровка подписи водителя, принявшего груз для перевозки)"));
     y = section(p1, y, QStringLiteral("7. Сдача груза"));
-    y = pair(p1, y, [this] { return part("ADDRESS"); }, QStringLiteral("(адрес места выгрузки)"), none,
-             QStringLiteral("(фактические дата и время прибытия)"));
+    y = pair(
+        p1, y, [this] { return part("ADDRESS"); }, QStringLiteral("(адрес места выгрузки)"), none,
+        QStringLiteral("(фактические дата и время прибытия)"));
     y = pair(p1, y, none, QStringLiteral("(дата и время подачи транспортного средства под выгрузку)"), none,
              QStringLiteral("(фактические дата и время убытия)"));
     y = pair(p1, y, none, QStringLiteral("(фактическое состояние груза, тары, упаковки, маркировки и опломбирования)"), none,
@@ -705,9 +812,10 @@ void TqrepIssue_ru_TN::Build()
     y = pair(p1, y, none, QStringLiteral("(должность, расшифровка подписи грузополучателя (уполномоченного лица))"), none,
              QStringLiteral("(расшифровка подписи водителя, сдавшего груз)"));
     y = section(p1, y, QStringLiteral("8. Условия перевозки"));
-    y = full(p1, y, none,
-             QStringLiteral("(сроки, по истечении которых грузоотправитель и грузополучатель вправе считать груз утерянным, форма "
-                            "уведомления о проведении экспертизы для определения размера фактических недостачи и повреждения груза)"));
+    y = full(
+        p1, y, none,
+        QStringLiteral("(сроки, по истечении которых грузоотправитель и грузополучатель вправе считать груз утерянным, форма "
+                       "уведомления о проведении экспертизы для определения размера фактических недостачи и повреждения груза)"));
     y = section(p1, y, QStringLiteral("9. Информация о принятии заказа (заявки) к исполнению"));
     pair(p1, y, none, QStringLiteral("(дата принятия заказа (заявки) к исполнению)"), none,
          QStringLiteral("(фамилия, имя, отчество, должность лица, принявшего заказ (заявку) к исполнению)"));
@@ -738,25 +846,30 @@ void TqrepIssue_ru_TN::Build()
     y = section(p2, y, QStringLiteral("14. Переадресовка"));
     y = pair(p2, y, none, QStringLiteral("(дата, форма переадресовки (устно или письменно))"), none,
              QStringLiteral("(адрес нового пункта выгрузки, дата и время подачи транспортного средства под выгрузку)"));
-    y = pair(p2, y, none, QStringLiteral("(сведения о лице, от которого получено указание на переадресовку (наименование, фамилия, "
-                                         "имя, отчество и др.))"),
-             none, QStringLiteral("(при изменении получателя груза – новое наименование грузополучателя и место его нахождения)"));
+    y = pair(p2, y, none,
+             QStringLiteral("(сведения о лице, от которого получено указание на переадресовку (наименование, фамилия, "
+                            "имя, отчество и др.))"),
+             none,
+             QStringLiteral("(при изменении получателя груза – новое наименование грузополучателя и место его нахождения)"));
     y = section(p2, y, QStringLiteral("15. Стоимость услуг перевозчика и порядок расчета провозной платы"));
-    y = pair(p2, y, none, QStringLiteral("(стоимость услуги в рублях)"), none, QStringLiteral("(порядок (механизм) расчета (исчислений) платы)"));
-    y = pair(p2, y, none, QStringLiteral("(расходы перевозчика и предъявляемые грузоотправителю платежи за проезд по платным "
-                                         "автомобильным дорогам, за перевозку тяжеловесных и (или) крупногабаритных грузов, "
-                                         "уплату таможенных пошлин и сборов, выполнение погрузочно-разгрузочных работ, а также "
-                                         "работ по промывке и дезинфекции транспортных средств)"),
+    y = pair(p2, y, none, QStringLiteral("(стоимость услуги в рублях)"), none,
+             QStringLiteral("(порядок (механизм) расчета (исчислений) платы)"));
+    y = pair(p2, y, none,
+             QStringLiteral("(расходы перевозчика и предъявляемые грузоотправителю платежи за проезд по платным "
+                            "автомобильным дорогам, за перевозку тяжеловесных и (или) крупногабаритных грузов, "
+                            "уплату таможенных пошлин и сборов, выполнение погрузочно-разгрузочных работ, а также "
+                            "работ по промывке и дезинфекции транспортных средств)"),
              none, QStringLiteral("(размер провозной платы (заполняется после окончания перевозки) в рублях)"));
-    y = full(p2, y, none, QStringLiteral("(полное наименование организации плательщика (грузоотправителя), адрес, банковские реквизиты)"));
+    y = full(p2, y, none,
+             QStringLiteral("(полное наименование организации плательщика (грузоотправителя), адрес, банковские реквизиты)"));
     y = section(p2, y, QStringLiteral("16. Дата составления, подписи сторон"));
     y = pair(p2, y, none, QStringLiteral("(грузоотправитель (грузовладелец) (уполномоченное лицо))"), none,
              QStringLiteral("(перевозчик (уполномоченное лицо))"));
     y = pair(p2, y, none, QStringLiteral("(дата)"), none, QStringLiteral("(дата)"));
     y = pair(p2, y, none, QStringLiteral("(подпись)"), none, QStringLiteral("(подпись)"));
     y = section(p2, y, QStringLiteral("17. Отметки грузоотправителей, грузополучателей, перевозчиков"));
-    const char* marks[] = {"Краткое описание обстоятельств, послуживших основанием для отметки",
-                           "Расчет и размер штрафа", "Подпись, дата"};
+    const char* marks[]
+        = {"Краткое описание обстоятельств, послуживших основанием для отметки", "Расчет и размер штрафа", "Подпись, дата"};
     for (int i = 0; i < 3; ++i)
         HeaderCell(p2, W / 3 * i, y, W / 3, 8, QString::fromUtf8(marks[i]));
     for (int r = 0; r < 3; ++r)

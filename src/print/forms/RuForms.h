@@ -14,7 +14,7 @@
 // rate (r ≤ 0) the rate cell keeps "---", the tax is "0" and the amount
 // without tax is the gross.
 struct TRuLineVat {
-    Money net, vat;                 // the amounts as printed
+    Money net, vat; // the amounts as printed
     QString netText, vatText, rateText;
 };
 TRuLineVat RuLineVat(Money gross, double rate, bool percentSign);
@@ -61,16 +61,18 @@ public:
     QString caption() const override { return QStringLiteral("Расходная накладная ТОРГ-12 (Россия)"); }
     // "Плательщик": the stored payer, else the consignee.
     QString payer() const;
+
 protected:
     std::unique_ptr<TfrmOptions_Issue_ru> SettingsDialog() override;
     void Build() override;
+
 private:
     struct PageTotals {
         Money net, vat, total;
     };
     bool m_summaryStarted = false;
-    int m_summaryPage = 0;                 // the page the closing totals print on
-    std::map<int, PageTotals> m_pageTotals;   // the lines printed on each page
+    int m_summaryPage = 0; // the page the closing totals print on
+    std::map<int, PageTotals> m_pageTotals; // the lines printed on each page
 };
 
 // "Счет-фактура (Россия)", A4 landscape.
@@ -79,6 +81,7 @@ public:
     explicit TqrepIssue_ru_schetfactura(TdtmdlDataStoreProto& dm);
     QString className() const override { return QStringLiteral("TqrepIssue_ru_schetfactura"); }
     QString caption() const override { return QStringLiteral("Счет-фактура (Россия)"); }
+
 protected:
     std::unique_ptr<TfrmOptions_Issue_ru> SettingsDialog() override;
     bool percentSign() const override { return true; }
@@ -91,6 +94,7 @@ public:
     using TqrepIssue_ru::TqrepIssue_ru;
     QString className() const override { return QStringLiteral("TqrepIssue_ru_schetnaoplatu"); }
     QString caption() const override { return QStringLiteral("Счет на оплату (Россия)"); }
+
 protected:
     void Build() override;
 };
@@ -104,6 +108,7 @@ public:
     QString caption() const override { return QStringLiteral("Транспортная накладная (Россия)"); }
     // A stored text with every "№..." made "№" and the document number.
     QString withNumber(const QString& key) const;
+
 protected:
     std::unique_ptr<TfrmOptions_Issue_ru> SettingsDialog() override;
     void Build() override;

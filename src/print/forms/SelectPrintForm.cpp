@@ -244,8 +244,8 @@ void TfrmSelectPrintForm::CreateFromFile()
     if (!editing())
         return;
     const QString folder = RootPath(QStringLiteral("PrintTemplates"));
-    const QString filter = m_program == TZOMGReportsController::OpenOfficeWriter ? TemplateMsg::WriterFilter
-                                                                                 : TemplateMsg::WordFilter;
+    const QString filter
+        = m_program == TZOMGReportsController::OpenOfficeWriter ? TemplateMsg::WriterFilter : TemplateMsg::WordFilter;
     const QString file = FileChooserHook() ? FileChooserHook()(this, TemplateMsg::AddCaption, folder, filter)
                                            : QFileDialog::getOpenFileName(this, TemplateMsg::AddCaption, folder, filter);
     if (file.isEmpty())
@@ -283,9 +283,9 @@ void TfrmSelectPrintForm::EditInPlace()
     // The desktop's program may hand the file to a copy already running, so
     // the end of the process it starts says nothing: the user says when the
     // document is done.
-    const int answer = Messages().question(this, windowTitle(),
-                                           TemplateMsg::EditOpened.arg(chosen.name) + TemplateMsg::SaveEdited,
-                                           MessageService::Yes | MessageService::No, MessageService::Yes);
+    const int answer
+        = Messages().question(this, windowTitle(), TemplateMsg::EditOpened.arg(chosen.name) + TemplateMsg::SaveEdited,
+                              MessageService::Yes | MessageService::No, MessageService::Yes);
     if (answer != MessageService::Yes)
         return;
     const QByteArray edited = readBounded(fileName);
@@ -311,8 +311,7 @@ void TfrmSelectPrintForm::Delete()
     const int row = m_grid->currentRow();
     if (!editing() || row < 0 || row >= m_rows.size())
         return;
-    const int answer = Messages().question(this, TemplateMsg::DeleteCaption,
-                                           TemplateMsg::DeleteQuestion.arg(m_rows[row].name),
+    const int answer = Messages().question(this, TemplateMsg::DeleteCaption, TemplateMsg::DeleteQuestion.arg(m_rows[row].name),
                                            MessageService::Yes | MessageService::No, MessageService::No);
     if (answer != MessageService::Yes)
         return;
@@ -332,9 +331,8 @@ bool TfrmSelectPrintForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-std::unique_ptr<TZOMGReportsController> SelectPrintForm(QWidget* owner, const QString& caption, int programKind,
-                                                        int documentKind, const QString& controllerClass,
-                                                        TdtmdlDataStoreProto& dm)
+std::unique_ptr<TZOMGReportsController> SelectPrintForm(QWidget* owner, const QString& caption, int programKind, int documentKind,
+                                                        const QString& controllerClass, TdtmdlDataStoreProto& dm)
 {
     TfrmSelectPrintForm chooser(dm, programKind, documentKind, controllerClass, owner);
     chooser.setWindowTitle(caption);
@@ -346,8 +344,8 @@ std::unique_ptr<TZOMGReportsController> SelectPrintForm(QWidget* owner, const QS
 bool PrintWithTemplate(TdtmdlDataStoreProto& dm, QWidget* owner, int programKind, int documentKind,
                        const QString& controllerClass, int documentKey)
 {
-    std::unique_ptr<TZOMGReportsController> controller =
-        SelectPrintForm(owner, TemplateMsg::ChooserCaption, programKind, documentKind, controllerClass, dm);
+    std::unique_ptr<TZOMGReportsController> controller
+        = SelectPrintForm(owner, TemplateMsg::ChooserCaption, programKind, documentKind, controllerClass, dm);
     if (!controller)
         return false;
     controller->documentKey = documentKey;
@@ -371,10 +369,9 @@ PrintSet ChoosePrintSet(QWidget* owner, const StoreOptions& options)
     const bool templates = options.Print_UseZOMGReports();
     if (standard && templates) {
         int index = 0;
-        if (!TfrmRadioGroupSelect::Select(owner, QStringLiteral("Выберите набор печатных форм"),
-                                          {QStringLiteral("Стандартные печатные формы"),
-                                           QStringLiteral("Редактируемые печатные формы")},
-                                          index))
+        if (!TfrmRadioGroupSelect::Select(
+                owner, QStringLiteral("Выберите набор печатных форм"),
+                {QStringLiteral("Стандартные печатные формы"), QStringLiteral("Редактируемые печатные формы")}, index))
             return PrintSet::Cancelled;
         return index == 1 ? PrintSet::Templates : PrintSet::Standard;
     }

@@ -63,8 +63,8 @@ public:
     // Tests drive the window without exec() and pick files without a dialog.
     using Runner = std::function<int(TfrmSelectPrintForm&)>;
     static void SetRunner(Runner runner);
-    using FileChooser = std::function<QString(QWidget* owner, const QString& title, const QString& folder,
-                                              const QString& filter)>;
+    using FileChooser
+        = std::function<QString(QWidget* owner, const QString& title, const QString& folder, const QString& filter)>;
     static void SetFileChooser(FileChooser chooser);
     int run();
 
@@ -90,9 +90,8 @@ private:
 
 // Shows the chooser with the caption; returns the controller of the chosen
 // template, or null when the user closed it without a choice.
-std::unique_ptr<TZOMGReportsController> SelectPrintForm(QWidget* owner, const QString& caption, int programKind,
-                                                        int documentKind, const QString& controllerClass,
-                                                        TdtmdlDataStoreProto& dm);
+std::unique_ptr<TZOMGReportsController> SelectPrintForm(QWidget* owner, const QString& caption, int programKind, int documentKind,
+                                                        const QString& controllerClass, TdtmdlDataStoreProto& dm);
 
 // A document printed through a template: the chooser, then the controller
 // fills the template for the document with a progress window "Печать...".

@@ -90,7 +90,7 @@ void TfrmSelectPrintType::fill()
         delete b;
     }
     m_buttons.clear();
-    const QStringList forms = EnabledPrintForms(StoreOptions::Snapshot(m_dm), m_key);   // throws when none
+    const QStringList forms = EnabledPrintForms(StoreOptions::Snapshot(m_dm), m_key); // throws when none
     for (const QString& caption : forms) {
         auto* b = new QRadioButton(caption, m_group);
         b->installEventFilter(this);
@@ -229,11 +229,11 @@ void PrintStandardForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString&
     FormPrinters printers;
     for (const auto& [reportClass, request] : printed) {
         printers.append({reportClass, [&dm, reportClass, request](bool direct) {
-            std::unique_ptr<TqrepOper> form = CreateDocumentForm(reportClass, dm);
-            if (!form)
-                throw UserError(QStringLiteral("Печатная форма не найдена"));
-            form->PrintDocument(request, direct);
-        }});
+                             std::unique_ptr<TqrepOper> form = CreateDocumentForm(reportClass, dm);
+                             if (!form)
+                                 throw UserError(QStringLiteral("Печатная форма не найдена"));
+                             form->PrintDocument(request, direct);
+                         }});
     }
     PrintReportForms(dm, owner, key, printers);
 }
@@ -243,16 +243,18 @@ void PrintReportForms(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& k
     try {
         TfrmSelectPrintType dialog(dm, owner);
         dialog.setKey(key);
-        dialog.ExecuteFirst([printers](QWidget*, TfrmSelectPrintType& d) {
-            const QString reportClass = d.chosenClass();
-            for (const auto& [accepted, print] : printers) {
-                if (accepted == reportClass) {
-                    print(d.withoutPreview());
-                    return;
+        dialog.ExecuteFirst(
+            [printers](QWidget*, TfrmSelectPrintType& d) {
+                const QString reportClass = d.chosenClass();
+                for (const auto& [accepted, print] : printers) {
+                    if (accepted == reportClass) {
+                        print(d.withoutPreview());
+                        return;
+                    }
                 }
-            }
-            throw UserError(QStringLiteral("Печатная форма не найдена"));
-        }, owner);
+                throw UserError(QStringLiteral("Печатная форма не найдена"));
+            },
+            owner);
     } catch (const std::exception& e) {
         ShowErrorMessage(owner, e);
     }

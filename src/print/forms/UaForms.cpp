@@ -110,8 +110,8 @@ QString TqrepIssue_uaBase::SupplierDetails(const QVariantMap& owner, bool withNa
     AddPart(t, owner, "\nІПН ", "INDN");
     AddPart(t, owner, ", номер свідоцтва ", "NUMS");
     if (!Text(owner, "ADDRESS").isEmpty())
-        t += QStringLiteral("\nАдреса: ") + QStringLiteral(" м. ") + Text(owner, "CITY") + QStringLiteral(", ") + Text(owner, "ADDRESS")
-             + QStringLiteral(", ");
+        t += QStringLiteral("\nАдреса: ") + QStringLiteral(" м. ") + Text(owner, "CITY") + QStringLiteral(", ")
+            + Text(owner, "ADDRESS") + QStringLiteral(", ");
     AddPart(t, owner, "  тел. ", "TEL");
     return t;
 }
@@ -130,9 +130,12 @@ void TqrepIssue_ua::Build()
 {
     const qreal W = m_report.pageWidth();
     band::Band& title = m_report.addBand(Kind::Title, 10);
-    title.field(QRectF(0, 0, 0, 8), [this] {
-        return QStringLiteral("Видаткова накладна № %1 від %2").arg(oper("NUM"), operDate("DAT1"));
-    }).align(AlignC).size(13).strong();
+    title
+        .field(QRectF(0, 0, 0, 8),
+               [this] { return QStringLiteral("Видаткова накладна № %1 від %2").arg(oper("NUM"), operDate("DAT1")); })
+        .align(AlignC)
+        .size(13)
+        .strong();
     band::Band& from = m_report.addBand(Kind::Title, 6);
     from.text(QRectF(0, 0, 28, 5), QStringLiteral("Постачальник")).strong().align(AlignTopL);
     from.field(QRectF(28, 0, W - 28, 5), [this] { return SupplierDetails(m_owner, true); }).stretching().align(AlignTopL);
@@ -150,11 +153,15 @@ void TqrepIssue_ua::Build()
                    [this, nds] { return sum(nds ? NetOfVat(line().SProd, ndsRate()) : line().SProd); }}});
     const qreal x = m_columnLeft[4], w = m_columnWidth[4];
     if (nds) {
-        TotalRow(m_report, x, w, [] { return QStringLiteral("Всього без ПДВ"); }, [this] { return prod(vat().net); });
-        TotalRow(m_report, x, w, [this] { return vat().caption; }, [this] { return prod(vat().vat); });
-        TotalRow(m_report, x, w, [] { return QStringLiteral("Всього з ПДВ"); }, [this] { return prod(total()); });
+        TotalRow(
+            m_report, x, w, [] { return QStringLiteral("Всього без ПДВ"); }, [this] { return prod(vat().net); });
+        TotalRow(
+            m_report, x, w, [this] { return vat().caption; }, [this] { return prod(vat().vat); });
+        TotalRow(
+            m_report, x, w, [] { return QStringLiteral("Всього з ПДВ"); }, [this] { return prod(total()); });
     } else {
-        TotalRow(m_report, x, w, [] { return QStringLiteral("Всього"); }, [this] { return prod(total()); });
+        TotalRow(
+            m_report, x, w, [] { return QStringLiteral("Всього"); }, [this] { return prod(total()); });
     }
     band::Band& signatures = m_report.addBand(Kind::Summary, 22);
     signatures.text(QRectF(0, 4, 20, 5), QStringLiteral("М.П."));
@@ -177,19 +184,27 @@ TqrepIssue_ua_TTN::TqrepIssue_ua_TTN(TdtmdlDataStoreProto& dm) : TqrepIssue_uaBa
 
 void TqrepIssue_ua_TTN::Build()
 {
-    const qreal W = m_report.pageWidth();   // 196 mm
+    const qreal W = m_report.pageWidth(); // 196 mm
     const bool bill = invoice();
     band::Band& title = m_report.addBand(Kind::Title, 12);
-    title.field(QRectF(0, 0, 0, 10), [this, bill] {
-        return bill ? QStringLiteral("Рахунок № %1 від %2").arg(oper("NUM"), operDate("DAT1"))
-                    : QStringLiteral("Накладна № %1 на відпуск товарно-матеріальних цінностей від %2").arg(oper("NUM"), operDate("DAT1"));
-    }).align(AlignC).size(11).strong().wrap();
+    title
+        .field(QRectF(0, 0, 0, 10),
+               [this, bill] {
+                   return bill ? QStringLiteral("Рахунок № %1 від %2").arg(oper("NUM"), operDate("DAT1"))
+                               : QStringLiteral("Накладна № %1 на відпуск товарно-матеріальних цінностей від %2")
+                                     .arg(oper("NUM"), operDate("DAT1"));
+               })
+        .align(AlignC)
+        .size(11)
+        .strong()
+        .wrap();
 
-    constexpr qreal L = 30;   // where the values start
+    constexpr qreal L = 30; // where the values start
     band::Band& supplier = m_report.addBand(Kind::Title, 11);
     supplier.text(QRectF(0, 0, L, 5), QStringLiteral("Постачальник:")).strong().align(AlignTopL);
     supplier.field(QRectF(L, 0, W - L, 5), [this, bill] { return owner("LNAM") + (bill ? QString(6, u' ') : QString()); })
-        .strong().align(AlignTopL);
+        .strong()
+        .align(AlignTopL);
     supplier.field(QRectF(L, 5, W - L, 5), [this] { return SupplierDetails(m_owner, false); }).stretching().align(AlignTopL);
     band::Band& receiver = m_report.addBand(Kind::Title, 9);
     receiver.text(QRectF(0, 1.5, L, 5), QStringLiteral("Одержувач:")).strong().align(AlignTopL);
@@ -221,24 +236,31 @@ void TqrepIssue_ua_TTN::Build()
         return detail.field(QRectF(x[i], 0, w[i], 5), std::move(value)).boxed().align(a);
     };
     cell(0, [this] { return QString::number(m_report.lineNumber()); });
-    cell(1, [this] { return line().LNAM; }, AlignL).stretching();
-    cell(2, [this] { return line().EI; }, AlignC);
+    cell(
+        1, [this] { return line().LNAM; }, AlignL)
+        .stretching();
+    cell(
+        2, [this] { return line().EI; }, AlignC);
     cell(3, [this] { return kol(line().KOL); });
     // Net whatever the rate: with none it is the price itself.
     cell(4, [this] { return prod(NetOfVat(line().PROD, ndsRate())); });
     cell(5, [this] { return sum(NetOfVat(line().SProd, ndsRate())); });
 
     const qreal sx = x[5], sw = w[5];
-    TotalRow(m_report, sx, sw, [] { return QStringLiteral("Усього без ПДВ"); }, [this] { return prod(vat().net); });
-    TotalRow(m_report, sx, sw, [this] { return vat().caption; }, [this] { return prod(vat().vat); });
-    TotalRow(m_report, sx, sw, [] { return QStringLiteral("Усього до оплати"); }, [this] { return prod(total()); });
+    TotalRow(
+        m_report, sx, sw, [] { return QStringLiteral("Усього без ПДВ"); }, [this] { return prod(vat().net); });
+    TotalRow(
+        m_report, sx, sw, [this] { return vat().caption; }, [this] { return prod(vat().vat); });
+    TotalRow(
+        m_report, sx, sw, [] { return QStringLiteral("Усього до оплати"); }, [this] { return prod(total()); });
 
     band::Band& words = m_report.addBand(Kind::Summary, 17);
     words.text(QRectF(0, 3, 36, 9), QStringLiteral("Усього до оплати:")).strong().align(Qt::AlignLeft | Qt::AlignBottom);
     // The words of the total as printed, on up to two lines above the hint.
-    words.field(QRectF(36, 3, W - 36, 9), [this] {
-        return TotalInWords(Money::parse(prod(total())), currency(), true);
-    }).wrap().align(Qt::AlignLeft | Qt::AlignBottom).boxed(band::Bottom);
+    words.field(QRectF(36, 3, W - 36, 9), [this] { return TotalInWords(Money::parse(prod(total())), currency(), true); })
+        .wrap()
+        .align(Qt::AlignLeft | Qt::AlignBottom)
+        .boxed(band::Bottom);
     words.text(QRectF(36, 12.5, W - 36, 3), QStringLiteral("(прописом)")).align(Qt::AlignHCenter | Qt::AlignTop).size(6);
     band::Band& exemptNote = m_report.addBand(Kind::Summary, 7);
     exemptNote.beforePrint = [this] { return exempt(); };
@@ -264,7 +286,8 @@ void TqrepIssue_ua_TTN::Build()
 
 QString TqrepIssue_ua_TAX::LinesStatement() const
 {
-    return QStringLiteral("SELECT D.*, V.LNAM, V.EI, V.KVED\nFROM DETAIL D, TVR V\nWHERE D.LKOP=:PRKEY and V.PRKEY=D.TVR\nORDER BY V.LNAM, D.PRKEY");
+    return QStringLiteral(
+        "SELECT D.*, V.LNAM, V.EI, V.KVED\nFROM DETAIL D, TVR V\nWHERE D.LKOP=:PRKEY and V.PRKEY=D.TVR\nORDER BY V.LNAM, D.PRKEY");
 }
 
 void TqrepIssue_ua_TAX::LoadData(int key)
@@ -303,8 +326,8 @@ QString TqrepIssue_ua_TAX::Location(const QVariantMap& row)
 
 QString TqrepIssue_ua_TAX::BankLine(const QVariantMap& row)
 {
-    return QStringLiteral("Р/С ") + Text(row, "RS") + QStringLiteral(" МФО ") + Text(row, "MFO") + QLatin1Char(' ') + Text(row, "INBANK")
-           + QLatin1Char(' ') + Text(row, "INCITY");
+    return QStringLiteral("Р/С ") + Text(row, "RS") + QStringLiteral(" МФО ") + Text(row, "MFO") + QLatin1Char(' ')
+        + Text(row, "INBANK") + QLatin1Char(' ') + Text(row, "INCITY");
 }
 
 QString TqrepIssue_ua_TAX::linePrice() const
@@ -329,7 +352,7 @@ QString TqrepIssue_ua_TAX::lineTotal() const
 
 void TqrepIssue_ua_TAX::Build()
 {
-    const qreal W = m_report.pageWidth();   // 190 mm
+    const qreal W = m_report.pageWidth(); // 190 mm
     const auto none = [] { return QString(); };
 
     band::Band& top = m_report.addBand(Kind::Title, 44);
@@ -362,31 +385,56 @@ void TqrepIssue_ua_TAX::Build()
         const QString who = seller ? QStringLiteral("продавця") : QStringLiteral("покупця");
         const qreal w = half - 3;
         sides.text(QRectF(x, 0, w, 5), seller ? QStringLiteral("Продавець") : QStringLiteral("Покупець")).align(AlignL).strong();
-        sides.text(QRectF(x, 5, w, 4),
-                   seller ? QStringLiteral("Особа (платник податку) – продавець") : QStringLiteral("Особа (платник податку) – покупець"))
-            .align(AlignL).size(7);
-        sides.field(QRectF(x, 9, w, 9), [row] { return Text(*row, "LNAM"); }).align(Qt::AlignLeft | Qt::AlignBottom).wrap()
-            .boxed(band::Bottom).strong();
-        sides.text(QRectF(x, 18, w, 3), QStringLiteral("(найменування; прізвище, ім'я, по батькові – для фізичної особи – підприємця)"))
-            .align(Qt::AlignHCenter | Qt::AlignTop).size(5);
+        sides
+            .text(QRectF(x, 5, w, 4),
+                  seller ? QStringLiteral("Особа (платник податку) – продавець")
+                         : QStringLiteral("Особа (платник податку) – покупець"))
+            .align(AlignL)
+            .size(7);
+        sides.field(QRectF(x, 9, w, 9), [row] { return Text(*row, "LNAM"); })
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .wrap()
+            .boxed(band::Bottom)
+            .strong();
+        sides
+            .text(QRectF(x, 18, w, 3),
+                  QStringLiteral("(найменування; прізвище, ім'я, по батькові – для фізичної особи – підприємця)"))
+            .align(Qt::AlignHCenter | Qt::AlignTop)
+            .size(5);
         sides.text(QRectF(x, 22, w, 4), QStringLiteral("Індивідуальний податковий номер ") + who).align(AlignL).size(7);
         for (int i = 0; i < 12; ++i)
             sides.field(QRectF(x + 5 * i, 26, 5, 5), [row, i] { return TaxNumberBoxes(Text(*row, "INDN")).at(i); })
-                .boxed().align(AlignC).strong();
+                .boxed()
+                .align(AlignC)
+                .strong();
         sides.text(QRectF(x, 32, w, 4), QStringLiteral("Місцезнаходження (податкова адреса) ") + who).align(AlignL).size(7);
-        sides.field(QRectF(x, 36, w, 8), [row] { return Location(*row); }).align(Qt::AlignLeft | Qt::AlignBottom).wrap()
+        sides.field(QRectF(x, 36, w, 8), [row] { return Location(*row); })
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .wrap()
             .boxed(band::Bottom);
-        sides.field(QRectF(x, 45, w, 8), [row] { return BankLine(*row); }).align(Qt::AlignLeft | Qt::AlignBottom).wrap()
-            .boxed(band::Bottom).size(8);
+        sides.field(QRectF(x, 45, w, 8), [row] { return BankLine(*row); })
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .wrap()
+            .boxed(band::Bottom)
+            .size(8);
         sides.text(QRectF(x, 54, 30, 5), QStringLiteral("Номер телефону")).align(AlignL).size(7);
         sides.field(QRectF(x + 30, 54, w - 30, 5), [row] { return Text(*row, "TEL"); }).align(AlignL).boxed(band::Bottom);
-        sides.text(QRectF(x, 60, w, 7),
-                   QStringLiteral("Номер свідоцтва про реєстрацію платника податку\nна додану вартість (") + who + QStringLiteral(")"))
-            .align(AlignL).wrap().size(7);
-        sides.field(QRectF(x, 67, w, 5), [row] {
-            const QString n = Text(*row, "NUMS");
-            return n.isEmpty() ? QStringLiteral("0") : n;
-        }).align(AlignL).boxed(band::Bottom).strong();
+        sides
+            .text(QRectF(x, 60, w, 7),
+                  QStringLiteral("Номер свідоцтва про реєстрацію платника податку\nна додану вартість (") + who
+                      + QStringLiteral(")"))
+            .align(AlignL)
+            .wrap()
+            .size(7);
+        sides
+            .field(QRectF(x, 67, w, 5),
+                   [row] {
+                       const QString n = Text(*row, "NUMS");
+                       return n.isEmpty() ? QStringLiteral("0") : n;
+                   })
+            .align(AlignL)
+            .boxed(band::Bottom)
+            .strong();
     };
     side(0, &m_owner, true);
     side(half + 3, &m_part, false);
@@ -398,7 +446,8 @@ void TqrepIssue_ua_TAX::Build()
     contract.text(QRectF(52, 5, 70, 3), QStringLiteral("(вид договору)")).align(Qt::AlignHCenter | Qt::AlignTop).size(5.5);
     Blank(contract, 0, 9, 52, W - 52, QStringLiteral("Форма проведених розрахунків"));
     contract.text(QRectF(52, 14, W - 52, 3), QStringLiteral("(бартер, готівка, оплата з поточного рахунка, чек тощо)"))
-        .align(Qt::AlignHCenter | Qt::AlignTop).size(5.5);
+        .align(Qt::AlignHCenter | Qt::AlignTop)
+        .size(5.5);
 
     // Columns 1 to 12: the goods name takes the rest of the width.
     std::vector<qreal> w = {9, 16, 0, 17, 11, 13, 16, 16, 12, 12, 13, 19};
@@ -418,8 +467,10 @@ void TqrepIssue_ua_TAX::Build()
     HeaderCell(header, x[4], 0, w[4], H, QStringLiteral("Одиниця виміру товару"), 5.5);
     HeaderCell(header, x[5], 0, w[5], H, QStringLiteral("Кількість (об'єм, обсяг)"), 5.5);
     HeaderCell(header, x[6], 0, w[6], H, QStringLiteral("Ціна постачання одиниці товару/ послуги без урахування ПДВ"), 5.5);
-    HeaderCell(header, x[7], 0, w[7] + w[8] + w[9] + w[10], 10,
-               QStringLiteral("Обсяги постачання (база оподаткування) без урахування ПДВ, що підлягають оподаткуванню за ставками"), 5.5);
+    HeaderCell(
+        header, x[7], 0, w[7] + w[8] + w[9] + w[10], 10,
+        QStringLiteral("Обсяги постачання (база оподаткування) без урахування ПДВ, що підлягають оподаткуванню за ставками"),
+        5.5);
     HeaderCell(header, x[7], 10, w[7], H - 10, QStringLiteral("Основна ставка"), 6);
     HeaderCell(header, x[8], 10, w[8] + w[9], 6, QStringLiteral("Нульова ставка"), 6);
     HeaderCell(header, x[8], 16, w[8], H - 16, QStringLiteral("постачання на митній території України"), 5);
@@ -433,11 +484,18 @@ void TqrepIssue_ua_TAX::Build()
     const auto cell = [&](std::size_t i, std::function<QString()> value, Qt::Alignment a = AlignR) -> band::Field& {
         return detail.field(QRectF(x[i], 0, w[i], 5), std::move(value)).boxed().align(a).size(7);
     };
-    cell(0, [] { return QStringLiteral("I"); }, AlignC);
-    cell(1, [this] { return operDate("DAT1"); }, AlignC);
-    cell(2, [this] { return line().LNAM; }, AlignL).stretching();
-    cell(3, [this] { return line().KVED; }, AlignC).size(6.5);
-    cell(4, [this] { return line().EI; }, AlignC);
+    cell(
+        0, [] { return QStringLiteral("I"); }, AlignC);
+    cell(
+        1, [this] { return operDate("DAT1"); }, AlignC);
+    cell(
+        2, [this] { return line().LNAM; }, AlignL)
+        .stretching();
+    cell(
+        3, [this] { return line().KVED; }, AlignC)
+        .size(6.5);
+    cell(
+        4, [this] { return line().EI; }, AlignC);
     cell(5, [this] { return kol(line().KOL); });
     cell(6, [this] { return linePrice(); });
     cell(7, [this] { return lineBasic(); });
@@ -461,39 +519,58 @@ void TqrepIssue_ua_TAX::Build()
     };
     const auto positive = [this](Money v) { return v > Money() ? prod(v) : QString(); };
     const auto withRate = [this] { return ndsRate() > 0; };
-    section(QString(), QStringLiteral("Всього по розділу 1"), [=, this] { return positive(m_basic); },
-            [=, this] { return positive(m_exempt); }, [=, this] { return positive(m_column); });
+    section(
+        QString(), QStringLiteral("Всього по розділу 1"), [=, this] { return positive(m_basic); },
+        [=, this] { return positive(m_exempt); }, [=, this] { return positive(m_column); });
     section(QStringLiteral("II"), QStringLiteral("Зворотня (заставня) тара"), none, none, none);
-    section(QStringLiteral("III"), QStringLiteral("Податок на додану вартість"),
-            [=, this] { return withRate() ? prod(m_stored - m_basic) : QString(); },
-            [=] { return withRate() ? QString() : QStringLiteral("Без ПДВ"); },
-            [=, this] { return prod(withRate() ? m_stored - m_basic : Money()); });
-    section(QStringLiteral("IV"), QStringLiteral("Загальна сума з ПДВ"), [=, this] { return withRate() ? sum(m_stored) : QString(); },
-            none, [this] { return sum(m_stored); });
+    section(
+        QStringLiteral("III"), QStringLiteral("Податок на додану вартість"),
+        [=, this] { return withRate() ? prod(m_stored - m_basic) : QString(); },
+        [=] { return withRate() ? QString() : QStringLiteral("Без ПДВ"); },
+        [=, this] { return prod(withRate() ? m_stored - m_basic : Money()); });
+    section(
+        QStringLiteral("IV"), QStringLiteral("Загальна сума з ПДВ"), [=, this] { return withRate() ? sum(m_stored) : QString(); },
+        none, [this] { return sum(m_stored); });
 
     band::Band& closing = m_report.addBand(Kind::Summary, 62);
-    closing.text(QRectF(0, 2, W, 8),
-                 QStringLiteral("Суми ПДВ, нараховані (сплачені) в зв'язку з поставкою товарів (послуг), зазначених в цій накладній, "
-                                "визначені правильно,\nвідповідають сумі податкових зобов'язань продавця і включені до реєстру "
-                                "отриманих та виданих податкових накладних."))
-        .align(AlignTopL).wrap().size(7);
+    closing
+        .text(
+            QRectF(0, 2, W, 8),
+            QStringLiteral("Суми ПДВ, нараховані (сплачені) в зв'язку з поставкою товарів (послуг), зазначених в цій накладній, "
+                           "визначені правильно,\nвідповідають сумі податкових зобов'язань продавця і включені до реєстру "
+                           "отриманих та виданих податкових накладних."))
+        .align(AlignTopL)
+        .wrap()
+        .size(7);
     closing.text(QRectF(0, 16, 20, 5), QStringLiteral("М.П.")).align(AlignL);
     // The signer's name is written by hand.
     closing.field(QRectF(90, 14, W - 90, 6), none).boxed(band::Bottom);
     closing.text(QRectF(90, 20, W - 90, 3), QStringLiteral("(підпис і прізвище особи, яка склала подадкову накладну)"))
-        .align(Qt::AlignHCenter | Qt::AlignTop).size(5.5);
-    closing.text(QRectF(0, 26, W, 7),
-                 QStringLiteral("* Посилання на пункт (підпункт), статтю, підрозділ, розділ Податкового кодексу України, якими "
-                                "передбачено звільнення від оподаткування"))
-        .align(AlignTopL).wrap().size(6);
+        .align(Qt::AlignHCenter | Qt::AlignTop)
+        .size(5.5);
+    closing
+        .text(QRectF(0, 26, W, 7),
+              QStringLiteral("* Посилання на пункт (підпункт), статтю, підрозділ, розділ Податкового кодексу України, якими "
+                             "передбачено звільнення від оподаткування"))
+        .align(AlignTopL)
+        .wrap()
+        .size(6);
     closing.field(QRectF(0, 33, W, 5), none).boxed(band::Bottom);
-    closing.text(QRectF(0, 41, W, 8),
-                 QStringLiteral("(1) Дата оплати ставиться у разі попередньої оплати поставки, на яку виписується податкова накладна, "
-                                "для операцій з поставки товарів (послуг) відповідно до пункту 187.10 статті 187 розділу V "
-                                "Податкового кодексу України."))
-        .align(AlignTopL).wrap().size(6);
-    closing.text(QRectF(0, 50, W, 5), QStringLiteral("(2) Зазначається повна або скорочена назва, що зазначена у статуті платника податку."))
-        .align(AlignTopL).wrap().size(6);
+    closing
+        .text(
+            QRectF(0, 41, W, 8),
+            QStringLiteral("(1) Дата оплати ставиться у разі попередньої оплати поставки, на яку виписується податкова накладна, "
+                           "для операцій з поставки товарів (послуг) відповідно до пункту 187.10 статті 187 розділу V "
+                           "Податкового кодексу України."))
+        .align(AlignTopL)
+        .wrap()
+        .size(6);
+    closing
+        .text(QRectF(0, 50, W, 5),
+              QStringLiteral("(2) Зазначається повна або скорочена назва, що зазначена у статуті платника податку."))
+        .align(AlignTopL)
+        .wrap()
+        .size(6);
     KeepColumnHeaderOffTheClosingPage();
     AddPageNumbers();
 }

@@ -49,6 +49,7 @@ public:
     using TqrepIssue_uaBase::TqrepIssue_uaBase;
     QString className() const override { return QStringLiteral("TqrepIssue_ua"); }
     QString caption() const override { return QStringLiteral("Расходная накладная (Украина)"); }
+
 protected:
     void Build() override;
     virtual bool withVat() const { return false; }
@@ -61,6 +62,7 @@ public:
     using TqrepIssue_ua::TqrepIssue_ua;
     QString className() const override { return QStringLiteral("TqrepIssueNDS_ua"); }
     QString caption() const override { return QStringLiteral("Расходная накладная с НДС (Украина)"); }
+
 protected:
     bool withVat() const override { return true; }
 };
@@ -72,6 +74,7 @@ public:
     explicit TqrepIssue_ua_TTN(TdtmdlDataStoreProto& dm);
     QString className() const override { return QStringLiteral("TqrepIssue_ua_TTN"); }
     QString caption() const override { return QStringLiteral("Расходная товарно-транспортная накладная (Украина)"); }
+
 protected:
     void Build() override;
     virtual bool invoice() const { return false; }
@@ -84,6 +87,7 @@ public:
     using TqrepIssue_ua_TTN::TqrepIssue_ua_TTN;
     QString className() const override { return QStringLiteral("TqrepIssue_ua_schetfactura"); }
     QString caption() const override { return QStringLiteral("Счет-фактура (Украина)"); }
+
 protected:
     bool invoice() const override { return true; }
 };
@@ -108,14 +112,14 @@ public:
 
     // The figures of the line the detail band prints.
     QString linePrice() const;
-    QString lineBasic() const;     // under the basic rate
-    QString lineExempt() const;    // under "Звільнення від ПДВ"
-    QString lineTotal() const;     // the total amount due
+    QString lineBasic() const; // under the basic rate
+    QString lineExempt() const; // under "Звільнення від ПДВ"
+    QString lineTotal() const; // the total amount due
 
     Money basicTotal() const { return m_basic; }
     Money exemptTotal() const { return m_exempt; }
     Money columnTotal() const { return m_column; }
-    Money storedTotal() const { return m_stored; }   // OPER.SPROD
+    Money storedTotal() const { return m_stored; } // OPER.SPROD
 
 protected:
     QString LinesStatement() const override;

@@ -133,8 +133,8 @@ QString WriteFilledDocument(const QByteArray& bytes, const QString& templateName
     if (!QDir().mkpath(folder.absolutePath()))
         throw TemplateError(TemplateMsg::CannotWrite.arg(folder.absolutePath(), QStringLiteral("нет доступа к папке")));
     removeStale(folder);
-    QTemporaryFile file(folder.filePath(QStringLiteral("~") + safeName(templateName) + QStringLiteral("-XXXXXX.")
-                                        + ExtensionOf(format)));
+    QTemporaryFile file(
+        folder.filePath(QStringLiteral("~") + safeName(templateName) + QStringLiteral("-XXXXXX.") + ExtensionOf(format)));
     file.setAutoRemove(false);
     if (!file.open())
         throw TemplateError(TemplateMsg::CannotWrite.arg(file.fileTemplate(), file.errorString()));

@@ -86,8 +86,8 @@ QByteArray ReadPrintTemplateData(TdtmdlDataStoreProto& dm, int key)
     return data;
 }
 
-int AddPrintTemplate(TdtmdlDataStoreProto& dm, int documentKind, int programKind, const QString& name,
-                     const QByteArray& data, const QString& extension)
+int AddPrintTemplate(TdtmdlDataStoreProto& dm, int documentKind, int programKind, const QString& name, const QByteArray& data,
+                     const QString& extension)
 {
     const QString checked = checkedName(name);
     const QString ext = extension.trimmed().toLower();

@@ -31,8 +31,8 @@ QByteArray ReadPrintTemplateData(TdtmdlDataStoreProto& dm, int key);
 // A new template from a file's bytes; returns its key. The name is trimmed,
 // must not be empty and must fit the column; the extension must be one of the
 // program's; the file must be within the template bounds.
-int AddPrintTemplate(TdtmdlDataStoreProto& dm, int documentKind, int programKind, const QString& name,
-                     const QByteArray& data, const QString& extension);
+int AddPrintTemplate(TdtmdlDataStoreProto& dm, int documentKind, int programKind, const QString& name, const QByteArray& data,
+                     const QString& extension);
 void RenamePrintTemplate(TdtmdlDataStoreProto& dm, int key, const QString& name);
 void DeletePrintTemplate(TdtmdlDataStoreProto& dm, int key);
 void StorePrintTemplateData(TdtmdlDataStoreProto& dm, int key, const QByteArray& data);

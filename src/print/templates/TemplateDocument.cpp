@@ -88,16 +88,19 @@ DocumentFormat FormatOfExtension(const QString& extension)
 QString ExtensionOf(DocumentFormat format)
 {
     switch (format) {
-    case DocumentFormat::Docx: return QStringLiteral("docx");
-    case DocumentFormat::Odt: return QStringLiteral("odt");
-    case DocumentFormat::Rtf: return QStringLiteral("rtf");
-    case DocumentFormat::Doc: return QStringLiteral("doc");
+    case DocumentFormat::Docx:
+        return QStringLiteral("docx");
+    case DocumentFormat::Odt:
+        return QStringLiteral("odt");
+    case DocumentFormat::Rtf:
+        return QStringLiteral("rtf");
+    case DocumentFormat::Doc:
+        return QStringLiteral("doc");
     }
     return QString();
 }
 
-TemplateDocument::TemplateDocument(const QByteArray& bytes, DocumentFormat format, const PackageLimits& limits)
-    : m_format(format)
+TemplateDocument::TemplateDocument(const QByteArray& bytes, DocumentFormat format, const PackageLimits& limits) : m_format(format)
 {
     if (bytes.isEmpty())
         throw TemplateError(TemplateMsg::EmptyTemplate);
@@ -111,8 +114,7 @@ TemplateDocument::TemplateDocument(const QByteArray& bytes, DocumentFormat forma
         m_rtf = QString::fromLatin1(bytes);
         return;
     }
-    m_entries = ReadPackage(bytes, format == DocumentFormat::Docx ? QStringLiteral("Word") : QStringLiteral("Writer"),
-                            limits);
+    m_entries = ReadPackage(bytes, format == DocumentFormat::Docx ? QStringLiteral("Word") : QStringLiteral("Writer"), limits);
     const QString mainName = format == DocumentFormat::Docx ? WordMain : WriterMain;
     int main = -1;
     for (int i = 0; i < m_entries.size(); ++i) {

@@ -28,8 +28,7 @@ public:
     // Reads and checks the template: bounds of the file and of what it
     // unpacks to, every XML part well-formed, the main part present. Throws
     // TemplateError.
-    TemplateDocument(const QByteArray& bytes, DocumentFormat format,
-                     const PackageLimits& limits = DefaultPackageLimits());
+    TemplateDocument(const QByteArray& bytes, DocumentFormat format, const PackageLimits& limits = DefaultPackageLimits());
 
     DocumentFormat format() const { return m_format; }
     // How markers are matched: .docx and .rtf as in Word (case matters),
@@ -55,8 +54,8 @@ private:
     };
     DocumentFormat m_format;
     QList<PackageEntry> m_entries;
-    std::vector<Part> m_parts;   // the main part first
-    QString m_rtf;               // an .rtf, read byte for byte as Latin-1
+    std::vector<Part> m_parts; // the main part first
+    QString m_rtf; // an .rtf, read byte for byte as Latin-1
 };
 
 } // namespace templates

@@ -13,7 +13,10 @@ namespace templates {
 
 namespace {
 
-int megabytes(qint64 bytes) { return int(bytes / (1024 * 1024)); }
+int megabytes(qint64 bytes)
+{
+    return int(bytes / (1024 * 1024));
+}
 
 struct ZipDiscard {
     void operator()(zip_t* z) const { zip_discard(z); }

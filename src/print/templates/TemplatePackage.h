@@ -17,8 +17,8 @@ public:
 // Bounds of a template file: what a word-processor template of a store needs,
 // with a wide margin. Anything beyond is refused before it is unpacked further.
 struct PackageLimits {
-    qint64 maxFileBytes = 32LL * 1024 * 1024;       // the file as stored
-    qint64 maxUnpackedBytes = 64LL * 1024 * 1024;   // all entries unpacked, counted as they come out
+    qint64 maxFileBytes = 32LL * 1024 * 1024; // the file as stored
+    qint64 maxUnpackedBytes = 64LL * 1024 * 1024; // all entries unpacked, counted as they come out
     int maxEntries = 2000;
 };
 const PackageLimits& DefaultPackageLimits();
@@ -27,7 +27,7 @@ const PackageLimits& DefaultPackageLimits();
 struct PackageEntry {
     QString name;
     QByteArray data;
-    bool stored = false;   // kept uncompressed (the ".odt" "mimetype")
+    bool stored = false; // kept uncompressed (the ".odt" "mimetype")
 };
 
 // Unpacks a document package (.docx, .odt) held in memory. Every entry is read

@@ -8,7 +8,7 @@ namespace templates {
 
 namespace {
 
-const QChar Separator(0x0001);   // never in XML text: no marker spans it
+const QChar Separator(0x0001); // never in XML text: no marker spans it
 
 [[noreturn]] void broken(const char* what)
 {
@@ -53,9 +53,9 @@ void write(const XmlNode& node, QString& out)
 // What the paragraphs of each dialect are made of.
 struct Names {
     QSet<QString> paragraphs;
-    QSet<QString> transparent;   // containers whose text belongs to the paragraph
-    QSet<QString> silent;        // neither text nor a break (properties, bookmarks)
-    QString textHolder;          // Word: the element holding a run's text; Writer: none (text nodes)
+    QSet<QString> transparent; // containers whose text belongs to the paragraph
+    QSet<QString> silent; // neither text nor a break (properties, bookmarks)
+    QString textHolder; // Word: the element holding a run's text; Writer: none (text nodes)
     QString table;
     QString row;
     QSet<QString> rowContainers;
@@ -66,21 +66,19 @@ const Names& names(Dialect dialect)
     static const Names word{
         {QStringLiteral("w:p")},
         {QStringLiteral("w:r"), QStringLiteral("w:hyperlink"), QStringLiteral("w:smartTag"), QStringLiteral("w:ins"),
-         QStringLiteral("w:sdt"), QStringLiteral("w:sdtContent"), QStringLiteral("w:fldSimple"),
-         QStringLiteral("w:customXml"), QStringLiteral("w:bdo"), QStringLiteral("w:dir"), QStringLiteral("w:moveTo")},
+         QStringLiteral("w:sdt"), QStringLiteral("w:sdtContent"), QStringLiteral("w:fldSimple"), QStringLiteral("w:customXml"),
+         QStringLiteral("w:bdo"), QStringLiteral("w:dir"), QStringLiteral("w:moveTo")},
         {QStringLiteral("w:rPr"), QStringLiteral("w:pPr"), QStringLiteral("w:proofErr"), QStringLiteral("w:bookmarkStart"),
          QStringLiteral("w:bookmarkEnd"), QStringLiteral("w:commentRangeStart"), QStringLiteral("w:commentRangeEnd"),
          QStringLiteral("w:del"), QStringLiteral("w:moveFrom"), QStringLiteral("w:lastRenderedPageBreak"),
-         QStringLiteral("w:permStart"), QStringLiteral("w:permEnd"), QStringLiteral("w:sdtPr"),
-         QStringLiteral("w:sdtEndPr")},
+         QStringLiteral("w:permStart"), QStringLiteral("w:permEnd"), QStringLiteral("w:sdtPr"), QStringLiteral("w:sdtEndPr")},
         QStringLiteral("w:t"),
         QStringLiteral("w:tbl"),
         QStringLiteral("w:tr"),
         {QStringLiteral("w:sdt"), QStringLiteral("w:sdtContent"), QStringLiteral("w:customXml")}};
     static const Names writer{
         {QStringLiteral("text:p"), QStringLiteral("text:h")},
-        {QStringLiteral("text:span"), QStringLiteral("text:a"), QStringLiteral("text:meta"),
-         QStringLiteral("text:ruby-base")},
+        {QStringLiteral("text:span"), QStringLiteral("text:a"), QStringLiteral("text:meta"), QStringLiteral("text:ruby-base")},
         {QStringLiteral("text:bookmark"), QStringLiteral("text:bookmark-start"), QStringLiteral("text:bookmark-end"),
          QStringLiteral("text:soft-page-break"), QStringLiteral("text:reference-mark"),
          QStringLiteral("text:reference-mark-start"), QStringLiteral("text:reference-mark-end"),
@@ -89,15 +87,14 @@ const Names& names(Dialect dialect)
         QString(),
         QStringLiteral("table:table"),
         QStringLiteral("table:table-row"),
-        {QStringLiteral("table:table-header-rows"), QStringLiteral("table:table-rows"),
-         QStringLiteral("table:table-row-group")}};
+        {QStringLiteral("table:table-header-rows"), QStringLiteral("table:table-rows"), QStringLiteral("table:table-row-group")}};
     return dialect == Dialect::Word ? word : writer;
 }
 
 // A run of text inside a paragraph: a Word "w:t" element or a Writer text node.
 struct Piece {
     XmlNode* holder;
-    int start;   // position of its first character in the paragraph's text
+    int start; // position of its first character in the paragraph's text
     int length;
 };
 
@@ -135,7 +132,7 @@ void collect(XmlNode& node, const Names& n, Dialect dialect, ParagraphText& out)
         } else if (n.transparent.contains(c.name)) {
             collect(c, n, dialect, out);
         } else if (!n.silent.contains(c.name)) {
-            out.text += Separator;   // a tab, a break, a drawing, a nested paragraph: markers do not span it
+            out.text += Separator; // a tab, a break, a drawing, a nested paragraph: markers do not span it
         }
     }
 }
@@ -148,7 +145,7 @@ bool isNameChar(QChar c)
 
 struct Match {
     int start;
-    int end;   // past the last character
+    int end; // past the last character
     const QString* text;
 };
 
@@ -284,7 +281,7 @@ void forEachParagraph(XmlNode& node, const Names& n, F&& f)
             continue;
         if (n.paragraphs.contains(c.name))
             f(c);
-        forEachParagraph(c, n, f);   // paragraphs nested in text boxes and frames
+        forEachParagraph(c, n, f); // paragraphs nested in text boxes and frames
     }
 }
 
@@ -333,8 +330,8 @@ bool fillRowsIn(XmlNode& parent, const Names& n, Dialect dialect, const LineTabl
     return any;
 }
 
-void fillTablesIn(XmlNode& node, const Names& n, Dialect dialect, const LineTable& table, const MarkerMap& tags,
-                  int& number, int& filled, const std::function<void(int, const QString&)>& onTableError)
+void fillTablesIn(XmlNode& node, const Names& n, Dialect dialect, const LineTable& table, const MarkerMap& tags, int& number,
+                  int& filled, const std::function<void(int, const QString&)>& onTableError)
 {
     for (size_t i = 0; i < node.children.size(); ++i) {
         XmlNode& c = node.children[i];
@@ -347,7 +344,7 @@ void fillTablesIn(XmlNode& node, const Names& n, Dialect dialect, const LineTabl
                 if (fillRowsIn(c, n, dialect, table, tags))
                     ++filled;
             } catch (const std::exception& e) {
-                c = before;   // the table stays as it was
+                c = before; // the table stays as it was
                 if (onTableError)
                     onTableError(own, QString::fromUtf8(e.what()));
             }
@@ -488,7 +485,8 @@ QString DecodeXmlText(const QString& raw)
             out += QLatin1Char('\'');
         else if (entity.startsWith(QLatin1Char('#'))) {
             bool ok = false;
-            const uint code = entity.startsWith(QLatin1String("#x")) ? entity.mid(2).toUInt(&ok, 16) : entity.mid(1).toUInt(&ok, 10);
+            const uint code
+                = entity.startsWith(QLatin1String("#x")) ? entity.mid(2).toUInt(&ok, 16) : entity.mid(1).toUInt(&ok, 10);
             if (ok)
                 out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         } else {
@@ -511,7 +509,7 @@ QString EncodeXmlText(const QString& text)
         else if (c == QLatin1Char('>'))
             out += QStringLiteral("&gt;");
         else if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;   // not allowed in XML text
+            continue; // not allowed in XML text
         else
             out += c;
     }
@@ -543,9 +541,8 @@ int ReplaceMarkers(XmlNode& node, Dialect dialect, const MarkerMap& markers, boo
     int count = 0;
     if (node.kind == XmlNode::Kind::Element && n.paragraphs.contains(node.name))
         count += replaceInParagraph(node, n, dialect, markers, stripMacroTags);
-    forEachParagraph(node, n, [&](XmlNode& paragraph) {
-        count += replaceInParagraph(paragraph, n, dialect, markers, stripMacroTags);
-    });
+    forEachParagraph(node, n,
+                     [&](XmlNode& paragraph) { count += replaceInParagraph(paragraph, n, dialect, markers, stripMacroTags); });
     return count;
 }
 
@@ -562,7 +559,7 @@ QString NodeText(const XmlNode& node, Dialect dialect)
 {
     const Names& n = names(dialect);
     QStringList paragraphs;
-    XmlNode& root = const_cast<XmlNode&>(node);   // collect() reads only
+    XmlNode& root = const_cast<XmlNode&>(node); // collect() reads only
     forEachParagraph(root, n, [&](XmlNode& paragraph) {
         ParagraphText p;
         collect(paragraph, n, dialect, p);

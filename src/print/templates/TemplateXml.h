@@ -16,10 +16,10 @@ namespace templates {
 struct XmlNode {
     enum class Kind { Document, Element, Text, Other };
     Kind kind = Kind::Other;
-    QString name;       // element: the qualified name ("w:t")
-    QString startTag;   // element: "<w:t xml:space=\"preserve\">" or "<w:br/>"
-    QString endTag;     // element: "</w:t>"; empty when self-closing
-    QString raw;        // text: as written (entities kept); other: the markup
+    QString name; // element: the qualified name ("w:t")
+    QString startTag; // element: "<w:t xml:space=\"preserve\">" or "<w:br/>"
+    QString endTag; // element: "</w:t>"; empty when self-closing
+    QString raw; // text: as written (entities kept); other: the markup
     std::vector<XmlNode> children;
 
     bool isElement(const QString& n) const { return kind == Kind::Element && name == n; }
@@ -44,7 +44,7 @@ enum class Dialect { Word, Writer };
 // formatting). NAME is letters, digits, "_" and "-".
 class MarkerMap {
 public:
-    explicit MarkerMap(Dialect dialect) : m_dialect(dialect) {}
+    explicit MarkerMap(Dialect dialect) : m_dialect(dialect) { }
     // Marker without the angle brackets ("NUM"), or with them ("<NUM>").
     void set(const QString& marker, const QString& text);
     bool isEmpty() const { return m_values.isEmpty(); }
@@ -79,8 +79,8 @@ QString NodeText(const XmlNode& node, Dialect dialect);
 // number (from 1) and the error when one table cannot be processed; the
 // others go on.
 struct LineTable {
-    QList<QString> tags;                 // line tag names
-    QList<QHash<QString, QString>> lines;   // per line: tag → text
+    QList<QString> tags; // line tag names
+    QList<QHash<QString, QString>> lines; // per line: tag → text
 };
 int FillLineTables(XmlNode& node, Dialect dialect, const LineTable& table,
                    const std::function<void(int, const QString&)>& onTableError = {});

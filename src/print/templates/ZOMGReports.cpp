@@ -47,19 +47,16 @@ Money net(Money gross, double rate)
     return gross / (Money::fromInt(1) + Money::fromDouble(rate));
 }
 
-const QStringList PartyFields = {QStringLiteral("LNAM"),   QStringLiteral("CITY"), QStringLiteral("TEL"),
-                                 QStringLiteral("FDIR"),   QStringLiteral("INCITY"), QStringLiteral("INBANK"),
-                                 QStringLiteral("MFO"),    QStringLiteral("RS"),   QStringLiteral("ID"),
-                                 QStringLiteral("INDN"),   QStringLiteral("ADDRESS"), QStringLiteral("NUMS")};
+const QStringList PartyFields
+    = {QStringLiteral("LNAM"),   QStringLiteral("CITY"),   QStringLiteral("TEL"),     QStringLiteral("FDIR"),
+       QStringLiteral("INCITY"), QStringLiteral("INBANK"), QStringLiteral("MFO"),     QStringLiteral("RS"),
+       QStringLiteral("ID"),     QStringLiteral("INDN"),   QStringLiteral("ADDRESS"), QStringLiteral("NUMS")};
 
 } // namespace
 
 // ---- TZOMGReportsController ----------------------------------------------
 
-TZOMGReportsController::TZOMGReportsController(TdtmdlDataStoreProto& dm)
-    : m_dm(dm)
-{
-}
+TZOMGReportsController::TZOMGReportsController(TdtmdlDataStoreProto& dm) : m_dm(dm) { }
 
 TZOMGReportsController::~TZOMGReportsController() = default;
 
@@ -95,8 +92,8 @@ QByteArray TZOMGReportsController::FillTemplate()
         if (!source.open(QIODevice::WriteOnly) || source.write(bytes) != bytes.size())
             throw TemplateError(TemplateMsg::CannotWrite.arg(source.fileName(), source.errorString()));
         source.close();
-        QFile converted(templates::ConvertWithOffice(source.fileName(), QStringLiteral("docx"),
-                                                     scratch.filePath(QStringLiteral("out"))));
+        QFile converted(
+            templates::ConvertWithOffice(source.fileName(), QStringLiteral("docx"), scratch.filePath(QStringLiteral("out"))));
         if (!converted.open(QIODevice::ReadOnly))
             throw TemplateError(TemplateMsg::CannotRead.arg(converted.fileName(), converted.errorString()));
         bytes = converted.read(templates::DefaultPackageLimits().maxFileBytes + 1);
@@ -125,9 +122,7 @@ void TZOMGReportsController::RunInProgram()
     templates::OpenWithDesktop(m_filledFile);
 }
 
-void TZOMGReportsController::FillDocument()
-{
-}
+void TZOMGReportsController::FillDocument() { }
 
 void TZOMGReportsController::ReplaceMarker(const QString& marker, const QString& text)
 {
@@ -144,10 +139,7 @@ void TZOMGReportsController::ApplyMarkers()
 
 // ---- TZOMGReportsControllerOper ------------------------------------------
 
-TZOMGReportsControllerOper::TZOMGReportsControllerOper(TdtmdlDataStoreProto& dm)
-    : TZOMGReportsController(dm)
-{
-}
+TZOMGReportsControllerOper::TZOMGReportsControllerOper(TdtmdlDataStoreProto& dm) : TZOMGReportsController(dm) { }
 
 TZOMGReportsControllerOper::~TZOMGReportsControllerOper()
 {
@@ -220,10 +212,7 @@ QString TZOMGReportsControllerOper::MoneyText(Query& query, const QString& field
 
 // ---- TZOMGReportsControllerOperProto -------------------------------------
 
-TZOMGReportsControllerOperProto::TZOMGReportsControllerOperProto(TdtmdlDataStoreProto& dm)
-    : TZOMGReportsControllerOper(dm)
-{
-}
+TZOMGReportsControllerOperProto::TZOMGReportsControllerOperProto(TdtmdlDataStoreProto& dm) : TZOMGReportsControllerOper(dm) { }
 
 TZOMGReportsControllerOperProto::~TZOMGReportsControllerOperProto()
 {
@@ -234,8 +223,7 @@ TZOMGReportsControllerOperProto::~TZOMGReportsControllerOperProto()
 void TZOMGReportsControllerOperProto::PrepareQueries()
 {
     TZOMGReportsControllerOper::PrepareQueries();
-    const QStringList parts{QStringLiteral("SELECT P.*"), QStringLiteral("FROM PARTS P"),
-                            QStringLiteral("WHERE P.PRKEY=:PRKEY")};
+    const QStringList parts{QStringLiteral("SELECT P.*"), QStringLiteral("FROM PARTS P"), QStringLiteral("WHERE P.PRKEY=:PRKEY")};
     qryOwner = std::make_unique<Query>(*m_tr);
     qryOwner->sql = parts;
     qryPartner = std::make_unique<Query>(*m_tr);
@@ -293,8 +281,7 @@ void TZOMGReportsControllerOperProto::ReplaceFields()
 
 // ---- TZOMGReportsControllerOperDetail ------------------------------------
 
-TZOMGReportsControllerOperDetail::TZOMGReportsControllerOperDetail(TdtmdlDataStoreProto& dm)
-    : TZOMGReportsControllerOperProto(dm)
+TZOMGReportsControllerOperDetail::TZOMGReportsControllerOperDetail(TdtmdlDataStoreProto& dm) : TZOMGReportsControllerOperProto(dm)
 {
     const StoreOptions options = StoreOptions::Snapshot(dm);
     m_useBarcodes = options.Use_Barcodes();
@@ -314,10 +301,8 @@ void TZOMGReportsControllerOperDetail::PrepareQueries()
 {
     TZOMGReportsControllerOperProto::PrepareQueries();
     qryLines = std::make_unique<Query>(*m_tr);
-    qryLines->sql = {QStringLiteral("SELECT D.*, T.LNAM, T.EI, T.BARCODE, T.KVED"),
-                     QStringLiteral("FROM DETAIL D, TVR T"),
-                     QStringLiteral("WHERE D.LKOP=:PRKEY and D.TVR=T.PRKEY"),
-                     QStringLiteral("ORDER BY T.LNAM, D.PRKEY")};
+    qryLines->sql = {QStringLiteral("SELECT D.*, T.LNAM, T.EI, T.BARCODE, T.KVED"), QStringLiteral("FROM DETAIL D, TVR T"),
+                     QStringLiteral("WHERE D.LKOP=:PRKEY and D.TVR=T.PRKEY"), QStringLiteral("ORDER BY T.LNAM, D.PRKEY")};
 }
 
 void TZOMGReportsControllerOperDetail::OpenData()
@@ -336,11 +321,11 @@ void TZOMGReportsControllerOperDetail::ReplaceFields()
 
 void TZOMGReportsControllerOperDetail::RegisterLineTags()
 {
-    m_lineTags = {QStringLiteral("D_NOPP"),     QStringLiteral("D_PRKEY"),    QStringLiteral("D_TVR"),
-                  QStringLiteral("D_INT1"),     QStringLiteral("D_KOL"),      QStringLiteral("D_KOL2"),
-                  QStringLiteral("D_UCH"),      QStringLiteral("D_PERC"),     QStringLiteral("D_PROD"),
-                  QStringLiteral("D_SUCH"),     QStringLiteral("D_SPROD"),    QStringLiteral("D_LNAM"),
-                  QStringLiteral("D_EI"),       QStringLiteral("D_KVED"),     QStringLiteral("D_BARCODE"),
+    m_lineTags = {QStringLiteral("D_NOPP"),     QStringLiteral("D_PRKEY"),     QStringLiteral("D_TVR"),
+                  QStringLiteral("D_INT1"),     QStringLiteral("D_KOL"),       QStringLiteral("D_KOL2"),
+                  QStringLiteral("D_UCH"),      QStringLiteral("D_PERC"),      QStringLiteral("D_PROD"),
+                  QStringLiteral("D_SUCH"),     QStringLiteral("D_SPROD"),     QStringLiteral("D_LNAM"),
+                  QStringLiteral("D_EI"),       QStringLiteral("D_KVED"),      QStringLiteral("D_BARCODE"),
                   QStringLiteral("D_FULLNAME"), QStringLiteral("D_PRODWONDS"), QStringLiteral("D_SPRODWONDS")};
 }
 
@@ -351,8 +336,8 @@ void TZOMGReportsControllerOperDetail::FillTables()
     int number = 0;
     for (qryLines->first(); !qryLines->eof(); qryLines->next())
         table.lines.append(FillLineTags(++number));
-    const QString program = document().dialect() == templates::Dialect::Writer ? QStringLiteral("Writer")
-                                                                                : QStringLiteral("Word");
+    const QString program
+        = document().dialect() == templates::Dialect::Writer ? QStringLiteral("Writer") : QStringLiteral("Word");
     document().fillLineTables(table, [&](int tableNumber, const QString& error) {
         if (onWarning)
             onWarning(TemplateMsg::TableError.arg(tableNumber).arg(program, error));

@@ -40,8 +40,8 @@ public:
     // true: print and let the file go; false: leave the filled document open.
     bool printFlag = true;
     QByteArray templateData;
-    QString templateExt;    // PRINTFORMS.EXT
-    QString templateName;   // PRINTFORMS.NAME, for the file's name
+    QString templateExt; // PRINTFORMS.EXT
+    QString templateName; // PRINTFORMS.NAME, for the file's name
     int documentKey = 0;
 
     // The windows' side: each step's text (the progress window) and the

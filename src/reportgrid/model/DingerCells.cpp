@@ -8,8 +8,8 @@
 void TDingerCellData::CheckSize(qint64 cols, qint64 rows)
 {
     if (cols < 0 || rows < 0 || cols > dinger::MaxCols || rows > dinger::MaxRows || cols * rows > dinger::MaxIndexCells)
-        throw UserError(DingerMsg::TooLarge.arg(cols).arg(rows).arg(dinger::MaxCols).arg(dinger::MaxRows)
-                            .arg(dinger::MaxIndexCells));
+        throw UserError(
+            DingerMsg::TooLarge.arg(cols).arg(rows).arg(dinger::MaxCols).arg(dinger::MaxRows).arg(dinger::MaxIndexCells));
 }
 
 TDingerCellDataRecord& TDingerCellData::at(int col, int row)

@@ -40,11 +40,11 @@ struct TDingerCellDataRecord {
     enum class Kind : std::uint8_t { Empty, Number, Text };
 
     Kind kind = Kind::Empty;
-    std::uint8_t alignment = 0;    // 0 left, 1 right, 2 centre
+    std::uint8_t alignment = 0; // 0 left, 1 right, 2 centre
     bool wordWrap = false;
     Money number;
     QString text;
-    QString data;                  // the cell's parameters: a value list
+    QString data; // the cell's parameters: a value list
     QString numberFormat;
     std::int32_t borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
     TDingerColor color = clWindow;

@@ -165,9 +165,12 @@ QString TDingerData::GetCellText(int col, int row) const
     if (!c)
         return {};
     switch (c->kind) {
-    case TDingerCellDataRecord::Kind::Number: return LocalNumberText(c->number, QLocale());
-    case TDingerCellDataRecord::Kind::Text: return c->text;
-    case TDingerCellDataRecord::Kind::Empty: break;
+    case TDingerCellDataRecord::Kind::Number:
+        return LocalNumberText(c->number, QLocale());
+    case TDingerCellDataRecord::Kind::Text:
+        return c->text;
+    case TDingerCellDataRecord::Kind::Empty:
+        break;
     }
     return {};
 }
@@ -178,9 +181,12 @@ Money TDingerData::GetCellNumber(int col, int row) const
     if (!c)
         return {};
     switch (c->kind) {
-    case TDingerCellDataRecord::Kind::Number: return c->number;
-    case TDingerCellDataRecord::Kind::Text: return PlainTextToCurrency(c->text);
-    case TDingerCellDataRecord::Kind::Empty: break;
+    case TDingerCellDataRecord::Kind::Number:
+        return c->number;
+    case TDingerCellDataRecord::Kind::Text:
+        return PlainTextToCurrency(c->text);
+    case TDingerCellDataRecord::Kind::Empty:
+        break;
     }
     return {};
 }
@@ -191,25 +197,37 @@ int TDingerData::CellValueType(int col, int row) const
     if (!c)
         return DingerEmpty;
     switch (c->kind) {
-    case TDingerCellDataRecord::Kind::Number: return DingerCurrency;
-    case TDingerCellDataRecord::Kind::Text: return DingerString;
-    case TDingerCellDataRecord::Kind::Empty: break;
+    case TDingerCellDataRecord::Kind::Number:
+        return DingerCurrency;
+    case TDingerCellDataRecord::Kind::Text:
+        return DingerString;
+    case TDingerCellDataRecord::Kind::Empty:
+        break;
     }
     return DingerEmpty;
 }
 
-#define DINGER_GET(expr) \
-    const TDingerCellDataRecord* found = m_cells.find(col, row); \
-    const TDingerCellDataRecord& c = found ? *found : DefaultCell(); \
+#define DINGER_GET(expr)                                                                                                         \
+    const TDingerCellDataRecord* found = m_cells.find(col, row);                                                                 \
+    const TDingerCellDataRecord& c = found ? *found : DefaultCell();                                                             \
     return expr;
 
-QString TDingerData::GetCellNumberFormat(int col, int row) const { DINGER_GET(c.numberFormat) }
-int TDingerData::GetCellAlignment(int col, int row) const { DINGER_GET(int(c.alignment)) }
-bool TDingerData::GetCellWordWrap(int col, int row) const { DINGER_GET(c.wordWrap) }
-TDingerColor TDingerData::GetCellColor(int col, int row) const { DINGER_GET(c.color) }
-TDingerColor TDingerData::GetCellTextColor(int col, int row) const { DINGER_GET(c.textColor) }
-QString TDingerData::GetCellData(int col, int row) const { DINGER_GET(c.data) }
-QString TDingerData::GetCellParam(int col, int row, const QString& name) const { DINGER_GET(ReadListValue(c.data, name)) }
+QString TDingerData::GetCellNumberFormat(int col, int row) const
+{
+    DINGER_GET(c.numberFormat)
+}
+int TDingerData::GetCellAlignment(int col, int row) const
+{
+    DINGER_GET(int(c.alignment))
+}
+bool TDingerData::GetCellWordWrap(int col, int row) const {
+    DINGER_GET(c.wordWrap)} TDingerColor TDingerData::GetCellColor(int col, int row) const {
+    DINGER_GET(c.color)} TDingerColor TDingerData::GetCellTextColor(int col, int row) const {
+    DINGER_GET(c.textColor)} QString TDingerData::GetCellData(int col, int row) const {
+    DINGER_GET(c.data)} QString TDingerData::GetCellParam(int col, int row, const QString& name) const
+{
+    DINGER_GET(ReadListValue(c.data, name))
+}
 
 #undef DINGER_GET
 
@@ -230,8 +248,10 @@ QString TDingerData::DisplayText(const TDingerCellDataRecord& c, const QLocale& 
         if (!c.numberFormat.trimmed().isEmpty())
             return FormatFloat(c.numberFormat, c.number.toDouble(), locale);
         return LocalNumberText(c.number, locale);
-    case TDingerCellDataRecord::Kind::Text: return c.text;
-    case TDingerCellDataRecord::Kind::Empty: break;
+    case TDingerCellDataRecord::Kind::Text:
+        return c.text;
+    case TDingerCellDataRecord::Kind::Empty:
+        break;
     }
     return {};
 }
@@ -272,8 +292,8 @@ void TDingerData::SetGridSize(int fixedCols, int fixedRows, int dataCols, int da
     const qint64 cols = qint64(fixedCols) + dataCols;
     const qint64 rows = qint64(fixedRows) + dataRows;
     if (fixedCols < 0 || fixedRows < 0 || dataCols < 0 || dataRows < 0 || cols > dinger::MaxCols || rows > dinger::MaxRows)
-        throw UserError(DingerMsg::TooLarge.arg(cols).arg(rows).arg(dinger::MaxCols).arg(dinger::MaxRows)
-                            .arg(dinger::MaxIndexCells));
+        throw UserError(
+            DingerMsg::TooLarge.arg(cols).arg(rows).arg(dinger::MaxCols).arg(dinger::MaxRows).arg(dinger::MaxIndexCells));
     m_colWidths.resize(std::size_t(cols), m_defaultColWidth);
     m_rowHeights.resize(std::size_t(rows), m_defaultRowHeight);
     m_fixedCols = fixedCols;
@@ -396,8 +416,8 @@ QString TDingerData::SaveToText(int col1, int row1, int col2, int row2) const
 {
     QString out;
     const auto num = [](qint64 v) { return QString::number(v); };
-    out += QLatin1String("RS(") + num(m_fixedCols) + u',' + num(m_fixedRows) + u',' + num(GridColCount() - m_fixedCols)
-           + u',' + num(GridRowCount() - m_fixedRows) + QLatin1String(") ");
+    out += QLatin1String("RS(") + num(m_fixedCols) + u',' + num(m_fixedRows) + u',' + num(GridColCount() - m_fixedCols) + u','
+        + num(GridRowCount() - m_fixedRows) + QLatin1String(") ");
     for (int col = col1; col <= col2; ++col) {
         bool columnStarted = false;
         for (int row = row1; row <= row2; ++row) {
@@ -414,7 +434,7 @@ QString TDingerData::SaveToText(int col1, int row1, int col2, int row2) const
             else if (c->kind == TDingerCellDataRecord::Kind::Text)
                 out += QLatin1String("Vs(") + TCommandList::escape(c->text) + QLatin1String(") ");
             out += QLatin1String("B(") + num(c->borderLeft) + u',' + num(c->borderRight) + u',' + num(c->borderTop) + u','
-                   + num(c->borderBottom) + QLatin1String(") ");
+                + num(c->borderBottom) + QLatin1String(") ");
             out += QLatin1String("A(") + num(c->alignment + 1) + QLatin1String(") ");
             if (!c->numberFormat.trimmed().isEmpty())
                 out += QLatin1String("Nf(") + TCommandList::escape(c->numberFormat) + QLatin1String(") ");
@@ -482,9 +502,8 @@ void TDingerData::registerCommands()
     m_commands.add(QStringLiteral("Vn"), [this](const QString& a) {
         SetCellNumber(m_loadCol, m_loadRow, PlainTextToCurrency(TCommandList::argument(a, 1)));
     });
-    m_commands.add(QStringLiteral("Vs"), [this](const QString& a) {
-        SetCellText(m_loadCol, m_loadRow, CheckedText(TCommandList::argument(a, 1)));
-    });
+    m_commands.add(QStringLiteral("Vs"),
+                   [this](const QString& a) { SetCellText(m_loadCol, m_loadRow, CheckedText(TCommandList::argument(a, 1))); });
     m_commands.add(QStringLiteral("B"), [this](const QString& a) {
         const int left = loadInt(a, 1), right = loadInt(a, 2), top = loadInt(a, 3), bottom = loadInt(a, 4);
         SetCellBorders(m_loadCol, m_loadRow, left, right, top, bottom);
@@ -497,9 +516,8 @@ void TDingerData::registerCommands()
     m_commands.add(QStringLiteral("Nf"), [this](const QString& a) {
         SetCellNumberFormat(m_loadCol, m_loadRow, CheckedText(TCommandList::argument(a, 1)));
     });
-    m_commands.add(QStringLiteral("Sd"), [this](const QString& a) {
-        SetCellData(m_loadCol, m_loadRow, CheckedText(TCommandList::argument(a, 1)));
-    });
+    m_commands.add(QStringLiteral("Sd"),
+                   [this](const QString& a) { SetCellData(m_loadCol, m_loadRow, CheckedText(TCommandList::argument(a, 1))); });
     m_commands.add(QStringLiteral("CW"), [this](const QString& a) {
         const int col = loadInt(a, 1);
         const int width = loadInt(a, 2);
@@ -518,9 +536,8 @@ void TDingerData::registerCommands()
         SetGridSize(fixedCols, fixedRows, dataCols, dataRows);
         ClearCells();
     });
-    m_commands.add(QStringLiteral("CC"), [this](const QString& a) {
-        SetCellColor(m_loadCol, m_loadRow, TDingerColor(std::int32_t(loadInt(a, 1))));
-    });
+    m_commands.add(QStringLiteral("CC"),
+                   [this](const QString& a) { SetCellColor(m_loadCol, m_loadRow, TDingerColor(std::int32_t(loadInt(a, 1)))); });
     m_commands.add(QStringLiteral("TC"), [this](const QString& a) {
         SetCellTextColor(m_loadCol, m_loadRow, TDingerColor(std::int32_t(loadInt(a, 1))));
     });

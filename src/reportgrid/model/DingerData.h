@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/CommandList.h"
+#include "core/CommandList.h"
 #include "reportgrid/model/DingerCells.h"
 
 #include <QLocale>

@@ -41,7 +41,8 @@ void TDingerDataF3::frameRun(Run run, int fixed, int from, int to, int count, in
             else
                 SetCellBorders(fixed, i, -1, -1, -1, 1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

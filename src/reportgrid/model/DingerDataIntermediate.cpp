@@ -155,7 +155,8 @@ void TDingerDataIntermediate::loadCounters(const QString& list)
     MAX_QUANT_ROWS = number("MAX_QUANT_ROWS");
     FixedWidth = number("FixedWidth");
     FixedHeight = number("FixedHeight");
-    for (const auto& [name, set] : {std::pair{"HorzLine", &TDingerData::SetHorzLines}, std::pair{"VertLine", &TDingerData::SetVertLines}}) {
+    for (const auto& [name, set] :
+         {std::pair{"HorzLine", &TDingerData::SetHorzLines}, std::pair{"VertLine", &TDingerData::SetVertLines}}) {
         const QString v = ReadListValue(list, QLatin1String(name));
         if (v == QLatin1String("Y"))
             (this->*set)(true);

@@ -12,10 +12,10 @@ class TDingerDataIntermediate : public TDingerDataF3 {
 public:
     TDingerDataIntermediate();
 
-    int MAX_QUANT_COLS = 0;   // next column to hand out
-    int MAX_QUANT_ROWS = 0;   // next row to hand out
-    int FixedWidth = 0;       // fixed columns the report wants
-    int FixedHeight = 0;      // fixed rows the report wants
+    int MAX_QUANT_COLS = 0; // next column to hand out
+    int MAX_QUANT_ROWS = 0; // next row to hand out
+    int FixedWidth = 0; // fixed columns the report wants
+    int FixedHeight = 0; // fixed rows the report wants
 
     void ResetCounters();
     int NewCol() { return MAX_QUANT_COLS++; }

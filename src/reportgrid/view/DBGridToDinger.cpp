@@ -27,7 +27,7 @@ void CopyDBGridToDinger(TDBGrid& grid, TfrmDinger& target, int col0, int row0, i
     const bool wasUpdating = d.IsUpdating();
     d.BeginUpdate();
     QAbstractItemModel* model = grid.model();
-    QList<int> columns;   // logical columns in the order shown
+    QList<int> columns; // logical columns in the order shown
     for (int visual = 0; visual < grid.gridColumnCount(); ++visual) {
         const int logical = grid.logicalColumn(visual);
         if (!grid.isColumnHidden(logical))

@@ -93,8 +93,10 @@ void TDingerGridView::syncGeometry()
     const TDingerData& d = m_frame.data();
     m_geometryRevision = d.GeometryRevision();
     const int hl = d.HorzLines() ? 1 : 0, vl = d.VertLines() ? 1 : 0;
-    const int lastRow = LastStart(d.FixedRows(), d.GridRowCount(), viewport()->height(), [&](int r) { return d.RowHeight(r) + hl; });
-    const int lastCol = LastStart(d.FixedCols(), d.GridColCount(), viewport()->width(), [&](int c) { return d.ColWidth(c) + vl; });
+    const int lastRow
+        = LastStart(d.FixedRows(), d.GridRowCount(), viewport()->height(), [&](int r) { return d.RowHeight(r) + hl; });
+    const int lastCol
+        = LastStart(d.FixedCols(), d.GridColCount(), viewport()->width(), [&](int c) { return d.ColWidth(c) + vl; });
     m_topRow = std::clamp(m_topRow, d.FixedRows(), std::max(d.FixedRows(), lastRow));
     m_leftCol = std::clamp(m_leftCol, d.FixedCols(), std::max(d.FixedCols(), lastCol));
     {
@@ -140,8 +142,10 @@ QRect TDingerGridView::cellRect(int col, int row) const
     const TDingerData& d = m_frame.data();
     const int hl = d.HorzLines() ? 1 : 0, vl = d.VertLines() ? 1 : 0;
     std::vector<std::pair<int, int>> cols, rows;
-    InView(d.FixedCols(), m_leftCol, d.GridColCount(), viewport()->width(), [&](int c) { return d.ColWidth(c) + vl; }, cols);
-    InView(d.FixedRows(), m_topRow, d.GridRowCount(), viewport()->height(), [&](int r) { return d.RowHeight(r) + hl; }, rows);
+    InView(
+        d.FixedCols(), m_leftCol, d.GridColCount(), viewport()->width(), [&](int c) { return d.ColWidth(c) + vl; }, cols);
+    InView(
+        d.FixedRows(), m_topRow, d.GridRowCount(), viewport()->height(), [&](int r) { return d.RowHeight(r) + hl; }, rows);
     int x = -1, y = -1;
     for (const auto& [c, pos] : cols)
         if (c == col)
@@ -159,8 +163,10 @@ bool TDingerGridView::mouseToCell(QPoint pos, int& col, int& row) const
     const TDingerData& d = m_frame.data();
     const int hl = d.HorzLines() ? 1 : 0, vl = d.VertLines() ? 1 : 0;
     std::vector<std::pair<int, int>> cols, rows;
-    InView(d.FixedCols(), m_leftCol, d.GridColCount(), viewport()->width(), [&](int c) { return d.ColWidth(c) + vl; }, cols);
-    InView(d.FixedRows(), m_topRow, d.GridRowCount(), viewport()->height(), [&](int r) { return d.RowHeight(r) + hl; }, rows);
+    InView(
+        d.FixedCols(), m_leftCol, d.GridColCount(), viewport()->width(), [&](int c) { return d.ColWidth(c) + vl; }, cols);
+    InView(
+        d.FixedRows(), m_topRow, d.GridRowCount(), viewport()->height(), [&](int r) { return d.RowHeight(r) + hl; }, rows);
     col = row = -1;
     for (const auto& [c, x] : cols)
         if (pos.x() >= x && pos.x() < x + d.ColWidth(c) + vl)
@@ -223,9 +229,11 @@ void TDingerGridView::paintEvent(QPaintEvent*)
     const QRect area = viewport()->rect();
     p.fillRect(area, palette().color(QPalette::Window));
     const int hl = d.HorzLines() ? 1 : 0, vl = d.VertLines() ? 1 : 0;
-    std::vector<std::pair<int, int>> cols, rows;   // index and position
-    const int x = InView(d.FixedCols(), m_leftCol, d.GridColCount(), area.width(), [&](int c) { return d.ColWidth(c) + vl; }, cols);
-    const int y = InView(d.FixedRows(), m_topRow, d.GridRowCount(), area.height(), [&](int r) { return d.RowHeight(r) + hl; }, rows);
+    std::vector<std::pair<int, int>> cols, rows; // index and position
+    const int x = InView(
+        d.FixedCols(), m_leftCol, d.GridColCount(), area.width(), [&](int c) { return d.ColWidth(c) + vl; }, cols);
+    const int y = InView(
+        d.FixedRows(), m_topRow, d.GridRowCount(), area.height(), [&](int r) { return d.RowHeight(r) + hl; }, rows);
     // The grid lines are what the cells leave uncovered.
     p.fillRect(QRect(0, 0, std::min(x, area.width()), std::min(y, area.height())), LineColor);
     for (const auto& [r, ry] : rows)
@@ -344,11 +352,22 @@ bool TDingerGridView::eventFilter(QObject* watched, QEvent* event)
             auto* k = static_cast<QKeyEvent*>(event);
             switch (k->key()) {
             case Qt::Key_Return:
-            case Qt::Key_Enter: commitEdit(); return true;
-            case Qt::Key_Escape: cancelEdit(); return true;
-            case Qt::Key_Up: commitEdit(); moveBy(0, -1); return true;
-            case Qt::Key_Down: commitEdit(); moveBy(0, 1); return true;
-            default: break;
+            case Qt::Key_Enter:
+                commitEdit();
+                return true;
+            case Qt::Key_Escape:
+                cancelEdit();
+                return true;
+            case Qt::Key_Up:
+                commitEdit();
+                moveBy(0, -1);
+                return true;
+            case Qt::Key_Down:
+                commitEdit();
+                moveBy(0, 1);
+                return true;
+            default:
+                break;
             }
         } else if (event->type() == QEvent::FocusOut && editing() && !m_detached) {
             commitEdit();
@@ -365,10 +384,18 @@ void TDingerGridView::keyPressEvent(QKeyEvent* event)
         return;
     const TDingerData& d = m_frame.data();
     switch (key) {
-    case Qt::Key_Left: moveBy(-1, 0); return;
-    case Qt::Key_Right: moveBy(1, 0); return;
-    case Qt::Key_Up: moveBy(0, -1); return;
-    case Qt::Key_Down: moveBy(0, 1); return;
+    case Qt::Key_Left:
+        moveBy(-1, 0);
+        return;
+    case Qt::Key_Right:
+        moveBy(1, 0);
+        return;
+    case Qt::Key_Up:
+        moveBy(0, -1);
+        return;
+    case Qt::Key_Down:
+        moveBy(0, 1);
+        return;
     case Qt::Key_PageDown: {
         const int page = visibleRowCount();
         setTopLeft(m_leftCol, m_topRow + page);
@@ -393,8 +420,11 @@ void TDingerGridView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_F2:
     case Qt::Key_Return:
-    case Qt::Key_Enter: startEdit(); return;
-    default: break;
+    case Qt::Key_Enter:
+        startEdit();
+        return;
+    default:
+        break;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text[0].isPrint()) {
@@ -478,7 +508,7 @@ void TDingerGridView::contextMenuEvent(QContextMenuEvent* event)
 
 // --- The frame -----------------------------------------------------------
 
-TfrmDinger::TfrmDinger(QWidget* parent) : TfrmDinger(parent, std::make_unique<TDingerData>()) {}
+TfrmDinger::TfrmDinger(QWidget* parent) : TfrmDinger(parent, std::make_unique<TDingerData>()) { }
 
 TfrmDinger::TfrmDinger(QWidget* parent, std::unique_ptr<TDingerData> data) : QWidget(parent), m_data(std::move(data))
 {

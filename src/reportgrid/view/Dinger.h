@@ -102,24 +102,24 @@ public:
     // The operations every grid event calls; all do nothing here except
     // CanEditCell, which answers false.
     virtual bool CanEditCell(int col, int row) { return false; }
-    virtual void GetEditMask(int col, int row, QString& mask) {}
-    virtual void GetEditText(int col, int row, QString& text) {}
-    virtual void SetEditText(int col, int row, const QString& text) {}
-    virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y) {}
-    virtual void Click() {}
-    virtual void ContextPopup(QPoint mousePos, bool& handled) {}
-    virtual void DblClick() {}
-    virtual void Enter() {}
-    virtual void Exit() {}
-    virtual void KeyDown(int& key, Qt::KeyboardModifiers shift) {}
-    virtual void KeyPress(QChar& key) {}
-    virtual void KeyUp(int& key, Qt::KeyboardModifiers shift) {}
-    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {}
-    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {}
-    virtual void MouseWheelDown(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled) {}
-    virtual void MouseWheelUp(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled) {}
-    virtual void SelectCell(int col, int row, bool& canSelect) {}
-    virtual void TopLeftChanged() {}
+    virtual void GetEditMask(int col, int row, QString& mask) { }
+    virtual void GetEditText(int col, int row, QString& text) { }
+    virtual void SetEditText(int col, int row, const QString& text) { }
+    virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y) { }
+    virtual void Click() { }
+    virtual void ContextPopup(QPoint mousePos, bool& handled) { }
+    virtual void DblClick() { }
+    virtual void Enter() { }
+    virtual void Exit() { }
+    virtual void KeyDown(int& key, Qt::KeyboardModifiers shift) { }
+    virtual void KeyPress(QChar& key) { }
+    virtual void KeyUp(int& key, Qt::KeyboardModifiers shift) { }
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) { }
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) { }
+    virtual void MouseWheelDown(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled) { }
+    virtual void MouseWheelUp(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled) { }
+    virtual void SelectCell(int col, int row, bool& canSelect) { }
+    virtual void TopLeftChanged() { }
 
     // Font of the grid (the cells' texts); the printed page uses its own.
     QFont gridFont() const { return m_grid->font(); }
@@ -129,7 +129,6 @@ protected:
     TfrmDinger(QWidget* parent, std::unique_ptr<TDingerData> data);
 
 private:
-
     std::unique_ptr<TDingerData> m_data;
     TDingerGridView* m_grid;
 };

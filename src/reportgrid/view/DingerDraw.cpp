@@ -13,12 +13,18 @@ QColor DingerQColor(TDingerColor color)
     if (color & 0x80000000u) {
         const QPalette palette = QApplication::palette();
         switch (color & 0xFF) {
-        case 5: return palette.color(QPalette::Base);
-        case 8: return palette.color(QPalette::Text);
-        case 15: return palette.color(QPalette::Button);
-        case 13: return palette.color(QPalette::Highlight);
-        case 14: return palette.color(QPalette::HighlightedText);
-        default: return palette.color(QPalette::Window);
+        case 5:
+            return palette.color(QPalette::Base);
+        case 8:
+            return palette.color(QPalette::Text);
+        case 15:
+            return palette.color(QPalette::Button);
+        case 13:
+            return palette.color(QPalette::Highlight);
+        case 14:
+            return palette.color(QPalette::HighlightedText);
+        default:
+            return palette.color(QPalette::Window);
         }
     }
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
@@ -76,9 +82,12 @@ void DingerDrawText(QPainter& painter, const QRect& rect, const QString& text, i
     const int h = fm.height();
     const auto xFor = [&](int width) {
         switch (alignment) {
-        case 1: return rect.x() + rect.width() - width - margin;
-        case 2: return rect.x() + (rect.width() - width) / 2;
-        default: return rect.x() + margin;
+        case 1:
+            return rect.x() + rect.width() - width - margin;
+        case 2:
+            return rect.x() + (rect.width() - width) / 2;
+        default:
+            return rect.x() + margin;
         }
     };
     painter.save();

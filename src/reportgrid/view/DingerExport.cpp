@@ -15,9 +15,8 @@
 
 using sheets::CellStyle;
 
-sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2,
-                                        const QString& sheetName, sheets::SpreadsheetProgram program,
-                                        const sheets::RowProgress& progress)
+sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2, const QString& sheetName,
+                                        sheets::SpreadsheetProgram program, const sheets::RowProgress& progress)
 {
     sheets::Spreadsheet doc(program);
     doc.NewDocument();
@@ -56,9 +55,15 @@ sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int r
                 st.numberFormat = cell->numberFormat.trimmed();
             const int style = doc.AddStyle(st);
             switch (cell->kind) {
-            case TDingerCellDataRecord::Kind::Number: doc.SetNumber(r, c, cell->number.toDouble(), style); break;
-            case TDingerCellDataRecord::Kind::Text: doc.SetText(r, c, cell->text, style); break;
-            case TDingerCellDataRecord::Kind::Empty: doc.SetStyle(r, c, style); break;
+            case TDingerCellDataRecord::Kind::Number:
+                doc.SetNumber(r, c, cell->number.toDouble(), style);
+                break;
+            case TDingerCellDataRecord::Kind::Text:
+                doc.SetText(r, c, cell->text, style);
+                break;
+            case TDingerCellDataRecord::Kind::Empty:
+                doc.SetStyle(r, c, style);
+                break;
             }
         }
         if (progress)
@@ -79,8 +84,7 @@ QString ExportTitle(const QString& sheetName)
 QString WriteDingerSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2, const QString& sheetName,
                                sheets::SpreadsheetProgram program)
 {
-    return sheets::SaveExportFile(DingerToSpreadsheet(grid, col1, row1, col2, row2, sheetName, program),
-                                  ExportTitle(sheetName));
+    return sheets::SaveExportFile(DingerToSpreadsheet(grid, col1, row1, col2, row2, sheetName, program), ExportTitle(sheetName));
 }
 
 namespace {

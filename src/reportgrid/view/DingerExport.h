@@ -10,9 +10,8 @@ class TDingerData;
 // and medium on the other edges in .xlsx, thin in .ods; widths 2 to 4 are
 // thick; other widths give no line. Each row of the rectangle filled is told
 // to progress (which may stop the filling by throwing).
-sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2,
-                                        const QString& sheetName, sheets::SpreadsheetProgram program,
-                                        const sheets::RowProgress& progress = {});
+sheets::Spreadsheet DingerToSpreadsheet(const TDingerData& grid, int col1, int row1, int col2, int row2, const QString& sheetName,
+                                        sheets::SpreadsheetProgram program, const sheets::RowProgress& progress = {});
 
 // Writes the rectangle to a new file of its own in the user's folder of
 // exports and gives its name (the user's program opens it from there).

@@ -9,9 +9,9 @@
 
 #include <QScrollBar>
 
-TfrmDingerF3::TfrmDingerF3(QWidget* parent) : TfrmDingerF3(parent, std::make_unique<TDingerDataF3>()) {}
+TfrmDingerF3::TfrmDingerF3(QWidget* parent) : TfrmDingerF3(parent, std::make_unique<TDingerDataF3>()) { }
 
-TfrmDingerF3::TfrmDingerF3(QWidget* parent, std::unique_ptr<TDingerDataF3> data) : TfrmDinger(parent, std::move(data)) {}
+TfrmDingerF3::TfrmDingerF3(QWidget* parent, std::unique_ptr<TDingerDataF3> data) : TfrmDinger(parent, std::move(data)) { }
 
 void TfrmDingerF3::SetGridLines(bool flag)
 {

@@ -31,8 +31,8 @@ QString TfrmDingerF3_Intermediate::DiagnosticText() const
     const auto lines = [](QString data) { return data.replace(ListEntryEnd, QLatin1Char('\n')); };
     const TDingerDataIntermediate& d = data();
     return QStringLiteral("============> Параметры колонки\n") + lines(d.GetCellData(CurrentCol(), 0))
-           + QStringLiteral("============> Параметры строки\n") + lines(d.GetCellData(0, CurrentRow()))
-           + QStringLiteral("============> Параметры ячейки\n") + lines(d.GetCellData(CurrentCol(), CurrentRow()));
+        + QStringLiteral("============> Параметры строки\n") + lines(d.GetCellData(0, CurrentRow()))
+        + QStringLiteral("============> Параметры ячейки\n") + lines(d.GetCellData(CurrentCol(), CurrentRow()));
 }
 
 void TfrmDingerF3_Intermediate::KeyUp(int& key, Qt::KeyboardModifiers shift)

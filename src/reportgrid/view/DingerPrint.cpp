@@ -62,7 +62,7 @@ void TDingerPagePainter::paintRow(QPainter& painter, int row, const QRect& band,
     if (m_totalWidth <= 0)
         return;
     const qreal width = band.width();
-    std::vector<int> edges;   // x of each column's left edge, then the right edge of the last
+    std::vector<int> edges; // x of each column's left edge, then the right edge of the last
     edges.reserve(std::size_t(m_col2 - m_col1 + 2));
     qint64 sum = 0;
     edges.push_back(band.left());
@@ -244,9 +244,9 @@ void SetPdfFileNameAsker(std::function<QString(QWidget*)> asker)
 
 QString AskPdfFileName(QWidget* owner)
 {
-    QString fileName = PdfAsker() ? PdfAsker()(owner)
-                                  : QFileDialog::getSaveFileName(owner, QStringLiteral("Сохранить в PDF"), QString(),
-                                                                 QStringLiteral("PDF (*.pdf)"));
+    QString fileName = PdfAsker()
+        ? PdfAsker()(owner)
+        : QFileDialog::getSaveFileName(owner, QStringLiteral("Сохранить в PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
     if (!fileName.isEmpty() && !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         fileName += QLatin1String(".pdf");
     return fileName;
@@ -306,16 +306,17 @@ void PrintGrid(TdtmdlDataStoreProto& dm, const QString& formClassName, QWidget* 
                 throw UserError(QStringLiteral("Не удалось напечатать: принтер не найден или недоступен."));
         });
     };
-    dialog.onSavePdf = [&](const TDingerPrintSettings& s) {
-        guarded([&] { SaveGridAsPdf(&dialog, data, col1, row1, col2, row2, s); });
-    };
+    dialog.onSavePdf
+        = [&](const TDingerPrintSettings& s) { guarded([&] { SaveGridAsPdf(&dialog, data, col1, row1, col2, row2, s); }); };
     dialog.run();
 
     const TDingerPrintSettings chosen = dialog.settings();
     try {
-        WriteStoreOptions(dm, {{nameOption, chosen.font.family()},
-                               {sizeOption, QString::number(chosen.font.pointSize())},
-                               {orientationOption, chosen.orientation == QPageLayout::Landscape ? QStringLiteral("1") : QStringLiteral("0")}});
+        WriteStoreOptions(
+            dm,
+            {{nameOption, chosen.font.family()},
+             {sizeOption, QString::number(chosen.font.pointSize())},
+             {orientationOption, chosen.orientation == QPageLayout::Landscape ? QStringLiteral("1") : QStringLiteral("0")}});
     } catch (const std::exception& e) {
         ShowErrorMessage(owner, e);
     }

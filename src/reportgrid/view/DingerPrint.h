@@ -52,8 +52,8 @@ void SaveDingerPdf(const TDingerData& grid, int col1, int row1, int col2, int ro
                    const QString& fileName);
 // Prints the rectangle on a printer that is set up already (a PDF printer
 // too); false when the printer takes nothing.
-[[nodiscard]] bool PrintDinger(const TDingerData& grid, int col1, int row1, int col2, int row2, const TDingerPrintSettings& settings,
-                 QPrinter& printer);
+[[nodiscard]] bool PrintDinger(const TDingerData& grid, int col1, int row1, int col2, int row2,
+                               const TDingerPrintSettings& settings, QPrinter& printer);
 
 // The print settings dialog: font, orientation, and the buttons "Просмотр",
 // "Печать", "Сохранить в PDF" and "Отмена". The buttons other than "Отмена"

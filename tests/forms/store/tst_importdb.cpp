@@ -107,9 +107,12 @@ struct FieldsCase {
     QString caption;
     QString message;
 };
-void PrintTo(const FieldsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FieldsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ImportFields : public ImportTest, public ::testing::WithParamInterface<FieldsCase> {};
+class ImportFields : public ImportTest, public ::testing::WithParamInterface<FieldsCase> { };
 
 TEST_P(ImportFields, BothFieldsAreNeeded)
 {
@@ -125,12 +128,12 @@ TEST_P(ImportFields, BothFieldsAreNeeded)
     EXPECT_TRUE(dialog.importedPath().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImportFields,
-    ::testing::Values(FieldsCase{"NoPath", "  ", "Склад", "Укажите файл базы данных!"},
-                      FieldsCase{"NoPathNoCaption", "", "", "Укажите файл базы данных!"},
-                      FieldsCase{"NoCaption", "/stores/a.fdb", "   ", "Укажите новое название для базы данных!"}),
-    [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ImportFields,
+                         ::testing::Values(FieldsCase{"NoPath", "  ", "Склад", "Укажите файл базы данных!"},
+                                           FieldsCase{"NoPathNoCaption", "", "", "Укажите файл базы данных!"},
+                                           FieldsCase{"NoCaption", "/stores/a.fdb", "   ",
+                                                      "Укажите новое название для базы данных!"}),
+                         [](const ::testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportTest, ADatabaseThatCannotBeOpenedIsReported)
 {
@@ -152,9 +155,12 @@ struct NewerCase {
     QString version;
     QString shown;
 };
-void PrintTo(const NewerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NewerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ImportNewer : public ImportTest, public ::testing::WithParamInterface<NewerCase> {};
+class ImportNewer : public ImportTest, public ::testing::WithParamInterface<NewerCase> { };
 
 TEST_P(ImportNewer, ADatabaseNewerThanTheProgramIsRefused)
 {
@@ -165,8 +171,9 @@ TEST_P(ImportNewer, ADatabaseNewerThanTheProgramIsRefused)
 
     EXPECT_FALSE(dialog.runImport());
 
-    EXPECT_EQ(messages.texts(), QStringList{"Версия этой базы данных: " + GetParam().shown
-                                            + ".\rВерсия старше данной программы и не может быть обработана."});
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Версия этой базы данных: " + GetParam().shown
+                          + ".\rВерсия старше данной программы и не может быть обработана."});
     EXPECT_TRUE(storeFiles().isEmpty());
     EXPECT_TRUE(scratchFiles().isEmpty());
     EXPECT_FALSE(dm->dbMain.isConnected());
@@ -183,9 +190,12 @@ struct ImportCase {
     QString version;
     QStringList progress;
 };
-void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ImportDone : public ImportTest, public ::testing::WithParamInterface<ImportCase> {};
+class ImportDone : public ImportTest, public ::testing::WithParamInterface<ImportCase> { };
 
 TEST_P(ImportDone, TheDatabaseBecomesANewStoreFileOfThisInstallation)
 {
@@ -218,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImportCase{"SameVersion", "4.45", {"Архивирование базы данных...", "Распаковка базы данных..."}},
                       ImportCase{"OlderVersionIsUpgraded",
                                  "4.40",
-                                 {"Архивирование базы данных...", "Распаковка базы данных...",
-                                  "Обновление базы данных..."}}),
+                                 {"Архивирование базы данных...", "Распаковка базы данных...", "Обновление базы данных..."}}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportTest, TheNewFileIsNumberedAsANewStore)
@@ -244,8 +253,8 @@ struct VersionTextCase {
 
 TEST(ImportVersionText, IsWrittenWithAPointAndWithoutTrailingZeros)
 {
-    const VersionTextCase cases[] = {{44500, "4.45"}, {45000, "4.5"}, {50000, "5"}, {20400, "2.04"},
-                                     {1234567, "123.4567"}, {0, "0"}};
+    const VersionTextCase cases[]
+        = {{44500, "4.45"}, {45000, "4.5"}, {50000, "5"}, {20400, "2.04"}, {1234567, "123.4567"}, {0, "0"}};
     for (const VersionTextCase& c : cases)
         EXPECT_EQ(TfrmImportDB::VersionNumberText(c.number), c.text) << c.number;
 }

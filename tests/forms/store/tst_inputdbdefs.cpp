@@ -49,12 +49,15 @@ TEST(InputDBDefs, ShowsItsTextsAndThePrefilledValues)
 
 struct PickerCase {
     const char* name;
-    QString picked;     // empty: the picker was cancelled
+    QString picked; // empty: the picker was cancelled
     QString expected;
 };
-void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PickerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class InputDBDefsPicker : public ::testing::TestWithParam<PickerCase> {};
+class InputDBDefsPicker : public ::testing::TestWithParam<PickerCase> { };
 
 TEST_P(InputDBDefsPicker, PutsTheChosenFolderWithoutTrailingSeparator)
 {
@@ -73,16 +76,15 @@ TEST_P(InputDBDefsPicker, PutsTheChosenFolderWithoutTrailingSeparator)
     EXPECT_EQ(dialog.folder(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InputDBDefsPicker,
-    ::testing::Values(PickerCase{"TrailingSeparatorDropped", "/data/stores/", "/data/stores"},
-                      PickerCase{"SeveralTrailingSeparatorsDropped", "/data/stores//", "/data/stores"},
-                      PickerCase{"PlainFolderKept", "/data/stores", "/data/stores"},
-                      PickerCase{"RootStaysRoot", "/", "/"},
-                      PickerCase{"CancelledPickerKeepsTheField", "", "/home/shop/Databases"}),
-    [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InputDBDefsPicker,
+                         ::testing::Values(PickerCase{"TrailingSeparatorDropped", "/data/stores/", "/data/stores"},
+                                           PickerCase{"SeveralTrailingSeparatorsDropped", "/data/stores//", "/data/stores"},
+                                           PickerCase{"PlainFolderKept", "/data/stores", "/data/stores"},
+                                           PickerCase{"RootStaysRoot", "/", "/"},
+                                           PickerCase{"CancelledPickerKeepsTheField", "", "/home/shop/Databases"}),
+                         [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
 
-class InputDBDefsEnter : public ::testing::TestWithParam<const char*> {};
+class InputDBDefsEnter : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(InputDBDefsEnter, InAFieldMovesToOkAndOkAccepts)
 {
@@ -217,8 +219,7 @@ TEST(CreateStoreInteractive, OkCreatesRegistersAndReportsSuccess)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Information);
     EXPECT_EQ(messages.shown[0].caption, "Создание");
-    EXPECT_EQ(messages.shown[0].text,
-              "Операция произведена успешно!\rДля использования новой базы запустите программу заново.");
+    EXPECT_EQ(messages.shown[0].text, "Операция произведена успешно!\rДля использования новой базы запустите программу заново.");
     const QString path = root.file("Databases/Pantrix1.fdb");
     EXPECT_EQ(registeredStores(root), (QList<QStringList>{{"Склад на Садовой", path}}));
     EXPECT_EQ(backups, QStringList{path});

@@ -40,7 +40,7 @@ struct ShapeCase {
     bool client;
     bool incomeMenu;
     bool issueMenu;
-    std::map<QString, bool> visible;   // menu items
+    std::map<QString, bool> visible; // menu items
 };
 
 class ToolBarShape : public MainWindowTest {
@@ -66,15 +66,14 @@ public:
 
 TEST_F(ToolBarShape, FollowsProductionServicesAndCashierOptions)
 {
-    const std::map<QString, bool> services = {{"miPriceListUslug", true}, {"mnitRealizUslug", true},
-                                              {"mnitCalculation", false}, {"mnitProduced", false},
-                                              {"mnitOptions", true}, {"mnitItogs", false}};
-    const std::map<QString, bool> plain = {{"miPriceListUslug", false}, {"mnitRealizUslug", false},
-                                           {"mnitCalculation", false}, {"mnitProduced", false}};
-    const std::map<QString, bool> production = {{"miPriceListUslug", false}, {"mnitRealizUslug", false},
-                                                {"mnitCalculation", true}, {"mnitProduced", true}};
-    const std::map<QString, bool> everything = {{"miPriceListUslug", true}, {"mnitRealizUslug", true},
-                                                {"mnitCalculation", true}, {"mnitProduced", true}};
+    const std::map<QString, bool> services = {{"miPriceListUslug", true}, {"mnitRealizUslug", true}, {"mnitCalculation", false},
+                                              {"mnitProduced", false},    {"mnitOptions", true},     {"mnitItogs", false}};
+    const std::map<QString, bool> plain
+        = {{"miPriceListUslug", false}, {"mnitRealizUslug", false}, {"mnitCalculation", false}, {"mnitProduced", false}};
+    const std::map<QString, bool> production
+        = {{"miPriceListUslug", false}, {"mnitRealizUslug", false}, {"mnitCalculation", true}, {"mnitProduced", true}};
+    const std::map<QString, bool> everything
+        = {{"miPriceListUslug", true}, {"mnitRealizUslug", true}, {"mnitCalculation", true}, {"mnitProduced", true}};
     const ShapeCase cases[] = {
         {"sale prices, defaults", 0, {}, false, true, false, services},
         {"purchase prices, defaults", 1, {}, false, true, false, services},
@@ -83,13 +82,21 @@ TEST_F(ToolBarShape, FollowsProductionServicesAndCashierOptions)
         {"services text not a flag keeps the default", 0, {{"Use_Usluga", "да"}}, false, true, false, services},
         {"production without services", -1, {{"Use_Usluga", "0"}}, false, true, false, production},
         {"production with services", -1, {}, false, true, false, everything},
-        {"production written True", 0, {{"Production_Storehouse", "True"}, {"Use_Usluga", "0"}}, false, true, false,
-         production},
+        {"production written True", 0, {{"Production_Storehouse", "True"}, {"Use_Usluga", "0"}}, false, true, false, production},
         {"cashier", 0, {{"Use_Cashier", "-1"}}, false, true, true, services},
         {"cashier without services", 0, {{"Use_Cashier", "-1"}, {"Use_Usluga", "0"}}, false, false, true, plain},
-        {"client", 0, {}, true, true, false,
-         {{"mnitOptions", false}, {"mnitSettingsSeparator", false}, {"mnitOptionsPantrix", false},
-          {"mnitCreateSaleStore", false}, {"mnitCreateProductionStore", false}, {"mnitVocsUsers", true}}},
+        {"client",
+         0,
+         {},
+         true,
+         true,
+         false,
+         {{"mnitOptions", false},
+          {"mnitSettingsSeparator", false},
+          {"mnitOptionsPantrix", false},
+          {"mnitCreateSaleStore", false},
+          {"mnitCreateProductionStore", false},
+          {"mnitVocsUsers", true}}},
     };
     for (const auto& c : cases) {
         // Each case on a store of its own kind.
@@ -157,7 +164,7 @@ TEST_F(ToolBarShape, OneCashierWindowInTheWholeProgram)
     EXPECT_EQ(opened, 1);
     ASSERT_FALSE(cashier.isNull());
     EXPECT_EQ(cashier->owner(), &w);
-    EXPECT_EQ(currentClass(), QString());   // a window, not a page
+    EXPECT_EQ(currentClass(), QString()); // a window, not a page
     cashier->close();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -190,7 +197,7 @@ using Rights = MainWindowTest;
 // (a hidden menu item cannot be used, so it counts as disabled).
 class RightsAllCommands : public MainWindowTest {
 protected:
-    RightsAllCommands() : MainWindowTest(-1) {}
+    RightsAllCommands() : MainWindowTest(-1) { }
     void SetUp() override
     {
         MainWindowTest::SetUp();
@@ -280,8 +287,8 @@ TEST_F(Rights, IncomeButtonWithItsMenuFollowsTheMenuItem)
     struct Case {
         const char* name;
         QStringList off;
-        const char* services;   // "Use_Usluga"
-        QString opened;         // after a click on the button body
+        const char* services; // "Use_Usluga"
+        QString opened; // after a click on the button body
     };
     const Case cases[] = {
         {"drop-down, all allowed", {}, "-1", "TfrmDocBrowserIncome"},
@@ -536,8 +543,7 @@ TEST_F(Pages, CommandsWithoutTheirPageShowAPlaceholder)
         {"N3", "TfrmBuyerGoods", "Товар, отгруженый покупателю"},
         {"mnitRealizUslug", "TfrmRealizUslugBrowser", "Реализация услуг"},
         {"mnitMovementReport", "TfrmMovementReportBrowser", "Отчеты по кассе"},
-        {"mnitAnalysisOfEconomicActivity", "TfrmDocsBrowserAnalysisOfEconomicActivity",
-         "Анализ хозяйственной деятельности"},
+        {"mnitAnalysisOfEconomicActivity", "TfrmDocsBrowserAnalysisOfEconomicActivity", "Анализ хозяйственной деятельности"},
         {"mnitVocsIncome", "TfrmVocsIncome", "Поставщики"},
         {"mnitVocsIssue", "TfrmVocsIssue", "Покупатели"},
         {"mnitVocsTvr", "TfrmVocsTvr", "Товары"},
@@ -572,7 +578,7 @@ TEST_F(Pages, CommandsWithoutTheirPageShowAPlaceholder)
 // A page as a later part of the program registers it.
 class CatalogPane : public TfrmPane {
 public:
-    CatalogPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), dm(dm) {}
+    CatalogPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), dm(dm) { }
     QString className() const override { return "TfrmVocsTvr"; }
     QString caption() const override { return "Товары"; }
     void closePane() override
@@ -630,7 +636,7 @@ TEST_F(Pages, ShowPaneReplacesThePageAndIgnoresErrorsWhileClosing)
 // A page that saves an option when it closes, and one that reads it when it is made.
 class SavingPane : public TfrmPane {
 public:
-    SavingPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), dm(dm) {}
+    SavingPane(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmPane(owner), dm(dm) { }
     QString className() const override { return "TfrmOptionsPane"; }
     void closePane() override { WriteStoreOption(dm, "Use_Barcodes", "-1"); }
     TdtmdlDataStoreProto& dm;
@@ -667,7 +673,7 @@ TEST_F(Pages, ShutdownClosesThePageShowsTheEndAndEndsTheSessionOnce)
         void saveUserSettings() override
         {
             steps << QStringLiteral("save:") + (pnlShotDown->isVisibleTo(this) ? "shown" : "hidden")
-                         + (currentPane() ? ":page" : ":nopage");
+                    + (currentPane() ? ":page" : ":nopage");
         }
         QStringList steps;
     };
@@ -708,12 +714,9 @@ TEST_F(Period, StartsOnTheFirstOfLastMonthAndEndsTenDaysAhead)
         QDate today, start, end;
     };
     const Case cases[] = {
-        {{2026, 3, 15}, {2026, 2, 1}, {2026, 3, 25}},
-        {{2026, 1, 5}, {2025, 12, 1}, {2026, 1, 15}},
-        {{2026, 12, 25}, {2026, 11, 1}, {2027, 1, 4}},
-        {{2024, 3, 31}, {2024, 2, 1}, {2024, 4, 10}},
-        {{2026, 2, 28}, {2026, 1, 1}, {2026, 3, 10}},
-        {{2026, 3, 1}, {2026, 2, 1}, {2026, 3, 11}},
+        {{2026, 3, 15}, {2026, 2, 1}, {2026, 3, 25}},  {{2026, 1, 5}, {2025, 12, 1}, {2026, 1, 15}},
+        {{2026, 12, 25}, {2026, 11, 1}, {2027, 1, 4}}, {{2024, 3, 31}, {2024, 2, 1}, {2024, 4, 10}},
+        {{2026, 2, 28}, {2026, 1, 1}, {2026, 3, 10}},  {{2026, 3, 1}, {2026, 2, 1}, {2026, 3, 11}},
     };
     for (const auto& c : cases) {
         Clock::setFixed(QDateTime(c.today, QTime(23, 59)));

@@ -35,8 +35,9 @@ TEST_F(Help, PopupTextsComeFromTheContextListOfTheHelpFolder)
     const Case cases[] = {
         {5070, "Деньги: оплаты поставщикам, оплаты продаж, предоплаты и прочие расходы."},
         {1023, "Название открытого раздела."},
-        {5000, "Приход: журнал приходных накладных. На производственном складе и при учёте услуг кнопка открывает "
-               "меню с пунктами «Произведено» и «Прейскурант цен на услуги»."},
+        {5000,
+         "Приход: журнал приходных накладных. На производственном складе и при учёте услуг кнопка открывает "
+         "меню с пунктами «Произведено» и «Прейскурант цен на услуги»."},
         {1021, "Выход из программы. Перед выходом обновляются резервные копии склада."},
         {4242, ""},
         {0, ""},
@@ -65,8 +66,8 @@ TEST_F(Help, TopicsOpenByContextNumber)
         const char* topic;
     };
     const Case cases[] = {
-        {0, "index.html"}, {1, "start.html"}, {12, "options.html"}, {23, "options.html#ftp"},
-        {1022, "startup/whatsnew.htm"}, {987654, "index.html"},
+        {0, "index.html"},      {1, "start.html"}, {12, "options.html"}, {23, "options.html#ftp"}, {1022, "startup/whatsnew.htm"},
+        {987654, "index.html"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HelpTopicPath(folder, c.context), QDir(folder).filePath(c.topic)) << c.context;
@@ -105,7 +106,7 @@ TEST_F(Help, WhatsThisModeShowsThePopupOfTheControlClicked)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_NE(ContextPopup(), nullptr);
     EXPECT_EQ(ContextPopup()->text(), ContextPopupText(HelpFolder(), 5000));
-    EXPECT_EQ(currentClass(), QString());   // the click opened nothing
+    EXPECT_EQ(currentClass(), QString()); // the click opened nothing
     CloseContextPopup();
 
     // A key other than F1 or Shift ends the mode without a popup.
@@ -120,7 +121,7 @@ TEST_F(Help, ContextsOfInnerControlsFallBackToTheirSurroundings)
 {
     TfrmMain& w = open();
     EXPECT_EQ(TAppEventHook::ContextFor(w.btnHelp), 1020);
-    EXPECT_EQ(TAppEventHook::ContextFor(w.lblBuild), 1022);   // on the splash panel
+    EXPECT_EQ(TAppEventHook::ContextFor(w.lblBuild), 1022); // on the splash panel
     EXPECT_EQ(TAppEventHook::ContextFor(w.pnlBrowser), 1023);
     EXPECT_EQ(TAppEventHook::ContextFor(w.tlbarMainMenu), 0);
 }
@@ -142,9 +143,9 @@ TEST_F(Help, HelpContextTestListsTheControlsOfTheActiveWindow)
         EXPECT_EQ(indent % 2, 0) << line.toStdString();
         EXPECT_GT(indent, 0) << line.toStdString();
     }
-    for (const char* expected : {"btnIncome  5000", "btnIssue  5001", "btnReports  5002", "btnService  5003",
-                                 "btnZakaz  5068", "btnZayavka  5069", "btnPayIssue  5070", "btnHelp  1020",
-                                 "btnExit  1021", "pnlSplash  1022", "pnlBrowser  1023"}) {
+    for (const char* expected :
+         {"btnIncome  5000", "btnIssue  5001", "btnReports  5002", "btnService  5003", "btnZakaz  5068", "btnZayavka  5069",
+          "btnPayIssue  5070", "btnHelp  1020", "btnExit  1021", "pnlSplash  1022", "pnlBrowser  1023"}) {
         bool present = false;
         for (const QString& line : lines)
             present = present || line.trimmed() == QLatin1String(expected);
@@ -164,7 +165,7 @@ TEST_F(Help, HelpMenuOpensTopicsAndTheWebPages)
     EXPECT_TRUE(TfrmHelpViewer::current()->browser()->toPlainText().contains("С чего начать"));
     w.mnitHelpContents->trigger();
     EXPECT_EQ(TfrmHelpViewer::current()->topic(), QDir(HelpFolder()).filePath("index.html"));
-    EXPECT_EQ(w.findChildren<TfrmHelpViewer*>().size(), 1);   // the same window
+    EXPECT_EQ(w.findChildren<TfrmHelpViewer*>().size(), 1); // the same window
 
     w.mnitHelpInternet->trigger();
     w.mnitHelpSite->trigger();
@@ -178,7 +179,7 @@ TEST_F(Help, HelpMenuOpensTopicsAndTheWebPages)
 TEST_F(Help, FirstStartPageWritesItsChoiceAtOnce)
 {
     struct Case {
-        const char* stored;   // "Startup"/"NoStartupDialog" before the start
+        const char* stored; // "Startup"/"NoStartupDialog" before the start
         bool shown;
     };
     const Case cases[] = {{"0", true}, {"1", false}};
@@ -246,8 +247,8 @@ TEST_F(Help, MouseWheelMovesTheCurrentRowOfAList)
     list.setFocus();
     const auto wheel = [&](int delta) {
         const QPointF at = list.viewport()->rect().center();
-        QWheelEvent event(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(list.viewport(), &event);
     };
     struct Case {

@@ -117,10 +117,7 @@ protected:
         ASSERT_TRUE(w.isActiveWindow());
     }
 
-    QString currentClass() const
-    {
-        return window && window->currentPane() ? window->currentPane()->className() : QString();
-    }
+    QString currentClass() const { return window && window->currentPane() ? window->currentPane()->className() : QString(); }
 
     QTemporaryDir copies;
     std::unique_ptr<TfrmMain> window;

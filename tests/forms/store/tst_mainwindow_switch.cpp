@@ -62,11 +62,8 @@ TEST_F(StoreSwitch, StoresAreListedInTheMasterListsOrder)
         const char* caption;
     };
     const Registered stores[] = {
-        {"/data/b/Pantrix2.fdb", "Склад Б"},
-        {"/data/a/Pantrix1.fdb", "Склад А"},
-        {"/data/blank/Pantrix3.fdb", "   "},
-        {"/data/c/Pantrix4.fdb", "  Склад В  "},
-        {"/data/empty/Pantrix5.fdb", ""},
+        {"/data/b/Pantrix2.fdb", "Склад Б"},     {"/data/a/Pantrix1.fdb", "Склад А"}, {"/data/blank/Pantrix3.fdb", "   "},
+        {"/data/c/Pantrix4.fdb", "  Склад В  "}, {"/data/empty/Pantrix5.fdb", ""},
     };
     for (const auto& s : stores)
         registerStore(s.path, s.caption);
@@ -74,8 +71,7 @@ TEST_F(StoreSwitch, StoresAreListedInTheMasterListsOrder)
     // "ORDER BY D.DBCAPTION,D.DBPATH": blank captions first (the server compares
     // them without their trailing blanks, so their paths decide), listed under
     // their paths.
-    const QStringList expected = {"/data/blank/Pantrix3.fdb", "/data/empty/Pantrix5.fdb", "Склад В", "Склад А",
-                                  "Склад Б"};
+    const QStringList expected = {"/data/blank/Pantrix3.fdb", "/data/empty/Pantrix5.fdb", "Склад В", "Склад А", "Склад Б"};
     EXPECT_EQ(w.storeList(), expected);
     EXPECT_EQ(itemTexts(w), expected);
     EXPECT_EQ(itemNames(w), QStringList({"mnitPass0", "mnitPass1", "mnitPass2", "mnitPass3", "mnitPass4"}));
@@ -134,7 +130,7 @@ TEST_F(StoreSwitch, ChoosingAStoreRaisesTheCopyShowingItOrStartsANewOne)
 {
     registerStore("/data/a.fdb", "Склад А");
     registerStore("/data/b.fdb", "Склад Б");
-    registerStore("/data/b2.fdb", "Склад Б");   // the same caption, another store
+    registerStore("/data/b2.fdb", "Склад Б"); // the same caption, another store
     registerStore(dm->dbMain.databaseName(), "Магазин");
     OtherCopy other(copies.path(), "Склад Б", "/data/b.fdb");
 
@@ -148,14 +144,14 @@ TEST_F(StoreSwitch, ChoosingAStoreRaisesTheCopyShowingItOrStartsANewOne)
 
     struct Case {
         int item;
-        int otherRaised;           // after the choice
+        int otherRaised; // after the choice
         QList<QStringList> launched;
     };
     const Case cases[] = {
-        {2, 1, {}},                // another copy shows "Склад Б" (b.fdb): it comes forward
-        {0, 1, {}},                // this copy shows "Магазин": this window comes forward
-        {1, 1, {{"B2"}}},          // nobody shows "Склад А": a new copy with its number
-        {3, 1, {{"B4"}}},          // nobody shows b2.fdb, whatever its caption: a new copy
+        {2, 1, {}}, // another copy shows "Склад Б" (b.fdb): it comes forward
+        {0, 1, {}}, // this copy shows "Магазин": this window comes forward
+        {1, 1, {{"B2"}}}, // nobody shows "Склад А": a new copy with its number
+        {3, 1, {{"B4"}}}, // nobody shows b2.fdb, whatever its caption: a new copy
     };
     for (const auto& c : cases) {
         launched.clear();

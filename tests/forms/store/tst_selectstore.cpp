@@ -47,10 +47,7 @@ protected:
             texts.append(window.list()->topLevelItem(i)->text(0));
         return texts;
     }
-    QString marker(const QString& path) const
-    {
-        return storeScalar(storeParams(path), "SELECT VAL FROM OPTIONS WHERE PRKEY=4");
-    }
+    QString marker(const QString& path) const { return storeScalar(storeParams(path), "SELECT VAL FROM OPTIONS WHERE PRKEY=4"); }
     void setMarker(const QString& path, const QString& value) const
     {
         execStore(storeParams(path), {"UPDATE OPTIONS SET VAL='" + value + "' WHERE PRKEY=4"});
@@ -106,8 +103,7 @@ TEST_F(SelectStoreTest, ManagementModeShowsThePathsAndTheCommands)
     EXPECT_EQ(window.restoreButton("Yesterday")->text(), "вчерашнюю копию...");
     EXPECT_EQ(window.restoreButton("Week")->text(), "еженедельную копию...");
     EXPECT_EQ(window.deleteButton()->text(), "Удалить из списка");
-    EXPECT_EQ(window.deleteButton()->toolTip(),
-              "Удаление подключения. Удаляется только из этого списка, база данных остается.");
+    EXPECT_EQ(window.deleteButton()->toolTip(), "Удаление подключения. Удаляется только из этого списка, база данных остается.");
     EXPECT_EQ(window.addButton()->text(), "Добавить");
     EXPECT_EQ(window.renameButton()->text(), "Переименовать");
     EXPECT_EQ(window.createButton(StoreKind::SalePrices)->text(), "в продажных ценах");
@@ -117,8 +113,9 @@ TEST_F(SelectStoreTest, ManagementModeShowsThePathsAndTheCommands)
     QStringList actions;
     for (const QAction* action : window.createMenu()->actions())
         actions.append(action->text());
-    EXPECT_EQ(actions, (QStringList{"Создать склад в продажных ценах...", "Создать склад в закупочных ценах...",
-                                    "Создать производственный склад...", "Импорт из Pantrix 3.21"}));
+    EXPECT_EQ(actions,
+              (QStringList{"Создать склад в продажных ценах...", "Создать склад в закупочных ценах...",
+                           "Создать производственный склад...", "Импорт из Pantrix 3.21"}));
 }
 
 TEST_F(SelectStoreTest, TheListShowsCaptionsOrPathsAndSelectsTheFirst)
@@ -165,9 +162,12 @@ struct CopiesCase {
     const char* name;
     QStringList present;
 };
-void PrintTo(const CopiesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CopiesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SelectStoreRestoreButtons : public SelectStoreTest, public ::testing::WithParamInterface<CopiesCase> {};
+class SelectStoreRestoreButtons : public SelectStoreTest, public ::testing::WithParamInterface<CopiesCase> { };
 
 TEST_P(SelectStoreRestoreButtons, AreEnabledOnlyForTheCopiesTheSelectedStoreHas)
 {
@@ -209,18 +209,20 @@ TEST_F(SelectStoreTest, AStoreChosenWithTheMouseEnablesItsRestoreButtons)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectStoreRestoreButtons,
                          ::testing::Values(CopiesCase{"None", {}}, CopiesCase{"OnlyReserv", {"Reserv"}},
-                                           CopiesCase{"OnlyWeek", {"Week"}},
-                                           CopiesCase{"All", {"Reserv", "Yesterday", "Week"}}),
+                                           CopiesCase{"OnlyWeek", {"Week"}}, CopiesCase{"All", {"Reserv", "Yesterday", "Week"}}),
                          [](const ::testing::TestParamInfo<CopiesCase>& info) { return std::string(info.param.name); });
 
 struct RestoreCase {
     const char* name;
     QString copy;
-    QString marker;   // what the store holds after the restore
+    QString marker; // what the store holds after the restore
 };
-void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SelectStoreRestore : public SelectStoreTest, public ::testing::WithParamInterface<RestoreCase> {};
+class SelectStoreRestore : public SelectStoreTest, public ::testing::WithParamInterface<RestoreCase> { };
 
 TEST_P(SelectStoreRestore, EachButtonRestoresFromItsOwnCopyAtOnce)
 {
@@ -242,8 +244,7 @@ TEST_P(SelectStoreRestore, EachButtonRestoresFromItsOwnCopyAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectStoreRestore,
-                         ::testing::Values(RestoreCase{"Current", "Reserv", "0"},
-                                           RestoreCase{"Yesterdays", "Yesterday", "2"},
+                         ::testing::Values(RestoreCase{"Current", "Reserv", "0"}, RestoreCase{"Yesterdays", "Yesterday", "2"},
                                            RestoreCase{"Weekly", "Week", "3"}),
                          [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
@@ -287,7 +288,7 @@ TEST_F(SelectStoreTest, DeletingAskesAndWritesTheListBackWithNewKeys)
     window.FillList();
     window.selectIndex(1);
 
-    window.deleteButton()->click();   // unanswered: the default button, No
+    window.deleteButton()->click(); // unanswered: the default button, No
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Question);
     EXPECT_EQ(messages.shown[0].caption, "Удаление");
@@ -324,8 +325,7 @@ TEST_F(SelectStoreTest, AddingAppendsTheChosenFileUnderItsName)
     const QString other = root.file("Другие базы/Магазин 2.fdb");
     placeStore(other);
     QStringList asked;
-    TfrmSelectStore::hooks().openFile = [&](QWidget*, const QString& title, const QString& folder,
-                                            const QString& filter) {
+    TfrmSelectStore::hooks().openFile = [&](QWidget*, const QString& title, const QString& folder, const QString& filter) {
         asked = {title, folder, filter};
         return other;
     };
@@ -344,9 +344,8 @@ TEST_F(SelectStoreTest, AddingAppendsTheChosenFileUnderItsName)
 TEST_F(SelectStoreTest, AddingAFileWithoutExtensionTakesTheDatabaseExtension)
 {
     addStore("Склад А", "Pantrix1.fdb");
-    TfrmSelectStore::hooks().openFile = [&](QWidget*, const QString&, const QString&, const QString&) {
-        return root.file("Databases/Новая");
-    };
+    TfrmSelectStore::hooks().openFile
+        = [&](QWidget*, const QString&, const QString&, const QString&) { return root.file("Databases/Новая"); };
     TfrmSelectStore window(*dm, *module, true);
     window.FillList();
     window.addStore();
@@ -357,17 +356,19 @@ struct ListedCase {
     const char* name;
     bool upperCase;
 };
-void PrintTo(const ListedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SelectStoreAddListed : public SelectStoreTest, public ::testing::WithParamInterface<ListedCase> {};
+class SelectStoreAddListed : public SelectStoreTest, public ::testing::WithParamInterface<ListedCase> { };
 
 TEST_P(SelectStoreAddListed, AFileAlreadyListedIsSelectedAndNotAddedAgain)
 {
     addStore("Склад А", "Pantrix1.fdb");
     const QString b = addStore("Склад Б", "Pantrix2.fdb");
-    TfrmSelectStore::hooks().openFile = [&](QWidget*, const QString&, const QString&, const QString&) {
-        return GetParam().upperCase ? b.toUpper() : b;
-    };
+    TfrmSelectStore::hooks().openFile
+        = [&](QWidget*, const QString&, const QString&, const QString&) { return GetParam().upperCase ? b.toUpper() : b; };
     TfrmSelectStore window(*dm, *module, true);
     window.FillList();
     ASSERT_EQ(window.selectedIndex(), 0);
@@ -389,9 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectStoreAddListed,
 TEST_F(SelectStoreTest, ACancelledFileDialogAddsNothing)
 {
     addStore("Склад А", "Pantrix1.fdb");
-    TfrmSelectStore::hooks().openFile = [](QWidget*, const QString&, const QString&, const QString&) {
-        return QString();
-    };
+    TfrmSelectStore::hooks().openFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
     TfrmSelectStore window(*dm, *module, true);
     window.FillList();
     window.addButton()->click();
@@ -468,9 +467,12 @@ struct CreateCase {
     bool fromMenu;
     QString caption;
 };
-void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SelectStoreCreate : public SelectStoreTest, public ::testing::WithParamInterface<CreateCase> {};
+class SelectStoreCreate : public SelectStoreTest, public ::testing::WithParamInterface<CreateCase> { };
 
 TEST_P(SelectStoreCreate, EachCommandCreatesItsKindAndTheListIsFilledAgain)
 {
@@ -498,24 +500,23 @@ TEST_P(SelectStoreCreate, EachCommandCreatesItsKindAndTheListIsFilledAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelectStoreCreate,
-    ::testing::Values(
-        CreateCase{"SalePricesButton", StoreKind::SalePrices, false, "Новый склад в продажных ценах"},
-        CreateCase{"PurchasePricesButton", StoreKind::PurchasePrices, false, "Новый склад в закупочных ценах"},
-        CreateCase{"ProductionButton", StoreKind::Production, false, "Новый склад производственный"},
-        CreateCase{"SalePricesMenu", StoreKind::SalePrices, true, "Новый склад в продажных ценах"},
-        CreateCase{"PurchasePricesMenu", StoreKind::PurchasePrices, true, "Новый склад в закупочных ценах"},
-        CreateCase{"ProductionMenu", StoreKind::Production, true, "Новый склад производственный"}),
+    ::testing::Values(CreateCase{"SalePricesButton", StoreKind::SalePrices, false, "Новый склад в продажных ценах"},
+                      CreateCase{"PurchasePricesButton", StoreKind::PurchasePrices, false, "Новый склад в закупочных ценах"},
+                      CreateCase{"ProductionButton", StoreKind::Production, false, "Новый склад производственный"},
+                      CreateCase{"SalePricesMenu", StoreKind::SalePrices, true, "Новый склад в продажных ценах"},
+                      CreateCase{"PurchasePricesMenu", StoreKind::PurchasePrices, true, "Новый склад в закупочных ценах"},
+                      CreateCase{"ProductionMenu", StoreKind::Production, true, "Новый склад производственный"}),
     [](const ::testing::TestParamInfo<CreateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SelectStoreTest, ACreatedStoreIsRegisteredWithItsCopies)
 {
-    TfrmSelectStore::hooks().createStore = [](QWidget*, const QString& caption, StoreKind kind,
-                                              std::function<void(const QString&)> copies) {
-        StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kind);
-        request.makeBackupCopies = std::move(copies);
-        CreateStore(request);
-        return true;
-    };
+    TfrmSelectStore::hooks().createStore
+        = [](QWidget*, const QString& caption, StoreKind kind, std::function<void(const QString&)> copies) {
+              StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kind);
+              request.makeBackupCopies = std::move(copies);
+              CreateStore(request);
+              return true;
+          };
     TfrmSelectStore window(*dm, *module, true);
     window.FillList();
 

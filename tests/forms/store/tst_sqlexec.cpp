@@ -169,7 +169,7 @@ struct TypedCase {
     QString expected;
 };
 
-class SqlExecCaret : public SqlExecTest, public ::testing::WithParamInterface<TypedCase> {};
+class SqlExecCaret : public SqlExecTest, public ::testing::WithParamInterface<TypedCase> { };
 
 TEST_P(SqlExecCaret, PanelFollowsTheKeys)
 {
@@ -182,15 +182,14 @@ TEST_P(SqlExecCaret, PanelFollowsTheKeys)
     EXPECT_EQ(w->statusPanel(0)->text(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typing, SqlExecCaret,
-    ::testing::Values(TypedCase{"Nothing", "", {}, "Line 0 / 1"},
-                      TypedCase{"TwoLetters", "ab", {}, "Line 0 / 3"},
-                      TypedCase{"StartOfTheThirdLine", "ab\ncd\n", {}, "Line 2 / 1"},
-                      TypedCase{"CyrillicLetters", "Выбор", {}, "Line 0 / 6"},
-                      TypedCase{"UpIntoTheFirstLine", "абв\nExecSQL()", {Qt::Key_Up}, "Line 0 / 4"},
-                      TypedCase{"HomeOfTheSecondLine", "абв\nExecSQL()", {Qt::Key_Home}, "Line 1 / 1"}),
-    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typing, SqlExecCaret,
+                         ::testing::Values(TypedCase{"Nothing", "", {}, "Line 0 / 1"},
+                                           TypedCase{"TwoLetters", "ab", {}, "Line 0 / 3"},
+                                           TypedCase{"StartOfTheThirdLine", "ab\ncd\n", {}, "Line 2 / 1"},
+                                           TypedCase{"CyrillicLetters", "Выбор", {}, "Line 0 / 6"},
+                                           TypedCase{"UpIntoTheFirstLine", "абв\nExecSQL()", {Qt::Key_Up}, "Line 0 / 4"},
+                                           TypedCase{"HomeOfTheSecondLine", "абв\nExecSQL()", {Qt::Key_Home}, "Line 1 / 1"}),
+                         [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 // The caret is put at the start of the third line behind the window's back;
 // each of these events brings the panel up to date.
@@ -199,7 +198,7 @@ struct TriggerCase {
     std::function<void(QPlainTextEdit*)> send;
 };
 
-class SqlExecCaretEvents : public SqlExecTest, public ::testing::WithParamInterface<TriggerCase> {};
+class SqlExecCaretEvents : public SqlExecTest, public ::testing::WithParamInterface<TriggerCase> { };
 
 TEST_P(SqlExecCaretEvents, PanelIsUpdated)
 {
@@ -212,33 +211,33 @@ TEST_P(SqlExecCaretEvents, PanelIsUpdated)
     EXPECT_EQ(w->statusPanel(0)->text(), "Line 2 / 1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, SqlExecCaretEvents,
-    ::testing::Values(TriggerCase{"KeyRelease",
-                                  [](QPlainTextEdit* e) {
-                                      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-                                      QApplication::sendEvent(e, &release);
-                                  }},
-                      TriggerCase{"FocusIn",
-                                  [](QPlainTextEdit* e) {
-                                      QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-                                      QApplication::sendEvent(e, &in);
-                                  }},
-                      TriggerCase{"ClickAtTheLineStart",
-                                  [](QPlainTextEdit* e) {
-                                      setCaret(e, 0, 0);
-                                      QTextCursor third(e->document()->findBlockByNumber(2));
-                                      const QRect r = e->cursorRect(third);
-                                      QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, QPoint(r.left(), r.center().y()));
-                                  }},
-                      TriggerCase{"KeyPressMovingTheCaret",
-                                  [](QPlainTextEdit* e) {
-                                      setCaret(e, 1, 0);
-                                      // The press alone: the panel must show where the key took the caret.
-                                      QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-                                      QApplication::sendEvent(e, &press);
-                                  }}),
-    [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Events, SqlExecCaretEvents,
+                         ::testing::Values(TriggerCase{"KeyRelease",
+                                                       [](QPlainTextEdit* e) {
+                                                           QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+                                                           QApplication::sendEvent(e, &release);
+                                                       }},
+                                           TriggerCase{"FocusIn",
+                                                       [](QPlainTextEdit* e) {
+                                                           QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+                                                           QApplication::sendEvent(e, &in);
+                                                       }},
+                                           TriggerCase{"ClickAtTheLineStart",
+                                                       [](QPlainTextEdit* e) {
+                                                           setCaret(e, 0, 0);
+                                                           QTextCursor third(e->document()->findBlockByNumber(2));
+                                                           const QRect r = e->cursorRect(third);
+                                                           QTest::mouseClick(e->viewport(), Qt::LeftButton, {},
+                                                                             QPoint(r.left(), r.center().y()));
+                                                       }},
+                                           TriggerCase{"KeyPressMovingTheCaret",
+                                                       [](QPlainTextEdit* e) {
+                                                           setCaret(e, 1, 0);
+                                                           // The press alone: the panel must show where the key took the caret.
+                                                           QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                                                           QApplication::sendEvent(e, &press);
+                                                       }}),
+                         [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SqlExecTest, ExecuteOnAnEmptyEditorDoesNothing)
 {
@@ -322,12 +321,12 @@ struct FailureCase {
     const char* name;
     QStringList script;
     int line;
-    QString cause;       // the start of the failed statement's message
-    QString causeAlso;   // further text in it
-    QString keptKeys;    // TVR keys left in the database
+    QString cause; // the start of the failed statement's message
+    QString causeAlso; // further text in it
+    QString keptKeys; // TVR keys left in the database
 };
 
-class SqlExecFailure : public SqlExecTest, public ::testing::WithParamInterface<FailureCase> {};
+class SqlExecFailure : public SqlExecTest, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(SqlExecFailure, RollsBackAndShowsTheLineThenTheMessage)
 {
@@ -354,24 +353,35 @@ TEST_P(SqlExecFailure, RollsBackAndShowsTheLineThenTheMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SqlExecFailure,
-    ::testing::Values(
-        FailureCase{"TriggerException",
-                    {"ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'a')", "^", "ExecSQL()",
-                     "INSERT INTO DETAIL (PRKEY, TVR, KOL) VALUES (1, 1, -5)", "^"},
-                    5, "exception", "Заявленного количества товара нет на складе!", ""},
-        FailureCase{"CommittedWorkStays",
-                    {"ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'a')", "^", "TransactionCommit()", "",
-                     "ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (2, 'b')", "^", "ExecSQL()",
-                     "INSERT INTO DETAIL (PRKEY, TVR, KOL) VALUES (1, 2, 1)", "^", "ExecSQL()",
-                     "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'again')", "^"},
-                    13, "violation of PRIMARY or UNIQUE KEY constraint", "TVR", "1"},
-        FailureCase{"UnknownCommand",
-                    {"ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (3, 'c')", "^", "", "Frobnicate()"},
-                    4, "Command \"Frobnicate\" not found!", "", ""},
-        FailureCase{"BadStatement",
-                    {"TransactionCommit()", "ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (4, 'd')", "^",
-                     "ExecSQL()", "SELECT NOSUCH FROM TVR", "^"},
-                    6, "Dynamic SQL Error", "NOSUCH", ""}),
+    ::testing::Values(FailureCase{"TriggerException",
+                                  {"ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'a')", "^", "ExecSQL()",
+                                   "INSERT INTO DETAIL (PRKEY, TVR, KOL) VALUES (1, 1, -5)", "^"},
+                                  5,
+                                  "exception",
+                                  "Заявленного количества товара нет на складе!",
+                                  ""},
+                      FailureCase{"CommittedWorkStays",
+                                  {"ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'a')", "^", "TransactionCommit()", "",
+                                   "ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (2, 'b')", "^", "ExecSQL()",
+                                   "INSERT INTO DETAIL (PRKEY, TVR, KOL) VALUES (1, 2, 1)", "^", "ExecSQL()",
+                                   "INSERT INTO TVR (PRKEY, NAM) VALUES (1, 'again')", "^"},
+                                  13,
+                                  "violation of PRIMARY or UNIQUE KEY constraint",
+                                  "TVR",
+                                  "1"},
+                      FailureCase{"UnknownCommand",
+                                  {"ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (3, 'c')", "^", "", "Frobnicate()"},
+                                  4,
+                                  "Command \"Frobnicate\" not found!",
+                                  "",
+                                  ""},
+                      FailureCase{"BadStatement",
+                                  {"TransactionCommit()", "ExecSQL()", "INSERT INTO TVR (PRKEY, NAM) VALUES (4, 'd')", "^",
+                                   "ExecSQL()", "SELECT NOSUCH FROM TVR", "^"},
+                                  6,
+                                  "Dynamic SQL Error",
+                                  "NOSUCH",
+                                  ""}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SqlExecTest, FailureInAnIncludedFileShowsBothPlaces)
@@ -385,8 +395,9 @@ TEST_F(SqlExecTest, FailureInAnIncludedFileShowsBothPlaces)
 
     w->executeAction()->trigger();
 
-    EXPECT_EQ(messages.texts(), QStringList({"Exception in file \"bad.uql\" at line 3", "Exception at line 1",
-                                             "Command \"Frobnicate\" not found!"}));
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList({"Exception in file \"bad.uql\" at line 3", "Exception at line 1", "Command \"Frobnicate\" not found!"}));
     EXPECT_EQ(keys("TVR"), "");
 }
 
@@ -487,7 +498,7 @@ TEST_F(SqlExecTest, LoadReadsScriptsWrittenInCodePage1251)
     QTemporaryDir files;
     QFile file(files.filePath("old.SQL"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Comment()\r\n\xc2\xe5\xf0\xf1\xe8\xff 4.05\r\n^\r\n");  // "Версия 4.05" in code page 1251
+    file.write("Comment()\r\n\xc2\xe5\xf0\xf1\xe8\xff 4.05\r\n^\r\n"); // "Версия 4.05" in code page 1251
     file.close();
     ScriptedConsole* w = console();
     w->openAnswers << file.fileName();
@@ -530,12 +541,12 @@ TEST_F(SqlExecTest, LoadRefusesDevicesAndHugeFiles)
 struct FileFailureCase {
     const char* name;
     bool save;
-    QString relative;   // below a temporary folder
-    bool isFolder;      // made a folder beforehand
+    QString relative; // below a temporary folder
+    bool isFolder; // made a folder beforehand
     QString message;
 };
 
-class SqlExecFileFailure : public SqlExecTest, public ::testing::WithParamInterface<FileFailureCase> {};
+class SqlExecFileFailure : public SqlExecTest, public ::testing::WithParamInterface<FileFailureCase> { };
 
 TEST_P(SqlExecFileFailure, MessageShownAndTheEditorKeepsItsText)
 {
@@ -563,12 +574,11 @@ TEST_P(SqlExecFileFailure, MessageShownAndTheEditorKeepsItsText)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SqlExecFileFailure,
-    ::testing::Values(
-        FileFailureCase{"MissingFile", false, "missing.uql", false, QString::fromLocal8Bit(std::strerror(ENOENT))},
-        FileFailureCase{"FolderInsteadOfAFile", false, "folder.uql", true, "file to open is a directory"},
-        FileFailureCase{"MissingFolder", true, "no/such/folder/script.uql", false,
-                        QString::fromLocal8Bit(std::strerror(ENOENT))},
-        FileFailureCase{"FolderInTheWay", true, "folder.uql", true, "Filename refers to a directory"}),
+    ::testing::Values(FileFailureCase{"MissingFile", false, "missing.uql", false, QString::fromLocal8Bit(std::strerror(ENOENT))},
+                      FileFailureCase{"FolderInsteadOfAFile", false, "folder.uql", true, "file to open is a directory"},
+                      FileFailureCase{"MissingFolder", true, "no/such/folder/script.uql", false,
+                                      QString::fromLocal8Bit(std::strerror(ENOENT))},
+                      FileFailureCase{"FolderInTheWay", true, "folder.uql", true, "Filename refers to a directory"}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -64,8 +64,7 @@ void runOn(fb::Database& on, const QString& sql, const Params& params = {})
         for (const auto& [name, value] : params)
             st.setParam(name, value);
         st.execute();
-        while (st.fetch()) {
-        }
+        while (st.fetch()) { }
         st.closeCursor();
         tr.commit();
     } catch (const fb::Error&) {
@@ -121,7 +120,7 @@ struct LoggedCase {
     QStringList expected;
 };
 
-class SqlMonitorLogs : public SqlMonitorTest, public ::testing::WithParamInterface<LoggedCase> {};
+class SqlMonitorLogs : public SqlMonitorTest, public ::testing::WithParamInterface<LoggedCase> { };
 
 TEST_P(SqlMonitorLogs, OneLinePerEventAndNoPrepareOrFetch)
 {
@@ -133,39 +132,36 @@ TEST_P(SqlMonitorLogs, OneLinePerEventAndNoPrepareOrFetch)
 
 INSTANTIATE_TEST_SUITE_P(
     Events, SqlMonitorLogs,
-    ::testing::Values(
-        LoggedCase{"InsertOverSeveralLines",
-                   [](fb::Database& db) {
-                       runOn(db, "INSERT INTO TVR (PRKEY, NAM)\n   VALUES (50, :NAM)", {{"NAM", "x"}});
-                   },
-                   {"Start transaction", "Execute  INSERT INTO TVR (PRKEY, NAM) VALUES (50, :NAM)", "Commit"}},
-        LoggedCase{"SelectWithFetchedRows",
-                   [](fb::Database& db) { runOn(db, "SELECT PRKEY FROM TVR"); },
-                   {"Start transaction", "Execute  SELECT PRKEY FROM TVR", "Commit"}},
-        LoggedCase{"RetainingTransactions",
-                   [](fb::Database& db) {
-                       fb::Transaction tr(db);
-                       tr.start();
-                       tr.commitRetaining();
-                       tr.rollbackRetaining();
-                       tr.rollback();
-                   },
-                   {"Start transaction", "Commit retaining", "Rollback retaining", "Rollback"}},
-        LoggedCase{"FailedStatement",
-                   [](fb::Database& db) {
-                       runOn(db, "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -1)");
-                   },
-                   {"Start transaction",
-                    "Error  INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -1)  exception 1 / E_NOQUANT / "
-                    "Заявленного количества товара нет на складе! / At trigger 'DETAIL_BIU' line: 3, col: 25",
-                    "Rollback"}},
-        LoggedCase{"DisconnectAndConnect",
-                   [](fb::Database& db) {
-                       const fb::ConnectParams params = db.params();
-                       db.detach();
-                       db.attach(params);
-                   },
-                   {"Disconnect", "Connect"}}),
+    ::testing::Values(LoggedCase{"InsertOverSeveralLines",
+                                 [](fb::Database& db) {
+                                     runOn(db, "INSERT INTO TVR (PRKEY, NAM)\n   VALUES (50, :NAM)", {{"NAM", "x"}});
+                                 },
+                                 {"Start transaction", "Execute  INSERT INTO TVR (PRKEY, NAM) VALUES (50, :NAM)", "Commit"}},
+                      LoggedCase{"SelectWithFetchedRows",
+                                 [](fb::Database& db) { runOn(db, "SELECT PRKEY FROM TVR"); },
+                                 {"Start transaction", "Execute  SELECT PRKEY FROM TVR", "Commit"}},
+                      LoggedCase{"RetainingTransactions",
+                                 [](fb::Database& db) {
+                                     fb::Transaction tr(db);
+                                     tr.start();
+                                     tr.commitRetaining();
+                                     tr.rollbackRetaining();
+                                     tr.rollback();
+                                 },
+                                 {"Start transaction", "Commit retaining", "Rollback retaining", "Rollback"}},
+                      LoggedCase{"FailedStatement",
+                                 [](fb::Database& db) { runOn(db, "INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -1)"); },
+                                 {"Start transaction",
+                                  "Error  INSERT INTO DETAIL (PRKEY, KOL) VALUES (1, -1)  exception 1 / E_NOQUANT / "
+                                  "Заявленного количества товара нет на складе! / At trigger 'DETAIL_BIU' line: 3, col: 25",
+                                  "Rollback"}},
+                      LoggedCase{"DisconnectAndConnect",
+                                 [](fb::Database& db) {
+                                     const fb::ConnectParams params = db.params();
+                                     db.detach();
+                                     db.attach(params);
+                                 },
+                                 {"Disconnect", "Connect"}}),
     [](const ::testing::TestParamInfo<LoggedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SqlMonitorTest, ExecuteLineShowsMomentKindStatementAndTimeTaken)
@@ -186,11 +182,11 @@ struct HiddenCase {
     QString sql;
     QString param;
     QVariant value;
-    QString secret;  // what must not appear
-    QString shown;   // what the log shows instead
+    QString secret; // what must not appear
+    QString shown; // what the log shows instead
 };
 
-class SqlMonitorHides : public SqlMonitorTest, public ::testing::WithParamInterface<HiddenCase> {};
+class SqlMonitorHides : public SqlMonitorTest, public ::testing::WithParamInterface<HiddenCase> { };
 
 TEST_P(SqlMonitorHides, ParameterValuesNeverReachTheLog)
 {
@@ -205,21 +201,21 @@ TEST_P(SqlMonitorHides, ParameterValuesNeverReachTheLog)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SqlMonitorHides,
-    ::testing::Values(
-        HiddenCase{"TextOfAnInsert", "INSERT INTO TVR (PRKEY, NAM) VALUES (60, :NAM)", "NAM", "секретное значение",
-                   "секретное", "Execute  INSERT INTO TVR (PRKEY, NAM) VALUES (60, :NAM)"},
-        HiddenCase{"ContentOfATextBlob", "UPDATE TVR SET NOTE=:NOTE WHERE PRKEY=918273", "NOTE",
-                   "примечание-тайна\r\nвторая строка", "тайна", "Execute  UPDATE TVR SET NOTE=:NOTE"},
-        HiddenCase{"ContentOfABinaryBlob", "UPDATE TVR SET ETC=:ETC WHERE PRKEY=918273", "ETC",
-                   QByteArray("Password=binary-secret"), "binary-secret", "Execute  UPDATE TVR SET ETC=:ETC"},
-        HiddenCase{"KeyOfADuplicate", "INSERT INTO TVR (PRKEY, NAM) VALUES (:PRKEY, 'again')", "PRKEY", 918273,
-                   "918273", "violation of PRIMARY or UNIQUE KEY constraint"},
-        HiddenCase{"TextOfADuplicateKey", "INSERT INTO CODES (CODE, N) VALUES (:CODE, 5)", "CODE", "K-918273",
-                   "918273", "Problematic key value is (…)"},
-        HiddenCase{"ValueRefusedByADomain", "INSERT INTO CODES (CODE, N) VALUES (:CODE, 1)", "CODE",
-                   "код-секрет\nна двух строках", "секрет", "validation error for column \"CODES\".\"CODE\", value \"…\""},
-        HiddenCase{"ValueRefusedByACheck", "INSERT INTO CODES (CODE, N) VALUES ('K1', :N)", "N", -424242, "424242",
-                   "Operation violates CHECK constraint"}),
+    ::testing::Values(HiddenCase{"TextOfAnInsert", "INSERT INTO TVR (PRKEY, NAM) VALUES (60, :NAM)", "NAM", "секретное значение",
+                                 "секретное", "Execute  INSERT INTO TVR (PRKEY, NAM) VALUES (60, :NAM)"},
+                      HiddenCase{"ContentOfATextBlob", "UPDATE TVR SET NOTE=:NOTE WHERE PRKEY=918273", "NOTE",
+                                 "примечание-тайна\r\nвторая строка", "тайна", "Execute  UPDATE TVR SET NOTE=:NOTE"},
+                      HiddenCase{"ContentOfABinaryBlob", "UPDATE TVR SET ETC=:ETC WHERE PRKEY=918273", "ETC",
+                                 QByteArray("Password=binary-secret"), "binary-secret", "Execute  UPDATE TVR SET ETC=:ETC"},
+                      HiddenCase{"KeyOfADuplicate", "INSERT INTO TVR (PRKEY, NAM) VALUES (:PRKEY, 'again')", "PRKEY", 918273,
+                                 "918273", "violation of PRIMARY or UNIQUE KEY constraint"},
+                      HiddenCase{"TextOfADuplicateKey", "INSERT INTO CODES (CODE, N) VALUES (:CODE, 5)", "CODE", "K-918273",
+                                 "918273", "Problematic key value is (…)"},
+                      HiddenCase{"ValueRefusedByADomain", "INSERT INTO CODES (CODE, N) VALUES (:CODE, 1)", "CODE",
+                                 "код-секрет\nна двух строках", "секрет",
+                                 "validation error for column \"CODES\".\"CODE\", value \"…\""},
+                      HiddenCase{"ValueRefusedByACheck", "INSERT INTO CODES (CODE, N) VALUES ('K1', :N)", "N", -424242, "424242",
+                                 "Operation violates CHECK constraint"}),
     [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SqlMonitorTest, ConnectionParametersAreNeverLogged)
@@ -243,7 +239,7 @@ struct SummaryCase {
     QString expected;
 };
 
-class SqlMonitorErrorSummary : public ::testing::TestWithParam<SummaryCase> {};
+class SqlMonitorErrorSummary : public ::testing::TestWithParam<SummaryCase> { };
 
 TEST_P(SqlMonitorErrorSummary, OneLineWithoutQuotedData)
 {
@@ -274,7 +270,7 @@ struct LineCase {
     QString expected;
 };
 
-class SqlMonitorTraceLine : public ::testing::TestWithParam<LineCase> {};
+class SqlMonitorTraceLine : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(SqlMonitorTraceLine, Text)
 {
@@ -285,20 +281,19 @@ using K = fb::TraceEvent::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
     Events, SqlMonitorTraceLine,
-    ::testing::Values(
-        LineCase{{K::Prepare, "db", "SELECT 1 FROM RDB$DATABASE", 7, {}}, ""},
-        LineCase{{K::Fetch, "db", "SELECT 1 FROM RDB$DATABASE", 7, {}}, ""},
-        LineCase{{K::Execute, "db", "SELECT 1\r\n  FROM\tRDB$DATABASE\n", 42, {}},
-                 "10:11:12.345  Execute  SELECT 1 FROM RDB$DATABASE  (42 µs)"},
-        LineCase{{K::Connect, "localhost:/data/store.fdb", {}, 1500, {}}, "10:11:12.345  Connect  (1500 µs)"},
-        LineCase{{K::Disconnect, "localhost:/data/store.fdb", {}, 0, {}}, "10:11:12.345  Disconnect"},
-        LineCase{{K::StartTransaction, "db", {}, 0, {}}, "10:11:12.345  Start transaction"},
-        LineCase{{K::Commit, "db", {}, 0, {}}, "10:11:12.345  Commit"},
-        LineCase{{K::CommitRetaining, "db", {}, 0, {}}, "10:11:12.345  Commit retaining"},
-        LineCase{{K::Rollback, "db", {}, 0, {}}, "10:11:12.345  Rollback"},
-        LineCase{{K::RollbackRetaining, "db", {}, 0, {}}, "10:11:12.345  Rollback retaining"},
-        LineCase{{K::Error, "db", {}, 0, "lock conflict on no wait transaction\n-deadlock"},
-                 "10:11:12.345  Error  lock conflict on no wait transaction / deadlock"}));
+    ::testing::Values(LineCase{{K::Prepare, "db", "SELECT 1 FROM RDB$DATABASE", 7, {}}, ""},
+                      LineCase{{K::Fetch, "db", "SELECT 1 FROM RDB$DATABASE", 7, {}}, ""},
+                      LineCase{{K::Execute, "db", "SELECT 1\r\n  FROM\tRDB$DATABASE\n", 42, {}},
+                               "10:11:12.345  Execute  SELECT 1 FROM RDB$DATABASE  (42 µs)"},
+                      LineCase{{K::Connect, "localhost:/data/store.fdb", {}, 1500, {}}, "10:11:12.345  Connect  (1500 µs)"},
+                      LineCase{{K::Disconnect, "localhost:/data/store.fdb", {}, 0, {}}, "10:11:12.345  Disconnect"},
+                      LineCase{{K::StartTransaction, "db", {}, 0, {}}, "10:11:12.345  Start transaction"},
+                      LineCase{{K::Commit, "db", {}, 0, {}}, "10:11:12.345  Commit"},
+                      LineCase{{K::CommitRetaining, "db", {}, 0, {}}, "10:11:12.345  Commit retaining"},
+                      LineCase{{K::Rollback, "db", {}, 0, {}}, "10:11:12.345  Rollback"},
+                      LineCase{{K::RollbackRetaining, "db", {}, 0, {}}, "10:11:12.345  Rollback retaining"},
+                      LineCase{{K::Error, "db", {}, 0, "lock conflict on no wait transaction\n-deadlock"},
+                               "10:11:12.345  Error  lock conflict on no wait transaction / deadlock"}));
 
 TEST_F(SqlMonitorTest, ClearEmptiesTheLogAndLoggingGoesOn)
 {

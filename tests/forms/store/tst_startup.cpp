@@ -108,7 +108,7 @@ TEST_F(StartupTest, TheOnlyStoreOpensAfterEveryStepInOrder)
     EXPECT_EQ(dm.CurrentUserKey, 1);
     EXPECT_EQ(dm.Settings->path(), root.settingsPath());
     EXPECT_TRUE(session->master->Connected());
-    EXPECT_FALSE(session->master->dbMaster.isConnected());   // single-user: held only while used
+    EXPECT_FALSE(session->master->dbMaster.isConnected()); // single-user: held only while used
     for (const QString& copy : QStringList{"Reserv", "Yesterday", "Week"})
         EXPECT_TRUE(QFileInfo::exists(root.file("Databases/" + copy + "/Pantrix1.gbk"))) << copy.toStdString();
 }
@@ -166,12 +166,15 @@ TEST_F(StartupTest, LaterStartsMakeOnlyTheCopiesThatAreMissing)
 
 struct ModeCase {
     const char* name;
-    QString settings;   // the whole settings file
+    QString settings; // the whole settings file
     QString text;
 };
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StartupMode : public ::testing::TestWithParam<ModeCase> {};
+class StartupMode : public ::testing::TestWithParam<ModeCase> { };
 
 TEST_P(StartupMode, TheSettingsFileDecidesTheMode)
 {
@@ -186,13 +189,13 @@ TEST_P(StartupMode, TheSettingsFileDecidesTheMode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupMode,
-    ::testing::Values(
-        ModeCase{"NoStatusSection", "[Version]\nCurrVersion=4.45\n", "Программа работает в однопользовательском режиме."},
-        ModeCase{"StandaloneEvenWithMaster", "[Status]\nbStandalone=1\nbIsMaster=1\n",
-                 "Программа работает в однопользовательском режиме."},
-        ModeCase{"Master", "[Status]\nbStandalone=0\nbIsMaster=1\n", "Программа работает в режиме Мастера."},
-        ModeCase{"Client", "[Status]\nbStandalone=0\nbIsMaster=0\n", "Программа работает в режиме Клиента."},
-        ModeCase{"ClientWithoutMasterKey", "[Status]\nbStandalone=0\n", "Программа работает в режиме Клиента."}),
+    ::testing::Values(ModeCase{"NoStatusSection", "[Version]\nCurrVersion=4.45\n",
+                               "Программа работает в однопользовательском режиме."},
+                      ModeCase{"StandaloneEvenWithMaster", "[Status]\nbStandalone=1\nbIsMaster=1\n",
+                               "Программа работает в однопользовательском режиме."},
+                      ModeCase{"Master", "[Status]\nbStandalone=0\nbIsMaster=1\n", "Программа работает в режиме Мастера."},
+                      ModeCase{"Client", "[Status]\nbStandalone=0\nbIsMaster=0\n", "Программа работает в режиме Клиента."},
+                      ModeCase{"ClientWithoutMasterKey", "[Status]\nbStandalone=0\n", "Программа работает в режиме Клиента."}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, SettingsWithoutStatusStartSingleUser)
@@ -208,7 +211,7 @@ TEST_F(StartupTest, SettingsWithoutStatusStartSingleUser)
 
 // A master database that cannot be read ends the run with a message that
 // says what is wrong and what to do, and the start-up counts as failed.
-class StartupBrokenMaster : public StartupTest, public ::testing::WithParamInterface<const char*> {};
+class StartupBrokenMaster : public StartupTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(StartupBrokenMaster, EndsTheRunSayingWhatToDo)
 {
@@ -236,8 +239,8 @@ TEST_P(StartupBrokenMaster, EndsTheRunSayingWhatToDo)
     EXPECT_TRUE(StartupFailed());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Error);
-    EXPECT_TRUE(messages.shown[0].text.startsWith(
-        QStringLiteral("Не удалось открыть список складов программы \"") + root.masterPath() + "\""))
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Не удалось открыть список складов программы \"")
+                                                  + root.masterPath() + "\""))
         << messages.shown[0].text.toStdString();
     EXPECT_TRUE(messages.shown[0].text.contains("pantrix-admin install"));
     EXPECT_FALSE(QFileInfo::exists(root.file("Databases/Reserv")));
@@ -252,12 +255,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupBrokenMaster, ::testing::Values("missing"
 
 struct VersionCase {
     const char* name;
-    QString settings;   // the whole settings file
-    QString previous;   // what the update is told
+    QString settings; // the whole settings file
+    QString previous; // what the update is told
 };
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StartupProgramVersion : public StartupTest, public ::testing::WithParamInterface<VersionCase> {};
+class StartupProgramVersion : public StartupTest, public ::testing::WithParamInterface<VersionCase> { };
 
 TEST_P(StartupProgramVersion, OtherVersionRunsTheUpdateBeforeAnyStoreIsSelected)
 {
@@ -273,20 +279,19 @@ TEST_P(StartupProgramVersion, OtherVersionRunsTheUpdateBeforeAnyStoreIsSelected)
 
     EXPECT_EQ(seams.updates, QStringList{GetParam().previous});
     EXPECT_EQ(windowsShown, 0);
-    EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode, StartupStep::Master,
-                                                     StartupStep::ProgramUpdate}));
+    EXPECT_EQ(seams.stepKinds(),
+              (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode, StartupStep::Master, StartupStep::ProgramUpdate}));
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root.file("Databases/Reserv")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupProgramVersion,
-    ::testing::Values(VersionCase{"Older", "[Version]\nCurrVersion=4.37\n", "4.37"},
-                      VersionCase{"Newer", "[Version]\nCurrVersion=4.50\n", "4.50"},
-                      VersionCase{"SameNumberOtherText", "[Version]\nCurrVersion=4.450\n", "4.450"},
-                      VersionCase{"Empty", "[Version]\nCurrVersion=\n", ""},
-                      VersionCase{"Absent", "[Status]\nbStandalone=1\n", ""}),
-    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StartupProgramVersion,
+                         ::testing::Values(VersionCase{"Older", "[Version]\nCurrVersion=4.37\n", "4.37"},
+                                           VersionCase{"Newer", "[Version]\nCurrVersion=4.50\n", "4.50"},
+                                           VersionCase{"SameNumberOtherText", "[Version]\nCurrVersion=4.450\n", "4.450"},
+                                           VersionCase{"Empty", "[Version]\nCurrVersion=\n", ""},
+                                           VersionCase{"Absent", "[Status]\nbStandalone=1\n", ""}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, NoStoreRegisteredOffersToCreateOneAndEnds)
 {
@@ -307,13 +312,13 @@ TEST_F(StartupTest, NoStoreRegisteredOffersToCreateOneAndEnds)
 
 TEST_F(StartupTest, AStoreCreatedAtTheFirstStartIsUsedAtTheNextOne)
 {
-    TfrmSelectStore::hooks().createStore = [](QWidget*, const QString& caption, StoreKind kind,
-                                              std::function<void(const QString&)> copies) {
-        StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kind);
-        request.makeBackupCopies = std::move(copies);
-        CreateStore(request);
-        return true;
-    };
+    TfrmSelectStore::hooks().createStore
+        = [](QWidget*, const QString& caption, StoreKind kind, std::function<void(const QString&)> copies) {
+              StoreCreationRequest request = StoreCreationRequestFor(ProgramRoot(), caption, kind);
+              request.makeBackupCopies = std::move(copies);
+              CreateStore(request);
+              return true;
+          };
     EXPECT_FALSE(StartSession({}, nullptr));
     EXPECT_TRUE(QFileInfo::exists(root.file("Databases/Reserv/Pantrix1.gbk")));
 
@@ -324,11 +329,14 @@ TEST_F(StartupTest, AStoreCreatedAtTheFirstStartIsUsedAtTheNextOne)
 
 struct BrokenCase {
     const char* name;
-    QByteArray content;   // empty: no file at all
+    QByteArray content; // empty: no file at all
 };
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StartupBrokenStore : public StartupTest, public ::testing::WithParamInterface<BrokenCase> {};
+class StartupBrokenStore : public StartupTest, public ::testing::WithParamInterface<BrokenCase> { };
 
 TEST_P(StartupBrokenStore, AStoreThatCannotBeOpenedEndsTheRunWithTwoMessages)
 {
@@ -353,8 +361,7 @@ TEST_P(StartupBrokenStore, AStoreThatCannotBeOpenedEndsTheRunWithTwoMessages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupBrokenStore,
-                         ::testing::Values(BrokenCase{"MissingFile", {}},
-                                           BrokenCase{"NotADatabase", QByteArray(20000, 'x')}),
+                         ::testing::Values(BrokenCase{"MissingFile", {}}, BrokenCase{"NotADatabase", QByteArray(20000, 'x')}),
                          [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AnEmptySchemaVersionIsStampedAndAccepted)
@@ -395,8 +402,10 @@ TEST_F(StartupTest, AStoreOfTheCurrentVersionFromAnEarlierLastStepRunsItAgainAnd
         EXPECT_TRUE(seams.reached(StartupStep::Logon));
     }
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(storeScalar(storeParams(path), "SELECT COUNT(*) FROM RDB$INDICES"
-                                          " WHERE RDB$INDEX_NAME IN ('DETAIL_TVR', 'TVR_LNAM_EI')"), "2");
+    EXPECT_EQ(storeScalar(storeParams(path),
+                          "SELECT COUNT(*) FROM RDB$INDICES"
+                          " WHERE RDB$INDEX_NAME IN ('DETAIL_TVR', 'TVR_LNAM_EI')"),
+              "2");
     EXPECT_EQ(storeOption(storeParams(path), "DBRevision"), QString::number(DatabaseRevision));
 }
 
@@ -406,9 +415,12 @@ struct UpgradeCase {
     QString versionAfter;
     QString noStartupDialogAfter;
 };
-void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpgradeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StartupOlderDatabase : public StartupTest, public ::testing::WithParamInterface<UpgradeCase> {};
+class StartupOlderDatabase : public StartupTest, public ::testing::WithParamInterface<UpgradeCase> { };
 
 TEST_P(StartupOlderDatabase, AnOlderDatabaseAsksToUpgradeAndEndsEitherWay)
 {
@@ -420,8 +432,9 @@ TEST_P(StartupOlderDatabase, AnOlderDatabaseAsksToUpgradeAndEndsEitherWay)
     ASSERT_GE(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageService::Kind::Question);
     EXPECT_EQ(messages.shown[0].caption, "Ошибка");
-    EXPECT_EQ(messages.shown[0].text, "Неверная версия базы данных!\rВерсия базы данных: 4.40\rНеобходима версия: "
-                                      "4.45\r\rПроводить обновление базы данных?");
+    EXPECT_EQ(messages.shown[0].text,
+              "Неверная версия базы данных!\rВерсия базы данных: 4.40\rНеобходима версия: "
+              "4.45\r\rПроводить обновление базы данных?");
     if (GetParam().answer == MessageService::Ok) {
         ASSERT_EQ(messages.shown.size(), 2);
         EXPECT_EQ(messages.shown[1].text, "Обновление завершено.\r\rПерезапустите программу.");
@@ -500,11 +513,14 @@ TEST_F(StartupTest, CancellingTheWindowEndsTheRun)
 struct NumberCase {
     const char* name;
     QStringList arguments;
-    QString caption;   // empty: the number does not exist
+    QString caption; // empty: the number does not exist
 };
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StartupByNumber : public StartupTest, public ::testing::WithParamInterface<NumberCase> {};
+class StartupByNumber : public StartupTest, public ::testing::WithParamInterface<NumberCase> { };
 
 TEST_P(StartupByNumber, TheOptionBChoosesByPositionInTheList)
 {
@@ -530,14 +546,13 @@ TEST_P(StartupByNumber, TheOptionBChoosesByPositionInTheList)
     EXPECT_EQ(session->store->StoreKey, keyOf(GetParam().caption));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupByNumber,
-    ::testing::Values(NumberCase{"Second", {"B2"}, "Бета"}, NumberCase{"First", {"B1"}, "Альфа"},
-                      NumberCase{"BlanksAround", {" B3 "}, "Гамма"},
-                      NumberCase{"AfterTheProgram", {"<program>", "B3"}, "Гамма"},
-                      NumberCase{"BeyondTheList", {"B4"}, ""}, NumberCase{"Zero", {"B0"}, ""},
-                      NumberCase{"NotANumber", {"Bx"}, ""}),
-    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StartupByNumber,
+                         ::testing::Values(NumberCase{"Second", {"B2"}, "Бета"}, NumberCase{"First", {"B1"}, "Альфа"},
+                                           NumberCase{"BlanksAround", {" B3 "}, "Гамма"},
+                                           NumberCase{"AfterTheProgram", {"<program>", "B3"}, "Гамма"},
+                                           NumberCase{"BeyondTheList", {"B4"}, ""}, NumberCase{"Zero", {"B0"}, ""},
+                                           NumberCase{"NotANumber", {"Bx"}, ""}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, OtherArgumentsShowTheWindow)
 {
@@ -579,9 +594,12 @@ struct LogonCase {
     QStringList statements;
     int key;
 };
-void PrintTo(const LogonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LogonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class StartupLogon : public StartupTest, public ::testing::WithParamInterface<LogonCase> {};
+class StartupLogon : public StartupTest, public ::testing::WithParamInterface<LogonCase> { };
 
 TEST_P(StartupLogon, TheVisibleUserIsLetIn)
 {
@@ -611,8 +629,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LogonCase{"OnlyTheAdministrator", {}, 1},
         LogonCase{"SeveralVisibleUsers", {"INSERT INTO USERS (PRKEY, LNAM, ISADMIN) VALUES (10001, 'Кассир', 0)"}, 1},
-        LogonCase{"HiddenUsersDoNotCount",
-                  {"INSERT INTO USERS (PRKEY, LNAM, ISADMIN) VALUES (10001, '?Наладчик', 0)"}, 1},
+        LogonCase{"HiddenUsersDoNotCount", {"INSERT INTO USERS (PRKEY, LNAM, ISADMIN) VALUES (10001, '?Наладчик', 0)"}, 1},
         LogonCase{"TheOnlyVisibleUser",
                   {"INSERT INTO USERS (PRKEY, LNAM, ISADMIN) VALUES (10001, 'Кассир', 0)",
                    "UPDATE USERS SET LNAM = '?Администратор' WHERE PRKEY = 1"},
@@ -630,8 +647,7 @@ TEST(Splash, ShowsTheProgramItsVersionTheBuildAndTheWaitText)
     TfrmSplash splash;
     EXPECT_EQ(splash.programNameLabel()->text(), "Pantrix");
     EXPECT_EQ(splash.detailedNameLabel()->text(), "Pantrix 4.45");
-    const QString built =
-        QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy");
+    const QString built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("dd/MM/yyyy");
     EXPECT_EQ(splash.buildLabel()->text(), "Сборка: " + built);
     EXPECT_TRUE(splash.modeLabel()->text().isEmpty());
     EXPECT_EQ(splash.waitLabel()->text(), "Идет загрузка. Подождите...");

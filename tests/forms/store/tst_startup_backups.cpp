@@ -47,8 +47,7 @@ protected:
             ADD_FAILURE() << "the session did not start";
             return {};
         }
-        const QList<std::pair<QString, qint64>> ages = {
-            {"Reserv", reservAge}, {"Yesterday", yesterdayAge}, {"Week", weekAge}};
+        const QList<std::pair<QString, qint64>> ages = {{"Reserv", reservAge}, {"Yesterday", yesterdayAge}, {"Week", weekAge}};
         QMap<QString, QDateTime> before;
         for (const auto& [name, hours] : ages) {
             age(name, hours);
@@ -76,9 +75,12 @@ struct AgeCase {
     qint64 weekHours;
     QStringList remade;
 };
-void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ExitBackupAges : public ExitBackupTest, public ::testing::WithParamInterface<AgeCase> {};
+class ExitBackupAges : public ExitBackupTest, public ::testing::WithParamInterface<AgeCase> { };
 
 TEST_P(ExitBackupAges, YesterdayAndWeekAreRemadeOnlyByTheirAge)
 {
@@ -86,23 +88,25 @@ TEST_P(ExitBackupAges, YesterdayAndWeekAreRemadeOnlyByTheirAge)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExitBackupAges,
-    ::testing::Values(AgeCase{"AllFresh", 23, 7 * 24 - 1, {"Reserv"}},
-                      AgeCase{"ADayOld", 24, 7 * 24 - 1, {"Reserv", "Yesterday"}},
-                      AgeCase{"AWeekOld", 24, 7 * 24, {"Reserv", "Yesterday", "Week"}},
-                      AgeCase{"OnlyTheWeekIsOld", 2, 30 * 24, {"Reserv", "Week"}},
-                      AgeCase{"CopiesFromTheFuture", -25, -8 * 24, {"Reserv", "Yesterday", "Week"}}),
-    [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExitBackupAges,
+                         ::testing::Values(AgeCase{"AllFresh", 23, 7 * 24 - 1, {"Reserv"}},
+                                           AgeCase{"ADayOld", 24, 7 * 24 - 1, {"Reserv", "Yesterday"}},
+                                           AgeCase{"AWeekOld", 24, 7 * 24, {"Reserv", "Yesterday", "Week"}},
+                                           AgeCase{"OnlyTheWeekIsOld", 2, 30 * 24, {"Reserv", "Week"}},
+                                           AgeCase{"CopiesFromTheFuture", -25, -8 * 24, {"Reserv", "Yesterday", "Week"}}),
+                         [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
 
 struct FlagCase {
     const char* name;
     QList<QPair<QString, QString>> options;
     QStringList remade;
 };
-void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ExitBackupFlags : public ExitBackupTest, public ::testing::WithParamInterface<FlagCase> {};
+class ExitBackupFlags : public ExitBackupTest, public ::testing::WithParamInterface<FlagCase> { };
 
 TEST_P(ExitBackupFlags, TheOptionFlagsSwitchCopiesOff)
 {
@@ -122,9 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"ReservOff", {{"ReservBackupFlag", "0"}}, {"Yesterday", "Week"}},
                       FlagCase{"YesterdayOff", {{"YesterdayBackupFlag", "0"}}, {"Reserv", "Week"}},
                       FlagCase{"WeekOff", {{"WeekBackupFlag", "False"}}, {"Reserv", "Yesterday"}},
-                      FlagCase{"AllOff",
-                               {{"ReservBackupFlag", "0"}, {"YesterdayBackupFlag", "0"}, {"WeekBackupFlag", "0"}},
-                               {}},
+                      FlagCase{"AllOff", {{"ReservBackupFlag", "0"}, {"YesterdayBackupFlag", "0"}, {"WeekBackupFlag", "0"}}, {}},
                       FlagCase{"UnreadableValueKeepsTheDefault", {{"WeekBackupFlag", "нет"}}, {"Reserv", "Yesterday", "Week"}}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 

@@ -33,17 +33,19 @@ protected:
     }
     void asMaster()
     {
-        writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
-                                            {"Status", "bIsMaster", "1"},
-                                            {"DB", "MasterIP", server->host()},
-                                            {"DB", "Password", server->password()}});
+        writeSettings(root.settingsPath(),
+                      {{"Status", "bStandalone", "0"},
+                       {"Status", "bIsMaster", "1"},
+                       {"DB", "MasterIP", server->host()},
+                       {"DB", "Password", server->password()}});
     }
     void asClient()
     {
-        writeSettings(root.settingsPath(), {{"Status", "bStandalone", "0"},
-                                            {"Status", "bIsMaster", "0"},
-                                            {"DB", "MasterDBPath", server->host() + ":" + root.path()},
-                                            {"DB", "Password", server->password()}});
+        writeSettings(root.settingsPath(),
+                      {{"Status", "bStandalone", "0"},
+                       {"Status", "bIsMaster", "0"},
+                       {"DB", "MasterDBPath", server->host() + ":" + root.path()},
+                       {"DB", "Password", server->password()}});
     }
 
     TempRoot root;
@@ -122,9 +124,12 @@ struct ClientVersionCase {
     const char* name;
     QString version;
 };
-void PrintTo(const ClientVersionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClientVersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ClientDatabaseVersion : public ServerStartupTest, public ::testing::WithParamInterface<ClientVersionCase> {};
+class ClientDatabaseVersion : public ServerStartupTest, public ::testing::WithParamInterface<ClientVersionCase> { };
 
 TEST_P(ClientDatabaseVersion, AClientRefusesAnyOtherDatabaseVersion)
 {
@@ -133,10 +138,10 @@ TEST_P(ClientDatabaseVersion, AClientRefusesAnyOtherDatabaseVersion)
 
     EXPECT_FALSE(StartSession({}, nullptr));
 
-    EXPECT_EQ(messages.texts(), QStringList{"Несовместимая версия базы данных!\rТекущая версия базы данных: "
-                                            + GetParam().version
-                                            + "\rДля работы требуется версия: 4.45\r\r"
-                                              "Надо провести обновление программы на Мастере или Клиенте!"});
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Несовместимая версия базы данных!\rТекущая версия базы данных: " + GetParam().version
+                          + "\rДля работы требуется версия: 4.45\r\r"
+                            "Надо провести обновление программы на Мастере или Клиенте!"});
     EXPECT_FALSE(seams.reached(StartupStep::Logon));
     EXPECT_FALSE(seams.reached(StartupStep::Upgrade));
     EXPECT_EQ(storeOption(overServer(path, 1), "DBVersion"), GetParam().version);
@@ -144,9 +149,7 @@ TEST_P(ClientDatabaseVersion, AClientRefusesAnyOtherDatabaseVersion)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClientDatabaseVersion,
                          ::testing::Values(ClientVersionCase{"Newer", "4.50"}, ClientVersionCase{"Older", "4.40"}),
-                         [](const ::testing::TestParamInfo<ClientVersionCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<ClientVersionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ServerStartupTest, AClientWithAnEmptyListIsToldToAskTheMaster)
 {
@@ -215,15 +218,18 @@ TEST_F(ServerStartupTest, AClientThatDeclinesTheFolderEndsSilently)
 // after a wrong one ends as by its own choice.
 struct ClientEndCase {
     const char* name;
-    const char* password;      // "<good>": the server's
+    const char* password; // "<good>": the server's
     bool folderRight;
     bool failed;
     int shown;
     const char* firstStart;
 };
-void PrintTo(const ClientEndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClientEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ClientStartupEnd : public ServerStartupTest, public ::testing::WithParamInterface<ClientEndCase> {};
+class ClientStartupEnd : public ServerStartupTest, public ::testing::WithParamInterface<ClientEndCase> { };
 
 TEST_P(ClientStartupEnd, TellsARefusedLoginApartFromAWrongFolder)
 {
@@ -244,12 +250,11 @@ TEST_P(ClientStartupEnd, TellsARefusedLoginApartFromAWrongFolder)
     EXPECT_EQ(seams.stepKinds(), (QList<StartupStep>{StartupStep::Settings, StartupStep::Mode}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClientStartupEnd,
-    ::testing::Values(ClientEndCase{"WrongPassword", "wrong", true, true, 1,
-                                    "Сервер баз данных Мастера не принял имя пользователя и пароль.\r\r"},
-                      ClientEndCase{"WrongFolderDeclined", "<good>", false, false, 2,
-                                    "Неверный сетевой каталог Мастера.\r"}),
-    [](const ::testing::TestParamInfo<ClientEndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClientStartupEnd,
+                         ::testing::Values(ClientEndCase{"WrongPassword", "wrong", true, true, 1,
+                                                         "Сервер баз данных Мастера не принял имя пользователя и пароль.\r\r"},
+                                           ClientEndCase{"WrongFolderDeclined", "<good>", false, false, 2,
+                                                         "Неверный сетевой каталог Мастера.\r"}),
+                         [](const ::testing::TestParamInfo<ClientEndCase>& info) { return std::string(info.param.name); });
 
 } // namespace

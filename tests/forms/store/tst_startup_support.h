@@ -218,7 +218,8 @@ private:
 
 inline void PrintTo(StartupStep step, std::ostream* os)
 {
-    static const char* const names[] = {"Settings", "Master", "Mode", "ProgramUpdate", "Selection", "OtherCopyRaised",
-                                        "BackupCopy", "Connected", "DatabaseVersion", "Upgrade", "Logon"};
+    static const char* const names[]
+        = {"Settings",  "Master",          "Mode",    "ProgramUpdate", "Selection", "OtherCopyRaised", "BackupCopy",
+           "Connected", "DatabaseVersion", "Upgrade", "Logon"};
     *os << names[int(step)];
 }

@@ -56,9 +56,9 @@ TEST(Update, ShowsItsTextsAndTheVersions)
     TfrmUpdate dialog(dm);
     EXPECT_EQ(dialog.windowTitle(), "Обновление программы");
     EXPECT_TRUE(dialog.isModal());
-    EXPECT_EQ(labelTexts(dialog), (QStringList{"Обновление до версии", "4.45", "Версия для обновления:", "4.37",
-                                               "Версия программы изменилась.", "Необходимо произвести её обновление.",
-                                               "Это может занять некоторое время."}));
+    EXPECT_EQ(labelTexts(dialog),
+              (QStringList{"Обновление до версии", "4.45", "Версия для обновления:", "4.37", "Версия программы изменилась.",
+                           "Необходимо произвести её обновление.", "Это может занять некоторое время."}));
     EXPECT_EQ(dialog.programVersionLabel()->text(), "4.45");
     EXPECT_EQ(dialog.previousVersionLabel()->text(), "4.37");
     EXPECT_EQ(dialog.newsPanel()->title(), "Новые возможности версии");
@@ -121,8 +121,8 @@ TEST(Update, AnErrorIsShownAndTheDialogStays)
     TempRoot root;
     setCurrVersion(root, "4.21");
     OldStore b("4.21", root.file("Databases/B.fdb"));
-    exec(b.params(), {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)",
-                      "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
+    exec(b.params(),
+         {"INSERT INTO PRICES (PRKEY, LTVR, PROD) VALUES (1, 5, 12.5)", "UPDATE OPTIONS SET VAL = '9' WHERE PRKEY = 3"});
     MasterDatabase::RegisterStore(masterParams(root.masterPath()), b.path(), "Склад Б");
 
     ScriptedMessages messages;

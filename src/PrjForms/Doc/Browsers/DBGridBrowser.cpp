@@ -193,4 +193,3 @@ bool TfrmDBGridBrowser::eventFilter(QObject* watched, QEvent* event)
         SaveGridLayout(className(), *dbgrdBrowse, m_dm);
     return TfrmPane::eventFilter(watched, event);
 }
-

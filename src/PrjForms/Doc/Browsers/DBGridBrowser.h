@@ -52,8 +52,8 @@ public:
     virtual void Refresh(int key);
 
     // "Новый" and "Открыть".
-    virtual void NewDocument() {}
-    virtual void OpenDocument() {}
+    virtual void NewDocument() { }
+    virtual void OpenDocument() { }
 
     // Adds a band to the cool bar above the grid, after the bands already there.
     void AddOptionsBand(QWidget* band);
@@ -68,7 +68,7 @@ public:
     static constexpr int LocateFetchMargin = 1024;
 
     Query* qryBrowse = nullptr;
-    fb::Transaction* tractBrowse = nullptr;   // qryBrowse's own transaction
+    fb::Transaction* tractBrowse = nullptr; // qryBrowse's own transaction
     TDBGrid* dbgrdBrowse = nullptr;
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;

@@ -30,8 +30,7 @@ QDateTime endOfDay(const QDate& day)
 
 } // namespace
 
-TfrmDBGridBrowserPeriod::TfrmDBGridBrowserPeriod(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmDBGridBrowser(dm, owner)
+TfrmDBGridBrowserPeriod::TfrmDBGridBrowserPeriod(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDBGridBrowser(dm, owner)
 {
     // Without a main window the page keeps the period the main window starts with.
     const QDate today = Clock::today();
@@ -60,7 +59,7 @@ TfrmDBGridBrowserPeriod::TfrmDBGridBrowserPeriod(TdtmdlDataStoreProto& dm, QWidg
     mnitSelectPeriod->setObjectName(QStringLiteral("mnitSelectPeriod"));
     QFont bold = mnitSelectPeriod->font();
     bold.setBold(true);
-    mnitSelectPeriod->setFont(bold);   // the default item
+    mnitSelectPeriod->setFont(bold); // the default item
     pmnPeriod->setDefaultAction(mnitSelectPeriod);
     mnitYear = pmnPeriod->addAction(QString());
     mnitYear->setObjectName(QStringLiteral("mnitYear"));

@@ -49,13 +49,13 @@ public:
     QLabel* lblPeriod = nullptr;
     QToolButton* tlbtnPeriod = nullptr;
     QMenu* pmnPeriod = nullptr;
-    QAction* mnitSelectPeriod = nullptr;   // "Выбрать период..."
+    QAction* mnitSelectPeriod = nullptr; // "Выбрать период..."
     QAction* mnitYear = nullptr;
     QAction* mnitQuarter = nullptr;
     QAction* mnitMonth = nullptr;
     QAction* mnitDay = nullptr;
-    QAction* mnitPeriod = nullptr;         // pop-up "Период" (Ctrl+D)
+    QAction* mnitPeriod = nullptr; // pop-up "Период" (Ctrl+D)
 
 private:
-    QDateTime m_ownStart, m_ownEnd;   // without a host
+    QDateTime m_ownStart, m_ownEnd; // without a host
 };

@@ -36,8 +36,7 @@ void GridSelectModal::SetRunner(Runner runner)
     runnerSlot() = std::move(runner);
 }
 
-TfrmDBGridSelect::TfrmDBGridSelect(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmFormUseWndParent(owner), m_dm(dm)
+TfrmDBGridSelect::TfrmDBGridSelect(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFormUseWndParent(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmDBGridSelect"));
     setWindowTitle(QStringLiteral("Выберите"));
@@ -153,8 +152,7 @@ void TfrmDBGridSelect::keyPressEvent(QKeyEvent* event)
 
 // --- TfrmDBGridSelectFilter
 
-TfrmDBGridSelectFilter::TfrmDBGridSelectFilter(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmDBGridSelect(dm, owner)
+TfrmDBGridSelectFilter::TfrmDBGridSelectFilter(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDBGridSelect(dm, owner)
 {
     setObjectName(QStringLiteral("frmDBGridSelectFilter"));
     auto* bottom = static_cast<QHBoxLayout*>(pnlBottom->layout());

@@ -56,8 +56,8 @@ public:
 
     // Hooks of descendants: one run by ShowSelect before the dialog shows,
     // and an empty one.
-    virtual void CreateHook() {}
-    virtual void EmptyHook() {}
+    virtual void CreateHook() { }
+    virtual void EmptyHook() { }
     // Shows the dialog modally with the two choice callbacks (either may be
     // empty) and returns when it has closed; the dialog is gone by then (or
     // at the next turn of the event loop).
@@ -76,14 +76,14 @@ public:
     bool ShowMaximized = true;
 
     Query* qrySelect = nullptr;
-    fb::Transaction* tractSelect = nullptr;   // qrySelect's own transaction
+    fb::Transaction* tractSelect = nullptr; // qrySelect's own transaction
     TDBGrid* dbgrdSelect = nullptr;
     QToolBar* tlbarSelect = nullptr;
-    QAction* actOpen = nullptr;     // "Открыть", renameable
-    QAction* actClose = nullptr;    // "Закрыть"
+    QAction* actOpen = nullptr; // "Открыть", renameable
+    QAction* actClose = nullptr; // "Закрыть"
     QToolButton* btnOpen = nullptr;
     QToolButton* btnClose = nullptr;
-    QWidget* pnlBottom = nullptr;   // under the grid; descendants put their lines there
+    QWidget* pnlBottom = nullptr; // under the grid; descendants put their lines there
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -122,7 +122,7 @@ public:
     QLabel* lblFilter = nullptr;
     QLineEdit* edtFilter = nullptr;
     QMenu* pmnSelect = nullptr;
-    QAction* mnitFilter = nullptr;   // "Фильтр..." (Ctrl+F)
+    QAction* mnitFilter = nullptr; // "Фильтр..." (Ctrl+F)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

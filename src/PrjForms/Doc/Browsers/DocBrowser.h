@@ -32,9 +32,9 @@ public:
 
     // Totals of the rows listed; nothing here. A journal that starts them in
     // the background marks them pending and calls TotalsReady when they come.
-    virtual void ComputeTotals() {}
+    virtual void ComputeTotals() { }
     // Shows the totals; nothing here.
-    virtual void ShowTotals() {}
+    virtual void ShowTotals() { }
     // Totals were started and have not come yet.
     bool totalsPending() const { return m_totalsPending; }
     // Handles events until the totals of the latest refresh are shown.

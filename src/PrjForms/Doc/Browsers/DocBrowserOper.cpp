@@ -82,8 +82,7 @@ TfrmDocBrowserOper::TfrmDocBrowserOper(TdtmdlDataStoreProto& dm, QWidget* owner)
     stbarTotal->setSizeGripEnabled(false);
     SetHelpContext(stbarTotal, 5009);
     bottomLayout->addWidget(stbarTotal);
-    SetTotalPanels({QStringLiteral("Итого"), QString(), QString()}, {0, 120, 0},
-                   {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
+    SetTotalPanels({QStringLiteral("Итого"), QString(), QString()}, {0, 120, 0}, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
 
     setPartnerBarVisible(false);
     setTotalsBarVisible(false);
@@ -196,8 +195,7 @@ void TfrmDocBrowserOper::ComputeTotals()
                 [this](int, bool ok, const QVariantList& row, const QString&) { TotalsArrived(ok, row); });
     }
     m_totalColumns = columns;
-    m_totalsRun->start({DirectTotalsStatement(qryBrowse->sql, columns), WrappedTotalsStatement(qryBrowse->sql, columns)},
-                       params);
+    m_totalsRun->start({DirectTotalsStatement(qryBrowse->sql, columns), WrappedTotalsStatement(qryBrowse->sql, columns)}, params);
     setTotalsPending(true);
     // The sums shown belong to the list before: hidden until the new ones come.
     for (QLabel* panel : std::as_const(totalPanels))

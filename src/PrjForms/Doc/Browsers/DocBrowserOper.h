@@ -110,7 +110,7 @@ public:
     QLabel* lblPartners = nullptr;
     QLineEdit* edtPartnerFilter = nullptr;
     QToolButton* btnPartnerDrop = nullptr;
-    QAction* mnitPartnerFilter = nullptr;   // "Показывать только" (Ctrl+P)
+    QAction* mnitPartnerFilter = nullptr; // "Показывать только" (Ctrl+P)
     QStatusBar* stbarTotal = nullptr;
     QList<QLabel*> totalPanels;
 
@@ -132,5 +132,5 @@ private:
 
     QPointer<QWidget> m_partnerPanel;
     std::unique_ptr<BackgroundSelect> m_totalsRun;
-    QStringList m_totalColumns;   // journal columns summed by the run under way
+    QStringList m_totalColumns; // journal columns summed by the run under way
 };

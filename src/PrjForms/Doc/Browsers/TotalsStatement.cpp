@@ -80,9 +80,9 @@ TopLevel scanTopLevel(const QString& sql)
 // a plain (qualified) column reference; empty for an unnamed expression.
 void splitItem(const QString& item, QString& expression, QString& name)
 {
-    static const QRegularExpression aliased(
-        QStringLiteral("^(.*\\S)\\s+(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_$]*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression aliased(QStringLiteral("^(.*\\S)\\s+(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_$]*)$"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression column(QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_$]*\\.)?([A-Za-z_][A-Za-z0-9_$]*)$"));
     const QString text = item.trimmed();
     if (const auto m = column.match(text); m.hasMatch()) {
@@ -118,8 +118,9 @@ QStringList DirectTotalsStatement(const QStringList& journalSql, const QStringLi
     int order = -1;
     for (int w = 1; w < top.words.size(); ++w) {
         const QString& word = top.words[w].text;
-        if (w == 1 && (word == QLatin1String("DISTINCT") || word == QLatin1String("FIRST")
-                       || word == QLatin1String("SKIP") || word == QLatin1String("ALL")))
+        if (w == 1
+            && (word == QLatin1String("DISTINCT") || word == QLatin1String("FIRST") || word == QLatin1String("SKIP")
+                || word == QLatin1String("ALL")))
             return {};
         if (word == QLatin1String("UNION") || word == QLatin1String("GROUP") || word == QLatin1String("HAVING")
             || word == QLatin1String("ROWS") || word == QLatin1String("FETCH") || word == QLatin1String("OFFSET")

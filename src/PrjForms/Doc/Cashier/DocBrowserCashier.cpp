@@ -28,7 +28,5 @@ QList<TGridColumn> TfrmDocBrowserCashier::JournalColumns() const
 
 bool TfrmDocBrowserCashier::HiddenColumn(const QString& field) const
 {
-    return field == QLatin1String("DAT3") || field == QLatin1String("DisplayLNAM")
-           || TfrmDocBrowserIssue::HiddenColumn(field);
+    return field == QLatin1String("DAT3") || field == QLatin1String("DisplayLNAM") || TfrmDocBrowserIssue::HiddenColumn(field);
 }
-

@@ -27,9 +27,8 @@ void TfrmDocOperDetailCheque::PrintStandard()
 {
     QString params;
     WriteListValue(params, QStringLiteral("Кассир"),
-                   dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"),
-                                              dataModule().CurrentUserKey));
-    PrintStandardForms(dataModule(), this, className(), TDocInfoOper{documentKey(), params},
-                       {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"),
-                        QStringLiteral("TqrepCashier_ru_76")});
+                   dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), dataModule().CurrentUserKey));
+    PrintStandardForms(
+        dataModule(), this, className(), TDocInfoOper{documentKey(), params},
+        {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"), QStringLiteral("TqrepCashier_ru_76")});
 }

@@ -66,8 +66,8 @@ const QString kTvr = QStringLiteral("TVR");
 const QString kKol = QStringLiteral("KOL");
 const QString kProd = QStringLiteral("PROD");
 const QString kFullName = QStringLiteral("FullName");
-const QStringList kReceiptForms = {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"),
-                                   QStringLiteral("TqrepCashier_ru_76")};
+const QStringList kReceiptForms
+    = {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"), QStringLiteral("TqrepCashier_ru_76")};
 
 QString GoodsName(const QString& name, const QString& unit)
 {
@@ -80,9 +80,12 @@ QString GoodsName(const QString& name, const QString& unit)
 bool ReadNumber(const QLineEdit* edit, Money& value)
 {
     switch (ReadTypedNumber(edit->text(), value)) {
-    case TypedNumber::Ok: return true;
-    case TypedNumber::TooLarge: throw UserError(Msg::NumberTooLarge.arg(edit->text().trimmed()));
-    default: return false;
+    case TypedNumber::Ok:
+        return true;
+    case TypedNumber::TooLarge:
+        throw UserError(Msg::NumberTooLarge.arg(edit->text().trimmed()));
+    default:
+        return false;
     }
 }
 
@@ -127,8 +130,8 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
     setObjectName(QStringLiteral("frmIssueOperCashier"));
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("Окно кассира"));
-    m_scanDetector = TScanDetector::Install(this, dm.Settings.get(),
-                                            [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
+    m_scanDetector
+        = TScanDetector::Install(this, dm.Settings.get(), [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
     qrySeek = new Query(dm.dbMain, this);
     // Look-ups of codes and stock read in the search list's transaction:
     // reading commits nothing.
@@ -225,7 +228,7 @@ void TfrmIssueOperCashier::buildWindow()
     edtFilter = new QLineEdit(pnlSeek);
     seek->addWidget(edtFilter);
     dbgrdSeek = new TDBGrid(pnlSeek);
-    dbgrdSeek->setLayoutName(QStringLiteral("TDBGridSeek"));   // apart from the lines grid's layout
+    dbgrdSeek->setLayoutName(QStringLiteral("TDBGridSeek")); // apart from the lines grid's layout
     dbgrdSeek->setQuery(qrySeek);
     seek->addWidget(dbgrdSeek, 1);
     splitter->addWidget(pnlSeek);
@@ -325,9 +328,9 @@ void TfrmIssueOperCashier::buildWindow()
     connect(tmrSeek, &QTimer::timeout, this, [this] { Guarded(this, [this] { RefreshSeekList(); }); });
     qrySeek->afterScroll = [this](Query&) { seekRowChanged(); };
 
-    for (QWidget* w : {static_cast<QWidget*>(edtFilter), static_cast<QWidget*>(edtBarcode),
-                       static_cast<QWidget*>(edtUch), static_cast<QWidget*>(edtKol), static_cast<QWidget*>(edtPerc),
-                       static_cast<QWidget*>(edtProd), static_cast<QWidget*>(dbgrdSeek)})
+    for (QWidget* w : {static_cast<QWidget*>(edtFilter), static_cast<QWidget*>(edtBarcode), static_cast<QWidget*>(edtUch),
+                       static_cast<QWidget*>(edtKol), static_cast<QWidget*>(edtPerc), static_cast<QWidget*>(edtProd),
+                       static_cast<QWidget*>(dbgrdSeek)})
         w->installEventFilter(this);
 }
 
@@ -358,14 +361,13 @@ void TfrmIssueOperCashier::setUp()
     lblUch->setText(uchCaption + QStringLiteral(":"));
     lblPerc->setText(percCaption + QStringLiteral(":"));
     lblProd->setText(prodCaption + QStringLiteral(":"));
-    lblTotalCaption->setText(purchase ? QStringLiteral("Итого по продажной цене:")
-                                      : QStringLiteral("Итого по отпускной цене:"));
+    lblTotalCaption->setText(purchase ? QStringLiteral("Итого по продажной цене:") : QStringLiteral("Итого по отпускной цене:"));
 
     // The search list.
     qrySeek->addCalculatedField(kFullName, fb::ValueKind::Text);
     qrySeek->onCalcFields = [](Query& q) {
-        q.field(kFullName).setValue(GoodsName(q.field(QStringLiteral("LNAM")).asString(),
-                                              q.field(QStringLiteral("EI")).asString()));
+        q.field(kFullName).setValue(
+            GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString()));
     };
     QList<TGridColumn> seekColumns = {
         {kFullName, Qt::AlignLeft, QStringLiteral("Наименование"), 170},
@@ -418,16 +420,15 @@ void TfrmIssueOperCashier::setUp()
         SetLineSum(q.field(QStringLiteral("SUch")), kol, q.field(QStringLiteral("UCH")).asMoney());
         SetLineSum(q.field(QStringLiteral("SProd")), kol, q.field(kProd).asMoney());
     };
-    SetGridColumns(dbgrdLines,
-                   {{QStringLiteral("TovarName"), Qt::AlignLeft, QStringLiteral("Наименование"), 300},
-                    {kKol, Qt::AlignRight, QStringLiteral("Кол-во"), 70},
-                    {QStringLiteral("UCH"), Qt::AlignRight, uchCaption, 80},
-                    {QStringLiteral("SUch"), Qt::AlignRight,
-                     purchase ? QStringLiteral("Сумма закуп.") : QStringLiteral("Сумма прод."), 90},
-                    {QStringLiteral("PERC"), Qt::AlignRight, percCaption, 70},
-                    {kProd, Qt::AlignRight, prodCaption, 80},
-                    {QStringLiteral("SProd"), Qt::AlignRight,
-                     purchase ? QStringLiteral("Сумма прод.") : QStringLiteral("Сумма отп."), 90}});
+    SetGridColumns(
+        dbgrdLines,
+        {{QStringLiteral("TovarName"), Qt::AlignLeft, QStringLiteral("Наименование"), 300},
+         {kKol, Qt::AlignRight, QStringLiteral("Кол-во"), 70},
+         {QStringLiteral("UCH"), Qt::AlignRight, uchCaption, 80},
+         {QStringLiteral("SUch"), Qt::AlignRight, purchase ? QStringLiteral("Сумма закуп.") : QStringLiteral("Сумма прод."), 90},
+         {QStringLiteral("PERC"), Qt::AlignRight, percCaption, 70},
+         {kProd, Qt::AlignRight, prodCaption, 80},
+         {QStringLiteral("SProd"), Qt::AlignRight, purchase ? QStringLiteral("Сумма прод.") : QStringLiteral("Сумма отп."), 90}});
 
     dbgrdLines->setEditable(true);
     dbgrdLines->setRowSelect(false);
@@ -492,21 +493,20 @@ void TfrmIssueOperCashier::TakeUpLeftReceipts()
 
     int resumed = 0;
     for (const trade::UnpaidReceipt& r : left) {
-        const QString what =
-            QStringLiteral("На этом рабочем месте остался неоплаченный чек%1 от %2: строк %3 на сумму %4.")
-                .arg(r.number.isEmpty() ? QString() : QStringLiteral(" № ") + r.number,
-                     r.started.toString(QStringLiteral("dd.MM.yyyy hh:mm")))
-                .arg(r.totals.lines)
-                .arg(moneyText(m_saleFormat, r.totals.sale));
+        const QString what = QStringLiteral("На этом рабочем месте остался неоплаченный чек%1 от %2: строк %3 на сумму %4.")
+                                 .arg(r.number.isEmpty() ? QString() : QStringLiteral(" № ") + r.number,
+                                      r.started.toString(QStringLiteral("dd.MM.yyyy hh:mm")))
+                                 .arg(r.totals.lines)
+                                 .arg(moneyText(m_saleFormat, r.totals.sale));
         int answer = 0;
         if (resumed == 0) {
             answer = Messages().question(this, QStringLiteral("Окно кассира"),
-                                         what + QStringLiteral("\rПродолжить этот чек?\r\r"
-                                                               "\"Да\" - продолжить и оплатить его,\r"
-                                                               "\"Нет\" - удалить чек (товар вернется на остаток),\r"
-                                                               "\"Отмена\" - оставить его на потом."),
-                                         MessageService::Yes | MessageService::No | MessageService::Cancel,
-                                         MessageService::Yes);
+                                         what
+                                             + QStringLiteral("\rПродолжить этот чек?\r\r"
+                                                              "\"Да\" - продолжить и оплатить его,\r"
+                                                              "\"Нет\" - удалить чек (товар вернется на остаток),\r"
+                                                              "\"Отмена\" - оставить его на потом."),
+                                         MessageService::Yes | MessageService::No | MessageService::Cancel, MessageService::Yes);
             if (answer == MessageService::Yes) {
                 resumed = r.key;
                 continue;
@@ -516,7 +516,7 @@ void TfrmIssueOperCashier::TakeUpLeftReceipts()
                                          what + QStringLiteral("\rУдалить этот чек? Товар вернется на остаток."),
                                          MessageService::Yes | MessageService::No, MessageService::No);
             if (answer == MessageService::Yes)
-                answer = MessageService::No;   // as "delete" above
+                answer = MessageService::No; // as "delete" above
             else
                 answer = MessageService::Cancel;
         }
@@ -566,7 +566,7 @@ QString TfrmIssueOperCashier::receiptsSettingsKey() const
     // One entry per store: the database as this workstation reaches it.
     const QByteArray store = m_dm.dbMain.params().database.toUtf8();
     return QStringLiteral("OpenReceipts_")
-           + QString::fromLatin1(QCryptographicHash::hash(store, QCryptographicHash::Sha1).toHex().left(16));
+        + QString::fromLatin1(QCryptographicHash::hash(store, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 QList<int> TfrmIssueOperCashier::rememberedReceipts() const
@@ -642,9 +642,9 @@ void TfrmIssueOperCashier::reloadLines()
                                                    [&] { return trade::PriceFromPercent(rule, uch, percent); }));
                 } else {
                     const Money price = q.field(kProd).asMoney();
-                    q.field(QStringLiteral("PERC")).setMoney(
-                        Worked(uch.isZero() ? 0.0 : (price.toDouble() - uch.toDouble()) * 100 / uch.toDouble(),
-                               [&] { return trade::PercentFromPrice(rule, uch, price); }));
+                    q.field(QStringLiteral("PERC"))
+                        .setMoney(Worked(uch.isZero() ? 0.0 : (price.toDouble() - uch.toDouble()) * 100 / uch.toDouble(),
+                                         [&] { return trade::PercentFromPrice(rule, uch, price); }));
                 }
             } catch (...) {
                 m_recalculating = false;
@@ -762,7 +762,7 @@ void TfrmIssueOperCashier::fieldLeftUnguarded(QLineEdit* edit)
 {
     Money value;
     if (!ReadNumber(edit, value))
-        return;   // an unreadable number stays as typed
+        return; // an unreadable number stays as typed
     const bool purchase = m_storePrice == 1;
     if (edit == edtKol) {
         edit->setText(moneyText(m_quantityFormat, value));
@@ -787,8 +787,8 @@ void TfrmIssueOperCashier::fieldLeftUnguarded(QLineEdit* edit)
             return;
         const double estimate = stock.toDouble() * (purchase ? 1 + value.toDouble() / 100 : 1 - value.toDouble() / 100);
         const Money price = Worked(estimate, [&] {
-            const Money factor = purchase ? Money::fromInt(1) + value / Money::fromInt(100)
-                                          : Money::fromInt(1) - value / Money::fromInt(100);
+            const Money factor
+                = purchase ? Money::fromInt(1) + value / Money::fromInt(100) : Money::fromInt(1) - value / Money::fromInt(100);
             return stock * factor;
         });
         edtProd->setText(moneyText(m_saleFormat, price));
@@ -806,8 +806,7 @@ void TfrmIssueOperCashier::focusEntry()
 
 // ---------------------------------------------------------------- adding
 
-bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, Money percent, Money price,
-                                   bool checkStock)
+bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, Money percent, Money price, bool checkStock)
 {
     if (checkStock) {
         qryStock->transaction().startIfNeeded();
@@ -826,8 +825,8 @@ bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, 
             quantity = asked;
         }
     }
-    const trade::ReceiptTotals totals =
-        trade::AddReceiptGoods(m_dm, m_receiptKey, {goods, quantity, stockPrice, percent, price}, m_storePrice).totals;
+    const trade::ReceiptTotals totals
+        = trade::AddReceiptGoods(m_dm, m_receiptKey, {goods, quantity, stockPrice, percent, price}, m_storePrice).totals;
     reloadLines();
     showTotals(totals.stock, totals.sale, totals.lines);
     return true;
@@ -846,8 +845,7 @@ void TfrmIssueOperCashier::AddGoods()
         }
         Query& q = *qrySeek;
         const int goods = int(q.field(kTvr).asInteger());
-        const bool free =
-            q.field(QStringLiteral("USLUG")).asInteger() == 1 || q.field(QStringLiteral("MINUS")).asInteger() == 1;
+        const bool free = q.field(QStringLiteral("USLUG")).asInteger() == 1 || q.field(QStringLiteral("MINUS")).asInteger() == 1;
         try {
             if (!addLine(goods, quantity, stockPrice, percent, price, !free))
                 return;
@@ -892,9 +890,9 @@ void TfrmIssueOperCashier::addScanned(const QString& text)
     // The found goods' defaults, as the search list gives them.
     edtBarcode->setText(scan.code);
     qrySeek->close();
-    qrySeek->sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
-                    QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
-                    QStringLiteral("AND T.PRKEY=:TVR")};
+    qrySeek->sql
+        = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
+           QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"), QStringLiteral("AND T.PRKEY=:TVR")};
     qrySeek->clearParams();
     qrySeek->setParam(kTvr, found.goods);
     qrySeek->transaction().startIfNeeded();
@@ -927,7 +925,8 @@ TScanDetector::Outcome TfrmIssueOperCashier::ScanArrived(const TScanDetector::Sc
     QList<std::pair<QLineEdit*, QString>> texts;
     for (QLineEdit* edit : {edtFilter, edtBarcode, edtKol, edtUch, edtPerc, edtProd})
         texts.append({edit, edit->text()});
-    const int cursor = focus && qobject_cast<QLineEdit*>(focus.data()) ? qobject_cast<QLineEdit*>(focus.data())->cursorPosition() : -1;
+    const int cursor
+        = focus && qobject_cast<QLineEdit*>(focus.data()) ? qobject_cast<QLineEdit*>(focus.data())->cursorPosition() : -1;
     try {
         addScanned(scan.code);
     } catch (const trade::TradeError& e) {
@@ -976,7 +975,7 @@ void TfrmIssueOperCashier::PickGoods(int which)
             edtFilter->clear();
             RefreshSeekList();
             if (!locateGoods(goods))
-                return;   // not in stock
+                return; // not in stock
         }
         seekRowChanged();
         edtKol->setText(moneyText(m_quantityFormat, PlainTextToCurrency(ReadListValue(values, kKol))));
@@ -1011,13 +1010,13 @@ void TfrmIssueOperCashier::DeleteLine()
     Guarded(this, [this] {
         if (!qryLines->isOpen() || qryLines->isEmpty() || !postLine())
             return;
-        const int answer = Messages().question(this, QStringLiteral("Удаление"),
-                                               QStringLiteral("Вы уверенны, что хотите удалить запись?"),
-                                               MessageService::Yes | MessageService::No, MessageService::No);
+        const int answer
+            = Messages().question(this, QStringLiteral("Удаление"), QStringLiteral("Вы уверенны, что хотите удалить запись?"),
+                                  MessageService::Yes | MessageService::No, MessageService::No);
         if (answer != MessageService::Yes)
             return;
-        const trade::ReceiptTotals totals =
-            trade::DeleteReceiptLine(m_dm, m_receiptKey, int(qryLines->field(QStringLiteral("PRKEY")).asInteger()));
+        const trade::ReceiptTotals totals
+            = trade::DeleteReceiptLine(m_dm, m_receiptKey, int(qryLines->field(QStringLiteral("PRKEY")).asInteger()));
         reloadLines();
         showTotals(totals.stock, totals.sale, totals.lines);
         RefreshSeekList();
@@ -1049,7 +1048,7 @@ void TfrmIssueOperCashier::Pay()
         showTotals(totals.stock, totals.sale, totals.lines);
         Money received, change;
         if (!ShowChangeDialog(this, QStringLiteral("Оплата"), totals.sale, received, change))
-            return;   // the receipt stays open
+            return; // the receipt stays open
         m_received = received;
         edtFilter->setFocus();
         const int paid = m_receiptKey;
@@ -1123,7 +1122,8 @@ bool TfrmIssueOperCashier::eventFilter(QObject* watched, QEvent* event)
                 Guarded(this, [this] { RefreshSeekList(); });
             QCoreApplication::sendEvent(dbgrdSeek, event);
             return true;
-        default: break;
+        default:
+            break;
         }
         if (enter) {
             const QString text = edtFilter->text().trimmed();

@@ -118,8 +118,8 @@ public:
 
     Query* qrySeek = nullptr;
     Query* qryLines = nullptr;
-    Query* qryLookup = nullptr;   // scanned codes
-    Query* qryStock = nullptr;    // stock of the goods being added
+    Query* qryLookup = nullptr; // scanned codes
+    Query* qryStock = nullptr; // stock of the goods being added
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -66,17 +66,15 @@ TfrmDetail::TfrmDetail(TdtmdlDataStoreProto& dm, QWidget* parent, fb::Transactio
         if (m_applying || m_writeQueued)
             return;
         m_writeQueued = true;
-        TKeyQueue::Post(
-            this,
-            [this] {
-                m_writeQueued = false;
-                try {
-                    if (qryDetail->isOpen() && !qryDetail->isEditing() && qryDetail->updatesPending() && RefreshLines())
-                        RecountLines();
-                } catch (const std::exception& e) {
-                    ShowErrorMessage(this, e);
-                }
-            });
+        TKeyQueue::Post(this, [this] {
+            m_writeQueued = false;
+            try {
+                if (qryDetail->isOpen() && !qryDetail->isEditing() && qryDetail->updatesPending() && RefreshLines())
+                    RecountLines();
+            } catch (const std::exception& e) {
+                ShowErrorMessage(this, e);
+            }
+        });
     };
     buildUi();
 }
@@ -174,7 +172,7 @@ void TfrmDetail::ColumnEntered(Field& field)
     StartColumnEdit(field);
 }
 
-void TfrmDetail::StartColumnEdit(Field&) {}
+void TfrmDetail::StartColumnEdit(Field&) { }
 
 void TfrmDetail::InitFrame()
 {
@@ -319,7 +317,7 @@ void TfrmDetail::ReopenLines()
     qryDetail->open();
 }
 
-void TfrmDetail::CheckLine(Query&) {}
+void TfrmDetail::CheckLine(Query&) { }
 
 void TfrmDetail::RecountLines()
 {
@@ -365,8 +363,7 @@ bool TfrmDetail::DeleteLine()
     if (OnBeforeDeleteLine && !OnBeforeDeleteLine(*qryDetail, key))
         return false;
     // The line may have moved while the owner looked at the database.
-    if (qryDetail->field(QStringLiteral("PRKEY")).asInteger() != key
-        && !qryDetail->locate(QStringLiteral("PRKEY"), key))
+    if (qryDetail->field(QStringLiteral("PRKEY")).asInteger() != key && !qryDetail->locate(QStringLiteral("PRKEY"), key))
         return false;
     try {
         qryDetail->deleteRow();
@@ -494,9 +491,9 @@ void TfrmDetail::DeleteLineCommand()
         qryDetail->cancel();
         return;
     }
-    const int answer = Messages().question(this, QStringLiteral("Удаление"),
-                                           QStringLiteral("Вы уверенны, что хотите удалить запись?"),
-                                           MessageService::Yes | MessageService::No, MessageService::No);
+    const int answer
+        = Messages().question(this, QStringLiteral("Удаление"), QStringLiteral("Вы уверенны, что хотите удалить запись?"),
+                              MessageService::Yes | MessageService::No, MessageService::No);
     if (answer != MessageService::Yes)
         return;
     try {
@@ -691,8 +688,8 @@ bool TfrmDetail::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusOut:
             if (watched == dbgrdDetail) {
                 QWidget* next = QApplication::focusWidget();
-                if (!next || (!dbgrdDetail->isAncestorOf(next) && next != dbgrdDetail
-                              && next->window() == dbgrdDetail->window())) {
+                if (!next
+                    || (!dbgrdDetail->isAncestorOf(next) && next != dbgrdDetail && next->window() == dbgrdDetail->window())) {
                     m_hadFocus = false;
                     GridLeft();
                 }

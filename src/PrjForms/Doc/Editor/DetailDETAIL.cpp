@@ -91,10 +91,9 @@ void TfrmDetail_DETAIL::configureQuery()
             const char* field;
             const char* label;
         };
-        static const Caption captions[] = {{"KOL", "Кол-во"},      {"UCH", "Закуп. цена"},
-                                           {"PERC", "% наценки"},  {"PROD", "Прод. цена"},
-                                           {"LNAM", "Наименование"}, {"EI", "ед. изм."},
-                                           {"BARCODE", "Код товара"}};
+        static const Caption captions[]
+            = {{"KOL", "Кол-во"},        {"UCH", "Закуп. цена"}, {"PERC", "% наценки"},    {"PROD", "Прод. цена"},
+               {"LNAM", "Наименование"}, {"EI", "ед. изм."},     {"BARCODE", "Код товара"}};
         for (const Caption& c : captions) {
             if (Field* f = query.findField(QString::fromLatin1(c.field)))
                 f->displayLabel = QString::fromUtf8(c.label);
@@ -145,9 +144,7 @@ void TfrmDetail_DETAIL::InitFrame()
     OnLinePriceChanged = nullptr;
     pickerClass = QStringLiteral("TfrmKibitzDBGridTvr");
     priceRule = trade::PriceRule::MarkUp;
-    newGoodsDialog = [](TdtmdlDataStoreProto& dm, QWidget* owner) -> TfrmVocsInsert* {
-        return new TfrmVocsInsertTvr(dm, owner);
-    };
+    newGoodsDialog = [](TdtmdlDataStoreProto& dm, QWidget* owner) -> TfrmVocsInsert* { return new TfrmVocsInsertTvr(dm, owner); };
     setSelectionField(QStringLiteral("FullName"));
     setKeyTable(QStringLiteral("DETAIL"));
     m_useBarcodes = StoreOptions(dataModule()).Use_Barcodes();
@@ -202,8 +199,7 @@ void TfrmDetail_DETAIL::AppendLineQuietly()
 
 void TfrmDetail_DETAIL::StartColumnEdit(Field& field)
 {
-    if (m_quietAppend || m_picker || !isInserting()
-        || field.fieldName().compare(selectionField(), Qt::CaseInsensitive) != 0)
+    if (m_quietAppend || m_picker || !isInserting() || field.fieldName().compare(selectionField(), Qt::CaseInsensitive) != 0)
         return;
     // The panel covers the name cell exactly.
     int column = -1;

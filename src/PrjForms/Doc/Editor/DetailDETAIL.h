@@ -73,7 +73,7 @@ private:
     void priceChanged(Field& field);
 
     QPointer<TfrmKibitz> m_picker;
-    QList<Field*> m_calcFields;   // fields the calculation reads, for the current statement
+    QList<Field*> m_calcFields; // fields the calculation reads, for the current statement
     ColumnSums* m_lineSums = nullptr;
     int m_pickedGoods = 0;
     Money m_scannedQuantity;

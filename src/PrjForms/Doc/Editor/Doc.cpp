@@ -273,13 +273,13 @@ void TfrmDoc::UpdateTitle()
     setWindowTitle(lblDocName->text() + QLatin1Char(' ') + edtNum->text() + QStringLiteral(" от ") + edtDat1->text());
 }
 
-void TfrmDoc::RecordHistory(int) {}
+void TfrmDoc::RecordHistory(int) { }
 
-void TfrmDoc::BeforeSave() {}
+void TfrmDoc::BeforeSave() { }
 
-void TfrmDoc::ShowHistory() {}
+void TfrmDoc::ShowHistory() { }
 
-void TfrmDoc::ConfigureQueries() {}
+void TfrmDoc::ConfigureQueries() { }
 
 void TfrmDoc::SetEditable(bool on)
 {
@@ -347,16 +347,16 @@ void TfrmDoc::KeepAtSystemEnd()
     ReleaseDocument();
 }
 
-void TfrmDoc::HoldDocument() {}
+void TfrmDoc::HoldDocument() { }
 
-void TfrmDoc::ReleaseDocument() {}
+void TfrmDoc::ReleaseDocument() { }
 
 void TfrmDoc::EnsureEditing()
 {
     EnsureDatasetEditing(*qryDoc);
 }
 
-void TfrmDoc::PrintStandard() {}
+void TfrmDoc::PrintStandard() { }
 
 void TfrmDoc::OpenDocument(std::unique_ptr<TDocInfo> info)
 {
@@ -447,9 +447,9 @@ void TfrmDoc::Delete()
 {
     if (headerEditable())
         return;
-    const int answer = Messages().question(this, QStringLiteral("Удаление"),
-                                           QStringLiteral("Вы уверенны, что хотите удалить документ?"),
-                                           MessageService::Yes | MessageService::No, MessageService::No);
+    const int answer
+        = Messages().question(this, QStringLiteral("Удаление"), QStringLiteral("Вы уверенны, что хотите удалить документ?"),
+                              MessageService::Yes | MessageService::No, MessageService::No);
     if (answer == MessageService::Yes && !RunCommand([this] {
             // Held before anything goes: lines are not deleted from a
             // document that another workstation is changing.

@@ -225,8 +225,9 @@ void TfrmDocOper::ShowHistory()
                                              QStringLiteral("WHERE U.PRKEY=H.LUSER"), QStringLiteral("and H.LDOC=:LDOC"),
                                              QStringLiteral("ORDER BY H.DAT DESCENDING")};
         dialog->qrySelect->setParam(QStringLiteral("LDOC"), documentKey());
-        SetGridColumns(dialog->dbgrdSelect, {{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
-                                             {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 400}});
+        SetGridColumns(dialog->dbgrdSelect,
+                       {{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
+                        {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 400}});
         dialog->tractSelect->startIfNeeded();
         dialog->qrySelect->open();
     } catch (...) {

@@ -74,6 +74,6 @@ private:
     bool m_held = false;
     std::unique_ptr<trade::HeldDocument> m_heldDocument;
     bool m_leavingPartner = false;
-    QString m_holderName;   // null until first read
+    QString m_holderName; // null until first read
     int m_kind = 0;
 };

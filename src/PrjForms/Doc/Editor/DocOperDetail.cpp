@@ -35,8 +35,7 @@ TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) :
     ppmnSort = new QMenu(this);
     actSortByName = ppmnSort->addAction(QStringLiteral("По алфавиту"));
     actSortByEntry = ppmnSort->addAction(QStringLiteral("По порядку ввода"));
-    connect(actSort, &QAction::triggered, this,
-            [this] { PopupUnder(ppmnSort, tlbarCommands->widgetForAction(actSort)); });
+    connect(actSort, &QAction::triggered, this, [this] { PopupUnder(ppmnSort, tlbarCommands->widgetForAction(actSort)); });
     connect(actSortByName, &QAction::triggered, this, [this] { RunCommand([this] { SortLinesByName(); }); });
     connect(actSortByEntry, &QAction::triggered, this, [this] { RunCommand([this] { SortLinesByEntry(); }); });
 
@@ -51,12 +50,13 @@ TfrmDocOperDetail::TfrmDocOperDetail(TdtmdlDataStoreProto& dm, QWidget* owner) :
     pgctrlDocPanes->addWidget(tbshtDetail);
     SetHelpContext(frmDetailMain->dbgrdDetail, 5020);
     SetHelpContext(frmDetailMain->stbrDetail, 5021);
-    SetGridColumns(frmDetailMain->dbgrdDetail, {{QStringLiteral("FullName")},
-                                                {QStringLiteral("KOL"), Qt::AlignRight},
-                                                {QStringLiteral("PROD"), Qt::AlignRight},
-                                                {QStringLiteral("SProd"), Qt::AlignRight}});
-    m_scanDetector = TScanDetector::Install(this, dm.Settings.get(),
-                                            [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
+    SetGridColumns(frmDetailMain->dbgrdDetail,
+                   {{QStringLiteral("FullName")},
+                    {QStringLiteral("KOL"), Qt::AlignRight},
+                    {QStringLiteral("PROD"), Qt::AlignRight},
+                    {QStringLiteral("SProd"), Qt::AlignRight}});
+    m_scanDetector
+        = TScanDetector::Install(this, dm.Settings.get(), [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
 }
 
 TfrmDocOperDetail::~TfrmDocOperDetail()

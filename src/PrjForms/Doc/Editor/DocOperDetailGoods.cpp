@@ -163,7 +163,8 @@ void TfrmDocOperDetailGoods::PrintStandard()
          {QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS"), QStringLiteral("TqrepIssue_ru_torg12"),
           QStringLiteral("TqrepIssue_ru_TN"), QStringLiteral("TqrepIssue_ru_schetfactura"),
           QStringLiteral("TqrepIssue_ru_schetnaoplatu"), QStringLiteral("TqrepIssue_ua"), QStringLiteral("TqrepIssueNDS_ua"),
-          QStringLiteral("TqrepIssue_ua_TTN"), QStringLiteral("TqrepIssue_ua_schetfactura"), QStringLiteral("TqrepIssue_ua_TAX")}},
+          QStringLiteral("TqrepIssue_ua_TTN"), QStringLiteral("TqrepIssue_ua_schetfactura"),
+          QStringLiteral("TqrepIssue_ua_TAX")}},
         {QStringLiteral("TfrmDocOrder"), {QStringLiteral("TqrepOrder")}},
     };
     const QStringList printed = forms.value(className());

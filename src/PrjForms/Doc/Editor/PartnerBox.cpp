@@ -54,8 +54,8 @@ void TPartnerBox::showTypedList(const QString& text)
     m_typedList->setCurrentRow(-1);
     const int rows = qMin(count(), maxVisibleItems());
     const int rowHeight = qMax(m_typedList->sizeHintForRow(0), fontMetrics().height());
-    m_typedList->setGeometry(QRect(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)),
-                                   QSize(width(), rows * rowHeight + 2 * m_typedList->frameWidth())));
+    m_typedList->setGeometry(
+        QRect(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)), QSize(width(), rows * rowHeight + 2 * m_typedList->frameWidth())));
     m_typedList->show();
 }
 

@@ -19,7 +19,7 @@ class QListWidget;
 class TPartnerBox : public QComboBox {
     Q_OBJECT
 public:
-    using Partner = std::pair<QString, int>;   // name, PARTS.PRKEY
+    using Partner = std::pair<QString, int>; // name, PARTS.PRKEY
 
     explicit TPartnerBox(QWidget* parent = nullptr);
 

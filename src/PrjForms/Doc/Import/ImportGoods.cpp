@@ -25,9 +25,9 @@ const QString kColImported = QStringLiteral("COL_IMPORT_TVR_NAME");
 const QString kColInternal = QStringLiteral("COL_INTERNAL_TVR_NAME");
 
 // Colours as the grid keeps them (blue, green, red from the high byte down).
-constexpr TDingerColor kHeaderColor = 0x00F0CAA6;   // light blue
-constexpr TDingerColor kOddColor = 0x00FFFFFF;      // white
-constexpr TDingerColor kEvenColor = 0x00F0FBFF;     // cream
+constexpr TDingerColor kHeaderColor = 0x00F0CAA6; // light blue
+constexpr TDingerColor kOddColor = 0x00FFFFFF; // white
+constexpr TDingerColor kEvenColor = 0x00F0FBFF; // cream
 
 TImportGoodsHooks& Hooks()
 {
@@ -180,8 +180,7 @@ int TfrmImportGoods::RowOfName(const QString& name) const
 {
     const TDingerDataIntermediate& grid = dinGoods->data();
     for (int row = 0; row < grid.MAX_QUANT_ROWS; ++row) {
-        if (grid.T_Get_TechnoParam_byRow(row, kRowHeader).isEmpty()
-            && grid.T_Get_TechnoParam_byRow(row, kRowName) == name)
+        if (grid.T_Get_TechnoParam_byRow(row, kRowHeader).isEmpty() && grid.T_Get_TechnoParam_byRow(row, kRowName) == name)
             return row;
     }
     return -1;
@@ -258,8 +257,7 @@ void TfrmImportGoods::Confirm()
 void TfrmImportGoods::reject()
 {
     if (Messages().question(this, QStringLiteral("Импорт накладной"), QStringLiteral("Прервать импортирование?"),
-                            MessageService::Yes | MessageService::No, MessageService::No,
-                            MessageService::Kind::Warning)
+                            MessageService::Yes | MessageService::No, MessageService::No, MessageService::Kind::Warning)
         != MessageService::Yes)
         return;
     TfrmFormUseWndParent::reject();

@@ -71,5 +71,4 @@ void SetImportGoodsHooks(const TImportGoodsHooks& hooks);
 
 // Shows the lines for matching with the partner's goods; on OK every line's
 // goods is set (-1 for a line left out) and the answer is true.
-bool MatchImportedGoods(TdtmdlDataStoreProto& dm, QList<trade::ImportedLine>& lines, int partner,
-                        QWidget* owner = nullptr);
+bool MatchImportedGoods(TdtmdlDataStoreProto& dm, QList<trade::ImportedLine>& lines, int partner, QWidget* owner = nullptr);

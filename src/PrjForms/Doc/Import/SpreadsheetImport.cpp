@@ -35,7 +35,7 @@ QString DialogFilter(const QString& filter)
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2)
         entries << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
-                       + QLatin1Char(')');
+                + QLatin1Char(')');
     return entries.join(QStringLiteral(";;"));
 }
 
@@ -63,8 +63,8 @@ QString AskImportFile(QWidget* owner, TdtmdlDataStoreProto& dm, ImportProgram& p
                                             : QStringLiteral("OpenOffice Calc файлы|*.xls;*.xlsx;*.ods|Все файлы|*.*"));
     const QString title = QStringLiteral("Выберите Excel файл");
     const QString folder = StoreOptions(dm).Import_ImportDir();
-    const QString fileName = chooseFile ? chooseFile(owner, title, folder, filter)
-                                        : QFileDialog::getOpenFileName(owner, title, folder, filter);
+    const QString fileName
+        = chooseFile ? chooseFile(owner, title, folder, filter) : QFileDialog::getOpenFileName(owner, title, folder, filter);
     if (fileName.isEmpty())
         return QString();
     WriteStoreOption(dm, OptionName::ImportImportDir, QFileInfo(fileName).absolutePath());
@@ -101,8 +101,7 @@ QString MoveAside(const QString& fileName, const QString& folder)
     return QString();
 }
 
-TfrmSpreadsheetImport::TfrmSpreadsheetImport(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmFormUseWndParent(owner), m_dm(dm)
+TfrmSpreadsheetImport::TfrmSpreadsheetImport(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFormUseWndParent(owner), m_dm(dm)
 {
     auto* layout = new QVBoxLayout(this);
     memInfo = new QPlainTextEdit(this);
@@ -173,8 +172,7 @@ QLineEdit* TfrmSpreadsheetImport::AddColumnField(const QString& caption, const Q
     return edit;
 }
 
-void TfrmSpreadsheetImport::SetFile(int partner, const QString& partnerName, const QString& fileName,
-                                    ImportProgram program)
+void TfrmSpreadsheetImport::SetFile(int partner, const QString& partnerName, const QString& fileName, ImportProgram program)
 {
     m_partner = partner;
     m_file = fileName;
@@ -193,9 +191,8 @@ QList<trade::ImportedLine> TfrmSpreadsheetImport::ReadLines(const sheets::Import
                                                             QList<sheets::NoNumberCell>* noNumber) const
 {
     const sheets::SheetBook book = sheets::ReadSpreadsheetFile(m_file);
-    return trade::ImportedLinesOf(m_program == ImportProgram::Calc
-                                      ? sheets::ReadImportRowsByCells(book, columns, noNumber)
-                                      : sheets::ReadImportRowsByLines(book, columns, noNumber));
+    return trade::ImportedLinesOf(m_program == ImportProgram::Calc ? sheets::ReadImportRowsByCells(book, columns, noNumber)
+                                                                   : sheets::ReadImportRowsByLines(book, columns, noNumber));
 }
 
 bool TfrmSpreadsheetImport::MatchGoods(QList<trade::ImportedLine>& lines)
@@ -218,9 +215,10 @@ void TfrmSpreadsheetImport::finish()
         const QString folder = QFileInfo(m_file).absolutePath();
         if (chkRemove->isChecked())
             m_movedTo = MoveAside(m_file, RootPath(QStringLiteral("ImportTresh")));
-        WriteStoreOptions(m_dm, {{OptionName::ImportSourceDir, folder},
-                                 {OptionName::ImportRemoveWhenDoneFlag,
-                                  chkRemove->isChecked() ? QStringLiteral("-1") : QStringLiteral("0")}});
+        WriteStoreOptions(
+            m_dm,
+            {{OptionName::ImportSourceDir, folder},
+             {OptionName::ImportRemoveWhenDoneFlag, chkRemove->isChecked() ? QStringLiteral("-1") : QStringLiteral("0")}});
         SaveColumns();
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);

@@ -11,7 +11,7 @@
 namespace sheets {
 struct ImportColumns;
 struct NoNumberCell;
-}
+} // namespace sheets
 
 class QCheckBox;
 class QFormLayout;
@@ -87,7 +87,7 @@ public:
     std::function<bool(TdtmdlDataStoreProto& dm, QList<trade::ImportedLine>& lines, int partner)> chooseGoods;
 
     QPlainTextEdit* memInfo = nullptr;
-    QWidget* pnlProgress = nullptr;    // "Записей:", shown while the lines are written
+    QWidget* pnlProgress = nullptr; // "Записей:", shown while the lines are written
     QLabel* lblCount = nullptr;
     QProgressBar* prgbrRead = nullptr;
     QCheckBox* chkRemove = nullptr;

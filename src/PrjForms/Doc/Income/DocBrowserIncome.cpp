@@ -54,19 +54,22 @@ void TfrmDocBrowserIncome::BuildQuery()
 {
     QStringList& sql = qryBrowse->sql;
     sql << QStringLiteral("SELECT O.PRKEY,O.LPART,O.NUM,O.DAT1,O.DAT3,O.SUCH,O.SPROD,O.SUM1,O.INT1,O.ETC")
-        << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
-        << QStringLiteral("FROM OPER O")
-        << QStringLiteral("WHERE O.TYP=:ITYP")
-        << QStringLiteral("and(O.DAT1 BETWEEN :SDAT and :EDAT or O.DAT1 is NULL)")
+        << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM") << QStringLiteral("FROM OPER O")
+        << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and(O.DAT1 BETWEEN :SDAT and :EDAT or O.DAT1 is NULL)")
         << QStringLiteral("and O.LPART<>:IDLPARTUSLUGA");
     if (PartnerFilter != AllPartners) {
         sql << QStringLiteral("and O.LPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
     switch (paymentFilter()) {
-    case PaymentFilter::Paid: sql << QStringLiteral("and O.SUM1>0"); break;
-    case PaymentFilter::Unpaid: sql << QStringLiteral("and (O.SUCH>O.SUM1 or O.SUM1 is NULL)"); break;
-    case PaymentFilter::All: break;
+    case PaymentFilter::Paid:
+        sql << QStringLiteral("and O.SUM1>0");
+        break;
+    case PaymentFilter::Unpaid:
+        sql << QStringLiteral("and (O.SUCH>O.SUM1 or O.SUM1 is NULL)");
+        break;
+    case PaymentFilter::All:
+        break;
     }
     sql << QStringLiteral("ORDER BY DAT1 DESC");
     qryBrowse->setParam(QStringLiteral("ITYP"), IncomeKind);
@@ -99,9 +102,15 @@ void TfrmDocBrowserIncome::ShowTotals()
 bool TfrmDocBrowserIncome::AmountToPay(int storePrice, Money such, Money sprod, Money& amount)
 {
     switch (storePrice) {
-    case 0: amount = such; return true;
-    case 1: amount = sprod; return true;
-    default: amount = Money(); return false;
+    case 0:
+        amount = such;
+        return true;
+    case 1:
+        amount = sprod;
+        return true;
+    default:
+        amount = Money();
+        return false;
     }
 }
 

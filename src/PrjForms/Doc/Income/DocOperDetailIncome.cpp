@@ -67,8 +67,7 @@ QList<TGridColumn> LineColumns(const QString& priceTitle)
 
 } // namespace
 
-TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmDocOperDetailGoods(dm, owner)
+TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOperDetailGoods(dm, owner)
 {
     lblDocName->setText(QStringLiteral("Приход №"));
     ShowPartnerGroup(QStringLiteral("Поставщик"));
@@ -80,7 +79,8 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
 
     actImport = AddCommand(QStringLiteral("Импорт"), QString(), 0);
     ppmnImport = new QMenu(this);
-    mnitImportSpreadsheet = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
+    mnitImportSpreadsheet
+        = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
     mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
     mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
     mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
@@ -91,8 +91,7 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
                 ImportFromExchange(trade::ExchangeKind::Waybill, transport, trade::IncomePricing(dataModule()));
             });
         });
-    connect(actImport, &QAction::triggered, this,
-            [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
+    connect(actImport, &QAction::triggered, this, [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
     connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] {
         RunCommand([this] {
             SaveDocument();
@@ -104,8 +103,7 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     AddGoodsMenu();
     connect(mnitAddByName, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByName); });
     connect(mnitAddByCode, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsByCode); });
-    connect(mnitAddFromGroup, &QAction::triggered, this,
-            [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsFromGroup); });
+    connect(mnitAddFromGroup, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIncome::ChooseGoodsFromGroup); });
 
     SetGridColumns(frmDetailMain->dbgrdDetail, LineColumns(QString()));
     frmDetailMain->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По закуп. цене:"), QString(),
@@ -196,15 +194,15 @@ bool TfrmDocOperDetailIncome::CheckLineDeletion(Query& lines, int)
             return true;
         QString info;
         if (const std::optional<trade::IssueLine> issue = trade::LastIssueLine(dataModule(), goods))
-            info = QStringLiteral("Его выписывали в накладной №") + issue->number + QStringLiteral(" от ")
-                   + DateText(issue->date) + QStringLiteral(" (в количестве ")
-                   + FormatFloat(quantityFormat, issue->quantity.toDouble()) + QStringLiteral(").");
+            info = QStringLiteral("Его выписывали в накладной №") + issue->number + QStringLiteral(" от ") + DateText(issue->date)
+                + QStringLiteral(" (в количестве ") + FormatFloat(quantityFormat, issue->quantity.toDouble())
+                + QStringLiteral(").");
         const QString text = QStringLiteral("Товар \"") + lines.field(QStringLiteral("FULLNAME")).asString()
-                             + QStringLiteral("\", кол-во ") + FormatFloat(quantityFormat, stock.toDouble())
-                             + QStringLiteral("\rне удается удалить!") + QStringLiteral("\r") + info;
-        const int answer = Messages().question(this, QStringLiteral("Удаление товара"), text,
-                                               MessageService::Retry | MessageService::Cancel, MessageService::Cancel,
-                                               MessageService::Kind::Warning);
+            + QStringLiteral("\", кол-во ") + FormatFloat(quantityFormat, stock.toDouble())
+            + QStringLiteral("\rне удается удалить!") + QStringLiteral("\r") + info;
+        const int answer
+            = Messages().question(this, QStringLiteral("Удаление товара"), text, MessageService::Retry | MessageService::Cancel,
+                                  MessageService::Cancel, MessageService::Kind::Warning);
         if (answer != MessageService::Retry)
             return false;
         // Another workstation may have changed the stock meanwhile.
@@ -239,14 +237,14 @@ bool TfrmDocOperDetailIncome::ChooseGoodsByName(QString& values)
 
 bool TfrmDocOperDetailIncome::ChooseGoodsByCode(QString& values)
 {
-    return TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(dataModule(), this, QStringLiteral("Выберите товар"),
-                                                                 Money(), false, values);
+    return TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(dataModule(), this, QStringLiteral("Выберите товар"), Money(),
+                                                                 false, values);
 }
 
 bool TfrmDocOperDetailIncome::ChooseGoodsFromGroup(QString& values)
 {
-    return TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(dataModule(), this, QStringLiteral("Выберите товар"),
-                                                                    Money(), false, values);
+    return TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(dataModule(), this, QStringLiteral("Выберите товар"), Money(),
+                                                                    false, values);
 }
 
 void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(QString&))
@@ -296,8 +294,7 @@ int TfrmDocOperDetailIncome::partner() const
     return qryDoc->isOpen() && !qryDoc->isEmpty() ? int(qryDoc->field(QStringLiteral("LPART")).asInteger()) : 0;
 }
 
-bool TfrmDocOperDetailIncome::AppendImportedLines(const QList<trade::ImportedLine>& lines,
-                                                  const trade::LineProgress& progress)
+bool TfrmDocOperDetailIncome::AppendImportedLines(const QList<trade::ImportedLine>& lines, const trade::LineProgress& progress)
 {
     if (!frmDetailMain->RefreshLines())
         return false;

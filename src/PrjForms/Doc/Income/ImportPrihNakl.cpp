@@ -45,8 +45,7 @@ TfrmImportPrihNakl::TfrmImportPrihNakl(TdtmdlDataStoreProto& dm, QWidget* owner)
 
 TfrmImportPrihNakl::~TfrmImportPrihNakl() = default;
 
-void TfrmImportPrihNakl::Setup(int supplier, const QString& supplierName, const QString& fileName,
-                               ImportProgram program)
+void TfrmImportPrihNakl::Setup(int supplier, const QString& supplierName, const QString& fileName, ImportProgram program)
 {
     SetFile(supplier, supplierName, fileName, program);
     const trade::WaybillColumns settings = trade::ReadWaybillColumns(m_dm, supplier);
@@ -91,7 +90,7 @@ bool TfrmImportPrihNakl::AcceptNoNumbers()
     text += QStringLiteral("\rТакие цены не импортируются. Продолжить импорт?");
     return Messages().question(this, QStringLiteral("Импорт накладной"), text, MessageService::Yes | MessageService::No,
                                MessageService::No, MessageService::Kind::Warning)
-           == MessageService::Yes;
+        == MessageService::Yes;
 }
 
 bool TfrmImportPrihNakl::Process()
@@ -131,9 +130,9 @@ bool TfrmImportPrihNakl::Process()
 
 void TfrmImportPrihNakl::SaveColumns()
 {
-    trade::WriteWaybillColumns(m_dm, m_partner,
-                               {edtName->text(), edtUnit->text(), edtQuantity->text(), edtPrice->text(),
-                                edtSalePrice->text(), edtCode->text()});
+    trade::WriteWaybillColumns(
+        m_dm, m_partner,
+        {edtName->text(), edtUnit->text(), edtQuantity->text(), edtPrice->text(), edtSalePrice->text(), edtCode->text()});
 }
 
 void ImportWaybill(TfrmDocOperDetailIncome& editor)
@@ -144,8 +143,8 @@ void ImportWaybill(TfrmDocOperDetailIncome& editor)
         throw UserError(QStringLiteral("Не указан поставщик!\rУкажите поставщика и проимпортируйте документ заново."));
     RunSpreadsheetImport<TfrmImportPrihNakl>(
         editor, dm, [&](TfrmImportPrihNakl& window, const QString& fileName, ImportProgram program) {
-            window.Setup(supplier, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), supplier),
-                         fileName, program);
+            window.Setup(supplier, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), supplier), fileName,
+                         program);
             window.OnLines = [&editor](const QList<trade::ImportedLine>& lines, const trade::LineProgress& progress) {
                 return editor.AppendImportedLines(lines, progress);
             };

@@ -31,12 +31,13 @@ TfrmDocBrowserInventory::TfrmDocBrowserInventory(TdtmdlDataStoreProto& dm, QWidg
                 sum->displayFormat = QStringLiteral("#0.00");
         }
     });
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата докум."), 103},
-                                 {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 174},
-                                 {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Излишки"), 80},
-                                 {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Недостача"), 80},
-                                 {kState, Qt::AlignLeft, QStringLiteral("Состояние"), 100},
-                                 {QStringLiteral("Comment"), Qt::AlignLeft, QStringLiteral("Комментарий"), 300}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата докум."), 103},
+                    {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 174},
+                    {QStringLiteral("SUCH"), Qt::AlignRight, QStringLiteral("Излишки"), 80},
+                    {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Недостача"), 80},
+                    {kState, Qt::AlignLeft, QStringLiteral("Состояние"), 100},
+                    {QStringLiteral("Comment"), Qt::AlignLeft, QStringLiteral("Комментарий"), 300}});
     ShowTotals();
 }
 
@@ -54,9 +55,9 @@ void TfrmDocBrowserInventory::BuildQuery()
 
 void TfrmDocBrowserInventory::ShowTotals()
 {
-    SetTotalPanels({QStringLiteral("Излишки на сумму:"), MoneyText(TotalSUCH), QStringLiteral("Недостача на сумму:"),
-                    MoneyText(TotalSPROD)},
-                   {0, 120, 0, 120}, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight});
+    SetTotalPanels(
+        {QStringLiteral("Излишки на сумму:"), MoneyText(TotalSUCH), QStringLiteral("Недостача на сумму:"), MoneyText(TotalSPROD)},
+        {0, 120, 0, 120}, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight});
 }
 
 QString TfrmDocBrowserInventory::StateText(int state)

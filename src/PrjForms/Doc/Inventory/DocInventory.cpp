@@ -87,8 +87,7 @@ TfrmDocInventory::TfrmDocInventory(TdtmdlDataStoreProto& dm, QWidget* owner) : T
     ppmnExport = new QMenu(this);
     mnitExportSheet = ppmnExport->addAction(
         QStringLiteral("Экспортировать список товара для переучета в файл Microsoft Excel или OpenOffice.org Calc"));
-    connect(actExport, &QAction::triggered, this,
-            [this] { PopupUnder(ppmnExport, tlbarCommands->widgetForAction(actExport)); });
+    connect(actExport, &QAction::triggered, this, [this] { PopupUnder(ppmnExport, tlbarCommands->widgetForAction(actExport)); });
     connect(mnitExportSheet, &QAction::triggered, this, &TfrmDocInventory::ExportCountingList);
     actSearch = AddCommand(QStringLiteral("Поиск"), QString(), 0);
     ppmnSearch = new QMenu(this);
@@ -97,8 +96,7 @@ TfrmDocInventory::TfrmDocInventory(TdtmdlDataStoreProto& dm, QWidget* owner) : T
     // F7 anywhere in the window, the lines grid included.
     mnitFindByCode->setShortcutContext(Qt::WindowShortcut);
     addAction(mnitFindByCode);
-    connect(actSearch, &QAction::triggered, this,
-            [this] { PopupUnder(ppmnSearch, tlbarCommands->widgetForAction(actSearch)); });
+    connect(actSearch, &QAction::triggered, this, [this] { PopupUnder(ppmnSearch, tlbarCommands->widgetForAction(actSearch)); });
     connect(mnitFindByCode, &QAction::triggered, this, &TfrmDocInventory::FindGoodsByCode);
 
     // The calculated SUch and SProd hold the surplus and the shortage of a
@@ -179,13 +177,10 @@ void TfrmDocInventory::InitEditor()
     // Entering the lines starts no line.
     frmDetailMain->OnEnterLines = [](TfrmDetail&) { return false; };
     // A count typed below zero is refused at once, the typed value kept to correct.
-    frmDetailMain->OnBeforePostLine = [](Query& q) {
-        trade::CheckCountedQuantity(q.field(QStringLiteral("KOL")).asMoney());
-    };
+    frmDetailMain->OnBeforePostLine = [](Query& q) { trade::CheckCountedQuantity(q.field(QStringLiteral("KOL")).asMoney()); };
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
     // The price is the purchase price in a purchase-price store.
-    SetGridColumns(grid, LineColumns(options.Store_Price() == 1 ? QStringLiteral("Закуп.цена")
-                                                                : QStringLiteral("Прод.цена")));
+    SetGridColumns(grid, LineColumns(options.Store_Price() == 1 ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод.цена")));
     FitColumnsToTitles(grid);
     grid->setColumnHidden(ColumnOf(grid, QStringLiteral("BARCODE")), !m_useCodes);
     grid->setColumnHidden(ColumnOf(grid, QStringLiteral("EI")), true);
@@ -276,8 +271,7 @@ void TfrmDocInventory::Correct()
 
 void TfrmDocInventory::PrintStandard()
 {
-    PrintStandardForms(dataModule(), this, className(), TDocInfoOper{documentKey(), {}},
-                       {QStringLiteral("TqrepInventoryList")});
+    PrintStandardForms(dataModule(), this, className(), TDocInfoOper{documentKey(), {}}, {QStringLiteral("TqrepInventoryList")});
 }
 
 TfrmVocsInsert* TfrmDocInventory::PartnerCatalogClass()
@@ -285,7 +279,7 @@ TfrmVocsInsert* TfrmDocInventory::PartnerCatalogClass()
     return new TfrmVocsInsertIssue(dataModule(), this);
 }
 
-void TfrmDocInventory::GoodsPicked(TfrmDetail_DETAIL&) {}
+void TfrmDocInventory::GoodsPicked(TfrmDetail_DETAIL&) { }
 
 void TfrmDocInventory::ShowStocktakingTotals(TfrmDetail& frame)
 {
@@ -341,7 +335,7 @@ void TfrmDocInventory::FillStocktakingLines(std::optional<int> group)
         return;
     }
     edtComment->setText(group ? QStringLiteral("Группа товара: ")
-                                    + dataModule().ReadFieldText(QStringLiteral("GROUPS"), QStringLiteral("LNAM"), *group)
+                                + dataModule().ReadFieldText(QStringLiteral("GROUPS"), QStringLiteral("LNAM"), *group)
                               : QStringLiteral("Весь товар"));
     OpenLines();
 }
@@ -426,12 +420,11 @@ void TfrmDocInventory::FindGoodsByCode()
             return;
         }
         Money quantity = Money::fromDouble(1);
-        if (!InputNumber(this, QStringLiteral("Ввод количества товара"), QStringLiteral("Введите количество товара"),
-                         quantity))
+        if (!InputNumber(this, QStringLiteral("Ввод количества товара"), QStringLiteral("Введите количество товара"), quantity))
             return;
         q.moveTo(found);
         const Money counted = q.field(QStringLiteral("KOL")).asMoney() + quantity;
-        trade::CheckCountedQuantity(counted);   // refused before the line is touched
+        trade::CheckCountedQuantity(counted); // refused before the line is touched
         q.edit();
         q.field(QStringLiteral("KOL")).setMoney(counted);
         q.post();
@@ -463,9 +456,9 @@ void TfrmDocInventory::Complete()
         }
         text += QStringLiteral("Этот документ переучета будет закрыт навсегда для дальнейшей обработки.\r\r");
         text += QStringLiteral("Вы уверенны что хотите его завершить?");
-        const int answer = Messages().question(this, QStringLiteral("Завершить документ?"), text,
-                                               MessageService::Yes | MessageService::No, MessageService::No,
-                                               MessageService::Kind::Warning);
+        const int answer
+            = Messages().question(this, QStringLiteral("Завершить документ?"), text, MessageService::Yes | MessageService::No,
+                                  MessageService::No, MessageService::Kind::Warning);
         if (answer != MessageService::Yes)
             return;
         // The counts, the comment and the header first; then the differences

@@ -35,7 +35,7 @@ public:
     // money of the differences, not the goods sums of the lines.
     void WriteSums() override;
     // Surplus and shortage come from the counts, not the lines' prices.
-    void FollowLineTotals() override {}
+    void FollowLineTotals() override { }
     void Correct() override;
     void PrintStandard() override;
     TfrmVocsInsert* PartnerCatalogClass() override;
@@ -81,8 +81,8 @@ private:
     void CalcDifferences(Query& query);
     void ShowCommands();
 
-    ColumnSums* m_sums = nullptr;   // money of the surpluses and shortages
-    QList<Field*> m_fields;         // KOL, KOL2, PROD, SUch, SProd, SurplusSum, ShortageSum
+    ColumnSums* m_sums = nullptr; // money of the surpluses and shortages
+    QList<Field*> m_fields; // KOL, KOL2, PROD, SUch, SProd, SurplusSum, ShortageSum
     Money m_surplus;
     Money m_shortage;
     bool m_useCodes = false;

@@ -45,8 +45,7 @@ void FillInventorySheet(sheets::Spreadsheet& book, const InventorySheetData& dat
     headings[countColumn] = calc ? QStringLiteral("Фактич.кол-во") : QStringLiteral("Фактич. кол-во");
     const int headingRow = 3;
     for (int c = 0; c <= countColumn; ++c) {
-        const int style = c == 0 ? book.AddStyle(headingFirst)
-                                 : c == countColumn ? book.AddStyle(headingLast) : headingStyle;
+        const int style = c == 0 ? book.AddStyle(headingFirst) : c == countColumn ? book.AddStyle(headingLast) : headingStyle;
         book.SetText(headingRow, c, headings[c], style);
     }
 

@@ -13,15 +13,15 @@ class Spreadsheet;
 // The counting list of a stocktaking as the spreadsheet export writes it.
 struct InventorySheetData {
     struct Line {
-        QString name;   // the goods as name and unit
+        QString name; // the goods as name and unit
         QString code;
-        Money counted;  // the line's KOL
+        Money counted; // the line's KOL
     };
     QString number;
     QDate date;
     QString comment;
-    bool withCodes = false;        // "Option.Inventory.UseGoodsCode"
-    bool withQuantities = false;   // "Option.Inventory.ShowCalcKolInExcelDoc"
+    bool withCodes = false; // "Option.Inventory.UseGoodsCode"
+    bool withQuantities = false; // "Option.Inventory.ShowCalcKolInExcelDoc"
     QList<Line> lines;
 };
 

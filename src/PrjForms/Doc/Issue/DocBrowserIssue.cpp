@@ -22,8 +22,7 @@ QString MoneyText(Money value)
 
 } // namespace
 
-TfrmDocBrowserIssue::TfrmDocBrowserIssue(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmDocBrowserPaid(dm, kBuyerPayments, owner)
+TfrmDocBrowserIssue::TfrmDocBrowserIssue(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocBrowserPaid(dm, kBuyerPayments, owner)
 {
     setObjectName(QStringLiteral("frmDocBrowserIssue"));
     setWindowTitle(caption());
@@ -63,16 +62,20 @@ void TfrmDocBrowserIssue::BuildQuery()
     sql << QStringLiteral("SELECT S.OOPRKEY PRKEY, S.OOTYP TYP, S.OONUM NUM, S.OODAT1 DAT1, S.OODAT2 DAT2, S.OODAT3 DAT3, "
                           "S.OOLPART LPART, S.OOSUCH SUCH, S.OOSPROD SPROD, S.OOETC ETC, S.OOSUM1 SUM1, S.OPLNAM LNAM, O.ETC")
         << QStringLiteral("FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S, OPER O")
-        << QStringLiteral("WHERE S.OOPRKEY=S.OOPRKEY AND O.PRKEY=S.OOPRKEY")
-        << PartnerCondition();
+        << QStringLiteral("WHERE S.OOPRKEY=S.OOPRKEY AND O.PRKEY=S.OOPRKEY") << PartnerCondition();
     if (PartnerFilter != AllPartners) {
         sql << QStringLiteral("and S.OOLPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
     switch (paymentFilter()) {
-    case PaymentFilter::Paid: sql << QStringLiteral("and S.OOSUM1>0"); break;
-    case PaymentFilter::Unpaid: sql << QStringLiteral("and (S.OOSPROD>S.OOSUM1 or S.OOSUM1 is NULL)"); break;
-    case PaymentFilter::All: break;
+    case PaymentFilter::Paid:
+        sql << QStringLiteral("and S.OOSUM1>0");
+        break;
+    case PaymentFilter::Unpaid:
+        sql << QStringLiteral("and (S.OOSPROD>S.OOSUM1 or S.OOSUM1 is NULL)");
+        break;
+    case PaymentFilter::All:
+        break;
     }
     sql << QStringLiteral("ORDER BY S.OODAT1 DESC, S.OOPRKEY DESC");
     qryBrowse->setParam(QStringLiteral("ITYP"), IssueKind);
@@ -111,8 +114,8 @@ void TfrmDocBrowserIssue::ShowTotals()
     switch (paymentFilter()) {
     case PaymentFilter::All:
         if (StorePrice == 1)
-            texts = {QStringLiteral("По закуп. цене"), MoneyText(TotalSUCH), QStringLiteral("По отп. цене"),
-                     MoneyText(TotalSPROD)};
+            texts
+                = {QStringLiteral("По закуп. цене"), MoneyText(TotalSUCH), QStringLiteral("По отп. цене"), MoneyText(TotalSPROD)};
         else
             texts = {QStringLiteral("По отп. цене"), MoneyText(TotalSPROD), QString(), QString()};
         break;
@@ -128,8 +131,7 @@ void TfrmDocBrowserIssue::ShowTotals()
 
 void TfrmDocBrowserIssue::OpenDocument()
 {
-    if (qryBrowse->isOpen() && qryBrowse->recNo() >= 0
-        && qryBrowse->field(QStringLiteral("TYP")).asInteger() == PrepaymentKind)
+    if (qryBrowse->isOpen() && qryBrowse->recNo() >= 0 && qryBrowse->field(QStringLiteral("TYP")).asInteger() == PrepaymentKind)
         return;
     TfrmDocBrowserPaid::OpenDocument();
 }

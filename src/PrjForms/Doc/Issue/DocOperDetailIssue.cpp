@@ -48,16 +48,16 @@ const QString kProd = QStringLiteral("PROD");
 // The lines grid's columns; an empty title takes the field's caption.
 QList<TGridColumn> LineColumns(bool purchasePrices)
 {
-    return {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 269},
-            {QStringLiteral("BARCODE")},
-            {kKol, Qt::AlignRight},
-            {kUch, Qt::AlignRight, purchasePrices ? QStringLiteral("Закуп. цена") : QStringLiteral("Прод. цена")},
-            {QStringLiteral("SUch"), Qt::AlignRight,
-             purchasePrices ? QStringLiteral("Сумма закуп.") : QStringLiteral("Сумма прод."), 85},
-            {kPerc, Qt::AlignRight, purchasePrices ? QStringLiteral("% наценки") : QStringLiteral("% скидки")},
-            {kProd, Qt::AlignRight, purchasePrices ? QStringLiteral("Прод. цена") : QStringLiteral("Отп. цена")},
-            {QStringLiteral("SProd"), Qt::AlignRight,
-             purchasePrices ? QStringLiteral("Сумма прод.") : QStringLiteral("Сумма отп.")}};
+    return {
+        {QStringLiteral("FullName"), Qt::AlignLeft, QString(), 269},
+        {QStringLiteral("BARCODE")},
+        {kKol, Qt::AlignRight},
+        {kUch, Qt::AlignRight, purchasePrices ? QStringLiteral("Закуп. цена") : QStringLiteral("Прод. цена")},
+        {QStringLiteral("SUch"), Qt::AlignRight, purchasePrices ? QStringLiteral("Сумма закуп.") : QStringLiteral("Сумма прод."),
+         85},
+        {kPerc, Qt::AlignRight, purchasePrices ? QStringLiteral("% наценки") : QStringLiteral("% скидки")},
+        {kProd, Qt::AlignRight, purchasePrices ? QStringLiteral("Прод. цена") : QStringLiteral("Отп. цена")},
+        {QStringLiteral("SProd"), Qt::AlignRight, purchasePrices ? QStringLiteral("Сумма прод.") : QStringLiteral("Сумма отп.")}};
 }
 
 } // namespace
@@ -75,8 +75,7 @@ TfrmDocOperDetailIssue::TfrmDocOperDetailIssue(TdtmdlDataStoreProto& dm, QWidget
     mnitAddService->setEnabled(false);
     connect(mnitAddByName, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIssue::ChooseGoodsByName); });
     connect(mnitAddByCode, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIssue::ChooseGoodsByCode); });
-    connect(mnitAddFromGroup, &QAction::triggered, this,
-            [this] { AddGoods(&TfrmDocOperDetailIssue::ChooseGoodsFromGroup); });
+    connect(mnitAddFromGroup, &QAction::triggered, this, [this] { AddGoods(&TfrmDocOperDetailIssue::ChooseGoodsFromGroup); });
     connect(mnitAddService, &QAction::triggered, this, [this] { AddService(); });
 
     actShipRequests = AddCommand(QStringLiteral("Из заявок"), QStringLiteral("Отгрузить по заявкам"), 0);
@@ -99,8 +98,7 @@ TfrmDocOperDetailIssue::TfrmDocOperDetailIssue(TdtmdlDataStoreProto& dm, QWidget
             left(text);
         RunCommand([this] { EnableExchangeExport(); });
     };
-    connect(actExport, &QAction::triggered, this,
-            [this] { PopupUnder(ppmnExport, tlbarCommands->widgetForAction(actExport)); });
+    connect(actExport, &QAction::triggered, this, [this] { PopupUnder(ppmnExport, tlbarCommands->widgetForAction(actExport)); });
     connect(mnitExportSpreadsheet, &QAction::triggered, this, [this] { RunCommand([this] { ExportToSpreadsheet(); }); });
 
     SetGridColumns(frmDetailMain->dbgrdDetail, LineColumns(false));
@@ -215,7 +213,7 @@ void TfrmDocOperDetailIssue::EnableExchangeExport()
 {
     const int partner = qryDoc && qryDoc->isOpen() ? int(qryDoc->field(QStringLiteral("LPART")).asInteger()) : 0;
     const bool on = !trade::ExportExchangeId(dataModule(), partner).isEmpty()
-                    || trade::UserMayOpenOptions(dataModule(), dataModule().CurrentUserKey);
+        || trade::UserMayOpenOptions(dataModule(), dataModule().CurrentUserKey);
     for (QAction* item : {mnitExportLocal, mnitExportFtp, mnitExportFlash})
         item->setEnabled(on);
 }
@@ -232,7 +230,7 @@ void TfrmDocOperDetailIssue::ExportToExchange(int transport)
                                QStringLiteral("Вы уверенны, что хотите отправить именно этот документ в буфер обмена?\r"
                                               "Т.к. документы на этого покупателя вы ни разу еще не отправляли."),
                                MessageService::Yes | MessageService::No, MessageService::No)
-               != MessageService::Yes)
+            != MessageService::Yes)
         return;
     const IssueSheetData data = CollectSheetData();
     trade::ExchangeDocument document;
@@ -271,8 +269,7 @@ void TfrmDocOperDetailIssue::BeforeSave()
     const QString number = qryDoc->field(QStringLiteral("NUM")).asString();
     if (number.trimmed().isEmpty())
         return;
-    if (trade::NumberUsedThisYear(dataModule(), IssueKind, documentKey(), number,
-                                  qryDoc->field(QStringLiteral("DAT1")).asDate()))
+    if (trade::NumberUsedThisYear(dataModule(), IssueKind, documentKey(), number, qryDoc->field(QStringLiteral("DAT1")).asDate()))
         throw UserError(QStringLiteral("Такой номер расходной накладной уже есть! Введите другой номер накладной."));
 }
 
@@ -406,26 +403,26 @@ Money TfrmDocOperDetailIssue::SplitByReceipts(int goods, Money quantity)
 
 bool TfrmDocOperDetailIssue::ChooseGoodsByName(QString& values)
 {
-    return TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(dataModule(), this, QStringLiteral("Выберите товар"), Money(),
-                                                          false, values);
+    return TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(dataModule(), this, QStringLiteral("Выберите товар"), Money(), false,
+                                                          values);
 }
 
 bool TfrmDocOperDetailIssue::ChooseGoodsByCode(QString& values)
 {
-    return TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(dataModule(), this, QStringLiteral("Выберите товар"),
-                                                                Money(), false, values);
+    return TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(dataModule(), this, QStringLiteral("Выберите товар"), Money(),
+                                                                false, values);
 }
 
 bool TfrmDocOperDetailIssue::ChooseGoodsFromGroup(QString& values)
 {
-    return TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(dataModule(), this, QStringLiteral("Выберите товар"),
-                                                                   Money(), false, values);
+    return TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(dataModule(), this, QStringLiteral("Выберите товар"), Money(),
+                                                                   false, values);
 }
 
 bool TfrmDocOperDetailIssue::ChooseService(QString& values)
 {
-    return TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(dataModule(), this, QStringLiteral("Выберите услугу"),
-                                                             Money(), false, values);
+    return TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(dataModule(), this, QStringLiteral("Выберите услугу"), Money(),
+                                                             false, values);
 }
 
 void TfrmDocOperDetailIssue::AddGoods(bool (TfrmDocOperDetailIssue::*choose)(QString&))
@@ -476,9 +473,9 @@ void TfrmDocOperDetailIssue::GoodsPicked(TfrmDetail_DETAIL& frame)
         if (!minus && quantity > stock) {
             if (frame.isInserting())
                 frame.qryDetail->cancel();
-            ShowWarning(this, QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
-                                  + FormatFloat(StoreOptions(dataModule()).DisplayFormat(RoundingRow::Quantity),
-                                                stock.toDouble()));
+            ShowWarning(this,
+                        QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
+                            + FormatFloat(StoreOptions(dataModule()).DisplayFormat(RoundingRow::Quantity), stock.toDouble()));
             return;
         }
     }
@@ -493,9 +490,9 @@ void TfrmDocOperDetailIssue::GoodsPicked(TfrmDetail_DETAIL& frame)
             quantity = asked;
             break;
         }
-        ShowWarning(this, QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
-                              + FormatFloat(StoreOptions(dataModule()).DisplayFormat(RoundingRow::Quantity),
-                                            stock.toDouble()));
+        ShowWarning(this,
+                    QStringLiteral("Указанного количества товара на складе нет.\rКоличество товара на складе: ")
+                        + FormatFloat(StoreOptions(dataModule()).DisplayFormat(RoundingRow::Quantity), stock.toDouble()));
     }
     if (frame.isInserting())
         frame.qryDetail->cancel();

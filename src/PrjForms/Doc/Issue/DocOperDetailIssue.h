@@ -74,7 +74,7 @@ public:
     void EnableExchangeExport();
 
     QAction* mnitAddService = nullptr;
-    QAction* actShipRequests = nullptr;   // "Из заявок"
+    QAction* actShipRequests = nullptr; // "Из заявок"
     QAction* actExport = nullptr;
     QMenu* ppmnExport = nullptr;
     QAction* mnitExportSpreadsheet = nullptr;

@@ -19,12 +19,12 @@ struct IssueSheetData {
         QString unit;
         QString code;
         Money quantity;
-        Money price;   // release price
+        Money price; // release price
     };
     QString number;
     QDate date;
     QString buyer;
-    bool withCodes = false;   // the "Код товара" column ("Use_Barcodes")
+    bool withCodes = false; // the "Код товара" column ("Use_Barcodes")
     QList<Line> lines;
 };
 

@@ -57,7 +57,7 @@ QIcon PartlyPaidIcon()
 // Paints the rows' backgrounds and the payment mark into the first column.
 class PaidRowDelegate : public QStyledItemDelegate {
 public:
-    PaidRowDelegate(const TfrmDocBrowserPaid& page, QObject* parent) : QStyledItemDelegate(parent), m_page(page) {}
+    PaidRowDelegate(const TfrmDocBrowserPaid& page, QObject* parent) : QStyledItemDelegate(parent), m_page(page) { }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -71,9 +71,14 @@ public:
             return;
         QIcon icon;
         switch (m_page.RowPaymentMark(index.row())) {
-        case TfrmDocBrowserPaid::PayMark::Unpaid: icon = UnpaidIcon(); break;
-        case TfrmDocBrowserPaid::PayMark::PartlyPaid: icon = PartlyPaidIcon(); break;
-        case TfrmDocBrowserPaid::PayMark::None: return;
+        case TfrmDocBrowserPaid::PayMark::Unpaid:
+            icon = UnpaidIcon();
+            break;
+        case TfrmDocBrowserPaid::PayMark::PartlyPaid:
+            icon = PartlyPaidIcon();
+            break;
+        case TfrmDocBrowserPaid::PayMark::None:
+            return;
         }
         const QSize size(16, 16);
         const QRect target(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
@@ -107,7 +112,7 @@ TfrmDocBrowserPaid::TfrmDocBrowserPaid(TdtmdlDataStoreProto& dm, const TDocPayme
     band->addWidget(lblPayFilter);
     band->addWidget(cmbxPayFilter);
     if (auto* bands = qobject_cast<QBoxLayout*>(clbrOptions->layout()))
-        bands->insertWidget(std::max(0, bands->count() - 1), pnlPayFilter);   // before the closing stretch
+        bands->insertWidget(std::max(0, bands->count() - 1), pnlPayFilter); // before the closing stretch
     // Closing the list puts the focus into the grid; leaving it refreshes.
     connect(cmbxPayFilter, &QComboBox::activated, this, [this] { dbgrdBrowse->setFocus(); });
 
@@ -191,9 +196,12 @@ void TfrmDocBrowserPaid::Refresh(int key)
 TfrmDocBrowserPaid::PaymentFilter TfrmDocBrowserPaid::paymentFilter() const
 {
     switch (cmbxPayFilter->currentIndex()) {
-    case 1: return PaymentFilter::Paid;
-    case 2: return PaymentFilter::Unpaid;
-    default: return PaymentFilter::All;
+    case 1:
+        return PaymentFilter::Paid;
+    case 2:
+        return PaymentFilter::Unpaid;
+    default:
+        return PaymentFilter::All;
     }
 }
 
@@ -250,8 +258,8 @@ bool TfrmDocBrowserPaid::CurrentAmounts(Money& amount, Money& paid) const
 {
     if (currentKey() == 0)
         return false;
-    if (!DocumentAmount(qryBrowse->field(QStringLiteral("SUCH")).asMoney(),
-                        qryBrowse->field(QStringLiteral("SPROD")).asMoney(), amount))
+    if (!DocumentAmount(qryBrowse->field(QStringLiteral("SUCH")).asMoney(), qryBrowse->field(QStringLiteral("SPROD")).asMoney(),
+                        amount))
         return false;
     paid = qryBrowse->field(QStringLiteral("SUM1")).asMoney();
     return true;
@@ -277,7 +285,7 @@ QList<int> TfrmDocBrowserPaid::PrepaymentsOf(int partnerKey) const
 QString TfrmDocBrowserPaid::PrepaymentPurpose(int partnerKey) const
 {
     return QStringLiteral("Предоплата. ")
-           + dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), partnerKey);
+        + dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), partnerKey);
 }
 
 QString TfrmDocBrowserPaid::CurrentPartnerName() const
@@ -326,8 +334,9 @@ void TfrmDocBrowserPaid::Pay()
     dialog->ShowMaximized = false;
     dialog->actOpen->setText(QStringLiteral("Выбрать"));
     dialog->CloseAfterChoice = true;
-    SetGridColumns(dialog->dbgrdSelect, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 70},
-                                         {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 70}});
+    SetGridColumns(dialog->dbgrdSelect,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 70},
+                    {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 70}});
     dialog->qrySelect->sql = QStringList{QStringLiteral("SELECT O.PRKEY,O.DAT1,O.SUM1"), QStringLiteral("FROM OPER O"),
                                          QStringLiteral("WHERE O.TYP=:TYP and O.LPART=:LPART and O.LREASON=0")};
     dialog->qrySelect->setParam(QStringLiteral("TYP"), m_kinds.prepayKind);

@@ -78,12 +78,12 @@ public:
     QWidget* pnlPayFilter = nullptr;
     QLabel* lblPayFilter = nullptr;
     QComboBox* cmbxPayFilter = nullptr;
-    QAction* mnitPayFilter = nullptr;     // "Фильтр оплаты" (Ctrl+J)
-    QToolButton* btnPay = nullptr;        // "Заплатили" with its menu
+    QAction* mnitPayFilter = nullptr; // "Фильтр оплаты" (Ctrl+J)
+    QToolButton* btnPay = nullptr; // "Заплатили" with its menu
     QMenu* pmnPay = nullptr;
-    QAction* mnitPay = nullptr;           // "Заплатили"
-    QAction* mnitCancelPay = nullptr;     // "Отменить последнюю проплату"
-    QAction* mnitPrepay = nullptr;        // "Предоплата"
+    QAction* mnitPay = nullptr; // "Заплатили"
+    QAction* mnitCancelPay = nullptr; // "Отменить последнюю проплату"
+    QAction* mnitPrepay = nullptr; // "Предоплата"
 
 protected:
     // The amount to pay of a document from its SUCH and SPROD; false when

@@ -29,8 +29,8 @@ bool ApplyPrepaymentToDocument(TdtmdlDataStoreProto& dm, QWidget* owner, const T
         ShowErrorMessage(owner, e);
         return false;
     }
-    ShowWarning(owner, PaymentMsg::PrepaymentTaken + SystemDateText(use.date) + PaymentMsg::PrepaymentSum
-                           + MoneyText(use.amount));
+    ShowWarning(owner,
+                PaymentMsg::PrepaymentTaken + SystemDateText(use.date) + PaymentMsg::PrepaymentSum + MoneyText(use.amount));
     return true;
 }
 
@@ -54,8 +54,8 @@ bool EnterPrepayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPayment
     return true;
 }
 
-bool CancelLastPayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPaymentKinds& kinds, int documentKey,
-                       int partnerKey, const QList<TPaymentReportGuard>& guards)
+bool CancelLastPayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPaymentKinds& kinds, int documentKey, int partnerKey,
+                       const QList<TPaymentReportGuard>& guards)
 {
     try {
         const std::optional<trade::PaymentRow> payment = trade::FindLastPayment(dm, kinds, documentKey, partnerKey);
@@ -65,8 +65,8 @@ bool CancelLastPayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPayme
         }
         trade::CheckPaymentNotReported(dm, *payment, guards);
         const QString question = (payment->prepayment ? PaymentMsg::LastPrepayment : PaymentMsg::LastPayment)
-                               + SystemDateText(payment->date) + PaymentMsg::OnSum + MoneyText(payment->sum)
-                               + (payment->prepayment ? PaymentMsg::CancelPrepayment : PaymentMsg::CancelPayment);
+            + SystemDateText(payment->date) + PaymentMsg::OnSum + MoneyText(payment->sum)
+            + (payment->prepayment ? PaymentMsg::CancelPrepayment : PaymentMsg::CancelPayment);
         if (Messages().question(owner, PaymentMsg::CancelCaption, question, MessageService::Ok | MessageService::Cancel,
                                 MessageService::Ok)
             != MessageService::Ok)

@@ -35,5 +35,5 @@ bool EnterPrepayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPayment
 // whichever is newer: "Оплаты не найдено." when there is none; refuses one that
 // a saved report covers; asks, and deletes the row on OK (the database then
 // lowers the paid document's SUM1). True when a row was deleted.
-bool CancelLastPayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPaymentKinds& kinds, int documentKey,
-                       int partnerKey, const QList<TPaymentReportGuard>& guards);
+bool CancelLastPayment(TdtmdlDataStoreProto& dm, QWidget* owner, const TDocPaymentKinds& kinds, int documentKey, int partnerKey,
+                       const QList<TPaymentReportGuard>& guards);

@@ -35,8 +35,7 @@ QString MoneyText(Money value)
 
 } // namespace
 
-TfrmOperPay::TfrmOperPay(QWidget* owner)
-    : TfrmFormUseWndParent(owner)
+TfrmOperPay::TfrmOperPay(QWidget* owner) : TfrmFormUseWndParent(owner)
 {
     setObjectName(QStringLiteral("frmOperPay"));
     setWindowTitle(QStringLiteral("Оплата"));
@@ -54,7 +53,7 @@ TfrmOperPay::TfrmOperPay(QWidget* owner)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-        btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 
@@ -105,16 +104,16 @@ void TfrmOperPay::btnOkClick()
     bool amountOk = false;
     const Money amount = Money::parse(edtSum->text(), &amountOk);
     if (!date.isValid() || !amountOk) {
-        const int answer = Messages().question(this, PaymentMsg::WrongDataCaption, PaymentMsg::WrongData,
-                                               MessageService::Ok | MessageService::Cancel, MessageService::Ok,
-                                               MessageService::Kind::Warning);
+        const int answer
+            = Messages().question(this, PaymentMsg::WrongDataCaption, PaymentMsg::WrongData,
+                                  MessageService::Ok | MessageService::Cancel, MessageService::Ok, MessageService::Kind::Warning);
         if (answer == MessageService::Cancel)
             reject();
         return;
     }
     if (m_paymentMode && amount > m_owed) {
-        Messages().question(this, PaymentMsg::OverpaymentCaption, PaymentMsg::Overpayment, MessageService::Ok,
-                            MessageService::Ok, MessageService::Kind::Warning);
+        Messages().question(this, PaymentMsg::OverpaymentCaption, PaymentMsg::Overpayment, MessageService::Ok, MessageService::Ok,
+                            MessageService::Kind::Warning);
         setAmount(m_owed);
         edtSum->setFocus();
         return;
@@ -147,8 +146,7 @@ bool TfrmOperPay::AskPaymentSum(QWidget* owner, const QString& caption, QDate& d
     return true;
 }
 
-bool TfrmOperPay::Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog,
-                      const trade::PaymentRule& rule)
+bool TfrmOperPay::Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog, const trade::PaymentRule& rule)
 {
     try {
         const trade::PaymentDue due = trade::ReadPaymentDue(dm, key, rule);
@@ -172,8 +170,7 @@ bool TfrmOperPay::PayDocument(TdtmdlDataStoreProto& dm, QWidget* owner, int key)
     return Pay(dm, owner, key, dialog, trade::SalePaymentRule());
 }
 
-TfrmOperPayHuckster::TfrmOperPayHuckster(QWidget* owner)
-    : TfrmOperPay(owner)
+TfrmOperPayHuckster::TfrmOperPayHuckster(QWidget* owner) : TfrmOperPay(owner)
 {
     setObjectName(QStringLiteral("frmOperPayHuckster"));
 }

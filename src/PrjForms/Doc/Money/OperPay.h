@@ -67,8 +67,7 @@ protected:
     int Run();
 
     // Offers what is owed on the document, asks, and records the payment.
-    static bool Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog,
-                    const trade::PaymentRule& rule);
+    static bool Pay(TdtmdlDataStoreProto& dm, QWidget* owner, int key, TfrmOperPay& dialog, const trade::PaymentRule& rule);
 
 private:
     bool m_paymentMode = false;

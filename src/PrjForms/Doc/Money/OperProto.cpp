@@ -285,8 +285,7 @@ void TfrmOperProto::ApplyMode()
         edtNum->setFocus();
     } else {
         SetEditable(false);
-        const std::optional<trade::MoneyDocument> stored =
-            trade::ReadMoneyDocument(m_dm, m_request->key, DocumentKind());
+        const std::optional<trade::MoneyDocument> stored = trade::ReadMoneyDocument(m_dm, m_request->key, DocumentKind());
         if (!stored)
             throw UserError(MoneyMsg::DocumentMissing);
         m_doc = *stored;
@@ -344,10 +343,14 @@ trade::MoneyDocument TfrmOperProto::document() const
     d.amount.reset();
     Money amount;
     switch (ReadTypedNumber(edtSum->text(), amount)) {
-    case TypedNumber::Ok: d.amount = amount; break;
+    case TypedNumber::Ok:
+        d.amount = amount;
+        break;
     // Refused before anything is written, in the editors' words; the text stays.
-    case TypedNumber::TooLarge: throw UserError(Msg::NumberTooLarge.arg(edtSum->text().trimmed()));
-    default: break;
+    case TypedNumber::TooLarge:
+        throw UserError(Msg::NumberTooLarge.arg(edtSum->text().trimmed()));
+    default:
+        break;
     }
     CollectHeader(d);
     return d;
@@ -369,8 +372,8 @@ void TfrmOperProto::ReasonLeft(const QString& text)
         } else if (const QList<TPartnerBox::Partner> exact = cmbReason->exactMatches(text); !exact.isEmpty()) {
             key = exact.first().second;
         } else if (!text.trimmed().isEmpty()) {
-            if (Messages().question(this, QString(), MoneyMsg::NewReasonQuestion,
-                                    MessageService::Ok | MessageService::Cancel, MessageService::Ok)
+            if (Messages().question(this, QString(), MoneyMsg::NewReasonQuestion, MessageService::Ok | MessageService::Cancel,
+                                    MessageService::Ok)
                 == MessageService::Ok) {
                 int created = 0;
                 if (ReasonDialog()->AddByName(text, created)) {
@@ -424,8 +427,7 @@ void TfrmOperProto::Correct()
         return;
     RunCommand([this] {
         // From what is stored now: another workstation may have changed it.
-        const std::optional<trade::MoneyDocument> stored =
-            trade::ReadMoneyDocument(m_dm, documentKey(), DocumentKind());
+        const std::optional<trade::MoneyDocument> stored = trade::ReadMoneyDocument(m_dm, documentKey(), DocumentKind());
         if (!stored)
             throw UserError(MoneyMsg::DocumentMissing);
         m_doc = *stored;
@@ -474,7 +476,7 @@ void TfrmOperProto::Delete()
     const int answer = Messages().question(this, MoneyMsg::DeleteCaption, MoneyMsg::DeleteQuestion,
                                            MessageService::Yes | MessageService::No, MessageService::No);
     if (answer == MessageService::Yes && RunCommand([this] { trade::DeleteMoneyDocument(m_dm, m_doc); }))
-        m_historyWritten = true;   // a deleted document has no history
+        m_historyWritten = true; // a deleted document has no history
     m_closeWithoutQuestion = true;
     CloseEditor();
 }
@@ -579,9 +581,9 @@ void TfrmOperProto::closeEvent(QCloseEvent* event)
         return;
     }
     if (headerEditable() && !m_closeWithoutQuestion
-        && Messages().question(this, MoneyMsg::CloseCaption, MoneyMsg::CloseQuestion,
-                               MessageService::Yes | MessageService::No, MessageService::No)
-               != MessageService::Yes) {
+        && Messages().question(this, MoneyMsg::CloseCaption, MoneyMsg::CloseQuestion, MessageService::Yes | MessageService::No,
+                               MessageService::No)
+            != MessageService::Yes) {
         event->ignore();
         return;
     }
@@ -619,7 +621,7 @@ void TfrmPayment::ApplyMode()
         actCorrect->setVisible(false);
 }
 
-void TfrmPayment::PrintChosenForm(int, bool) {}
+void TfrmPayment::PrintChosenForm(int, bool) { }
 
 QStringList TfrmPayment::PrintFormList() const
 {

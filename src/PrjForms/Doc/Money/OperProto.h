@@ -103,7 +103,7 @@ public:
     QAction* actHelp = nullptr;
     QAction* actWhatsThis = nullptr;
     QAction* actClose = nullptr;
-    QWidget* pnlHeader = nullptr;   // the header; its fields are enabled while editing
+    QWidget* pnlHeader = nullptr; // the header; its fields are enabled while editing
     QLabel* lblDocName = nullptr;
     QLineEdit* edtNum = nullptr;
     QLabel* lblFrom = nullptr;
@@ -122,7 +122,7 @@ protected:
     virtual void CollectHeader(trade::MoneyDocument& document) const { (void)document; }
     virtual void ShowOwnFields(const trade::MoneyDocument& document) { (void)document; }
     // After LREASON changed.
-    virtual void ReasonChanged() {}
+    virtual void ReasonChanged() { }
     // Enter in the amount field.
     virtual void AmountEntered();
     // Records the visit once per window (only with a logged-on user).

@@ -26,7 +26,7 @@ const QString kAllReasons = QStringLiteral("Показывать все типы
 // keep the normal colours.
 class PartnerRowDelegate : public QStyledItemDelegate {
 public:
-    PartnerRowDelegate(const TfrmPayBrowser& page, QObject* parent) : QStyledItemDelegate(parent), m_page(page) {}
+    PartnerRowDelegate(const TfrmPayBrowser& page, QObject* parent) : QStyledItemDelegate(parent), m_page(page) { }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -111,10 +111,11 @@ TfrmPayBrowser::TfrmPayBrowser(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmD
         if (Field* sum = qryBrowse->findField(QStringLiteral("SUM1")))
             sum->displayFormat = QStringLiteral("#0.00");
     });
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
-                                 {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
-                                 {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
-                                 {kReasonText, Qt::AlignLeft, QStringLiteral("Тип расхода"), 450}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 90},
+                    {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
+                    {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 110},
+                    {kReasonText, Qt::AlignLeft, QStringLiteral("Тип расхода"), 450}});
     dbgrdBrowse->setItemDelegate(new PartnerRowDelegate(*this, dbgrdBrowse));
     UpdateReasonMenu();
 }
@@ -159,7 +160,7 @@ void TfrmPayBrowser::ShowTotals()
                    {Qt::AlignLeft, Qt::AlignRight});
 }
 
-void TfrmPayBrowser::FillPartnerList(const QString&) {}
+void TfrmPayBrowser::FillPartnerList(const QString&) { }
 
 void TfrmPayBrowser::CalcFields(Query& query)
 {

@@ -63,10 +63,10 @@ public:
     QLineEdit* edtReasonFilter = nullptr;
     QToolButton* tlbtnReasonFilter = nullptr;
     QMenu* pmnReasonFilter = nullptr;
-    QAction* mnitAllReasons = nullptr;     // "Показывать все типы"
-    QAction* mnitOneReason = nullptr;      // "Показывать только \"…\""
-    QAction* mnitFilter = nullptr;         // pop-up "Фильтр" (Ctrl+F)
-    QAction* mnitReasonSwitch = nullptr;   // pop-up switch (Ctrl+O)
+    QAction* mnitAllReasons = nullptr; // "Показывать все типы"
+    QAction* mnitOneReason = nullptr; // "Показывать только \"…\""
+    QAction* mnitFilter = nullptr; // pop-up "Фильтр" (Ctrl+F)
+    QAction* mnitReasonSwitch = nullptr; // pop-up switch (Ctrl+O)
 
 protected:
     // The conditions of the reason filter after the period's.

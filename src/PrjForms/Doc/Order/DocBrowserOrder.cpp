@@ -17,11 +17,12 @@ TfrmDocBrowserOrder::TfrmDocBrowserOrder(TdtmdlDataStoreProto& dm, QWidget* owne
     setPartnerBarVisible(true);
     setTotalsBarVisible(true);
     qryBrowse->addCalculatedField(QStringLiteral("State"), fb::ValueKind::Text);
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
-                                 {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
-                                 {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Покупатель"), 400},
-                                 {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Сумма"), 100},
-                                 {QStringLiteral("State"), Qt::AlignLeft, QStringLiteral("Состояние"), 100}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата"), 80},
+                    {QStringLiteral("NUM"), Qt::AlignLeft, QStringLiteral("№ докум."), 90},
+                    {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Покупатель"), 400},
+                    {QStringLiteral("SPROD"), Qt::AlignRight, QStringLiteral("Сумма"), 100},
+                    {QStringLiteral("State"), Qt::AlignLeft, QStringLiteral("Состояние"), 100}});
     dbgrdBrowse->rowColors = [this](int row, bool selected) {
         const State state = RowState(row);
         if (state == State::Archived)
@@ -62,9 +63,12 @@ TfrmDocBrowserOrder::State TfrmDocBrowserOrder::StateOf(int int1, int int2)
 QString TfrmDocBrowserOrder::StateText(State state)
 {
     switch (state) {
-    case State::Archived: return QStringLiteral("В архиве");
-    case State::Postponed: return QStringLiteral("Отложена");
-    case State::InWork: break;
+    case State::Archived:
+        return QStringLiteral("В архиве");
+    case State::Postponed:
+        return QStringLiteral("Отложена");
+    case State::InWork:
+        break;
     }
     return QStringLiteral("В работе");
 }
@@ -88,6 +92,6 @@ void TfrmDocBrowserOrder::CalcFields(Query& query)
 
 void TfrmDocBrowserOrder::ShowTotals()
 {
-    SetTotalPanels({QStringLiteral("Итого"), FormatFloat(QStringLiteral("#0.00"), TotalSPROD.toDouble()), QString()},
-                   {0, 120, 0}, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
+    SetTotalPanels({QStringLiteral("Итого"), FormatFloat(QStringLiteral("#0.00"), TotalSPROD.toDouble()), QString()}, {0, 120, 0},
+                   {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
 }

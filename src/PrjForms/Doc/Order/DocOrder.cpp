@@ -66,13 +66,14 @@ TfrmDocOrder::TfrmDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOp
 
     actPostpone = AddCommand(QStringLiteral("Отложить"), QStringLiteral("Отложить или продолжить обработку заявки"), 5082);
     connect(actPostpone, &QAction::triggered, this, [this] { RunCommand([this] { TogglePostponed(); }); });
-    actArchive = AddCommand(QStringLiteral("В архив"), QStringLiteral("Окончательно исключить заявку из дальнейшей обработки"),
-                            5082);
+    actArchive
+        = AddCommand(QStringLiteral("В архив"), QStringLiteral("Окончательно исключить заявку из дальнейшей обработки"), 5082);
     connect(actArchive, &QAction::triggered, this, [this] { RunCommand([this] { PutIntoArchive(); }); });
 
     actImport = AddCommand(QStringLiteral("Импорт"), QString(), 5013);
     ppmnImport = new QMenu(this);
-    mnitImportSpreadsheet = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
+    mnitImportSpreadsheet
+        = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
     mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
     mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
     mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
@@ -83,8 +84,7 @@ TfrmDocOrder::TfrmDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOp
                 ImportFromExchange(trade::ExchangeKind::Order, transport, trade::RequestPricing(dataModule()));
             });
         });
-    connect(actImport, &QAction::triggered, this,
-            [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
+    connect(actImport, &QAction::triggered, this, [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
     connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] { RunCommand([this] { ImportFromSpreadsheet(); }); });
 
     frmDetailMain->ppmnDetail->addSeparator();
@@ -206,7 +206,8 @@ void TfrmDocOrder::PutIntoArchive()
         return;
     const int answer = Messages().question(
         this, QStringLiteral("Положить в архив"),
-        QStringLiteral("Заявка будет закрыта навсегда для дальнейшей обработки.\rВы уверенны что хотите ее закрыть (положить в архив)?"),
+        QStringLiteral(
+            "Заявка будет закрыта навсегда для дальнейшей обработки.\rВы уверенны что хотите ее закрыть (положить в архив)?"),
         MessageService::Yes | MessageService::No, MessageService::No);
     if (answer != MessageService::Yes)
         return;

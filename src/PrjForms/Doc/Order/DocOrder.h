@@ -66,15 +66,15 @@ public:
     // "Заявил", "Получил", base price, its sum, percent, offered price, its sum.
     static QList<struct TGridColumn> LineColumns(bool purchasePrices);
 
-    QAction* actPostpone = nullptr;    // "Отложить" / "Продолжить"
-    QAction* actArchive = nullptr;     // "В архив"
-    QAction* actImport = nullptr;      // "Импорт"
+    QAction* actPostpone = nullptr; // "Отложить" / "Продолжить"
+    QAction* actArchive = nullptr; // "В архив"
+    QAction* actImport = nullptr; // "Импорт"
     QMenu* ppmnImport = nullptr;
     QAction* mnitImportSpreadsheet = nullptr;
     QAction* mnitImportLocal = nullptr;
     QAction* mnitImportFtp = nullptr;
     QAction* mnitImportFlash = nullptr;
-    QAction* mnitToggleLine = nullptr;  // "Закрыть / открыть позицию" (F3)
+    QAction* mnitToggleLine = nullptr; // "Закрыть / открыть позицию" (F3)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -56,8 +56,12 @@ void TfrmImportDocOrder::Setup(int buyer, const QString& buyerName, const QStrin
 
 bool TfrmImportDocOrder::Process()
 {
-    sheets::ImportColumns columns{edtName->text(), edtUnit->text(), edtQuantity->text(), edtPrice->text(),
-                                  chkImportPrice->isChecked()};
+    sheets::ImportColumns columns;
+    columns.name = edtName->text();
+    columns.unit = edtUnit->text();
+    columns.quantity = edtQuantity->text();
+    columns.price = edtPrice->text();
+    columns.withPrice = chkImportPrice->isChecked();
     if (!sheets::ImportColumnsValid(columns)) {
         WarnBadColumns();
         return false;
@@ -73,8 +77,7 @@ bool TfrmImportDocOrder::Process()
 void TfrmImportDocOrder::SaveColumns()
 {
     trade::WriteRequestImportSettings(
-        m_dm, m_partner,
-        {edtName->text(), edtUnit->text(), edtQuantity->text(), edtPrice->text(), chkImportPrice->isChecked()});
+        m_dm, m_partner, {edtName->text(), edtUnit->text(), edtQuantity->text(), edtPrice->text(), chkImportPrice->isChecked()});
 }
 
 void ImportRequest(TfrmDocOrder& editor)
@@ -85,8 +88,7 @@ void ImportRequest(TfrmDocOrder& editor)
         throw UserError(QStringLiteral("Не указан поставщик!\rУкажите поставщика и проимпортируйте документ заново."));
     RunSpreadsheetImport<TfrmImportDocOrder>(
         editor, dm, [&](TfrmImportDocOrder& window, const QString& fileName, ImportProgram program) {
-            window.Setup(buyer, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), buyer), fileName,
-                         program);
+            window.Setup(buyer, dm.ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), buyer), fileName, program);
             window.OnLines = [&editor](const QList<TImportedRequestLine>& lines, bool importPrice) {
                 editor.AddImportedLines(lines, importPrice);
             };

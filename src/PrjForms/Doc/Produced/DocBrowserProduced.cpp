@@ -56,7 +56,7 @@ void TfrmDocBrowserProduced::BuildQuery()
 
 void TfrmDocBrowserProduced::ShowTotals()
 {
-    SetTotalPanels({QStringLiteral("По себестоим."), FormatFloat(QStringLiteral("#0.00"), TotalSPROD.toDouble()),
-                    QString(), QString()},
-                   {120, 120, 120, 120}, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight});
+    SetTotalPanels(
+        {QStringLiteral("По себестоим."), FormatFloat(QStringLiteral("#0.00"), TotalSPROD.toDouble()), QString(), QString()},
+        {120, 120, 120, 120}, {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight});
 }

@@ -99,16 +99,16 @@ TfrmDocProduced::TfrmDocProduced(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
                                                 QStringLiteral("  and T.PRKEY=D.TVR"), QStringLiteral("ORDER BY T.LNAM")};
 
     SetGridColumns(frmDetailMain->dbgrdDetail, ProducedColumns(QString()));
-    SetGridColumns(frmDetailSpis->dbgrdDetail, {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
-                                                {QStringLiteral("KOL"), Qt::AlignRight},
-                                                {QStringLiteral("UCH"), Qt::AlignRight},
-                                                {QStringLiteral("SUch"), Qt::AlignRight, QStringLiteral("Сумма")},
-                                                {QStringLiteral("PROD"), Qt::AlignRight},
-                                                {QStringLiteral("SProd"), Qt::AlignRight, QStringLiteral("Сумма")}});
-    frmDetailMain->setStatusPanels(
-        {QStringLiteral("Позиций:"), QString(), QStringLiteral("По продажной цене:"), QString()});
-    frmDetailSpis->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По закупочной цене:"),
-                                    QString(), QStringLiteral("По продажной цене:"), QString()});
+    SetGridColumns(frmDetailSpis->dbgrdDetail,
+                   {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
+                    {QStringLiteral("KOL"), Qt::AlignRight},
+                    {QStringLiteral("UCH"), Qt::AlignRight},
+                    {QStringLiteral("SUch"), Qt::AlignRight, QStringLiteral("Сумма")},
+                    {QStringLiteral("PROD"), Qt::AlignRight},
+                    {QStringLiteral("SProd"), Qt::AlignRight, QStringLiteral("Сумма")}});
+    frmDetailMain->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По продажной цене:"), QString()});
+    frmDetailSpis->setStatusPanels({QStringLiteral("Позиций:"), QString(), QStringLiteral("По закупочной цене:"), QString(),
+                                    QStringLiteral("По продажной цене:"), QString()});
 
     qrySpis = new Query(*tractDoc, this);
 
@@ -161,21 +161,21 @@ void TfrmDocProduced::InitEditor()
     main.OnEditableChanged = [this](TfrmDetail& frame) { SetProducedColumns(frame); };
     main.OnBeforeDeleteLine = [this](Query& lines, int) { return ZeroBeforeDelete(lines); };
     // A line refused is explained here by its recipe, not by the frame.
-    main.OnLineUpdateError = [this](Query& lines, const fb::Error&, TfrmDetail::UpdateAction& action,
-                                    TfrmDetail::UpdateKind kind) {
-        if (kind == TfrmDetail::UpdateKind::Delete)
-            return;
-        const Money units = lines.field(QStringLiteral("KOL")).asMoney();
-        if (units == Money())
-            return;
-        action = TfrmDetail::UpdateAction::Abort;
-        m_refusedArticle = int(lines.field(QStringLiteral("TVR")).asInteger());
-        m_refusedUnits = units;
-        m_refusedLine = int(lines.field(QStringLiteral("PRKEY")).asInteger());
-        // Explained once the frame is back on the line.
-        if (!m_writingQuantity)
-            QTimer::singleShot(0, this, [this] { ExplainShortage(); });
-    };
+    main.OnLineUpdateError
+        = [this](Query& lines, const fb::Error&, TfrmDetail::UpdateAction& action, TfrmDetail::UpdateKind kind) {
+              if (kind == TfrmDetail::UpdateKind::Delete)
+                  return;
+              const Money units = lines.field(QStringLiteral("KOL")).asMoney();
+              if (units == Money())
+                  return;
+              action = TfrmDetail::UpdateAction::Abort;
+              m_refusedArticle = int(lines.field(QStringLiteral("TVR")).asInteger());
+              m_refusedUnits = units;
+              m_refusedLine = int(lines.field(QStringLiteral("PRKEY")).asInteger());
+              // Explained once the frame is back on the line.
+              if (!m_writingQuantity)
+                  QTimer::singleShot(0, this, [this] { ExplainShortage(); });
+          };
     // Articles only, and none made from the picker.
     main.pickerClass = QStringLiteral("TfrmKibitzDBGridTvrCalc");
     main.newGoodsDialog = nullptr;
@@ -209,9 +209,9 @@ void TfrmDocProduced::ConfigureQueries()
     Query& s = *qrySpis;
     s.sql = QStringList{QStringLiteral("SELECT * FROM OPER O"), QStringLiteral("WHERE PRKEY=:PRKEY"),
                         QStringLiteral("and TYP=:TYP")};
-    s.insertSql = trade::InsertHeaderSql({QStringLiteral("PRKEY"), QStringLiteral("TYP"), QStringLiteral("NUM"),
-                                          QStringLiteral("DAT1"), QStringLiteral("LPART"), QStringLiteral("SUCH"),
-                                          QStringLiteral("SPROD")});
+    s.insertSql
+        = trade::InsertHeaderSql({QStringLiteral("PRKEY"), QStringLiteral("TYP"), QStringLiteral("NUM"), QStringLiteral("DAT1"),
+                                  QStringLiteral("LPART"), QStringLiteral("SUCH"), QStringLiteral("SPROD")});
     s.modifySql = trade::ModifyHeaderSql({QStringLiteral("NUM"), QStringLiteral("DAT1"), QStringLiteral("LPART"),
                                           QStringLiteral("SUCH"), QStringLiteral("SPROD")});
     s.deleteSql = QStringList{QStringLiteral("DELETE FROM OPER WHERE PRKEY=:OLD_PRKEY")};

@@ -39,7 +39,7 @@ public:
     // database holds them, read in the saving transaction.
     void WriteSums() override;
     // The header's purchase sum is the write-off's, known when saved.
-    void FollowLineTotals() override {}
+    void FollowLineTotals() override { }
     void PrintStandard() override;
     // "Печать": an editable document is saved first and then shown for
     // viewing; the standard forms are printed when they are in use. There

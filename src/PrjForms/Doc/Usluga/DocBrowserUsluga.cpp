@@ -11,9 +11,10 @@ TfrmDocBrowserUsluga::TfrmDocBrowserUsluga(TdtmdlDataStoreProto& dm, QWidget* ow
     setWindowTitle(caption());
     setEditorClassName(QStringLiteral("TfrmDocOperDetailUsluga"));
     AddCommentField();
-    SetGridColumns(dbgrdBrowse, {{QStringLiteral("DAT1"), Qt::AlignHCenter, QStringLiteral("Дата докум."), 103},
-                                 {QStringLiteral("NUM"), Qt::AlignHCenter, QStringLiteral("№ докум."), 174},
-                                 {QStringLiteral("Comment"), Qt::AlignHCenter, QStringLiteral("Комментарий"), 367}});
+    SetGridColumns(dbgrdBrowse,
+                   {{QStringLiteral("DAT1"), Qt::AlignHCenter, QStringLiteral("Дата докум."), 103},
+                    {QStringLiteral("NUM"), Qt::AlignHCenter, QStringLiteral("№ докум."), 174},
+                    {QStringLiteral("Comment"), Qt::AlignHCenter, QStringLiteral("Комментарий"), 367}});
 }
 
 TfrmDocBrowserUsluga::~TfrmDocBrowserUsluga() = default;

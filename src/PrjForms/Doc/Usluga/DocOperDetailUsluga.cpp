@@ -29,21 +29,21 @@ int ColumnOf(TDBGrid* grid, const QString& field)
 
 } // namespace
 
-TfrmDocOperDetailUsluga::TfrmDocOperDetailUsluga(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmDocOperDetailGoods(dm, owner)
+TfrmDocOperDetailUsluga::TfrmDocOperDetailUsluga(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOperDetailGoods(dm, owner)
 {
     lblDocName->setText(QStringLiteral("Прейскурант цен на услуги №"));
     edtComment = AddHeaderGroup(QStringLiteral("Комментарий"), grpComment, QStringLiteral("edtComment"));
     // The comment takes the room the partner box would have.
     headerLayout->setStretchFactor(grpComment, 1);
-    SetGridColumns(frmDetailMain->dbgrdDetail, {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
-                                                {QStringLiteral("BARCODE")},
-                                                {QStringLiteral("KOL"), Qt::AlignRight},
-                                                {QStringLiteral("UCH"), Qt::AlignRight},
-                                                {QStringLiteral("SUch"), Qt::AlignRight},
-                                                {QStringLiteral("PERC"), Qt::AlignRight},
-                                                {QStringLiteral("PROD"), Qt::AlignRight, QStringLiteral("Цена")},
-                                                {QStringLiteral("SProd"), Qt::AlignRight}});
+    SetGridColumns(frmDetailMain->dbgrdDetail,
+                   {{QStringLiteral("FullName"), Qt::AlignLeft, QString(), 300},
+                    {QStringLiteral("BARCODE")},
+                    {QStringLiteral("KOL"), Qt::AlignRight},
+                    {QStringLiteral("UCH"), Qt::AlignRight},
+                    {QStringLiteral("SUch"), Qt::AlignRight},
+                    {QStringLiteral("PERC"), Qt::AlignRight},
+                    {QStringLiteral("PROD"), Qt::AlignRight, QStringLiteral("Цена")},
+                    {QStringLiteral("SProd"), Qt::AlignRight}});
 }
 
 TfrmDocOperDetailUsluga::~TfrmDocOperDetailUsluga() = default;
@@ -52,9 +52,8 @@ void TfrmDocOperDetailUsluga::InitEditor()
 {
     TfrmDocOperDetailGoods::InitEditor();
     frmDetailMain->OnLinesCounted = [this](TfrmDetail& frame) { ShowDocumentTotals(frame); };
-    frmDetailMain->newGoodsDialog = [](TdtmdlDataStoreProto& dm, QWidget* owner) -> TfrmVocsInsert* {
-        return new TfrmVocsInsertUsluga(dm, owner);
-    };
+    frmDetailMain->newGoodsDialog
+        = [](TdtmdlDataStoreProto& dm, QWidget* owner) -> TfrmVocsInsert* { return new TfrmVocsInsertUsluga(dm, owner); };
     setDocumentKind(1);
     setHelpContext(4);
     TDBGrid* grid = frmDetailMain->dbgrdDetail;

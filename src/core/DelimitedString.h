@@ -8,7 +8,9 @@
 class TDelimitedString {
 public:
     explicit TDelimitedString(const QString& text = QString(), QChar delimiter = QLatin1Char(','))
-        : m_text(text), m_delimiter(delimiter) {}
+        : m_text(text), m_delimiter(delimiter)
+    {
+    }
 
     const QString& text() const { return m_text; }
     QChar delimiter() const { return m_delimiter; }

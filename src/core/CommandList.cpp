@@ -1,4 +1,4 @@
-#include "database/CommandList.h"
+#include "core/CommandList.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void TCommandList::runLine(const QString& line) const
             return;
         const qsizetype close = line.indexOf(QLatin1Char(')'), pos);
         if (close < 0)
-            throw ECommandParserError(QStringLiteral("Bracket's not found in line \"%1\" pos %2").arg(line, QString::number(pos + 1)));
+            throw ECommandParserError(
+                QStringLiteral("Bracket's not found in line \"%1\" pos %2").arg(line, QString::number(pos + 1)));
         runCommand(line.mid(pos, close - pos + 1));
         pos = close + 1;
     }

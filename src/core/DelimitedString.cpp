@@ -1,4 +1,4 @@
-#include "database/DelimitedString.h"
+#include "core/DelimitedString.h"
 
 #include <stdexcept>
 #include <string>

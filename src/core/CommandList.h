@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/CommandErrors.h"
+#include "core/CommandErrors.h"
 
 #include <QList>
 #include <QString>
