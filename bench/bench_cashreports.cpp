@@ -4,6 +4,7 @@
 // laid out and shown) against the grouped statements it reads, run alone on
 // the same period. Goal: a build within 1.5× its statements.
 #include "ReportBench.h"
+#include "core/DocKind.h"
 #include "Reports/CashReports.h"
 #include "core/Clock.h"
 #include "core/ScriptedMessages.h"
@@ -59,7 +60,7 @@ QVariant Param(const QString& name)
         return reports::PeriodStartMoment(Start);
     if (name == QLatin1String("EDAT") || name == QLatin1String("IEDAT"))
         return reports::PeriodEndMoment(End);
-    return name == QLatin1String("TYP") ? reports::CashReportKind : 0;
+    return name == QLatin1String("TYP") ? DocKind::CashReport : 0;
 }
 
 } // namespace
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     // A cash report before the period: the new ones start from its cash and ask nothing.
     reports::SavedReport previous;
     previous.key = reports::NewReportKey(dm);
-    previous.kind = reports::CashReportKind;
+    previous.kind = DocKind::CashReport;
     previous.start = Start.addMonths(-1);
     previous.end = Start.addDays(-1);
     previous.cash = Money::fromInt(1000);

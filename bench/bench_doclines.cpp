@@ -1,7 +1,7 @@
 // Document lines on the shared realistic store (bench/BenchStore.h):
 //  1. 1,000 lines of an incoming document entered through the editor's line
 //     path with the editor on screen (append, fields, post, write and commit,
-//     document totals) against plain INSERT + COMMIT of the same lines with
+//     document totals, the screen updated after every line) against plain INSERT + COMMIT of the same lines with
 //     the same triggers, in alternating pairs. Goal: at most 1.15 times.
 //  2. A line for the newest goods against a line for the oldest (the stock
 //     procedures find the card through its index). Goal: at most 1.1 times.
@@ -61,9 +61,9 @@ double editorPath(const QString& file, int round)
             break;
         }
         frame.RecountLines();
+        // What the clerk waits for: the line shown before the next is typed.
+        QApplication::processEvents();
     }
-    // The screen catches up with the lines.
-    QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
     if (frame.lineCount() != kLines)
         std::printf("editor path: %d lines shown instead of %d\n", frame.lineCount(), kLines);

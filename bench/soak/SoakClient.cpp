@@ -7,6 +7,7 @@
 // settled by looking at the store, as a user looks at the document again.
 // Every operation that committed is written into the journal.
 #include "Soak.h"
+#include "core/DocKind.h"
 
 #include "core/Clock.h"
 #include "core/Money.h"
@@ -771,7 +772,7 @@ private:
     bool stocktaking()
     {
         const QString holder = QStringLiteral("Кладовщик склада");
-        const int kind = trade::StocktakingKind;
+        const int kind = DocKind::Stocktaking;
         int key = 0;
         if (run(QStringLiteral("document.key"), [&] { key = dm().NextKey(QStringLiteral("OPER")); }) != Outcome::Done)
             return false;

@@ -19,6 +19,7 @@
 // Exit status 0 when every check passed, 77 when the day cannot run here
 // (no Firebird server, or no right to give files to its group).
 #include "Soak.h"
+#include "core/DocKind.h"
 
 #include "db/fb/Database.h"
 #include "db/fb/FbEnvironment.h"
@@ -374,7 +375,7 @@ Comparison compare(fb::Database& db, const Expected& e)
             } else if (!e.differenceDocuments.contains(key)) {
                 c.problem(false, QStringLiteral("document %1 of kind %2").arg(key).arg(r.typ));
             }
-        } else if (r.typ == trade::StocktakingKind) {
+        } else if (r.typ == DocKind::Stocktaking) {
             if (!e.stocktakings.contains(key))
                 c.problem(false, QStringLiteral("stocktaking %1").arg(key));
             else if (e.stocktakings[key] != r.lines)

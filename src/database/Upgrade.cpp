@@ -1,4 +1,5 @@
 #include "database/Upgrade.h"
+#include "core/DocKind.h"
 
 #include "core/Cp1251.h"
 #include "core/Messages.h"
@@ -40,9 +41,7 @@ constexpr int OlderListPathLength = 255;
 
 constexpr int MaxVersionTextLength = 255;
 
-// Document kinds and the reason of the payments made by step 3.08.
-constexpr int IssueKind = 2;
-constexpr int SalePaymentKind = 10;
+// The reason of the payments made by step 3.08.
 constexpr int SalePaymentReason = 2;
 const QString AutomaticPaymentPurpose = QStringLiteral("Автоматическое обновление программы");
 
@@ -324,8 +323,8 @@ void CreatePaymentsFromPaidSales(fb::Database& db)
                                       "WHERE O.TYP=:ISSUE and O.SUM1>0\n"
                                       "AND NOT EXISTS (SELECT P.PRKEY FROM OPER P WHERE P.TYP=:PAYMENT AND P.LINK1=O.PRKEY)\n"
                                       "ORDER BY O.PRKEY"));
-            st.setParam(QStringLiteral("ISSUE"), IssueKind);
-            st.setParam(QStringLiteral("PAYMENT"), SalePaymentKind);
+            st.setParam(QStringLiteral("ISSUE"), DocKind::Issue);
+            st.setParam(QStringLiteral("PAYMENT"), DocKind::PaymentIn);
             st.execute();
             while (st.fetch())
                 sales.append({st.value(0).toLongLong(), st.value(1), st.value(4)});
@@ -343,7 +342,7 @@ void CreatePaymentsFromPaidSales(fb::Database& db)
             const qint64 paymentKey = key.value(0).toLongLong();
             key.closeCursor();
             insert.setParam(QStringLiteral("PRKEY"), paymentKey);
-            insert.setParam(QStringLiteral("TYP"), SalePaymentKind);
+            insert.setParam(QStringLiteral("TYP"), DocKind::PaymentIn);
             insert.setParam(QStringLiteral("SUM1"), sale.sum);
             insert.setParam(QStringLiteral("PURP1"), AutomaticPaymentPurpose);
             insert.setParam(QStringLiteral("REASON"), SalePaymentReason);

@@ -844,6 +844,25 @@ void Query::applyUpdates()
     }
 }
 
+std::vector<Query::PendingChange> Query::pendingChanges() const
+{
+    std::vector<std::pair<quint64, PendingChange>> ordered;
+    for (const Row& r : m_rows) {
+        if (r.status == RowStatus::Inserted)
+            ordered.push_back({r.seq, {r.values, {}}});
+        else if (r.status == RowStatus::Modified)
+            ordered.push_back({r.seq, {r.values, r.old}});
+    }
+    for (const PendingDelete& d : m_deleted)
+        ordered.push_back({d.seq, {{}, d.row.old.empty() ? d.row.values : d.row.old}});
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PendingChange> changes;
+    changes.reserve(ordered.size());
+    for (auto& [seq, change] : ordered)
+        changes.push_back(std::move(change));
+    return changes;
+}
+
 void Query::commitUpdates()
 {
     for (Row& r : m_rows) {

@@ -123,6 +123,14 @@ public:
     // Drops every pending change and restores the rows.
     void cancelUpdates();
     RowStatus rowStatus(int row) const { return m_rows[size_t(row)].status; }
+    // The changes applyUpdates writes (or has written, until commitUpdates),
+    // in their order: the row's values now (empty for a deletion) and as they
+    // were read (empty for a new row), by field index.
+    struct PendingChange {
+        std::vector<QVariant> values;
+        std::vector<QVariant> old;
+    };
+    std::vector<PendingChange> pendingChanges() const;
 
     // Hooks.
     std::function<void(Query&)> onCalcFields;

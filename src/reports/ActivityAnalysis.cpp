@@ -1,4 +1,5 @@
 #include "reports/ActivityAnalysis.h"
+#include "core/DocKind.h"
 
 #include "core/DateFormat.h"
 #include "core/Rounding.h"
@@ -76,7 +77,7 @@ ActivityData ReadActivity(fb::Transaction& tr, const QDate& start, const QDate& 
                                   "AND O.TYP=:TYP\n"
                                   "AND O.LPART NOT IN(0,2,3,4,5,6,7)"));
         Bind(st, start, end);
-        st.setParam(QStringLiteral("TYP"), storePrice == 0 ? IncomeKind : IssueKind);
+        st.setParam(QStringLiteral("TYP"), storePrice == 0 ? DocKind::Income : DocKind::Issue);
         st.execute();
         if (st.fetch()) {
             data.purchase = MoneyOf(st.value(0));
@@ -93,7 +94,7 @@ ActivityData ReadActivity(fb::Transaction& tr, const QDate& start, const QDate& 
                                                  " LEFT JOIN OPER O ON O.PRKEY=D.LKOP\n"
                                                  "WHERE T.USLUG=1 AND O.TYP=%1 AND O.DAT1 BETWEEN :ISDAT AND :IEDAT\n"
                                                  "GROUP BY D.KOL,D.UCH,D.PROD")
-                                      .arg(IssueKind),
+                                      .arg(DocKind::Issue),
                                   start, end);
     progress(2);
     // A paid document's service lines count once, however many payments it
@@ -106,7 +107,7 @@ ActivityData ReadActivity(fb::Transaction& tr, const QDate& start, const QDate& 
                                                  " LEFT JOIN TVR T ON T.PRKEY=D.TVR\n"
                                                  "WHERE T.USLUG=1\n"
                                                  "GROUP BY D.KOL,D.PROD")
-                                      .arg(PaymentInKind),
+                                      .arg(DocKind::PaymentIn),
                                   start, end);
     progress(3);
     {
@@ -115,8 +116,8 @@ ActivityData ReadActivity(fb::Transaction& tr, const QDate& start, const QDate& 
                                   "FROM OPER O\n"
                                   "WHERE O.DAT1 BETWEEN :ISDAT AND :IEDAT\n"
                                   "AND O.TYP IN (%1,%2)")
-                       .arg(PaymentInKind)
-                       .arg(PrepaymentInKind));
+                       .arg(DocKind::PaymentIn)
+                       .arg(DocKind::PrepaymentIn));
         Bind(st, start, end);
         st.execute();
         if (st.fetch())
@@ -132,7 +133,7 @@ ActivityData ReadActivity(fb::Transaction& tr, const QDate& start, const QDate& 
                                   "AND O.TYP=%1 and O.LREASON=R.PRKEY and R.FEXPENCE=1\n"
                                   "GROUP BY O.LREASON,R.REASON\n"
                                   "ORDER BY R.REASON")
-                       .arg(PaymentOutKind));
+                       .arg(DocKind::PaymentOut));
         Bind(st, start, end);
         st.execute();
         while (st.fetch())

@@ -1,4 +1,5 @@
 #include "reports/CashReport.h"
+#include "core/DocKind.h"
 
 #include "core/DateFormat.h"
 #include "core/NumberFormat.h"
@@ -94,11 +95,12 @@ CashReportData ReadCashReport(fb::Transaction& tr, const QDate& start, const QDa
     };
     CashReportData data;
     progress(0);
-    if (const std::optional<SavedReport> previous = PreviousReport(tr, CashReportKind, start); previous && previous->key != 0)
+    if (const std::optional<SavedReport> previous = PreviousReport(tr, DocKind::CashReport, start);
+        previous && previous->key != 0)
         data.carried = previous->cash.value_or(Money());
     progress(1);
-    data.incomeReasons = ReadReasons(tr, PaymentInKind, SaleReason, start, end);
-    data.issueReasons = ReadReasons(tr, PaymentOutKind, SupplierReason, start, end);
+    data.incomeReasons = ReadReasons(tr, DocKind::PaymentIn, SaleReason, start, end);
+    data.issueReasons = ReadReasons(tr, DocKind::PaymentOut, SupplierReason, start, end);
     progress(2);
     // Money out by day and reason; a prepayment to a supplier (a partner and
     // no reason) is money out to a supplier.
@@ -111,7 +113,7 @@ CashReportData ReadCashReport(fb::Transaction& tr, const QDate& start, const QDa
                        " WHERE O.TYP=%2 and O.DAT1 BETWEEN :SDAT and :EDAT)\n"
                        "GROUP BY Y,M,D,R")
             .arg(SupplierReason)
-            .arg(PaymentOutKind),
+            .arg(DocKind::PaymentOut),
         start, end);
     progress(3);
     // Money in by day: buyers' prepayments and payments bound to a document,
@@ -128,8 +130,8 @@ CashReportData ReadCashReport(fb::Transaction& tr, const QDate& start, const QDa
                        " WHERE O.TYP=%3 and O.DAT1 BETWEEN :SDAT and :EDAT AND P.PRKEY=O.LINK1)\n"
                        "GROUP BY Y,M,D")
             .arg(SaleReason)
-            .arg(PrepaymentInKind)
-            .arg(PaymentInKind),
+            .arg(DocKind::PrepaymentIn)
+            .arg(DocKind::PaymentIn),
         start, end);
     progress(5);
     return data;
@@ -319,10 +321,10 @@ void PrepareCashDocuments(Query& q, const CashCell& cell)
                         QStringLiteral("O.SUM1"), QStringLiteral("FROM OPER O LEFT JOIN OPER P ON P.PRKEY=O.LINK1"),
                         QStringLiteral("WHERE O.TYP IN (:TYP1,:TYP2) AND O.DAT1 BETWEEN :SDAT and :EDAT"),
                         QStringLiteral("ORDER BY O.DAT1 DESC")},
-                       {{QStringLiteral("PREPAY"), PrepaymentInKind},
-                        {QStringLiteral("PAY"), PaymentInKind},
-                        {QStringLiteral("TYP1"), PrepaymentInKind},
-                        {QStringLiteral("TYP2"), PaymentInKind},
+                       {{QStringLiteral("PREPAY"), DocKind::PrepaymentIn},
+                        {QStringLiteral("PAY"), DocKind::PaymentIn},
+                        {QStringLiteral("TYP1"), DocKind::PrepaymentIn},
+                        {QStringLiteral("TYP2"), DocKind::PaymentIn},
                         {QStringLiteral("SDAT"), from},
                         {QStringLiteral("EDAT"), to}});
         return;
@@ -333,7 +335,7 @@ void PrepareCashDocuments(Query& q, const CashCell& cell)
                     QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT"),
                     cell.reason == SupplierReason ? QStringLiteral("and (O.LREASON=:IREASON OR O.LREASON=0)")
                                                   : QStringLiteral("and O.LREASON=:IREASON")},
-                   {{QStringLiteral("ITYP"), PaymentOutKind},
+                   {{QStringLiteral("ITYP"), DocKind::PaymentOut},
                     {QStringLiteral("IREASON"), cell.reason},
                     {QStringLiteral("SDAT"), from},
                     {QStringLiteral("EDAT"), to}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 #include "reports/GoodsReport.h"
 #include "reports/SavedReports.h"
 
@@ -28,10 +29,6 @@ namespace reports {
 // The fixed reasons: money in for a sale, money out to a supplier.
 inline constexpr int SaleReason = 2;
 inline constexpr int SupplierReason = 1;
-// Money documents: a payment bound to a document, a buyer's prepayment, money out.
-inline constexpr int PaymentInKind = 10;
-inline constexpr int PrepaymentInKind = -10;
-inline constexpr int PaymentOutKind = 11;
 
 struct CashReason {
     int key = 0;

@@ -1,4 +1,5 @@
 #include "reports/GoodsReport.h"
+#include "core/DocKind.h"
 
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -69,7 +70,7 @@ GoodsReportData ReadGoodsReport(fb::Transaction& tr, const QDate& start, const Q
         st.prepare(QStringLiteral("SELECT O.SUM1,O.DAT1 FROM OPER O\n"
                                   "WHERE O.TYP=:TYP and O.DAT2<:DAT\n"
                                   "ORDER BY O.DAT1 DESCENDING"));
-        st.setParam(QStringLiteral("TYP"), GoodsReportKind);
+        st.setParam(QStringLiteral("TYP"), DocKind::GoodsReport);
         st.setParam(QStringLiteral("DAT"), PeriodStartMoment(start));
         st.execute();
         if (st.fetch())
@@ -88,8 +89,8 @@ GoodsReportData ReadGoodsReport(fb::Transaction& tr, const QDate& start, const Q
                                   "WHERE P.PRKEY=O.LPART and O.TYP IN(:INC,:PROD) AND NOT O.LPART IN (-3)\n"
                                   "and O.DAT1 BETWEEN :SDAT and :EDAT\n"
                                   "ORDER BY P.LNAM, P.CITY, O.DAT1, O.NUM"));
-        st.setParam(QStringLiteral("INC"), IncomeKind);
-        st.setParam(QStringLiteral("PROD"), ProducedKind);
+        st.setParam(QStringLiteral("INC"), DocKind::Income);
+        st.setParam(QStringLiteral("PROD"), DocKind::Produced);
         st.setParam(QStringLiteral("PROD_CAPT"), ProducedCaption);
         st.setParam(QStringLiteral("SDAT"), PeriodStartMoment(start));
         st.setParam(QStringLiteral("EDAT"), PeriodEndMoment(end));
@@ -119,9 +120,9 @@ GoodsReportData ReadGoodsReport(fb::Transaction& tr, const QDate& start, const Q
                                   "WHERE P.PRKEY=O.LPART and O.TYP IN(:ISS,:PROD)\n"
                                   "and O.DAT1 BETWEEN :SDAT and :EDAT\n"
                                   "ORDER BY P.LNAM, P.CITY, O.DAT1, O.NUM"));
-        st.setParam(QStringLiteral("ISS"), IssueKind);
-        st.setParam(QStringLiteral("PROD"), WrittenOffKind);
-        st.setParam(QStringLiteral("PRODUCED"), ProducedKind);
+        st.setParam(QStringLiteral("ISS"), DocKind::Issue);
+        st.setParam(QStringLiteral("PROD"), DocKind::WrittenOff);
+        st.setParam(QStringLiteral("PRODUCED"), DocKind::Produced);
         st.setParam(QStringLiteral("PROD_CAPT"), WrittenOffCaption);
         st.setParam(QStringLiteral("SDAT"), PeriodStartMoment(start));
         st.setParam(QStringLiteral("EDAT"), PeriodEndMoment(end));

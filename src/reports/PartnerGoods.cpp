@@ -1,4 +1,5 @@
 #include "reports/PartnerGoods.h"
+#include "core/DocKind.h"
 
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -51,7 +52,7 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
     };
     const QVariant sdat = PeriodStartMoment(query.start);
     const QVariant edat = PeriodEndMoment(query.end);
-    const int kind = query.buyer ? IssueKind : IncomeKind;
+    const int kind = query.buyer ? DocKind::Issue : DocKind::Income;
     progress(0, 3);
     QList<PartnerGoodsRow> rows;
     {
@@ -92,7 +93,7 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                                      "AND O.TYP=:INCOME AND O.LPART=:LPART\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
                 {{QStringLiteral("SDAT"), sdat},
                  {QStringLiteral("EDAT"), edat},
-                 {QStringLiteral("INCOME"), IncomeKind},
+                 {QStringLiteral("INCOME"), DocKind::Income},
                  {QStringLiteral("LPART"), query.partner}});
         else if (query.storePrice == 0)
             // The newest purchase from any supplier in the two years up to today.
@@ -102,7 +103,7 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                                               "AND O.TYP=:INCOME\nAND O.PRKEY+0=D.LKOP\nORDER BY D.TVR, D.PRKEY DESC"),
                                {{QStringLiteral("SDAT"), PeriodStartMoment(query.today.addDays(-730))},
                                 {QStringLiteral("EDAT"), PeriodEndMoment(query.today)},
-                                {QStringLiteral("INCOME"), IncomeKind}});
+                                {QStringLiteral("INCOME"), DocKind::Income}});
         else
             prices
                 = NewestPrices(tr,
@@ -111,7 +112,7 @@ QList<PartnerGoodsRow> ReadPartnerGoods(fb::Transaction& tr, const PartnerGoodsQ
                                               "ORDER BY D.TVR, D.PRKEY DESC"),
                                {{QStringLiteral("SDAT"), sdat},
                                 {QStringLiteral("EDAT"), edat},
-                                {QStringLiteral("ISSUE"), IssueKind},
+                                {QStringLiteral("ISSUE"), DocKind::Issue},
                                 {QStringLiteral("LPART"), query.partner}});
         for (PartnerGoodsRow& row : rows)
             row.lastPrice = prices.value(row.goods);
@@ -146,14 +147,14 @@ Money AveragePurchasePrice(fb::Transaction& tr, int goods, int buyer, Money quan
                                 "AND D.PRKEY<:DPRKEY\nORDER BY D.PRKEY DESC"));
     // Attributes a shipment of q taken when s was the stock just after it.
     const auto attribute = [&](int lineKey, Money q, Money s) {
-        lots.setParam(QStringLiteral("OPER_INCOME"), IncomeKind);
-        lots.setParam(QStringLiteral("OPER_PRODUCED"), ProducedKind);
+        lots.setParam(QStringLiteral("OPER_INCOME"), DocKind::Income);
+        lots.setParam(QStringLiteral("OPER_PRODUCED"), DocKind::Produced);
         lots.setParam(QStringLiteral("PRKEY"), goods);
         lots.setParam(QStringLiteral("DPRKEY"), lineKey);
         lots.execute();
         while (q > Money() && lots.fetch()) {
             const Money lotQuantity = MoneyOf(lots.value(1));
-            const Money price = MoneyOf(lots.value(2).toInt() == ProducedKind ? lots.value(3) : lots.value(0));
+            const Money price = MoneyOf(lots.value(2).toInt() == DocKind::Produced ? lots.value(3) : lots.value(0));
             s -= lotQuantity;
             if (s >= Money())
                 continue; // this lot was still in stock after the shipment
@@ -181,11 +182,11 @@ Money AveragePurchasePrice(fb::Transaction& tr, int goods, int buyer, Money quan
         const int kind = st.value(1).toInt();
         const QDateTime date = st.value(2).toDateTime();
         const Money lineQuantity = MoneyOf(st.value(4));
-        if (kind == IssueKind && st.value(3).toInt() == buyer && date >= from && date <= to)
+        if (kind == DocKind::Issue && st.value(3).toInt() == buyer && date >= from && date <= to)
             attribute(st.value(0).toInt(), lineQuantity, stock);
-        if (kind == IncomeKind || kind == ProducedKind)
+        if (kind == DocKind::Income || kind == DocKind::Produced)
             stock -= lineQuantity;
-        else if (kind == IssueKind || kind == WrittenOffKind)
+        else if (kind == DocKind::Issue || kind == DocKind::WrittenOff)
             stock += lineQuantity;
     }
     st.closeCursor();

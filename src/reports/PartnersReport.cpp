@@ -1,4 +1,5 @@
 #include "reports/PartnersReport.h"
+#include "core/DocKind.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
@@ -62,9 +63,9 @@ void WriteFigures(TDingerDataIntermediate& grid, const Columns& c, int row, Mone
 
 const PartnersReportKind& PartnersReportKind::Suppliers()
 {
-    static const PartnersReportKind kind{SuppliersReportKind,
+    static const PartnersReportKind kind{DocKind::SuppliersReport,
                                          1,
-                                         IncomeKind,
+                                         DocKind::Income,
                                          QStringLiteral("Отчёт по поставщикам"),
                                          QStringLiteral("Поставщик"),
                                          QStringLiteral("Приход"),
@@ -74,9 +75,9 @@ const PartnersReportKind& PartnersReportKind::Suppliers()
 
 const PartnersReportKind& PartnersReportKind::Buyers()
 {
-    static const PartnersReportKind kind{BuyersReportKind,
+    static const PartnersReportKind kind{DocKind::BuyersReport,
                                          2,
-                                         IssueKind,
+                                         DocKind::Issue,
                                          QStringLiteral("Отчёт по покупателям"),
                                          QStringLiteral("Покупатель"),
                                          QStringLiteral("Расход"),
@@ -91,7 +92,7 @@ QList<PartnerFigures> ReadPartnersReport(fb::Transaction& tr, const PartnersRepo
         if (step)
             step(done, 5);
     };
-    const bool suppliers = kind.reportKind == SuppliersReportKind;
+    const bool suppliers = kind.reportKind == DocKind::SuppliersReport;
     const QVariant sdat = PeriodStartMoment(start);
     const QVariant edat = PeriodEndMoment(end);
     progress(0);
@@ -135,25 +136,28 @@ QList<PartnerFigures> ReadPartnersReport(fb::Transaction& tr, const PartnersRepo
                 QStringLiteral("SELECT OM.LPART,SUM(O.SUM1) as PAY\nFROM OPER O, OPER OM\n"
                                "WHERE O.TYP=:TYP and O.DAT1 BETWEEN :SDAT and :EDAT\n"
                                "and OM.PRKEY=O.LINK1 and OM.TYP=:OMTYP and O.LREASON=:LREASON\nGROUP BY OM.LPART"),
-                {{QStringLiteral("TYP"), 11},
+                {{QStringLiteral("TYP"), DocKind::PaymentOut},
                  {QStringLiteral("SDAT"), sdat},
                  {QStringLiteral("EDAT"), edat},
-                 {QStringLiteral("OMTYP"), IncomeKind},
+                 {QStringLiteral("OMTYP"), DocKind::Income},
                  {QStringLiteral("LREASON"), 1}},
                 payments);
         AddSums(tr,
                 QStringLiteral("SELECT O.LPART,SUM(O.SUM1) as PAY\nFROM OPER O\n"
                                "WHERE O.TYP=:TYP and O.DAT1 BETWEEN :SDAT and :EDAT\nand O.LREASON=0\nGROUP BY O.LPART"),
-                {{QStringLiteral("TYP"), 11}, {QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}}, payments);
+                {{QStringLiteral("TYP"), DocKind::PaymentOut}, {QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}},
+                payments);
     } else {
         AddSums(tr,
                 QStringLiteral("SELECT O.LPART,SUM(O.SUM1) as PAY\nFROM OPER O\n"
                                "WHERE O.TYP=:TYP and O.DAT1 BETWEEN :SDAT and :EDAT\nGROUP BY O.LPART"),
-                {{QStringLiteral("TYP"), -10}, {QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}}, payments);
+                {{QStringLiteral("TYP"), DocKind::PrepaymentIn}, {QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}},
+                payments);
         AddSums(tr,
                 QStringLiteral("SELECT P.LPART,SUM(O.SUM1) as PAY\nFROM OPER O, OPER P\n"
                                "WHERE O.TYP=:TYP and O.DAT1 BETWEEN :SDAT and :EDAT AND P.PRKEY=O.LINK1\nGROUP BY P.LPART"),
-                {{QStringLiteral("TYP"), 10}, {QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}}, payments);
+                {{QStringLiteral("TYP"), DocKind::PaymentIn}, {QStringLiteral("SDAT"), sdat}, {QStringLiteral("EDAT"), edat}},
+                payments);
     }
     progress(4);
     for (PartnerFigures& p : partners) {
@@ -317,7 +321,7 @@ PartnerCell PartnerCellAt(const TDingerDataIntermediate& grid, int col, int row,
 void PreparePartnerDocuments(Query& q, const PartnersReportKind& kind, PartnerCell cell, int partnerKey, const QDate& start,
                              const QDate& end, int storePrice)
 {
-    const bool suppliers = kind.reportKind == SuppliersReportKind;
+    const bool suppliers = kind.reportKind == DocKind::SuppliersReport;
     const std::pair<QString, QVariant> period[] = {{QStringLiteral("SDAT"), PeriodStartMoment(start)},
                                                    {QStringLiteral("EDAT"), PeriodEndMoment(end)},
                                                    {QStringLiteral("LPART"), partnerKey}};
@@ -336,7 +340,7 @@ void PreparePartnerDocuments(Query& q, const PartnersReportKind& kind, PartnerCe
                         QStringLiteral("WHERE O.TYP=:TYP1 and O.DAT1 BETWEEN :SDAT and :EDAT"),
                         QStringLiteral("and OM.PRKEY=O.LINK1 and OM.TYP=:TYP and O.LREASON=:LREASON"),
                         QStringLiteral("and OM.LPART=:LPART and P.PRKEY=OM.LPART"), QStringLiteral("ORDER BY O.DAT1 DESC")},
-                       {{QStringLiteral("TYP1"), 11}, {QStringLiteral("TYP"), IncomeKind}, {QStringLiteral("LREASON"), 1}});
+                       {{QStringLiteral("TYP1"), 11}, {QStringLiteral("TYP"), DocKind::Income}, {QStringLiteral("LREASON"), 1}});
     } else {
         trade::Prepare(q,
                        {QStringLiteral("SELECT O.PRKEY, O.DAT1, O.NUM,"), QStringLiteral(" CASE O.TYP"),

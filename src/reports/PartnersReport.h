@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 #include "reports/GoodsReport.h"
 #include "reports/SavedReports.h"
 
@@ -22,9 +23,6 @@ class Transaction;
 // goods received or shipped in the period, the payments and the balance at
 // the end. The first report of a kind may carry opening balances typed by hand.
 namespace reports {
-
-inline constexpr int SuppliersReportKind = 5;
-inline constexpr int BuyersReportKind = 6;
 
 struct PartnersReportKind {
     int reportKind;

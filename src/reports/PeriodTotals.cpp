@@ -1,4 +1,5 @@
 #include "reports/PeriodTotals.h"
+#include "core/DocKind.h"
 
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -18,7 +19,7 @@ PeriodTotals ReadPeriodTotals(fb::Transaction& tr, const QDate& start, const QDa
                               "and O.TYP=:ISSUE"));
     st.setParam(QStringLiteral("SDAT"), PeriodStartMoment(start));
     st.setParam(QStringLiteral("EDAT"), PeriodEndMoment(end));
-    st.setParam(QStringLiteral("ISSUE"), IssueKind);
+    st.setParam(QStringLiteral("ISSUE"), DocKind::Issue);
     st.execute();
     PeriodTotals totals;
     if (st.fetch()) {

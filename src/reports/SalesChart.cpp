@@ -1,4 +1,5 @@
 #include "reports/SalesChart.h"
+#include "core/DocKind.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -26,7 +27,7 @@ QMap<QDate, Money> ReadDailySales(TdtmdlDataStoreProto& dm, int goodsKey, const 
          QStringLiteral(" and O.PRKEY=D.LKOP and O.TYP IN (:ISS)"), QStringLiteral(" and O.DAT1 BETWEEN :SDAT AND :EDAT)"),
          QStringLiteral("GROUP BY Y,M,D")},
         {{QStringLiteral("TVR"), goodsKey},
-         {QStringLiteral("ISS"), IssueKind},
+         {QStringLiteral("ISS"), DocKind::Issue},
          {QStringLiteral("SDAT"), start},
          {QStringLiteral("EDAT"), end}});
     for (; !q->eof(); q->next())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 #include "trade/StockCards.h"
 
 #include <QDate>
@@ -24,17 +25,6 @@ class Transaction;
 // saved one ended and reads its opening figures from the latest one before it.
 namespace reports {
 
-inline constexpr int GoodsReportKind = 3;
-inline constexpr int TurnoverSheetKind = 4;
-inline constexpr int ServicesReportKind = 12;
-inline constexpr int CashReportKind = 101;
-inline constexpr int ActivityAnalysisKind = 103;
-
-// Document kinds the reports read.
-inline constexpr int IncomeKind = 1;
-inline constexpr int IssueKind = 2;
-inline constexpr int ProducedKind = 7;
-inline constexpr int WrittenOffKind = 8;
 // The services price list's supplier: its documents move no goods.
 inline constexpr int ServicesSupplier = -3;
 

@@ -1,4 +1,5 @@
 #include "reports/ServicesReport.h"
+#include "core/DocKind.h"
 
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
@@ -47,10 +48,10 @@ QList<TurnoverGoods> ReadServicesSales(fb::Transaction& tr, const QDate& start, 
                                   "and O.TYP IN (%1,%2,%3,%4)\n"
                                   "and O.DAT1 BETWEEN :SDAT and :EDAT\n"
                                   "GROUP BY D.TVR")
-                       .arg(IncomeKind)
-                       .arg(ProducedKind)
-                       .arg(IssueKind)
-                       .arg(WrittenOffKind));
+                       .arg(DocKind::Income)
+                       .arg(DocKind::Produced)
+                       .arg(DocKind::Issue)
+                       .arg(DocKind::WrittenOff));
         st.setParam(QStringLiteral("SDAT"), PeriodStartMoment(start));
         st.setParam(QStringLiteral("EDAT"), PeriodEndMoment(end));
         st.execute();

@@ -1,4 +1,5 @@
 #include "reports/TurnoverSheet.h"
+#include "core/DocKind.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -108,16 +109,16 @@ TurnoverData ReadTurnover(fb::Transaction& tr, const QDate& start, const QDate& 
     };
     progress(0);
     QHash<int, CarriedStock> carried;
-    if (const std::optional<SavedReport> previous = PreviousReport(tr, TurnoverSheetKind, start))
+    if (const std::optional<SavedReport> previous = PreviousReport(tr, DocKind::TurnoverSheet, start))
         carried = TurnoverClosingFigures(previous->grid);
     progress(1);
-    const QHash<int, Movement> income
-        = ReadMovement(tr, TurnoverMovementSql(true),
-                       {{QStringLiteral("INCOME"), IncomeKind}, {QStringLiteral("PRODUCED"), ProducedKind}}, start, end);
+    const QHash<int, Movement> income = ReadMovement(
+        tr, TurnoverMovementSql(true),
+        {{QStringLiteral("INCOME"), DocKind::Income}, {QStringLiteral("PRODUCED"), DocKind::Produced}}, start, end);
     progress(2);
     const QHash<int, Movement> issue
         = ReadMovement(tr, TurnoverMovementSql(false),
-                       {{QStringLiteral("ISS"), IssueKind}, {QStringLiteral("PROD_SPIS"), WrittenOffKind}}, start, end);
+                       {{QStringLiteral("ISS"), DocKind::Issue}, {QStringLiteral("PROD_SPIS"), DocKind::WrittenOff}}, start, end);
     progress(3);
     // The price of a goods item is the first of its stock cards.
     QHash<int, Money> prices;
@@ -331,9 +332,9 @@ QList<int> TurnoverCellKinds(const TDingerDataIntermediate& grid, int col, int r
         return {};
     const auto tagged = [&](const QString& tag) { return grid.T_Get_TechnoParam_byCol(col, tag) == TagYes; };
     if (tagged(ColIncomeKol) || tagged(ColIncomeSum))
-        return {IncomeKind, ProducedKind};
+        return {DocKind::Income, DocKind::Produced};
     if (tagged(ColIssueKol) || tagged(ColIssueSum))
-        return {IssueKind, WrittenOffKind};
+        return {DocKind::Issue, DocKind::WrittenOff};
     goodsKey = 0;
     return {};
 }
@@ -353,8 +354,8 @@ void PrepareTurnoverDocuments(Query& q, int goodsKey, const QList<int>& kinds, c
          QStringLiteral("WHERE P.PRKEY=O.LPART and D.LKOP=O.PRKEY"),
          QStringLiteral("and O.TYP IN (") + list.join(QLatin1Char(',')) + QStringLiteral(")"), QStringLiteral("and D.TVR=:TVR"),
          QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")},
-        {{QStringLiteral("PRODUCED"), ProducedKind},
-         {QStringLiteral("PROD_SPIS"), WrittenOffKind},
+        {{QStringLiteral("PRODUCED"), DocKind::Produced},
+         {QStringLiteral("PROD_SPIS"), DocKind::WrittenOff},
          {QStringLiteral("PROD_CAPT"), QStringLiteral("  (Производство изделий)")},
          {QStringLiteral("PROD_SPIS_CAPT"), QStringLiteral("  (Списание товаров на производство)")},
          {QStringLiteral("TVR"), goodsKey},

@@ -1,4 +1,5 @@
 #include "trade/Demand.h"
+#include "core/DocKind.h"
 
 #include "core/Clock.h"
 #include "core/Cp1251.h"
@@ -17,11 +18,6 @@
 namespace trade {
 
 namespace {
-
-constexpr int IncomeKind = 1;
-constexpr int IssueKind = 2;
-constexpr int ProductionWriteOffKind = 8;
-constexpr int RequestKind = 9;
 
 const QString GoodsSettingsBusy
     = QStringLiteral("Не удалось сохранить настройки товара: их в это же время изменяют на другом рабочем месте.\r"
@@ -100,10 +96,10 @@ QList<DemandRow> ReadDemandRows(TdtmdlDataStoreProto& dm, DemandFilter filter, i
         st.prepare(QStringLiteral("SELECT S.OVTPRKEY,S.OVTTYP,S.OVTLNAM,S.OVTEI,S.OVTBARCODE,S.OVTETC,S.OKKOL,"
                                   "S.OUCH,S.OUCH2,S.OAVGSELL,S.OORDER FROM ")
                    + source + QStringLiteral(" S WHERE (NOT S.OVTLNAM LIKE '?%')"));
-        st.setParam(QStringLiteral("IOPERINCOMETYP"), IncomeKind);
-        st.setParam(QStringLiteral("IOPERISSUETYP"), IssueKind);
-        st.setParam(QStringLiteral("IOPERPRODTYP"), ProductionWriteOffKind);
-        st.setParam(QStringLiteral("IOPERORDERTYP"), RequestKind);
+        st.setParam(QStringLiteral("IOPERINCOMETYP"), DocKind::Income);
+        st.setParam(QStringLiteral("IOPERISSUETYP"), DocKind::Issue);
+        st.setParam(QStringLiteral("IOPERPRODTYP"), DocKind::WrittenOff);
+        st.setParam(QStringLiteral("IOPERORDERTYP"), DocKind::Request);
         st.setParam(QStringLiteral("ISDAT"), period.start);
         st.setParam(QStringLiteral("IEDAT"), period.end);
         if (filter == DemandFilter::Supplier)
@@ -200,7 +196,7 @@ QString NextOrderNumber(Query& reader, int exceptKey)
            {QStringLiteral("SELECT O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
             QStringLiteral("  and O.PRKEY<>:PRKEY"), QStringLiteral("  and O.NUM is not NULL"),
             QStringLiteral("  and O.NUM<>\"\""), QStringLiteral("ORDER BY PRKEY DESCENDING")},
-           {{QStringLiteral("TYP"), SentOrderKind}, {QStringLiteral("PRKEY"), exceptKey}});
+           {{QStringLiteral("TYP"), DocKind::SentOrder}, {QStringLiteral("PRKEY"), exceptKey}});
     QString next = QStringLiteral("1");
     if (!reader.eof()) {
         bool ok = false;
@@ -228,7 +224,7 @@ std::optional<int> SaveSentOrder(TdtmdlDataStoreProto& dm, int partner, const QL
         *q,
         {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,NUM)"), QStringLiteral("VALUES (:PRKEY,:TYP,:DAT1,:LPART,:NUM)")},
         {{QStringLiteral("PRKEY"), key},
-         {QStringLiteral("TYP"), SentOrderKind},
+         {QStringLiteral("TYP"), DocKind::SentOrder},
          {QStringLiteral("DAT1"), QDateTime(Clock::today(), QTime(0, 0))},
          {QStringLiteral("LPART"), partner},
          {QStringLiteral("NUM"), number}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,7 +18,6 @@ class TdtmdlDataStoreProto;
 // totals and the sent-order documents (OPER.TYP 13, no stock movement).
 namespace trade {
 
-inline constexpr int SentOrderKind = 13;
 // The technical partner of printed and exported orders.
 inline constexpr int NoSupplierPartner = -4;
 

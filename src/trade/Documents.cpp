@@ -1,4 +1,5 @@
 #include "trade/Documents.h"
+#include "core/DocKind.h"
 
 #include "core/MessageTexts.h"
 
@@ -253,15 +254,17 @@ bool HeldDocument::lock()
 {
     m_tr.startIfNeeded();
     if (!m_lock) {
+        // The lock and its note in one statement: the note (who holds the
+        // document, in which transaction, which changes with every commit)
+        // is set with the row locked.
         m_lock = std::make_unique<fb::Statement>(m_tr);
-        m_lock->prepare(QStringLiteral("SELECT O.PRKEY FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
-        // The note names this transaction, which changes with every commit.
-        m_note = std::make_unique<fb::Statement>(m_tr);
-        m_note->prepare(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', :NAME, CURRENT_TRANSACTION || ':' || :USR) "
-                                       "FROM RDB$DATABASE"));
+        m_lock->prepare(QStringLiteral("SELECT O.PRKEY, RDB$SET_CONTEXT('USER_SESSION', :NAME, "
+                                       "CURRENT_TRANSACTION || ':' || :USR) FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
     }
     try {
         m_lock->setParam(QStringLiteral("PRKEY"), m_key);
+        m_lock->setParam(QStringLiteral("NAME"), LockNoteName(m_key));
+        m_lock->setParam(QStringLiteral("USR"), m_user);
         m_lock->execute();
         const bool found = m_lock->fetch();
         m_lock->closeCursor();
@@ -273,11 +276,6 @@ bool HeldDocument::lock()
             ThrowDocumentBusy(m_tr, m_key);
         throw;
     }
-    m_note->setParam(QStringLiteral("NAME"), LockNoteName(m_key));
-    m_note->setParam(QStringLiteral("USR"), m_user);
-    m_note->execute();
-    m_note->fetch();
-    m_note->closeCursor();
     return true;
 }
 
@@ -295,7 +293,56 @@ LineTotals HeldDocument::writeLineTotals()
     m_write->setParam(QStringLiteral("SPROD"), totals.sale.toDouble());
     m_write->setParam(QStringLiteral("PRKEY"), m_key);
     m_write->execute();
+    m_writtenFromAll = true;
     return totals;
+}
+
+LineTotals HeldDocument::followLineChange(const std::optional<LineAmounts>& before, const std::optional<LineAmounts>& after)
+{
+    if (!m_followed)
+        return writeLineTotals();
+    if (!m_move) {
+        // Each product rounded as ReadTotalsSql rounds it, on the same
+        // stored doubles; a missing side counts as nothing.
+        m_move = std::make_unique<fb::Statement>(m_tr);
+        m_move->prepare(QStringLiteral(
+            "UPDATE OPER O SET\n"
+            "  O.SUCH = COALESCE(O.SUCH, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:UCH AS DOUBLE PRECISION), 4), 0)\n"
+            "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OUCH AS DOUBLE PRECISION), 4), 0),\n"
+            "  O.SPROD = COALESCE(O.SPROD, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:PROD AS DOUBLE PRECISION), 4), 0)\n"
+            "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OPROD AS DOUBLE PRECISION), 4), 0)\n"
+            "WHERE O.PRKEY = :PRKEY RETURNING O.SUCH, O.SPROD"));
+    }
+    const LineAmounts none;
+    const LineAmounts& now = after ? *after : none;
+    const LineAmounts& was = before ? *before : none;
+    m_move->setParam(QStringLiteral("KOL"), now.quantity);
+    m_move->setParam(QStringLiteral("UCH"), now.purchasePrice);
+    m_move->setParam(QStringLiteral("PROD"), now.salePrice);
+    m_move->setParam(QStringLiteral("OKOL"), was.quantity);
+    m_move->setParam(QStringLiteral("OUCH"), was.purchasePrice);
+    m_move->setParam(QStringLiteral("OPROD"), was.salePrice);
+    m_move->setParam(QStringLiteral("PRKEY"), m_key);
+    m_move->execute();
+    LineTotals totals;
+    totals.lines = -1;
+    if (m_move->fetch()) {
+        totals.purchase = Money::fromDouble(m_move->value(0).toDouble());
+        totals.sale = Money::fromDouble(m_move->value(1).toDouble());
+    }
+    m_move->closeCursor();
+    // Refused after the write: the caller's transaction takes it back.
+    CheckLineTotalsFit(totals);
+    return totals;
+}
+
+void HeldDocument::transactionEnded(bool committed)
+{
+    // A rollback takes back what the transaction wrote: the sums are as the
+    // last commit left them, followed or not.
+    if (committed && m_writtenFromAll)
+        m_followed = true;
+    m_writtenFromAll = false;
 }
 
 void SetGoodsBarcode(TdtmdlDataStoreProto& dm, int goodsKey, const QString& code)
@@ -332,7 +379,7 @@ int CreatePriceTagDocument(TdtmdlDataStoreProto& dm, const QList<int>& goodsKeys
         prices << StockPrice(*q, goods);
     const int document = NextKey(*q, QStringLiteral("OPER"));
     Execute(*q, {QStringLiteral("INSERT INTO OPER (PRKEY,TYP) VALUES (:PRKEY,:TYP)")},
-            {{QStringLiteral("PRKEY"), document}, {QStringLiteral("TYP"), 14}});
+            {{QStringLiteral("PRKEY"), document}, {QStringLiteral("TYP"), DocKind::PriceTags}});
     for (qsizetype i = 0; i < goodsKeys.size(); ++i)
         Execute(*q,
                 {QStringLiteral("INSERT INTO DETAIL (PRKEY,LKOP,TVR,PROD) VALUES "
@@ -349,8 +396,8 @@ void DeletePriceTagDocument(TdtmdlDataStoreProto& dm, int documentKey)
     TPrivateQuery q(dm);
     q->transaction().start();
     Execute(*q, {QStringLiteral("DELETE FROM DETAIL D WHERE D.LKOP=:LKOP")}, {{QStringLiteral("LKOP"), documentKey}});
-    Execute(*q, {QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY and O.TYP=14")},
-            {{QStringLiteral("PRKEY"), documentKey}});
+    Execute(*q, {QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY and O.TYP=:TYP")},
+            {{QStringLiteral("PRKEY"), documentKey}, {QStringLiteral("TYP"), DocKind::PriceTags}});
     q.free();
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class TdtmdlDataStoreProto;
 
@@ -88,13 +89,33 @@ public:
     int documentKey() const { return m_key; }
     const QString& userName() const { return m_user; }
     bool lock();
+    // The header's sums from all its lines (read by the engine).
     LineTotals writeLineTotals();
+
+    // One line's amounts as stored: KOL, UCH, PROD (doubles, as read).
+    struct LineAmounts {
+        QVariant quantity, purchasePrice, salePrice;
+    };
+    // The header's sums moved by one line's change alone (a new line has no
+    // before, a deleted one no after): one UPDATE, the products rounded by
+    // the engine as writeLineTotals sums them, whatever the document's
+    // length. Only once the sums were written from all lines in a
+    // transaction that committed (see transactionEnded); else, and for
+    // several lines at once, writeLineTotals. The totals' line count is -1.
+    LineTotals followLineChange(const std::optional<LineAmounts>& before, const std::optional<LineAmounts>& after);
+    // Whether followLineChange can move the sums by a line's change.
+    bool followsLines() const { return m_followed; }
+    // The holder's transaction ended: committed, or rolled back (what it
+    // wrote is gone, the sums written from all lines too).
+    void transactionEnded(bool committed);
 
 private:
     fb::Transaction& m_tr;
     int m_key;
     QString m_user;
-    std::unique_ptr<fb::Statement> m_lock, m_note, m_read, m_write;
+    std::unique_ptr<fb::Statement> m_lock, m_read, m_write, m_move;
+    bool m_followed = false; // the stored sums are those of the stored lines
+    bool m_writtenFromAll = false; // writeLineTotals ran in this transaction
 };
 
 // Sets the goods' code (TVR.BARCODE).

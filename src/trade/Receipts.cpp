@@ -1,4 +1,5 @@
 #include "trade/Receipts.h"
+#include "core/DocKind.h"
 
 #include "core/MessageTexts.h"
 #include "core/Rounding.h"
@@ -155,14 +156,14 @@ NewReceipt StartReceipt(TdtmdlDataStoreProto& dm, bool autoNumber, const QDateTi
         LockNumbering(*q);
     receipt.key = NextKey(*q, QStringLiteral("OPER"));
     if (autoNumber)
-        receipt.number = NextNumberAfterNumbered(*q, ReceiptKind, receipt.key);
+        receipt.number = NextNumberAfterNumbered(*q, DocKind::Issue, receipt.key);
     // No payment date (DAT3) yet: the rules keep it as the date of the latest
     // payment, which PayReceipt writes; an unpaid receipt has none.
     Execute(*q,
             {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,NUM,LPART,DAT1,DAT2,SPROD,SUCH)"),
              QStringLiteral("VALUES(:PRKEY,:TYP,:NUM,:LPART,:DAT1,:DAT2,0,0)")},
             {{kPrkey, receipt.key},
-             {QStringLiteral("TYP"), ReceiptKind},
+             {QStringLiteral("TYP"), DocKind::Issue},
              {QStringLiteral("NUM"), receipt.number.isEmpty() ? QVariant() : QVariant(receipt.number)},
              {QStringLiteral("LPART"), CashBuyer},
              {QStringLiteral("DAT1"), now.date()},
@@ -273,7 +274,7 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
     Execute(*q,
             {QStringLiteral("INSERT INTO OPER(PRKEY,TYP,SUM1,PURP1,LREASON,DAT1,NUM,LINK1)"),
              QStringLiteral("VALUES(GEN_ID(OPER_PRKEY_GEN,1),:TYP,:SUM1,:PURP1,:REASON,:DAT1,:NUM,:LINK1)")},
-            {{QStringLiteral("TYP"), SalePaymentKind},
+            {{QStringLiteral("TYP"), DocKind::PaymentIn},
              {QStringLiteral("SUM1"), totals.sale.toDouble()},
              {QStringLiteral("PURP1"), ReceiptMsg::PaymentPurpose},
              {QStringLiteral("REASON"), SalePaymentReason},
@@ -287,7 +288,7 @@ Money PayReceipt(TdtmdlDataStoreProto& dm, int receiptKey, int userKey, const QD
                 {QStringLiteral("INSERT INTO HISTORY(PRKEY,TYP,LDOC,LUSER,DAT)"),
                  QStringLiteral("VALUES(:PRKEY,:TYP,:LDOC,:LUSER,:DAT)")},
                 {{kPrkey, history},
-                 {QStringLiteral("TYP"), ReceiptKind},
+                 {QStringLiteral("TYP"), DocKind::Issue},
                  {QStringLiteral("LDOC"), receiptKey},
                  {QStringLiteral("LUSER"), userKey},
                  {QStringLiteral("DAT"), now}});
@@ -309,7 +310,7 @@ QList<UnpaidReceipt> UnpaidReceipts(TdtmdlDataStoreProto& dm, const QList<int>& 
                {QStringLiteral("SELECT O.NUM, O.DAT2 FROM OPER O"),
                 QStringLiteral("WHERE O.PRKEY=:PRKEY AND O.TYP=:TYP AND O.LPART=:LPART"),
                 QStringLiteral("AND NOT EXISTS (SELECT P.PRKEY FROM OPER P WHERE P.LINK1=O.PRKEY)")},
-               {{kPrkey, key}, {QStringLiteral("TYP"), ReceiptKind}, {QStringLiteral("LPART"), CashBuyer}});
+               {{kPrkey, key}, {QStringLiteral("TYP"), DocKind::Issue}, {QStringLiteral("LPART"), CashBuyer}});
         if (q->eof()) {
             q->close();
             continue;
@@ -341,7 +342,7 @@ bool DiscardReceipt(TdtmdlDataStoreProto& dm, int receiptKey)
     q->transaction().start();
     Select(*q, {QStringLiteral("SELECT O.TYP, O.LPART, O.SUM1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK")},
            {{kPrkey, receiptKey}});
-    const bool unpaidReceipt = !q->isEmpty() && q->field(0).asInteger() == ReceiptKind && q->field(1).asInteger() == CashBuyer
+    const bool unpaidReceipt = !q->isEmpty() && q->field(0).asInteger() == DocKind::Issue && q->field(1).asInteger() == CashBuyer
         && q->field(2).asMoney() <= Money();
     q->close();
     if (!unpaidReceipt || HasPayment(*q, receiptKey)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 #include "core/ScanCodes.h"
 
 #include <QDateTime>
@@ -18,9 +19,7 @@ class TdtmdlDataStoreProto;
 // transaction of its own and commits, so the stock follows each line at once.
 namespace trade {
 
-inline constexpr int ReceiptKind = 2;
 inline constexpr int CashBuyer = -2;
-inline constexpr int SalePaymentKind = 10;
 inline constexpr int SalePaymentReason = 2;
 
 namespace ReceiptMsg {

@@ -1,4 +1,5 @@
 #include "trade/Requests.h"
+#include "core/DocKind.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -10,10 +11,6 @@
 
 namespace trade {
 
-namespace {
-constexpr int RequestKind = 9;
-}
-
 QList<RequestLine> OpenRequestLines(TdtmdlDataStoreProto& dm, int partnerKey)
 {
     TPrivateQuery q(dm);
@@ -21,7 +18,7 @@ QList<RequestLine> OpenRequestLines(TdtmdlDataStoreProto& dm, int partnerKey)
            {QStringLiteral("SELECT D.PRKEY,D.TVR,D.KOL,D.KOL2,D.PROD"), QStringLiteral("FROM OPER O, DETAIL D"),
             QStringLiteral("WHERE O.TYP=:TYP_ORDER and O.LPART=:LPART and D.LKOP=O.PRKEY"),
             QStringLiteral("and D.INT1=1 and O.INT1=1")},
-           {{QStringLiteral("TYP_ORDER"), RequestKind}, {QStringLiteral("LPART"), partnerKey}});
+           {{QStringLiteral("TYP_ORDER"), DocKind::Request}, {QStringLiteral("LPART"), partnerKey}});
     QList<RequestLine> lines;
     for (q->first(); !q->eof(); q->next())
         lines.append({int(q->field(0).asInteger()), int(q->field(1).asInteger()), q->field(2).asMoney(), q->field(3).asMoney(),

@@ -1,4 +1,5 @@
 #include "trade/Stock.h"
+#include "core/DocKind.h"
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -58,7 +59,7 @@ QList<ReceiptLayer> ReceiptLayers(TdtmdlDataStoreProto& dm, int goodsKey)
            {QStringLiteral("SELECT D.PROD, D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
             QStringLiteral("WHERE D.LKOP=O.PRKEY AND O.TYP=:ITYP AND D.TVR=:PRKEY"),
             QStringLiteral("ORDER BY O.DAT1 DESC,D.PRKEY DESC")},
-           {{QStringLiteral("ITYP"), 1}, {QStringLiteral("PRKEY"), goodsKey}});
+           {{QStringLiteral("ITYP"), DocKind::Income}, {QStringLiteral("PRKEY"), goodsKey}});
     QList<ReceiptLayer> newestFirst;
     for (q->first(); !q->eof(); q->next())
         newestFirst.append({q->field(0).asMoney(), q->field(1).asMoney()});
@@ -83,7 +84,7 @@ std::optional<IssueLine> LastIssueLine(TdtmdlDataStoreProto& dm, int goodsKey)
            {QStringLiteral("SELECT FIRST 1 O.DAT1,O.NUM,D.KOL"), QStringLiteral("FROM OPER O, DETAIL D"),
             QStringLiteral("WHERE D.LKOP=O.PRKEY and O.TYP=:TYP"), QStringLiteral("  and D.TVR=:TVR"),
             QStringLiteral("ORDER BY O.PRKEY DESC, D.PRKEY DESC")},
-           {{QStringLiteral("TYP"), 2}, {QStringLiteral("TVR"), goodsKey}});
+           {{QStringLiteral("TYP"), DocKind::Issue}, {QStringLiteral("TVR"), goodsKey}});
     std::optional<IssueLine> line;
     if (!q->isEmpty())
         line = IssueLine{q->field(QStringLiteral("NUM")).asString(), q->field(QStringLiteral("DAT1")).asDate(),

@@ -1,4 +1,5 @@
 #include "trade/Stocktaking.h"
+#include "core/DocKind.h"
 
 #include "trade/DocumentLines.h"
 
@@ -184,7 +185,7 @@ StocktakingCompletion CompleteStocktaking(fb::Transaction& tr, int documentKey)
     tr.startIfNeeded();
     Query q(tr);
     Select(q, {QStringLiteral("SELECT O.NUM, O.DAT1, O.INT1 FROM OPER O WHERE O.PRKEY=:PRKEY and O.TYP=:TYP")},
-           {{QStringLiteral("PRKEY"), documentKey}, {QStringLiteral("TYP"), StocktakingKind}});
+           {{QStringLiteral("PRKEY"), documentKey}, {QStringLiteral("TYP"), DocKind::Stocktaking}});
     if (q.isEmpty())
         throw TradeError(TradeError::Reason::DocumentMissing, QStringLiteral("Документ не существует!"));
     const QString number = q.field(QStringLiteral("NUM")).asString();

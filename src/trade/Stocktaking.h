@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 
 #include <QDate>
 #include <QString>
@@ -20,7 +21,6 @@ class Transaction;
 // in KOL and the stock price in PROD; lines of kind 15 move no stock.
 namespace trade {
 
-inline constexpr int StocktakingKind = 15;
 // The fixed partners of the difference documents: "Инвентаризация" for the
 // surplus income, "Акт списания" for the shortage write-off.
 inline constexpr int StocktakingIncomePartner = 2;

@@ -227,6 +227,15 @@ QString TDBGrid::columnFieldName(int logical) const
     return m_model->fieldNameAt(logical);
 }
 
+int TDBGrid::columnOf(const QString& fieldName) const
+{
+    for (int c = 0; c < gridColumnCount(); ++c) {
+        if (columnFieldName(c).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
 Field* TDBGrid::columnField(int logical) const
 {
     return m_model->fieldAt(logical);

@@ -76,6 +76,8 @@ public:
     // Logical columns. A grid without a column list reports the query's fields.
     int gridColumnCount() const;
     QString columnFieldName(int logical) const;
+    // The logical column of a field (its name in any letter case); -1 when the grid has none.
+    int columnOf(const QString& fieldName) const;
     Field* columnField(int logical) const;
     // Column definitions in logical order, widths as currently shown.
     QList<TGridColumn> gridColumns() const;

@@ -124,7 +124,7 @@ protected:
         journal->setPaneHost(host.get());
         host->current = journal;
         journal->Attach(nullptr);
-        journal->WaitForTotals();
+        EXPECT_TRUE(journal->WaitForTotals());
         return *journal;
     }
 

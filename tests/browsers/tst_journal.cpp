@@ -89,7 +89,7 @@ TEST_F(Journal, AColumnTheQueryLacksHasNoTotalAndNullsAddNothing)
     // An empty list: all totals zero.
     store.exec(QStringLiteral("DELETE FROM OPER"));
     journal.RefreshJournal(0);
-    journal.WaitForTotals();
+    EXPECT_TRUE(journal.WaitForTotals());
     EXPECT_TRUE(journal.TotalSPROD.isZero());
     EXPECT_TRUE(journal.TotalSUM1.isZero());
 }
@@ -244,7 +244,7 @@ TEST_F(Journal, TotalsArriveAfterTheListAndEqualTheRowsForEveryFilter)
         // The list is there before the totals.
         EXPECT_TRUE(journal.qryBrowse->isOpen());
         EXPECT_EQ(journal.shows, journal.totalsPending() ? 0 : 1);
-        journal.WaitForTotals();
+        EXPECT_TRUE(journal.WaitForTotals());
         EXPECT_EQ(journal.shows, 1);
         EXPECT_TRUE(journal.totalPanels[1]->isVisibleTo(&journal));
         EXPECT_EQ(journal.totalPanels[1]->text(), journal.TotalSPROD.toPlainText());
@@ -269,7 +269,7 @@ TEST_F(Journal, AnotherFilterWhileTotalsAreComingShowsOnlyTheLatest)
     QObject::connect(&journal, &TfrmDocBrowser::totalsShown, &journal, [&] { ++shown; });
     for (int partner : {101, 102, TfrmDocBrowserOper::AllPartners, 103})
         journal.SetPartnerFilter(partner, QString());
-    journal.WaitForTotals();
+    EXPECT_TRUE(journal.WaitForTotals());
     // A while for anything of the runs dropped that might still come.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

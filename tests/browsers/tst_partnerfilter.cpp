@@ -75,7 +75,7 @@ TEST_F(PartnerFilter, APickedPartnerFiltersTheListAndTheTotalsAndCancelShowsAllA
     EXPECT_FALSE(panel->listedTexts().contains(QStringLiteral("Покупатель")));
     TypeText(panel->edtFilter, QStringLiteral("Альф"));
     QTest::keyClick(panel->edtFilter, Qt::Key_Return);
-    journal.WaitForTotals();
+    EXPECT_TRUE(journal.WaitForTotals());
 
     EXPECT_EQ(journal.PartnerFilter, 101);
     EXPECT_EQ(journal.edtPartnerFilter->text(), QStringLiteral("Альфа"));
@@ -88,7 +88,7 @@ TEST_F(PartnerFilter, APickedPartnerFiltersTheListAndTheTotalsAndCancelShowsAllA
     panel = openPanel();
     ASSERT_NE(panel, nullptr);
     QTest::keyClick(panel->edtFilter, Qt::Key_Escape);
-    journal.WaitForTotals();
+    EXPECT_TRUE(journal.WaitForTotals());
     EXPECT_EQ(journal.PartnerFilter, TfrmDocBrowserOper::AllPartners);
     EXPECT_EQ(journal.edtPartnerFilter->text(), QStringLiteral("Все фирмы"));
     EXPECT_EQ(listedKeys(journal), (QList<int>{4, 3, 2, 1}));

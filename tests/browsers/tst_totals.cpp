@@ -74,7 +74,7 @@ TEST_F(Totals, EveryFormOfJournalStatementSumsAsTheRowsDo)
         journal->setPaneHost(host.get());
         host->current = journal;
         journal->Attach(nullptr);
-        journal->WaitForTotals();
+        EXPECT_TRUE(journal->WaitForTotals());
         ASSERT_TRUE(journal->qryBrowse->isOpen());
         const Money sprod = journal->TotalSPROD, such = journal->TotalSUCH, sum1 = journal->TotalSUM1;
         EXPECT_EQ(journal->qryBrowse->recNo(), 0);

@@ -9,16 +9,6 @@ namespace {
 // code's weight) and the next line waits for the next scan.
 class EditorScanTest : public CashierTest {
 protected:
-    TfrmDocOperDetailIssue* startTyping()
-    {
-        auto* editor = startDocument();
-        editor->resize(1366, 768);
-        doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
-        ProcessAll();
-        EXPECT_NE(doctest::FindTopLevel(panel()), nullptr);
-        return editor;
-    }
-
     QStringList quantities(int key) const
     {
         QStringList result;

@@ -9,6 +9,7 @@
 // the model can count in quarters.
 
 #include "support/NewStore.h"
+#include "core/DocKind.h"
 
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int IncomeKind = 1;
-constexpr int IssueKind = 2;
-constexpr int ProductionKind = 7;
 
 constexpr int Operations = 10000;
 constexpr int CommitEvery = 300;
@@ -64,17 +61,17 @@ public:
     // What each change does to a copy of the stock; false when a rule refuses.
     bool insert(std::vector<qint64>& s, const Line& l) const
     {
-        if (l.kind == IncomeKind)
+        if (l.kind == DocKind::Income)
             return move(s, l.goods, l.quarters);
-        if (l.kind == IssueKind)
+        if (l.kind == DocKind::Issue)
             return move(s, l.goods, -l.quarters);
         return move(s, l.goods, l.quarters) && writeOff(s, l, -1);
     }
     bool remove(std::vector<qint64>& s, const Line& l) const
     {
-        if (l.kind == IncomeKind)
+        if (l.kind == DocKind::Income)
             return move(s, l.goods, -l.quarters);
-        if (l.kind == IssueKind)
+        if (l.kind == DocKind::Issue)
             return move(s, l.goods, l.quarters);
         return move(s, l.goods, -l.quarters) && writeOff(s, l, +1);
     }
@@ -83,9 +80,9 @@ public:
         if (from.goods != to.goods)
             return remove(s, from) && insert(s, to);
         const qint64 difference = to.quarters - from.quarters;
-        if (to.kind == IncomeKind)
+        if (to.kind == DocKind::Income)
             return move(s, to.goods, difference);
-        if (to.kind == IssueKind)
+        if (to.kind == DocKind::Issue)
             return move(s, to.goods, -difference);
         return move(s, to.goods, difference) && writeOff(s, from, +1) && writeOff(s, to, -1);
     }
@@ -193,13 +190,13 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
     std::map<int, int> done; // operations by kind of line, for the record
 
     auto randomGoods = [&](int kind) {
-        return kind == ProductionKind && pick(0, 4) > 0 ? pick(PlainCount + 1, PlainCount + ArticleCount)
-                                                        : pick(1, PlainCount + ArticleCount);
+        return kind == DocKind::Produced && pick(0, 4) > 0 ? pick(PlainCount + 1, PlainCount + ArticleCount)
+                                                           : pick(1, PlainCount + ArticleCount);
     };
     auto randomQuarters = [&](int kind) {
-        if (kind == ProductionKind)
+        if (kind == DocKind::Produced)
             return qint64(4 * pick(1, 5)); // whole articles: needs stay multiples of 0.25
-        return qint64(pick(1, kind == IncomeKind ? 80 : 60));
+        return qint64(pick(1, kind == DocKind::Income ? 80 : 60));
     };
 
     for (int op = 0; op < Operations && mismatches == 0; ++op) {
@@ -213,8 +210,8 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
 
         if (choice < 40 || lines.empty()) {
             const int k = pick(0, 9);
-            changed.kind = k < 4 ? IncomeKind : k < 8 ? IssueKind : ProductionKind;
-            changed.doc = changed.kind == IncomeKind ? pick(1, 4) : changed.kind == IssueKind ? 5 : 6;
+            changed.kind = k < 4 ? DocKind::Income : k < 8 ? DocKind::Issue : DocKind::Produced;
+            changed.doc = changed.kind == DocKind::Income ? pick(1, 4) : changed.kind == DocKind::Issue ? 5 : 6;
             changed.goods = randomGoods(changed.kind);
             changed.quarters = randomQuarters(changed.kind);
             key = nextKey++;
@@ -232,7 +229,7 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
             key = it->first;
             before = changed = it->second;
             if (choice < 80) {
-                if (choice < 65 || before.kind == ProductionKind)
+                if (choice < 65 || before.kind == DocKind::Produced)
                     changed.quarters = randomQuarters(before.kind);
                 if (choice >= 65)
                     changed.goods = randomGoods(before.kind);
@@ -290,7 +287,7 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
     // Both outcomes were exercised, for every kind of line.
     EXPECT_GT(refused, Operations / 50);
     EXPECT_LT(refused, Operations / 2);
-    for (int kind : {IncomeKind, IssueKind, ProductionKind})
+    for (int kind : {DocKind::Income, DocKind::Issue, DocKind::Produced})
         EXPECT_GT(done[kind], Operations / 10) << "kind " << kind;
 
     // Every card equals its model stock and the sum of its goods' signed lines.
@@ -322,7 +319,7 @@ TEST(RulesProperty, RandomLinesKeepEveryCardEqualToItsLines)
     // Each production line has exactly its materials written off, and nothing else is.
     std::map<std::pair<int, int>, qint64> expectedWriteOff;
     for (const auto& [key, l] : lines) {
-        if (l.kind != ProductionKind)
+        if (l.kind != DocKind::Produced)
             continue;
         for (const auto& [material, perBatch] : goods[size_t(l.goods)].recipe)
             expectedWriteOff[{key, material}] = model.need(l.goods, material, l.quarters);

@@ -6,6 +6,7 @@
 // from its system tables, for comparing stores.
 
 #include "core/ValueList.h"
+#include "support/ExecStatements.h"
 #include "core/Version.h"
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
@@ -71,16 +72,7 @@ inline UpgradeChain chainUpTo(qint64 number)
 // Runs statements, each committed; throws fb::Error at the first failure.
 inline void exec(const fb::ConnectParams& params, const QStringList& statements)
 {
-    fb::Database db;
-    db.attach(params);
-    for (const QString& sql : statements) {
-        fb::Transaction tr(db);
-        fb::Statement st(tr);
-        st.prepare(sql);
-        st.execute();
-        tr.commit();
-    }
-    db.detach();
+    ExecStatements(params, statements, true);
 }
 
 // Every row of a query, each value as text (NULL as a null QString, bytes as hex).

@@ -51,7 +51,7 @@ protected:
         page->setPeriod(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)));
         page->resize(1366, 768);
         page->Attach(nullptr);
-        page->WaitForTotals();
+        EXPECT_TRUE(page->WaitForTotals());
         return page;
     }
 

@@ -1,6 +1,6 @@
 // A line written while another workstation holds the same line: through a
 // private Firebird server, so that two connections share the store.
-#include "DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"

@@ -1,4 +1,4 @@
-#include "DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include <QStackedWidget>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "trade/DocumentLines.h"

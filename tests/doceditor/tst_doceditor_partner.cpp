@@ -1,4 +1,4 @@
-#include "DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,4 +1,5 @@
 #include "IncomeEditorTestSupport.h"
+#include "support/ScopedHook.h"
 
 #include "PrjForms/Pick/GoodsSel.h"
 #include "PrjForms/Vocs/VocsTvr.h"
@@ -97,11 +98,11 @@ TEST_F(IncomeHeaderTest, PrintingStandardFormsPrintsTheChosenFormOfTheDocument)
     auto* viewer = open<TfrmDocOperDetailIncome>(500);
     WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
     QStringList printed;
-    TqrepReport::SetOutput([&](TqrepReport& report, bool direct) {
+    const ScopedHook printOutput(&TqrepReport::SetOutput, [&](TqrepReport& report, bool direct) {
         printed << report.className() + (direct ? " direct" : " preview") + " "
                 + QString::number(static_cast<TqrepOper&>(report).lines().size());
     });
-    TfrmSelectPrintType::SetRunner([](TfrmSelectPrintType& d) {
+    const ScopedHook printType(&TfrmSelectPrintType::SetRunner, [](TfrmSelectPrintType& d) {
         EXPECT_EQ(d.count(), 2);
         d.printButton()->click();
         d.entry(1)->setChecked(true);
@@ -111,8 +112,6 @@ TEST_F(IncomeHeaderTest, PrintingStandardFormsPrintsTheChosenFormOfTheDocument)
     });
     viewer->actPrint->trigger();
     settle();
-    TqrepReport::SetOutput({});
-    TfrmSelectPrintType::SetRunner({});
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
     EXPECT_EQ(printed, (QStringList{"TqrepIncome direct 2", "TqrepIncome2 preview 2"}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doceditor/DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include "Doc/Income/DocOperDetailIncome.h"
 #include "core/ValueList.h"

@@ -42,7 +42,7 @@ protected:
 
     static QStringList totalsLine(TfrmDocBrowserIncome& page)
     {
-        page.WaitForTotals();
+        EXPECT_TRUE(page.WaitForTotals());
         QStringList texts;
         for (QLabel* panel : page.totalPanels)
             texts << panel->text();

@@ -51,7 +51,7 @@ TEST_F(InventoryJournalTest, ListsThePeriodsStocktakingsWithStateCommentAndTotal
     for (int column = 0; column < grid->gridColumnCount(); ++column)
         titles << grid->model()->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Дата докум.", "№ докум.", "Излишки", "Недостача", "Состояние", "Комментарий"}));
-    page->WaitForTotals();
+    EXPECT_TRUE(page->WaitForTotals());
     QStringList totals;
     for (QLabel* panel : page->totalPanels)
         totals << panel->text();

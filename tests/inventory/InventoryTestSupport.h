@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doceditor/DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include "Doc/Inventory/DocInventory.h"
 #include "PrjForms/Vocs/VocsGroups.h"

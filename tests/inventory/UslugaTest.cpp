@@ -1,6 +1,6 @@
 // The services price list: its journal, its editor, the services picker and
 // the quick-add dialog; a written line sets the service's stock price.
-#include "doceditor/DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include "Doc/Income/DocBrowserIncome.h"
 #include "Doc/Usluga/DocBrowserUsluga.h"

@@ -1,4 +1,5 @@
 #include "IssueEditorTestSupport.h"
+#include "support/ScopedHook.h"
 
 #include "core/ValueList.h"
 #include "db/Dataset.h"
@@ -352,8 +353,8 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
                                "Счет-фактура (Украина)",
                                "Налоговая накладная (Украина)"};
     QStringList printed;
-    TqrepReport::SetOutput([&](TqrepReport& report, bool) { printed << report.className(); });
-    TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
+    const ScopedHook printOutput(&TqrepReport::SetOutput, [&](TqrepReport& report, bool) { printed << report.className(); });
+    const ScopedHook printType(&TfrmSelectPrintType::SetRunner, [&](TfrmSelectPrintType& d) {
         for (const QString& caption : captions) {
             for (int i = 0; i < d.count(); ++i)
                 if (d.entry(i)->text() == caption)
@@ -364,8 +365,6 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
     });
     viewer->actPrint->trigger();
     settle();
-    TqrepReport::SetOutput({});
-    TfrmSelectPrintType::SetRunner({});
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
     EXPECT_EQ(printed,
               (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura",

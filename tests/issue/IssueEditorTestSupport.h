@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doceditor/DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
 
 #include "Doc/Issue/DocOperDetailIssue.h"
 #include "core/ValueList.h"
@@ -46,6 +46,18 @@ protected:
         auto* editor = open<TfrmDocOperDetailIssue>();
         TypeText(editor->cmbPartner->lineEdit(), buyer);
         PressKey(editor->cmbPartner->lineEdit(), Qt::Key_Return);
+        return editor;
+    }
+
+    // A new document with the focus in its lines and the picking panel open
+    // on the new line, in a window of the size of the screen.
+    TfrmDocOperDetailIssue* startTyping()
+    {
+        auto* editor = startDocument();
+        editor->resize(1366, 768);
+        doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
+        ProcessAll();
+        EXPECT_NE(doctest::FindTopLevel(panel()), nullptr);
         return editor;
     }
 

@@ -80,7 +80,7 @@ protected:
 
     static QStringList totalsLine(TfrmDocBrowserIssue& page)
     {
-        page.WaitForTotals();
+        EXPECT_TRUE(page.WaitForTotals());
         QStringList texts;
         for (QLabel* panel : page.totalPanels)
             texts << panel->text();

@@ -149,18 +149,7 @@ TEST_F(IssueEditorTest, WithoutOpenRequestsNothingIsShipped)
 
 // ---------------------------------------------------------------- keys at scanner speed
 
-class IssueKeysTest : public IssueEditorTest {
-protected:
-    TfrmDocOperDetailIssue* startTyping()
-    {
-        auto* editor = startDocument();
-        editor->resize(1366, 768);
-        doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
-        ProcessAll();
-        EXPECT_NE(doctest::FindTopLevel(panel()), nullptr);
-        return editor;
-    }
-};
+using IssueKeysTest = IssueEditorTest;
 
 TEST_F(IssueKeysTest, KeysTypedInOneBurstMakeTheSameDocumentAsTypedSlowly)
 {

@@ -61,7 +61,7 @@ protected:
 
     static QStringList totalsLine(TfrmPayBrowser& page)
     {
-        page.WaitForTotals();
+        EXPECT_TRUE(page.WaitForTotals());
         QStringList texts;
         for (QLabel* panel : page.totalPanels)
             texts << panel->text();

@@ -260,10 +260,19 @@ TEST(OrderImportNames, NameIsMadeOfColumnsAndQuotedTexts)
         EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.setting;
     }
     // A single column must be a valid one; with "+" the name is not checked.
-    EXPECT_TRUE(sheets::ImportColumnsValid({"B", "", "3", "D", false}));
-    EXPECT_FALSE(sheets::ImportColumnsValid({"Имя", "", "3", "D", false}));
-    EXPECT_TRUE(sheets::ImportColumnsValid({"Имя+B", "", "3", "D", false}));
-    EXPECT_FALSE(sheets::ImportColumnsValid({"B", "", "3", "", false}));
+    const auto Columns = [](const char* name, const char* unit, const char* quantity, const char* price, bool withPrice) {
+        sheets::ImportColumns c;
+        c.name = QString::fromUtf8(name);
+        c.unit = QString::fromUtf8(unit);
+        c.quantity = QString::fromUtf8(quantity);
+        c.price = QString::fromUtf8(price);
+        c.withPrice = withPrice;
+        return c;
+    };
+    EXPECT_TRUE(sheets::ImportColumnsValid(Columns("B", "", "3", "D", false)));
+    EXPECT_FALSE(sheets::ImportColumnsValid(Columns("Имя", "", "3", "D", false)));
+    EXPECT_TRUE(sheets::ImportColumnsValid(Columns("Имя+B", "", "3", "D", false)));
+    EXPECT_FALSE(sheets::ImportColumnsValid(Columns("B", "", "3", "", false)));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(OrderJournalTest, TotalFollowsTheBuyerFilter)
     EXPECT_EQ(page->totalPanels[0]->text(), "Итого");
     EXPECT_EQ(page->totalPanels[1]->text(), "310,00");
     page->SetPartnerFilter(212, QStringLiteral("Лютик"));
-    page->WaitForTotals();
+    EXPECT_TRUE(page->WaitForTotals());
     EXPECT_EQ(page->totalPanels[1]->text(), "80,00");
     EXPECT_EQ(rowOf(*page, 800), -1);
     EXPECT_GE(rowOf(*page, 901), 0);

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "options/StoreOptions.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -409,8 +410,11 @@ protected:
 
     static void readAll(TfrmKibitzDBGrid& panel)
     {
-        while (!panel.listComplete())
+        QElapsedTimer waited;
+        waited.start();
+        while (!panel.listComplete() && waited.elapsed() < 60000)
             QCoreApplication::processEvents();
+        ASSERT_TRUE(panel.listComplete());
     }
 };
 

@@ -115,8 +115,9 @@ TEST_F(PrintFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             for (int p = 0; p < pages.size(); ++p) {
                 const QString& page = pages[p];
                 EXPECT_TRUE(page.contains(c.header)) << p;
-                if (c.total)
+                if (c.total) {
                     EXPECT_EQ(page.contains(c.total), p + 1 == pages.size()) << p;
+                }
                 EXPECT_TRUE(page.contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
                 // Each line whole on one text line: its number, then its goods.
                 static const QRegularExpression line("(?:^|\\s)(\\d+)\\s+Товар (\\d{3})");

@@ -175,8 +175,9 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
                 const QString& page = pages[p];
                 static const QRegularExpression goods("Товар (\\d{3})");
                 const bool hasLines = page.contains(goods);
-                if (hasLines)
+                if (hasLines) {
                     EXPECT_TRUE(page.contains(f.header)) << p;
+                }
                 EXPECT_EQ(Flat({page}).contains(f.closing), p + 1 == pages.size()) << p;
                 EXPECT_TRUE(page.contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
                 for (auto it = goods.globalMatch(page); it.hasNext();)

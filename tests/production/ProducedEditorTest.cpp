@@ -2,7 +2,8 @@
 // article's stock and writes its materials off, receipt layer by receipt
 // layer, into the companion write-off document; a refused line is explained
 // by its recipe and removed.
-#include "doceditor/DocEditorTestSupport.h"
+#include "support/DocEditorTestSupport.h"
+#include "support/ScopedHook.h"
 
 #include "Doc/Produced/DocBrowserProduced.h"
 #include "Doc/Produced/DocProduced.h"
@@ -221,10 +222,10 @@ TEST_F(ProducedEditorTest, PrintingPrintsEachFormFromItsOwnDocument)
     auto* viewer = open<TfrmDocProduced>(key);
     WriteStoreOption(*dm, "Print.UseZOMGReports", "0");
     QStringList printed;
-    TqrepReport::SetOutput([&](TqrepReport& report, bool) {
+    const ScopedHook printOutput(&TqrepReport::SetOutput, [&](TqrepReport& report, bool) {
         printed << report.className() + " " + QString::number(static_cast<TqrepOper&>(report).lines().size());
     });
-    TfrmSelectPrintType::SetRunner([](TfrmSelectPrintType& d) {
+    const ScopedHook printType(&TfrmSelectPrintType::SetRunner, [](TfrmSelectPrintType& d) {
         EXPECT_EQ(d.count(), 2);
         for (int entry = 0; entry < d.count(); ++entry) {
             d.entry(entry)->setChecked(true);
@@ -234,8 +235,6 @@ TEST_F(ProducedEditorTest, PrintingPrintsEachFormFromItsOwnDocument)
     });
     viewer->actPrint->trigger();
     settle();
-    TqrepReport::SetOutput({});
-    TfrmSelectPrintType::SetRunner({});
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
     EXPECT_EQ(printed, (QStringList{"TqrepProduction_WriteOffOfGoods 3", "TqrepProduction_AdmissionAfter 1"}));
 }
@@ -382,7 +381,7 @@ TEST_P(ProducedCaptionsTest, FollowTheStorePriceKind)
     journal->setPeriod(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
     journal->resize(1100, 600);
     journal->Attach(nullptr);
-    journal->WaitForTotals();
+    EXPECT_TRUE(journal->WaitForTotals());
     EXPECT_EQ(journal->qryBrowse->rowCount(), 2);
     EXPECT_EQ(journal->qryBrowse->field("NUM").asString(), "8");
     journal->qryBrowse->last();

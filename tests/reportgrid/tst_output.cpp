@@ -82,8 +82,9 @@ TEST(DingerPrinting, ThreePagesOfPdfHoldEveryCellOnceWithColumnsInOrder)
                 const auto m = it.next();
                 ++seen[m.captured(0)];
                 cols << m.captured(2).toInt();
-                if (lineRow >= 0)
+                if (lineRow >= 0) {
                     EXPECT_EQ(m.captured(1).toInt(), lineRow) << line.toStdString();
+                }
                 lineRow = m.captured(1).toInt();
             }
             if (cols.isEmpty())

@@ -303,8 +303,9 @@ TEST_P(AnalysisTest, NineFiguresAndTheirZeroCases)
     const QStringList none = figures(rows(empty->dinScreen->data()));
     ASSERT_EQ(none.size(), 10);
     for (const QString& row : none)
-        if (row != "Затраты")
+        if (row != "Затраты") {
             EXPECT_TRUE(row.endsWith("|0,00")) << row.toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(PriceKinds, AnalysisTest, ::testing::Values(0, 1),

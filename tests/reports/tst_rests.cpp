@@ -1,4 +1,5 @@
 #include "support/StockCardsStore.h"
+#include "support/ScopedHook.h"
 
 #include "Reports/KartBrowser.h"
 #include "db/Query.h"
@@ -270,7 +271,7 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
     QTemporaryDir dir;
     QStringList printed;
     QList<bool> direct;
-    TqrepReport::SetOutput([&](TqrepReport& report, bool withoutPreview) {
+    const ScopedHook printOutput(&TqrepReport::SetOutput, [&](TqrepReport& report, bool withoutPreview) {
         const QString pdf = dir.filePath(report.className() + QStringLiteral(".pdf"));
         report.SavePdf(pdf);
         printed << pdf;
@@ -278,7 +279,7 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
     });
     QStringList keys;
     bool preview = false;
-    TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
+    const ScopedHook printType(&TfrmSelectPrintType::SetRunner, [&](TfrmSelectPrintType& d) {
         keys << d.key();
         EXPECT_EQ(d.count(), 1);
         d.noPreviewBox()->setChecked(!preview);
@@ -377,8 +378,6 @@ TEST_F(RestsPageTest, PrintsTheRestsAndTheCardThroughThePrintModeDialog)
         SavePdfPicture(printed.last(), QStringLiteral("TqrepKartHistory"));
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-    TqrepReport::SetOutput({});
-    TfrmSelectPrintType::SetRunner({});
 }
 
 TEST(PurchaseLots, LatestLotsCoverTheQuantity)

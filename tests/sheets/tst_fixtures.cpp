@@ -86,8 +86,9 @@ TEST_P(Fixture, CalcRouteStopsAtTheGap)
 {
     const SheetBook book = ReadSpreadsheetFile(SheetDataDir() + QStringLiteral("/") + QString::fromUtf8(GetParam()));
     const Sheet& sheet = book.sheets.front();
-    if (!QString::fromUtf8(GetParam()).endsWith(QStringLiteral(".csv"))) // a text file names no sheet
+    if (!QString::fromUtf8(GetParam()).endsWith(QStringLiteral(".csv"))) { // a text file names no sheet
         EXPECT_EQ(sheet.name, QStringLiteral("Накладная"));
+    }
     QStringList names;
     QList<Money> quantities;
     ReadRowsUntilGap([&](int row) {

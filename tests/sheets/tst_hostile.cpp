@@ -28,12 +28,6 @@ namespace {
 
 using Parts = std::vector<std::pair<std::string, QByteArray>>;
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The parts of a zip, in their order.
 Parts unzip(const QString& path)
 {

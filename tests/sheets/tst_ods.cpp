@@ -54,8 +54,9 @@ TEST(OdsRead, ValuesStylesAndTextsOfAnotherProgram)
         EXPECT_EQ(st.align, n.align);
         EXPECT_EQ(st.borders, n.borders);
         EXPECT_EQ(st.bold, n.bold);
-        if (n.shown)
+        if (n.shown) {
             EXPECT_EQ(DisplayText(book, c), QString::fromUtf8(n.shown));
+        }
     }
 
     const struct {

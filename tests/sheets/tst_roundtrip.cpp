@@ -104,8 +104,9 @@ TEST_P(RoundTrip, ReadBackAsWritten)
         }
         const CellStyle& st = book.styleOf(c);
         EXPECT_EQ(st.numberFormat, w.style.numberFormat);
-        if (GetParam() == SpreadsheetProgram::Calc) // the .xlsx reader brings back no wrap
+        if (GetParam() == SpreadsheetProgram::Calc) { // the .xlsx reader brings back no wrap
             EXPECT_EQ(st.wrap, w.style.wrap);
+        }
         EXPECT_EQ(st.align, w.style.align);
         EXPECT_EQ(st.borders, w.style.borders);
         EXPECT_EQ(st.bold, w.style.bold);

@@ -1,4 +1,5 @@
 #include "support/NewStore.h"
+#include "support/ExecStatements.h"
 
 #include "core/ValueList.h"
 #include "core/Version.h"
@@ -151,22 +152,7 @@ fb::ConnectParams NewStore::params() const
 
 void NewStore::exec(const QStringList& statements) const
 {
-    fb::Database db;
-    db.attach(params());
-    fb::Transaction tr(db);
-    for (const QString& sql : statements) {
-        fb::Statement st(tr);
-        st.prepare(sql, false);
-        try {
-            st.execute();
-        } catch (...) {
-            tr.rollback();
-            db.detach();
-            throw;
-        }
-        tr.commit();
-    }
-    db.detach();
+    ExecStatements(params(), statements);
 }
 
 QString NewStore::scalar(const QString& sql) const

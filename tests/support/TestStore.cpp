@@ -1,4 +1,5 @@
 #include "support/TestStore.h"
+#include "support/ExecStatements.h"
 
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
@@ -47,16 +48,7 @@ fb::ConnectParams TestStore::params() const
 
 void TestStore::exec(const QStringList& statements) const
 {
-    fb::Database db;
-    db.attach(params());
-    fb::Transaction tr(db);
-    for (const QString& sql : statements) {
-        fb::Statement st(tr);
-        st.prepare(sql, false);
-        st.execute();
-        tr.commit();
-    }
-    db.detach();
+    ExecStatements(params(), statements);
 }
 
 QString TestStore::scalar(const QString& sql) const

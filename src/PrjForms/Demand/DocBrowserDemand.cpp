@@ -1,4 +1,5 @@
 #include "Demand/DocBrowserDemand.h"
+#include "core/DocKind.h"
 
 #include "db/Query.h"
 #include "trade/Demand.h"
@@ -41,7 +42,7 @@ void TfrmDocBrowserDemand::BuildQuery()
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
     sql << QStringLiteral("ORDER BY DAT1 DESC, O.PRKEY DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), trade::SentOrderKind);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::SentOrder);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
 }

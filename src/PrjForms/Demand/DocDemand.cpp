@@ -1,4 +1,5 @@
 #include "Demand/DocDemand.h"
+#include "core/DocKind.h"
 
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Vocs/VocsInsertPartners.h"
@@ -30,7 +31,7 @@ TfrmDocDemand::~TfrmDocDemand() = default;
 void TfrmDocDemand::InitEditor()
 {
     TfrmDocOperDetail::InitEditor();
-    setDocumentKind(trade::SentOrderKind);
+    setDocumentKind(DocKind::SentOrder);
     setHelpContext(22);
 }
 

@@ -1,4 +1,5 @@
 #include "Reports/CashReports.h"
+#include "core/DocKind.h"
 
 #include "Doc/Browsers/DBGridSelect.h"
 #include "Reports/GoodsReports.h"
@@ -88,7 +89,7 @@ void TfrmMovementReport::OpenDocumentUnderCursor()
 }
 
 TfrmMovementReportBrowser::TfrmMovementReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::CashReportKind, QStringLiteral("TfrmMovementReport"), owner)
+    : TfrmReportBrowser(dm, DocKind::CashReport, QStringLiteral("TfrmMovementReport"), owner)
 {
     setObjectName(QStringLiteral("frmMovementReportBrowser"));
     setWindowTitle(caption());
@@ -127,7 +128,7 @@ void TfrmAnalysisOfEconomicActivityReport::WriteRow(reports::SavedReport& row)
 }
 
 TfrmDocsBrowserAnalysisOfEconomicActivity::TfrmDocsBrowserAnalysisOfEconomicActivity(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::ActivityAnalysisKind, QStringLiteral("TfrmAnalysisOfEconomicActivityReport"), owner)
+    : TfrmReportBrowser(dm, DocKind::ActivityAnalysis, QStringLiteral("TfrmAnalysisOfEconomicActivityReport"), owner)
 {
     setObjectName(QStringLiteral("frmDocsBrowserAnalysisOfEconomicActivity"));
     setWindowTitle(caption());
@@ -163,11 +164,11 @@ void TfrmRealizUslugReport::OpenDocumentUnderCursor()
 {
     const int service = reports::ServicesReportGoodsAt(dinScreen->data(), dinScreen->CurrentCol(), dinScreen->CurrentRow());
     if (service != 0)
-        TfrmSelectOborotRepDoc::Execute(dataModule(), this, service, {reports::IssueKind}, periodStart(), periodEnd());
+        TfrmSelectOborotRepDoc::Execute(dataModule(), this, service, {DocKind::Issue}, periodStart(), periodEnd());
 }
 
 TfrmRealizUslugBrowser::TfrmRealizUslugBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmOborotBrowser(dm, reports::ServicesReportKind, QStringLiteral("TfrmRealizUslugReport"), owner)
+    : TfrmOborotBrowser(dm, DocKind::ServicesReport, QStringLiteral("TfrmRealizUslugReport"), owner)
 {
     setObjectName(QStringLiteral("frmRealizUslugBrowser"));
     setWindowTitle(caption());

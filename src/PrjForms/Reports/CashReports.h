@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Reports/Report.h"
+#include "core/DocKind.h"
 #include "Reports/ReportBrowser.h"
 
 // "Отчет по кассе" (OPER.TYP 101): money in and out of the period by day and
@@ -13,7 +14,7 @@ public:
     TfrmMovementReport(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
 
     QString className() const override { return QStringLiteral("TfrmMovementReport"); }
-    int ReportKind() const override { return reports::CashReportKind; }
+    int ReportKind() const override { return DocKind::CashReport; }
 
 protected:
     bool Build() override;
@@ -45,7 +46,7 @@ public:
     TfrmAnalysisOfEconomicActivityReport(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
 
     QString className() const override { return QStringLiteral("TfrmAnalysisOfEconomicActivityReport"); }
-    int ReportKind() const override { return reports::ActivityAnalysisKind; }
+    int ReportKind() const override { return DocKind::ActivityAnalysis; }
 
 protected:
     bool Build() override;
@@ -70,7 +71,7 @@ public:
     TfrmRealizUslugReport(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
 
     QString className() const override { return QStringLiteral("TfrmRealizUslugReport"); }
-    int ReportKind() const override { return reports::ServicesReportKind; }
+    int ReportKind() const override { return DocKind::ServicesReport; }
 
 protected:
     bool Build() override;

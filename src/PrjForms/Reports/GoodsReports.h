@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Browsers/DBGridSelect.h"
+#include "core/DocKind.h"
 #include "Reports/Report.h"
 
 #include <QList>
@@ -15,7 +16,7 @@ public:
     TfrmGoodsReport(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
 
     QString className() const override { return QStringLiteral("TfrmGoodsReport"); }
-    int ReportKind() const override { return reports::GoodsReportKind; }
+    int ReportKind() const override { return DocKind::GoodsReport; }
 
 protected:
     bool Build() override;
@@ -32,7 +33,7 @@ public:
     TfrmOborotReport(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
 
     QString className() const override { return QStringLiteral("TfrmOborotReport"); }
-    int ReportKind() const override { return reports::TurnoverSheetKind; }
+    int ReportKind() const override { return DocKind::TurnoverSheet; }
 
 protected:
     bool Build() override;

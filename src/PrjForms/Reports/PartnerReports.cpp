@@ -1,4 +1,5 @@
 #include "Reports/PartnerReports.h"
+#include "core/DocKind.h"
 
 #include "Reports/GoodsReports.h"
 #include "Vocs/VocsPartners.h"
@@ -181,11 +182,11 @@ void TfrmSelectPartnersRepDoc::Execute(TdtmdlDataStoreProto& dm, QWidget* owner,
     // supplier's payment in the money window; a buyer's payments nothing.
     QString editor;
     QString journal;
-    if (cell == reports::PartnerCell::Movement && kind.reportKind == reports::SuppliersReportKind)
+    if (cell == reports::PartnerCell::Movement && kind.reportKind == DocKind::SuppliersReport)
         editor = QStringLiteral("TfrmDocOperDetailIncome"), journal = QStringLiteral("TfrmDocBrowserIncome");
     else if (cell == reports::PartnerCell::Movement)
         editor = QStringLiteral("TfrmDocOperDetailIssue"), journal = QStringLiteral("TfrmDocBrowserIssue");
-    else if (kind.reportKind == reports::SuppliersReportKind)
+    else if (kind.reportKind == DocKind::SuppliersReport)
         editor = QStringLiteral("TfrmPaymentIssue"), journal = QStringLiteral("TfrmPayIssueBrowser");
     dialog->ShowSelect({}, [editor, journal](TfrmDBGridSelect& chosen) {
         Query& rows = *chosen.qrySelect;

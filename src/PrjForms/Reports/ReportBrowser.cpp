@@ -1,4 +1,5 @@
 #include "Reports/ReportBrowser.h"
+#include "core/DocKind.h"
 
 #include "db/Field.h"
 #include "db/Query.h"
@@ -41,7 +42,7 @@ void TfrmReportBrowser::ShowAsMoney(const QStringList& fields)
 }
 
 TfrmGoodsReportBrowser::TfrmGoodsReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::GoodsReportKind, QStringLiteral("TfrmGoodsReport"), owner)
+    : TfrmReportBrowser(dm, DocKind::GoodsReport, QStringLiteral("TfrmGoodsReport"), owner)
 {
     setObjectName(QStringLiteral("frmGoodsReportBrowser"));
     setWindowTitle(caption());
@@ -75,7 +76,7 @@ void TfrmReportBrowser::ShowMonthColumns()
 }
 
 TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmOborotBrowser(dm, reports::TurnoverSheetKind, QStringLiteral("TfrmOborotReport"), owner)
+    : TfrmOborotBrowser(dm, DocKind::TurnoverSheet, QStringLiteral("TfrmOborotReport"), owner)
 {
     setObjectName(QStringLiteral("frmOborotBrowser"));
     setWindowTitle(caption());
@@ -88,7 +89,7 @@ TfrmOborotBrowser::TfrmOborotBrowser(TdtmdlDataStoreProto& dm, int reportKind, c
 }
 
 TfrmIncomeReportBrowser::TfrmIncomeReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::SuppliersReportKind, QStringLiteral("TfrmIncomeReport"), owner)
+    : TfrmReportBrowser(dm, DocKind::SuppliersReport, QStringLiteral("TfrmIncomeReport"), owner)
 {
     setObjectName(QStringLiteral("frmIncomeReportBrowser"));
     setWindowTitle(caption());
@@ -96,7 +97,7 @@ TfrmIncomeReportBrowser::TfrmIncomeReportBrowser(TdtmdlDataStoreProto& dm, QWidg
 }
 
 TfrmIssueReportBrowser::TfrmIssueReportBrowser(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmReportBrowser(dm, reports::BuyersReportKind, QStringLiteral("TfrmIssueReport"), owner)
+    : TfrmReportBrowser(dm, DocKind::BuyersReport, QStringLiteral("TfrmIssueReport"), owner)
 {
     setObjectName(QStringLiteral("frmIssueReportBrowser"));
     setWindowTitle(caption());

@@ -15,6 +15,7 @@
 #include "db/fb/Transaction.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
+#include "widgets/ErrorMessage.h"
 #include "widgets/FormRegistry.h"
 #include "widgets/WidgetHelpers.h"
 
@@ -342,12 +343,8 @@ void TfrmMainProto::runCommand(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const UserError& e) {
-        Messages().error(this, QString(), e.message());
-    } catch (const fb::Error& e) {
-        Messages().error(this, QString(), e.text());
     } catch (const std::exception& e) {
-        Messages().error(this, QString(), QString::fromUtf8(e.what()));
+        ShowErrorMessage(this, e);
     }
 }
 
@@ -560,12 +557,8 @@ int TfrmMainProto::LoadStoreList()
     QList<StoreListEntry> entries;
     try {
         entries = m_storeSource ? m_storeSource() : readStoreListFromSettings();
-    } catch (const UserError& e) {
-        Messages().error(this, QString(), e.message());
-    } catch (const fb::Error& e) {
-        Messages().error(this, QString(), e.text());
     } catch (const std::exception& e) {
-        Messages().error(this, QString(), QString::fromUtf8(e.what()));
+        ShowErrorMessage(this, e);
     }
     for (const StoreListEntry& e : entries) {
         const QString caption = e.caption.trimmed().isEmpty() ? e.path : e.caption.trimmed();

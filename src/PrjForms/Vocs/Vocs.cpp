@@ -6,6 +6,7 @@
 #include "db/DataStoreProto.h"
 #include "db/Dataset.h"
 #include "db/Query.h"
+#include "db/fb/Transaction.h"
 #include "db/fb/FbError.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorMessage.h"
@@ -562,13 +563,14 @@ void TfrmVocs::Delete()
     if (answer == MessageService::Yes) {
         m_deleting = true;
         try {
+            // A refused deletion leaves nothing behind: the guard rolls back.
+            fb::TransactionGuard work(qrySelect->transaction(), fb::TransactionGuard::Mode::Retaining);
             qrySelect->deleteRow();
-            PostAndCommit(*qrySelect);
+            qrySelect->post();
+            qrySelect->applyUpdates();
+            work.commit();
+            qrySelect->commitUpdates();
         } catch (const std::exception& e) {
-            try {
-                qrySelect->transaction().rollbackRetaining();
-            } catch (...) {
-            }
             ShowErrorMessage(this, e);
         }
         m_deleting = false;

@@ -5,6 +5,7 @@
 // the start-up put back as they were after each test.
 
 #include "Store/ImportDB.h"
+#include "support/ExecStatements.h"
 #include "Store/RunningCopies.h"
 #include "Store/SelectStore.h"
 #include "Store/Session.h"
@@ -86,16 +87,7 @@ inline void setStoreOption(const fb::ConnectParams& params, const QString& name,
 
 inline void execStore(const fb::ConnectParams& params, const QStringList& statements)
 {
-    fb::Database db;
-    db.attach(params);
-    for (const QString& sql : statements) {
-        fb::Transaction tr(db);
-        fb::Statement st(tr);
-        st.prepare(sql);
-        st.execute();
-        tr.commit();
-    }
-    db.detach();
+    ExecStatements(params, statements, true);
 }
 
 inline QString storeScalar(const fb::ConnectParams& params, const QString& sql)

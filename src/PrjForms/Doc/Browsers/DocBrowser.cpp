@@ -5,6 +5,8 @@
 #include "db/Query.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QToolButton>
 
 TfrmDocBrowser::TfrmDocBrowser(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDBGridBrowserPeriod(dm, owner)
@@ -38,10 +40,15 @@ void TfrmDocBrowser::TotalsReady()
     emit totalsShown();
 }
 
-void TfrmDocBrowser::WaitForTotals()
+bool TfrmDocBrowser::WaitForTotals(int timeoutMs)
 {
-    while (m_totalsPending)
+    const QDeadlineTimer deadline(timeoutMs);
+    // Wakes the wait below even when no event comes.
+    QTimer wake;
+    wake.start(50);
+    while (m_totalsPending && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !m_totalsPending;
 }
 
 void TfrmDocBrowser::NewDocument()

@@ -37,8 +37,9 @@ public:
     virtual void ShowTotals() { }
     // Totals were started and have not come yet.
     bool totalsPending() const { return m_totalsPending; }
-    // Handles events until the totals of the latest refresh are shown.
-    void WaitForTotals();
+    // Handles events until the totals of the latest refresh are shown, at
+    // most the time given; false when they did not come in it.
+    bool WaitForTotals(int timeoutMs = 60000);
 
 signals:
     // The totals of the latest refresh are shown.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/DocKind.h"
 #include "core/ScanCodes.h"
 #include "widgets/ScanDetector.h"
 #include "widgets/WindowBases.h"
@@ -36,8 +37,6 @@ class TdtmdlDataStoreProto;
 class TfrmIssueOperCashier : public TfrmOnTaskBar {
     Q_OBJECT
 public:
-    static constexpr int IssueKind = 2;
-
     TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
     ~TfrmIssueOperCashier() override;
 

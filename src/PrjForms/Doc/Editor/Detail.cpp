@@ -246,7 +246,7 @@ bool TfrmDetail::ApplyLineChanges()
         CommitLines();
         m_failed = false;
     } catch (const fb::Error& e) {
-        TransactionEnded();
+        TransactionEnded(false);
         m_failed = true;
         UpdateAction action = UpdateAction::Fail;
         if (OnLineUpdateError)
@@ -255,14 +255,14 @@ bool TfrmDetail::ApplyLineChanges()
         if (action == UpdateAction::Fail)
             ShowErrorMessage(this, e);
     } catch (const UserError& e) {
-        TransactionEnded();
+        TransactionEnded(false);
         m_failed = true;
         ReturnToFailedLine(row);
         ShowWarning(this, e.message());
     }
     if (m_failed)
         return false;
-    TransactionEnded();
+    TransactionEnded(true);
     return true;
 }
 
@@ -277,12 +277,12 @@ void TfrmDetail::CommitLines()
     qryDetail->commitUpdates();
 }
 
-void TfrmDetail::TransactionEnded()
+void TfrmDetail::TransactionEnded(bool committed)
 {
     if (!OnTransactionEnded)
         return;
     try {
-        OnTransactionEnded(*this);
+        OnTransactionEnded(*this, committed);
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }
@@ -417,13 +417,14 @@ bool TfrmDetail::DeleteEveryLine()
 
 void TfrmDetail::CommitDeletion()
 {
+    fb::TransactionGuard work(*tractDetail, fb::TransactionGuard::Mode::Retaining);
     qryDetail->applyUpdates();
     if (OnLinesWriting)
         OnLinesWriting(*this);
-    tractDetail->commitRetaining();
+    work.commit();
     qryDetail->commitUpdates();
     m_failed = false;
-    TransactionEnded();
+    TransactionEnded(true);
 }
 
 void TfrmDetail::RollBackDeletion()
@@ -435,7 +436,7 @@ void TfrmDetail::RollBackDeletion()
     }
     qryDetail->cancelUpdates();
     m_failed = true;
-    TransactionEnded();
+    TransactionEnded(false);
 }
 
 void TfrmDetail::DeletionRefused(const fb::Error& e)

@@ -115,7 +115,7 @@ public:
     std::function<void(TfrmDetail&)> OnLinesWriting;
     // The lines' transaction was committed or rolled back (a write, a refused
     // write): an owner sharing it takes up again what it held in it.
-    std::function<void(TfrmDetail&)> OnTransactionEnded;
+    std::function<void(TfrmDetail&, bool committed)> OnTransactionEnded;
     // The focus came into the lines from outside; false keeps the frame from
     // starting a line (the owner could not save its document).
     std::function<bool(TfrmDetail&)> OnEnterLines;
@@ -148,7 +148,7 @@ protected:
     void ReturnToFailedLine(int row);
     // Posts, writes and commits the lines with what the owner writes with them.
     void CommitLines();
-    void TransactionEnded();
+    void TransactionEnded(bool committed);
     std::unique_ptr<fb::Transaction> m_ownTransaction;
     // A refused deletion: rolls the lines back, marks the frame failed and
     // reports the database's message (unless the owner handles it).

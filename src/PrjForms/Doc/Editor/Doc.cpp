@@ -30,7 +30,7 @@
 
 #include <functional>
 
-TfrmDoc::TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner), m_dm(dm)
+TfrmDoc::TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmEditorBase(dm, owner)
 {
     tractDoc = std::make_unique<fb::Transaction>(dm.dbMain);
     tractDoc->setDefaultAction(fb::EndAction::Commit);
@@ -54,44 +54,14 @@ TfrmDoc::~TfrmDoc()
     }
 }
 
-QAction* TfrmDoc::AddCommand(const QString& caption, const QString& hint, int helpContext)
-{
-    QAction* action = tlbarCommands->addAction(caption);
-    action->setToolTip(hint);
-    if (auto* button = qobject_cast<QToolButton*>(tlbarCommands->widgetForAction(action))) {
-        button->setObjectName(QStringLiteral("btn") + caption);
-        SetHelpContext(button, helpContext);
-    }
-    return action;
-}
-
 void TfrmDoc::buildUi()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    tlbarCommands = new QToolBar(bar);
-    tlbarCommands->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    barLayout->addWidget(tlbarCommands, 1);
-    actCorrect = AddCommand(QStringLiteral("Коррекция"), QStringLiteral("Коррекция документа"), 5011);
-    actSave = AddCommand(QStringLiteral("Сохранить"), QStringLiteral("Сохранение документа"), 5010);
-    actDelete = AddCommand(QStringLiteral("Удалить"), QStringLiteral("Удалить документ"), 5012);
-    actHistory = AddCommand(QStringLiteral("История"), QStringLiteral("Просмотр истории работы с документом"), 5013);
+    QWidget* bar = BuildCommandBar(Qt::ToolButtonTextUnderIcon, false);
     actPrint = AddCommand(QStringLiteral("Печать"), QStringLiteral("Вывод документа на печать"), 5013);
-    tlbarRight = new QToolBar(bar);
-    tlbarRight->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    barLayout->addWidget(tlbarRight);
-    actHelp = tlbarRight->addAction(QStringLiteral("Справка"));
-    SetHelpContext(tlbarRight->widgetForAction(actHelp), 1026);
-    actWhatsThis = tlbarRight->addAction(QStringLiteral("Что это?"));
-    actWhatsThis->setVisible(false);
-    actClose = tlbarRight->addAction(QStringLiteral("Закрыть"));
-    actClose->setToolTip(QStringLiteral("Закрытие документа"));
-    SetHelpContext(tlbarRight->widgetForAction(actClose), 5014);
     layout->addWidget(bar);
 
     pnlDocHeader = new QWidget(this);
@@ -131,8 +101,6 @@ void TfrmDoc::buildUi()
     connect(actDelete, &QAction::triggered, this, &TfrmDoc::Delete);
     connect(actHistory, &QAction::triggered, this, &TfrmDoc::History);
     connect(actPrint, &QAction::triggered, this, &TfrmDoc::Print);
-    connect(actHelp, &QAction::triggered, this, &TfrmDoc::Help);
-    connect(actClose, &QAction::triggered, this, &TfrmDoc::CloseEditor);
 }
 
 void TfrmDoc::BindHeaderEdit(QLineEdit* edit, const QString& fieldName, bool date)
@@ -403,17 +371,11 @@ void TfrmDoc::OrderHeaderFocus()
         setTabOrder(chain[i - 1], chain[i]);
 }
 
-bool TfrmDoc::OpenWithin(std::unique_ptr<TDocInfo> info)
+void TfrmDoc::AbandonOpening()
 {
-    if (RunCommand([this, &info] { OpenDocument(std::move(info)); }))
-        return true;
-    // Without a closing visit: the window never showed a document.
-    m_closing = true;
+    // A new document created meanwhile is removed.
     if (isNewDocument() && documentKey() != 0)
         RunCommand([this] { DeleteDocument(); });
-    m_request.reset();
-    deleteLater();
-    return false;
 }
 
 void TfrmDoc::Correct()
@@ -502,25 +464,8 @@ bool TfrmDoc::PrintTemplates(int programKind)
     return false;
 }
 
-void TfrmDoc::Help()
+bool TfrmDoc::CloseDocument()
 {
-    // The help window belongs to the main window, which opens it at the context.
-    if (TPaneHost* host = TPaneHost::main())
-        host->showHelpFor(this, m_helpContext);
-}
-
-void TfrmDoc::CloseEditor()
-{
-    close();
-}
-
-void TfrmDoc::closeEvent(QCloseEvent* event)
-{
-    if (m_closing || !m_request) {
-        event->accept();
-        TfrmOnTaskBar::closeEvent(event);
-        return;
-    }
     // At the system's request nothing is asked and nothing written is undone.
     if (SystemEnding()) {
         try {
@@ -528,16 +473,11 @@ void TfrmDoc::closeEvent(QCloseEvent* event)
         } catch (const std::exception&) {
             // The program ends all the same; what was committed stays.
         }
-        m_closing = true;
-        event->accept();
-        TfrmOnTaskBar::closeEvent(event);
-        return;
+        return true;
     }
     // A new document that cannot be removed completely stays open.
-    if (!RunCommand([this] { DiscardUnsaved(); })) {
-        event->ignore();
-        return;
-    }
+    if (!RunCommand([this] { DiscardUnsaved(); }))
+        return false;
     m_closing = true;
     // A saved document is let go now, not when the window is destroyed.
     RunCommand([this] {
@@ -549,8 +489,7 @@ void TfrmDoc::closeEvent(QCloseEvent* event)
     });
     RunCommand([this] { RecordHistory(documentKey()); });
     RefreshJournal();
-    event->accept();
-    TfrmOnTaskBar::closeEvent(event);
+    return true;
 }
 
 void TfrmDoc::keyPressEvent(QKeyEvent* event)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Doc/DocInfo.h"
+#include "Doc/Editor/EditorBase.h"
 #include "db/DataStoreProto.h"
-#include "widgets/ErrorMessage.h"
-#include "widgets/WindowBases.h"
 
 #include <QList>
 #include <QString>
@@ -26,11 +25,6 @@ namespace fb {
 class Transaction;
 }
 
-// Stops a command quietly: the user has been told already, or chose to stop.
-struct TDocAbort : std::exception {
-    const char* what() const noexcept override { return "aborted"; }
-};
-
 // A document editor window: a header of number and date, the commands
 // "Коррекция", "Сохранить", "Удалить", "История", "Печать", "Закрыть", and
 // the header query qryDoc with its transaction tractDoc.
@@ -38,7 +32,7 @@ struct TDocAbort : std::exception {
 // An editor is created, then opened with OpenDocument; closing it discards
 // what was not saved, records the visit in the document's history, refreshes
 // the journal of its kind and destroys the window.
-class TfrmDoc : public TfrmOnTaskBar {
+class TfrmDoc : public TfrmEditorBase {
     Q_OBJECT
 public:
     TfrmDoc(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
@@ -76,10 +70,7 @@ public:
     // false when no template was chosen. Editors of documents without an
     // OPER header have none.
     virtual bool PrintTemplates(int programKind);
-    virtual void OpenDocument(std::unique_ptr<TDocInfo> info);
-    // OpenDocument for a window created with new: a failure is shown and the
-    // window destroyed (a new document created meanwhile is removed).
-    bool OpenWithin(std::unique_ptr<TDocInfo> info);
+    void OpenDocument(std::unique_ptr<TDocInfo> info) override;
 
     // Tab walks the header in reading order, then into the page below it.
     void OrderHeaderFocus();
@@ -96,29 +87,13 @@ public:
     void History();
     // "Печать": saves an editable document, prints, and closes the window.
     virtual void Print();
-    void Help();
 
-    TDocInfo* request() const { return m_request.get(); }
-    // The document's key (the request's).
-    int documentKey() const { return m_request ? m_request->key : 0; }
-    bool isNewDocument() const { return m_request && m_request->mode == TDocInfo::New; }
     bool isSaved() const { return m_saved; }
     bool headerEditable() const;
-    int helpContext() const { return m_helpContext; }
     const QString& keyTable() const { return m_keyTable; }
-    TdtmdlDataStoreProto& dataModule() const { return m_dm; }
 
-    // Command panel.
-    QToolBar* tlbarCommands = nullptr;
-    QAction* actCorrect = nullptr;
-    QAction* actSave = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actHistory = nullptr;
+    // Command panel: the base's commands and "Печать".
     QAction* actPrint = nullptr;
-    QAction* actHelp = nullptr;
-    QAction* actWhatsThis = nullptr;
-    QAction* actClose = nullptr;
-    QToolBar* tlbarRight = nullptr;
     // Header.
     QWidget* pnlDocHeader = nullptr;
     QHBoxLayout* headerLayout = nullptr;
@@ -138,20 +113,12 @@ protected:
     // that is not a date clears the field.
     void BindHeaderEdit(QLineEdit* edit, const QString& fieldName, bool date = false);
     void ShowBoundEdits();
-    // Runs a command: errors are shown, TDocAbort stops quietly.
-    template <class F>
-    bool RunCommand(F&& command);
-    // Adds a command button to the command panel.
-    QAction* AddCommand(const QString& caption, const QString& hint, int helpContext);
 
     void setKeyTable(const QString& table) { m_keyTable = table; }
-    void setHelpContext(int context) { m_helpContext = context; }
     void setClosingAfterSave(bool on) { m_closingAfterSave = on; }
     bool closingAfterSave() const { return m_closingAfterSave; }
-    // Closes the window (the closing steps run in closeEvent).
-    void CloseEditor();
-
-    void closeEvent(QCloseEvent* event) override;
+    bool CloseDocument() override;
+    void AbandonOpening() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -163,30 +130,13 @@ private:
     void buildUi();
     void storeBound(const Bound& bound);
 
-    TdtmdlDataStoreProto& m_dm;
-    std::unique_ptr<TDocInfo> m_request;
     QString m_keyTable;
     QList<Bound> m_bound;
-    int m_helpContext = 0;
     bool m_saved = false;
     bool m_closingAfterSave = false;
     bool m_prepared = false;
-    bool m_closing = false;
     bool m_showing = false;
 };
-
-template <class F>
-bool TfrmDoc::RunCommand(F&& command)
-{
-    try {
-        command();
-        return true;
-    } catch (const TDocAbort&) {
-    } catch (const std::exception& e) {
-        ShowErrorMessage(this, e);
-    }
-    return false;
-}
 
 // Creates an editor of class T for the global data module and opens the
 // document in it; an editor that cannot open its document is shown the error

@@ -217,24 +217,8 @@ void TfrmDocOper::ReleaseDocument()
 
 void TfrmDocOper::ShowHistory()
 {
-    auto* dialog = new TfrmDBGridSelect(dataModule(), this);
-    dialog->setWindowTitle(QStringLiteral("История работы с документом"));
-    dialog->CloseAfterChoice = true;
-    try {
-        dialog->qrySelect->sql = QStringList{QStringLiteral("SELECT H.*, U.LNAM"), QStringLiteral("FROM HISTORY H, USERS U"),
-                                             QStringLiteral("WHERE U.PRKEY=H.LUSER"), QStringLiteral("and H.LDOC=:LDOC"),
-                                             QStringLiteral("ORDER BY H.DAT DESCENDING")};
-        dialog->qrySelect->setParam(QStringLiteral("LDOC"), documentKey());
-        SetGridColumns(dialog->dbgrdSelect,
-                       {{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
-                        {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 400}});
-        dialog->tractSelect->startIfNeeded();
-        dialog->qrySelect->open();
-    } catch (...) {
-        delete dialog;
-        throw;
-    }
-    dialog->ShowSelect({}, {});
+    ShowHistoryList({{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
+                     {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 400}});
 }
 
 bool TfrmDocOper::PrintTemplates(int programKind)

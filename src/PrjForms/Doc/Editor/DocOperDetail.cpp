@@ -81,7 +81,10 @@ void TfrmDocOperDetail::InitEditor()
     frmDetailMain->OnAfterGoodsPicked = [this](TfrmDetail_DETAIL& frame) { GoodsPicked(frame); };
     frmDetailMain->OnLinesWriting = [this](TfrmDetail&) { FollowLineTotals(); };
     // Committing (or rolling back) the lines ends the lock on the document.
-    frmDetailMain->OnTransactionEnded = [this](TfrmDetail&) { HoldAgain(); };
+    frmDetailMain->OnTransactionEnded = [this](TfrmDetail&, bool committed) {
+        heldDocument().transactionEnded(committed);
+        HoldAgain();
+    };
     // Entering the lines saves the document first; the frame then starts a line.
     frmDetailMain->OnEnterLines = [this](TfrmDetail&) {
         if (!headerEditable() || !qryDoc->isOpen())
@@ -165,7 +168,25 @@ void TfrmDocOperDetail::FollowLineTotals()
 {
     if (!qryDoc->isOpen() || qryDoc->isEmpty() || documentKey() == 0)
         return;
-    const trade::LineTotals totals = heldDocument().writeLineTotals();
+    // One line written: the sums move by its change alone; else (several
+    // lines, or sums not yet known to follow the lines) they are summed anew.
+    trade::HeldDocument& held = heldDocument();
+    const std::vector<Query::PendingChange> changes = frmDetailMain->qryDetail->pendingChanges();
+    trade::LineTotals totals;
+    if (changes.size() == 1 && held.followsLines()) {
+        Query& lines = *frmDetailMain->qryDetail;
+        const int kol = lines.field(QStringLiteral("KOL")).index();
+        const int uch = lines.field(QStringLiteral("UCH")).index();
+        const int prod = lines.field(QStringLiteral("PROD")).index();
+        const auto amounts = [&](const std::vector<QVariant>& v) -> std::optional<trade::HeldDocument::LineAmounts> {
+            if (v.empty())
+                return std::nullopt;
+            return trade::HeldDocument::LineAmounts{v[size_t(kol)], v[size_t(uch)], v[size_t(prod)]};
+        };
+        totals = held.followLineChange(amounts(changes.front().old), amounts(changes.front().values));
+    } else {
+        totals = held.writeLineTotals();
+    }
     // The header row shown keeps the sums written (an unsaved change of the
     // header stays unsaved).
     if (qryDoc->isEditing() || qryDoc->updatesPending()) {

@@ -1,4 +1,5 @@
 #include "Doc/Income/DocBrowserIncome.h"
+#include "core/DocKind.h"
 
 #include "Doc/Money/OperPay.h"
 #include "Vocs/VocsPartners.h"
@@ -72,7 +73,7 @@ void TfrmDocBrowserIncome::BuildQuery()
         break;
     }
     sql << QStringLiteral("ORDER BY DAT1 DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), IncomeKind);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Income);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
     qryBrowse->setParam(QStringLiteral("IDLPARTUSLUGA"), ServicesPartner);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Money/DocBrowserPaid.h"
+#include "core/DocKind.h"
 
 // The journal page "Приход": incoming documents (OPER.TYP 1) of the shared
 // period, newest first, with the supplier filter, a payment filter and the
@@ -14,7 +15,6 @@
 class TfrmDocBrowserIncome : public TfrmDocBrowserPaid {
     Q_OBJECT
 public:
-    static constexpr int IncomeKind = 1;
     static constexpr int ServicesPartner = -3;
 
     TfrmDocBrowserIncome(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);

@@ -43,15 +43,6 @@
 
 namespace {
 
-int ColumnOf(TDBGrid* grid, const QString& field)
-{
-    for (int c = 0; c < grid->gridColumnCount(); ++c) {
-        if (grid->columnFieldName(c).compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
-}
-
 // The lines grid's columns; an empty title takes the field's caption.
 QList<TGridColumn> LineColumns(const QString& priceTitle)
 {
@@ -127,7 +118,7 @@ void TfrmDocOperDetailIncome::InitEditor()
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
     const bool purchasePrices = storePrice() == 1;
     for (const char* field : {"PERC", "UCH", "SUch"})
-        grid->setColumnHidden(ColumnOf(grid, QString::fromLatin1(field)), purchasePrices);
+        grid->setColumnHidden(grid->columnOf(QString::fromLatin1(field)), purchasePrices);
     if (purchasePrices) {
         // The one price of a line is shown as the purchase price; the other
         // columns keep the captions of their fields.
@@ -142,7 +133,7 @@ void TfrmDocOperDetailIncome::InitEditor()
 
     frmDetailMain->OnBeforeDeleteLine = [this](Query& lines, int key) { return CheckLineDeletion(lines, key); };
     frmDetailMain->pickerClass = QStringLiteral("TfrmKibitzDBGridTvrIncome");
-    grid->setColumnHidden(ColumnOf(grid, QStringLiteral("BARCODE")), !options.Use_Barcodes());
+    grid->setColumnHidden(grid->columnOf(QStringLiteral("BARCODE")), !options.Use_Barcodes());
     frmDetailMain->createGoods = true;
     if (isNewDocument())
         EnableAddCommands();

@@ -1,4 +1,5 @@
 #include "Doc/Inventory/DocBrowserInventory.h"
+#include "core/DocKind.h"
 
 #include "core/NumberFormat.h"
 #include "db/Field.h"
@@ -48,7 +49,7 @@ void TfrmDocBrowserInventory::BuildQuery()
     qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.INT1,O.ETC FROM OPER O")
                    << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
                    << QStringLiteral("ORDER BY DAT1 DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), trade::StocktakingKind);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Stocktaking);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
 }

@@ -1,4 +1,5 @@
 #include "Doc/Inventory/DocInventory.h"
+#include "core/DocKind.h"
 
 #include "core/ScanCodes.h"
 
@@ -45,15 +46,6 @@ const QString kShortageSum = QStringLiteral("ShortageSum");
 QString MoneyText(Money value)
 {
     return FormatFloat(QStringLiteral("#0.00"), value.toDouble());
-}
-
-int ColumnOf(TDBGrid* grid, const QString& field)
-{
-    for (int c = 0; c < grid->gridColumnCount(); ++c) {
-        if (grid->columnFieldName(c).compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
 }
 
 // The lines grid's columns.
@@ -171,7 +163,7 @@ void TfrmDocInventory::InitEditor()
     TfrmDocOperDetail::InitEditor();
     const StoreOptions options = StoreOptions::Snapshot(dataModule());
     m_useCodes = options.Inventory_UseGoodsCode();
-    setDocumentKind(trade::StocktakingKind);
+    setDocumentKind(DocKind::Stocktaking);
     frmDetailMain->OnLinesCounted = [this](TfrmDetail& frame) { ShowStocktakingTotals(frame); };
     frmDetailMain->OnEditableChanged = [this](TfrmDetail& frame) { SetStocktakingColumns(frame); };
     // Entering the lines starts no line.
@@ -182,8 +174,8 @@ void TfrmDocInventory::InitEditor()
     // The price is the purchase price in a purchase-price store.
     SetGridColumns(grid, LineColumns(options.Store_Price() == 1 ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод.цена")));
     FitColumnsToTitles(grid);
-    grid->setColumnHidden(ColumnOf(grid, QStringLiteral("BARCODE")), !m_useCodes);
-    grid->setColumnHidden(ColumnOf(grid, QStringLiteral("EI")), true);
+    grid->setColumnHidden(grid->columnOf(QStringLiteral("BARCODE")), !m_useCodes);
+    grid->setColumnHidden(grid->columnOf(QStringLiteral("EI")), true);
     SetStocktakingColumns(*frmDetailMain);
 }
 
@@ -431,7 +423,7 @@ void TfrmDocInventory::FindGoodsByCode()
         if (frame.RefreshLines())
             frame.RecountLines();
         frame.dbgrdDetail->setCurrentIndex(
-            frame.dbgrdDetail->model()->index(q.recNo(), ColumnOf(frame.dbgrdDetail, QStringLiteral("FullName"))));
+            frame.dbgrdDetail->model()->index(q.recNo(), frame.dbgrdDetail->columnOf(QStringLiteral("FullName"))));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "Doc/Issue/DocBrowserIssue.h"
+#include "core/DocKind.h"
 
 #include "Doc/Money/OperPay.h"
 #include "Vocs/VocsPartners.h"
@@ -78,17 +79,17 @@ void TfrmDocBrowserIssue::BuildQuery()
         break;
     }
     sql << QStringLiteral("ORDER BY S.OODAT1 DESC, S.OOPRKEY DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), IssueKind);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Issue);
     qryBrowse->setParam(QStringLiteral("ISDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("IEDAT"), periodEnd());
-    qryBrowse->setParam(QStringLiteral("IPREPAYTYP"), PrepaymentKind);
+    qryBrowse->setParam(QStringLiteral("IPREPAYTYP"), DocKind::PrepaymentIn);
     qryBrowse->setParam(QStringLiteral("EXCLUDELPART"), CashBuyer);
 }
 
 void TfrmDocBrowserIssue::CalcFields(Query& query)
 {
     TfrmDocBrowserPaid::CalcFields(query);
-    const bool prepayment = query.field(QStringLiteral("TYP")).asInteger() == PrepaymentKind;
+    const bool prepayment = query.field(QStringLiteral("TYP")).asInteger() == DocKind::PrepaymentIn;
     const QString name = query.field(QStringLiteral("LNAM")).asString();
     query.field(QStringLiteral("DisplayLNAM")).setValue(prepayment ? QStringLiteral("Предоплата. ") + name : name);
     Field& sum = query.field(prepayment ? QStringLiteral("SUM1") : QStringLiteral("SPROD"));
@@ -103,7 +104,7 @@ QColor TfrmDocBrowserIssue::RowBackground(int row) const
     if (!qryBrowse->isOpen() || row < 0 || row >= qryBrowse->rowCount())
         return QColor();
     Field* typ = qryBrowse->findField(QStringLiteral("TYP"));
-    if (typ && qryBrowse->rowValue(row, typ->index()).toInt() == PrepaymentKind)
+    if (typ && qryBrowse->rowValue(row, typ->index()).toInt() == DocKind::PrepaymentIn)
         return QColor(209, 209, 209);
     return QColor();
 }
@@ -131,7 +132,8 @@ void TfrmDocBrowserIssue::ShowTotals()
 
 void TfrmDocBrowserIssue::OpenDocument()
 {
-    if (qryBrowse->isOpen() && qryBrowse->recNo() >= 0 && qryBrowse->field(QStringLiteral("TYP")).asInteger() == PrepaymentKind)
+    if (qryBrowse->isOpen() && qryBrowse->recNo() >= 0
+        && qryBrowse->field(QStringLiteral("TYP")).asInteger() == DocKind::PrepaymentIn)
         return;
     TfrmDocBrowserPaid::OpenDocument();
 }

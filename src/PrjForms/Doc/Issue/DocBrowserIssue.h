@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Money/DocBrowserPaid.h"
+#include "core/DocKind.h"
 
 // The journal page "Расход": outgoing documents (OPER.TYP 2) of the shared
 // period and every buyer prepayment (kind -10, whatever its date), newest
@@ -12,8 +13,6 @@
 class TfrmDocBrowserIssue : public TfrmDocBrowserPaid {
     Q_OBJECT
 public:
-    static constexpr int IssueKind = 2;
-    static constexpr int PrepaymentKind = -10;
     static constexpr int CashBuyer = -2;
 
     TfrmDocBrowserIssue(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);

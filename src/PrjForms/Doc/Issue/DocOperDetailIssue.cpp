@@ -1,4 +1,5 @@
 #include "Doc/Issue/DocOperDetailIssue.h"
+#include "core/DocKind.h"
 
 #include "Exchange/ImportExportDocs.h"
 #include "trade/UserRights.h"
@@ -123,7 +124,7 @@ void TfrmDocOperDetailIssue::InitEditor()
 {
     TfrmDocOperDetailGoods::InitEditor();
     frmDetailMain->OnLinesCounted = [this](TfrmDetail& frame) { ShowDocumentTotals(frame); };
-    setDocumentKind(IssueKind);
+    setDocumentKind(DocKind::Issue);
     setHelpContext(5);
     const StoreOptions options = StoreOptions::Snapshot(dataModule());
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
@@ -255,7 +256,7 @@ void TfrmDocOperDetailIssue::InitNewHeader()
     if (!StoreOptions(dataModule()).IssueAutoNum())
         return;
     TPrivateQuery reader(dataModule());
-    const QString number = trade::NextNumberAfterNumbered(*reader, IssueKind, documentKey());
+    const QString number = trade::NextNumberAfterNumbered(*reader, DocKind::Issue, documentKey());
     reader.free();
     EnsureDatasetEditing(*qryDoc);
     qryDoc->field(QStringLiteral("NUM")).setValue(number);
@@ -269,7 +270,8 @@ void TfrmDocOperDetailIssue::BeforeSave()
     const QString number = qryDoc->field(QStringLiteral("NUM")).asString();
     if (number.trimmed().isEmpty())
         return;
-    if (trade::NumberUsedThisYear(dataModule(), IssueKind, documentKey(), number, qryDoc->field(QStringLiteral("DAT1")).asDate()))
+    if (trade::NumberUsedThisYear(dataModule(), DocKind::Issue, documentKey(), number,
+                                  qryDoc->field(QStringLiteral("DAT1")).asDate()))
         throw UserError(QStringLiteral("Такой номер расходной накладной уже есть! Введите другой номер накладной."));
 }
 

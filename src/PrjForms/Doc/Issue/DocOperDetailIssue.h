@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/DocOperDetailGoods.h"
+#include "core/DocKind.h"
 #include "Doc/Issue/IssueSheet.h"
 #include "core/Money.h"
 
@@ -18,8 +19,6 @@ class QLineEdit;
 class TfrmDocOperDetailIssue : public TfrmDocOperDetailGoods {
     Q_OBJECT
 public:
-    static constexpr int IssueKind = 2;
-
     TfrmDocOperDetailIssue(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
     ~TfrmDocOperDetailIssue() override;
 

@@ -55,47 +55,15 @@ bool IsEnter(QEvent* event)
 
 } // namespace
 
-template <class F>
-bool TfrmOperProto::RunCommand(F&& command)
+TfrmOperProto::TfrmOperProto(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmEditorBase(dm, owner)
 {
-    try {
-        command();
-        return true;
-    } catch (const std::exception& e) {
-        ShowErrorMessage(this, e);
-    }
-    return false;
-}
-
-TfrmOperProto::TfrmOperProto(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner), m_dm(dm)
-{
+    setHelpContext(3);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     // The command panel and, on the right, help and closing.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("clbrCommands"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    tlbarCommands = new QToolBar(bar);
-    tlbarCommands->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barLayout->addWidget(tlbarCommands, 1);
-    actCorrect = AddCommand(QStringLiteral("Коррекция"), QStringLiteral("Коррекция документа"), 5011);
-    actSave = AddCommand(QStringLiteral("Сохранить"), QStringLiteral("Сохранение документа"), 5010);
-    actDelete = AddCommand(QStringLiteral("Удалить"), QStringLiteral("Удалить документ"), 5012);
-    actHistory = AddCommand(QStringLiteral("История"), QStringLiteral("Просмотр истории работы с документом"), 5013);
-    tlbarRight = new QToolBar(bar);
-    tlbarRight->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barLayout->addWidget(tlbarRight);
-    actHelp = tlbarRight->addAction(QStringLiteral("Справка"));
-    SetHelpContext(tlbarRight->widgetForAction(actHelp), 1026);
-    actWhatsThis = tlbarRight->addAction(QStringLiteral("Что это?"));
-    SetHelpContext(tlbarRight->widgetForAction(actWhatsThis), 1025);
-    actClose = tlbarRight->addAction(QStringLiteral("Закрыть"));
-    actClose->setToolTip(QStringLiteral("Закрытие документа"));
-    SetHelpContext(tlbarRight->widgetForAction(actClose), 5014);
-    layout->addWidget(bar);
+    layout->addWidget(BuildCommandBar(Qt::ToolButtonTextOnly, true));
 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::HLine);
@@ -193,23 +161,9 @@ TfrmOperProto::TfrmOperProto(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnT
     connect(actSave, &QAction::triggered, this, &TfrmOperProto::Save);
     connect(actDelete, &QAction::triggered, this, &TfrmOperProto::Delete);
     connect(actHistory, &QAction::triggered, this, &TfrmOperProto::History);
-    connect(actHelp, &QAction::triggered, this, &TfrmOperProto::Help);
-    connect(actWhatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-    connect(actClose, &QAction::triggered, this, &TfrmOperProto::CloseEditor);
 }
 
 TfrmOperProto::~TfrmOperProto() = default;
-
-QAction* TfrmOperProto::AddCommand(const QString& caption, const QString& hint, int helpContext)
-{
-    QAction* action = tlbarCommands->addAction(caption);
-    action->setToolTip(hint);
-    if (auto* button = qobject_cast<QToolButton*>(tlbarCommands->widgetForAction(action))) {
-        button->setObjectName(QStringLiteral("btn") + caption);
-        SetHelpContext(button, helpContext);
-    }
-    return action;
-}
 
 bool TfrmOperProto::headerEditable() const
 {
@@ -242,22 +196,12 @@ void TfrmOperProto::OpenDocument(std::unique_ptr<TDocInfo> info)
     show();
 }
 
-bool TfrmOperProto::OpenWithin(std::unique_ptr<TDocInfo> info)
-{
-    if (RunCommand([this, &info] { OpenDocument(std::move(info)); }))
-        return true;
-    // Without history: the window never showed a document.
-    m_closing = true;
-    deleteLater();
-    return false;
-}
-
 void TfrmOperProto::InitEditor()
 {
     m_historyWritten = false;
     m_saved = false;
     m_closeWithoutQuestion = false;
-    m_helpContext = 3;
+    setHelpContext(3);
     cmbPrintForms->clear();
     cmbPrintForms->addItems(PrintFormList());
     cmbPrintForms->setCurrentIndex(0);
@@ -484,47 +428,21 @@ void TfrmOperProto::Delete()
 void TfrmOperProto::History()
 {
     RunCommand([this] {
-        auto* dialog = new TfrmDBGridSelect(m_dm, this);
-        dialog->setWindowTitle(QStringLiteral("История работы с документом"));
-        dialog->CloseAfterChoice = true;
-        try {
-            Query& q = *dialog->qrySelect;
-            q.sql = QStringList{QStringLiteral("SELECT H.*, U.LNAM"), QStringLiteral("FROM HISTORY H, USERS U"),
-                                QStringLiteral("WHERE U.PRKEY=H.LUSER"), QStringLiteral("and H.LDOC=:LDOC"),
-                                QStringLiteral("ORDER BY H.DAT DESCENDING")};
-            q.setParam(QStringLiteral("LDOC"), documentKey());
-            SetGridColumns(dialog->dbgrdSelect,
-                           {{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
-                            {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 150},
-                            {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата докум."), 85},
-                            {QStringLiteral("NUM"), Qt::AlignRight, QStringLiteral("№ докум."), 70},
-                            {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 85}});
-            dialog->tractSelect->startIfNeeded();
-            q.open();
-            q.field(QStringLiteral("SUM1")).displayFormat = QStringLiteral("#0.00");
-            q.field(QStringLiteral("DAT1")).onGetText = DateFieldText;
-        } catch (...) {
-            delete dialog;
-            throw;
-        }
-        dialog->ShowSelect({}, {});
+        ShowHistoryList({{QStringLiteral("DAT"), Qt::AlignLeft, QStringLiteral("Дата / Время"), 150},
+                         {QStringLiteral("LNAM"), Qt::AlignLeft, QStringLiteral("Пользователь"), 150},
+                         {QStringLiteral("DAT1"), Qt::AlignLeft, QStringLiteral("Дата докум."), 85},
+                         {QStringLiteral("NUM"), Qt::AlignRight, QStringLiteral("№ докум."), 70},
+                         {QStringLiteral("SUM1"), Qt::AlignRight, QStringLiteral("Сумма"), 85}},
+                        [](Query& q) {
+                            q.field(QStringLiteral("SUM1")).displayFormat = QStringLiteral("#0.00");
+                            q.field(QStringLiteral("DAT1")).onGetText = DateFieldText;
+                        });
     });
-}
-
-void TfrmOperProto::Help()
-{
-    if (TPaneHost* host = TPaneHost::main())
-        host->showHelpFor(this, m_helpContext);
 }
 
 void TfrmOperProto::PrintCallback(int formIndex, bool withoutPreview)
 {
     PrintChosenForm(formIndex, withoutPreview);
-}
-
-void TfrmOperProto::CloseEditor()
-{
-    close();
 }
 
 void TfrmOperProto::RecordHistory()
@@ -573,27 +491,19 @@ void TfrmOperProto::keyPressEvent(QKeyEvent* event)
     TfrmOnTaskBar::keyPressEvent(event);
 }
 
-void TfrmOperProto::closeEvent(QCloseEvent* event)
+bool TfrmOperProto::CloseDocument()
 {
-    if (m_closing || !m_request) {
-        event->accept();
-        TfrmOnTaskBar::closeEvent(event);
-        return;
-    }
     if (headerEditable() && !m_closeWithoutQuestion
         && Messages().question(this, MoneyMsg::CloseCaption, MoneyMsg::CloseQuestion, MessageService::Yes | MessageService::No,
                                MessageService::No)
-            != MessageService::Yes) {
-        event->ignore();
-        return;
-    }
+            != MessageService::Yes)
+        return false;
     m_closing = true;
     if (!isNewDocument())
         RunCommand([this] { RecordHistory(); });
     // A new document closed unsaved is not in the list: the current row stays.
     RefreshJournalOf(className(), isNewDocument() && !m_saved ? 0 : documentKey());
-    event->accept();
-    TfrmOnTaskBar::closeEvent(event);
+    return true;
 }
 
 // --- TfrmPayment

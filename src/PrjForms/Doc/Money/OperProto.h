@@ -2,7 +2,7 @@
 
 #include "Doc/DocInfo.h"
 #include "trade/MoneyDocuments.h"
-#include "widgets/WindowBases.h"
+#include "Doc/Editor/EditorBase.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +34,7 @@ class TPartnerBox;
 // document opened existing, saving records it for a saved one, deleting
 // records none. The window frees itself when it closes and refreshes the
 // money journal shown in the main window.
-class TfrmOperProto : public TfrmOnTaskBar {
+class TfrmOperProto : public TfrmEditorBase {
     Q_OBJECT
 public:
     TfrmOperProto(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
@@ -63,18 +63,13 @@ public:
     virtual void CheckDeletionAllowed();
     // Keeps the request, InitEditor, ApplyMode, shows the window. Throws what
     // stops the opening ("Документ не существует!").
-    virtual void OpenDocument(std::unique_ptr<TDocInfo> info);
-    // OpenDocument for a window created with new: a failure is shown and the
-    // window goes away. True when the document opened.
-    bool OpenWithin(std::unique_ptr<TDocInfo> info);
+    void OpenDocument(std::unique_ptr<TDocInfo> info) override;
 
     // Commands.
     void Correct();
     void Save();
     void Delete();
     void History();
-    void Help();
-    void CloseEditor();
 
     // The caption: the label, " " and the number.
     void UpdateTitle();
@@ -86,23 +81,10 @@ public:
 
     // The document as the fields show it.
     trade::MoneyDocument document() const;
-    int documentKey() const { return m_request ? m_request->key : 0; }
-    bool isNewDocument() const { return m_request && m_request->mode == TDocInfo::New; }
     bool headerEditable() const;
     bool historyWritten() const { return m_historyWritten; }
-    int helpContext() const { return m_helpContext; }
     const QList<trade::ReasonName>& reasons() const { return m_reasons; }
-    TdtmdlDataStoreProto& dataModule() const { return m_dm; }
 
-    QToolBar* tlbarCommands = nullptr;
-    QAction* actCorrect = nullptr;
-    QAction* actSave = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actHistory = nullptr;
-    QToolBar* tlbarRight = nullptr;
-    QAction* actHelp = nullptr;
-    QAction* actWhatsThis = nullptr;
-    QAction* actClose = nullptr;
     QWidget* pnlHeader = nullptr; // the header; its fields are enabled while editing
     QLabel* lblDocName = nullptr;
     QLineEdit* edtNum = nullptr;
@@ -128,30 +110,22 @@ protected:
     // Records the visit once per window (only with a logged-on user).
     void RecordHistory();
 
-    void setHelpContext(int context) { m_helpContext = context; }
     // The layout under the header where descendants put their groups.
     QVBoxLayout* bodyLayout = nullptr;
     // The document as read or created: what the fields do not show.
     trade::MoneyDocument m_doc;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    bool CloseDocument() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    template <class F>
-    bool RunCommand(F&& command);
-    QAction* AddCommand(const QString& caption, const QString& hint, int helpContext);
     void SetEditable(bool on);
     QString ReasonName(int reasonKey) const;
 
-    TdtmdlDataStoreProto& m_dm;
-    std::unique_ptr<TDocInfo> m_request;
     QList<trade::ReasonName> m_reasons;
-    int m_helpContext = 3;
     bool m_historyWritten = false;
     bool m_saved = false;
-    bool m_closing = false;
     bool m_closeWithoutQuestion = false;
     bool m_settingReason = false;
     bool m_editable = true;

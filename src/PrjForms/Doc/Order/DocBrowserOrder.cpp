@@ -1,4 +1,5 @@
 #include "Doc/Order/DocBrowserOrder.h"
+#include "core/DocKind.h"
 
 #include "Doc/Order/OrderColors.h"
 #include "core/NumberFormat.h"
@@ -48,7 +49,7 @@ void TfrmDocBrowserOrder::BuildQuery()
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
     sql << QStringLiteral("ORDER BY DAT1 DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), RequestKind);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Request);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Browsers/DocBrowserOper.h"
+#include "core/DocKind.h"
 
 // The journal page "Заявки покупателей": customer requests (OPER.TYP 9) of
 // the shared period, newest first, with the buyer filter and the total of
@@ -10,8 +11,6 @@
 class TfrmDocBrowserOrder : public TfrmDocBrowserOper {
     Q_OBJECT
 public:
-    static constexpr int RequestKind = 9;
-
     TfrmDocBrowserOrder(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
     ~TfrmDocBrowserOrder() override;
 

@@ -1,4 +1,5 @@
 #include "Doc/Order/DocOrder.h"
+#include "core/DocKind.h"
 
 #include "trade/Exchange.h"
 
@@ -120,7 +121,7 @@ void TfrmDocOrder::InitEditor()
                 q.field(kKol2).setValue(0);
         }
     };
-    setDocumentKind(RequestKind);
+    setDocumentKind(DocKind::Request);
     setHelpContext(21);
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
     if (storePrice() == 1) {

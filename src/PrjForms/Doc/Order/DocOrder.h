@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/DocOperDetailGoods.h"
+#include "core/DocKind.h"
 #include "core/Money.h"
 
 class QMenu;
@@ -21,8 +22,6 @@ struct ImportedLine;
 class TfrmDocOrder : public TfrmDocOperDetailGoods {
     Q_OBJECT
 public:
-    static constexpr int RequestKind = 9;
-
     TfrmDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
     ~TfrmDocOrder() override;
 

@@ -1,4 +1,5 @@
 #include "Doc/Produced/DocBrowserProduced.h"
+#include "core/DocKind.h"
 
 #include "core/NumberFormat.h"
 #include "db/Field.h"
@@ -49,7 +50,7 @@ void TfrmDocBrowserProduced::BuildQuery()
     qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O")
                    << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
                    << QStringLiteral("ORDER BY DAT1 DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), ProducedKind);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Produced);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Browsers/DocBrowserOper.h"
+#include "core/DocKind.h"
 
 // The production journal ("Произведено"): production documents (OPER.TYP 7)
 // of the period with their sale and material sums and comments. Documents
@@ -8,8 +9,6 @@
 class TfrmDocBrowserProduced : public TfrmDocBrowserOper {
     Q_OBJECT
 public:
-    static constexpr int ProducedKind = 7;
-
     TfrmDocBrowserProduced(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
     ~TfrmDocBrowserProduced() override;
 

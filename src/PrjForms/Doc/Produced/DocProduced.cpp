@@ -1,4 +1,5 @@
 #include "Doc/Produced/DocProduced.h"
+#include "core/DocKind.h"
 
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Vocs/VocsInsert.h"
@@ -35,15 +36,6 @@ namespace {
 QString MoneyText(Money value)
 {
     return FormatFloat(QStringLiteral("#0.00"), value.toDouble());
-}
-
-int ColumnOf(TDBGrid* grid, const QString& field)
-{
-    for (int c = 0; c < grid->gridColumnCount(); ++c) {
-        if (grid->columnFieldName(c).compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
 }
 
 QList<TGridColumn> ProducedColumns(const QString& priceTitle)
@@ -153,7 +145,7 @@ void TfrmDocProduced::InitEditor()
 {
     m_storePrice = StoreOptions(dataModule()).Store_Price();
     TfrmDocOperDetail::InitEditor();
-    setDocumentKind(ProducedKind);
+    setDocumentKind(DocKind::Produced);
     setHelpContext(7);
 
     TfrmDetail_DETAIL& main = *frmDetailMain;
@@ -230,7 +222,7 @@ void TfrmDocProduced::InitNewHeader()
     const int spisKey = dataModule().NextKey(keyTable());
     Query& s = *qrySpis;
     s.field(QStringLiteral("PRKEY")).setValue(spisKey);
-    s.field(QStringLiteral("TYP")).setValue(WriteOffKind);
+    s.field(QStringLiteral("TYP")).setValue(DocKind::WrittenOff);
     s.field(QStringLiteral("LPART")).setValue(0);
     s.field(QStringLiteral("DAT1")).setValue(qryDoc->field(QStringLiteral("DAT1")).value());
     s.post();
@@ -248,7 +240,7 @@ void TfrmDocProduced::LoadDocument()
     const int spisKey = qryDoc->isEmpty() ? 0 : int(qryDoc->field(QStringLiteral("INT1")).asInteger());
     qrySpis->close();
     qrySpis->setParam(QStringLiteral("PRKEY"), spisKey);
-    qrySpis->setParam(QStringLiteral("TYP"), WriteOffKind);
+    qrySpis->setParam(QStringLiteral("TYP"), DocKind::WrittenOff);
     tractDoc->startIfNeeded();
     qrySpis->open();
     if (!isNewDocument() && qrySpis->isEmpty())
@@ -435,7 +427,7 @@ void TfrmDocProduced::SetProducedColumns(TfrmDetail& frame)
 void TfrmDocProduced::SetWriteOffColumns(TfrmDetail& frame)
 {
     for (const char* name : {"PROD", "SProd"})
-        frame.dbgrdDetail->setColumnHidden(ColumnOf(frame.dbgrdDetail, QString::fromLatin1(name)), m_storePrice == 1);
+        frame.dbgrdDetail->setColumnHidden(frame.dbgrdDetail->columnOf(QString::fromLatin1(name)), m_storePrice == 1);
 }
 
 bool TfrmDocProduced::ZeroBeforeDelete(Query& lines)

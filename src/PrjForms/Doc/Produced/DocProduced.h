@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doc/Editor/DocOperDetail.h"
+#include "core/DocKind.h"
 #include "core/Money.h"
 
 class QGroupBox;
@@ -16,9 +17,6 @@ class QTabWidget;
 class TfrmDocProduced : public TfrmDocOperDetail {
     Q_OBJECT
 public:
-    static constexpr int ProducedKind = 7;
-    static constexpr int WriteOffKind = 8;
-
     TfrmDocProduced(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
     ~TfrmDocProduced() override;
 

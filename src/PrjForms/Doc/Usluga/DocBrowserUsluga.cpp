@@ -1,4 +1,5 @@
 #include "Doc/Usluga/DocBrowserUsluga.h"
+#include "core/DocKind.h"
 
 #include "db/Query.h"
 #include "widgets/DBGrid.h"
@@ -24,7 +25,7 @@ void TfrmDocBrowserUsluga::BuildQuery()
     qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O")
                    << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
                    << QStringLiteral("and O.LPART=:IDLPARTUSLUGA") << QStringLiteral("ORDER BY DAT1 DESC");
-    qryBrowse->setParam(QStringLiteral("ITYP"), 1);
+    qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Income);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
     qryBrowse->setParam(QStringLiteral("IDLPARTUSLUGA"), ServicesPartner);

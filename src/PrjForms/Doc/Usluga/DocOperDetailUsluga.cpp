@@ -16,19 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-int ColumnOf(TDBGrid* grid, const QString& field)
-{
-    for (int c = 0; c < grid->gridColumnCount(); ++c) {
-        if (grid->columnFieldName(c).compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
-}
-
-} // namespace
-
 TfrmDocOperDetailUsluga::TfrmDocOperDetailUsluga(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOperDetailGoods(dm, owner)
 {
     lblDocName->setText(QStringLiteral("Прейскурант цен на услуги №"));
@@ -58,8 +45,8 @@ void TfrmDocOperDetailUsluga::InitEditor()
     setHelpContext(4);
     TDBGrid* grid = frmDetailMain->dbgrdDetail;
     for (const char* field : {"KOL", "UCH", "SUch", "PERC", "SProd"})
-        grid->setColumnHidden(ColumnOf(grid, QString::fromLatin1(field)), true);
-    grid->setColumnHidden(ColumnOf(grid, QStringLiteral("BARCODE")), !StoreOptions(dataModule()).Use_Barcodes());
+        grid->setColumnHidden(grid->columnOf(QString::fromLatin1(field)), true);
+    grid->setColumnHidden(grid->columnOf(QStringLiteral("BARCODE")), !StoreOptions(dataModule()).Use_Barcodes());
     // The price is typed as it is: there is no purchase price to follow.
     frmDetailMain->priceRule = trade::PriceRule::None;
     frmDetailMain->pickerClass = QStringLiteral("TfrmKibitzDBGridTvrUsluga");

@@ -1,0 +1,2 @@
+set(pantrix_slow_tests
+)
