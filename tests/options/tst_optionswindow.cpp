@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -685,36 +686,35 @@ TEST_F(OptionsWindowTest, EveryOptionIsShownByItsControlAndWrittenFromIt)
         {S, "Scanner/RepeatBlank", "500", edit(&Controls::edtScannerRepeat), "500", "700", "700"},
     };
 
-    NamedOptionValues named;
-    NumberedOptionValues numbered;
-    {
-        SettingsFile settings(root.settingsPath());
-        for (const Case& cs : cases) {
-            if (cs.place == Place::Named)
-                named.append({cs.key, cs.before});
-            else if (cs.place == Place::Numbered)
-                numbered.append({cs.key.toInt(), cs.before});
-            else
-                settings.writeString(cs.key.section('/', 0, 0), cs.key.section('/', 1), cs.before);
-        }
-        settings.sync();
-    }
-    reopenModule();
-    dm->StoreCaption.clear(); // the caption field is saved as typed
-    WriteStoreOptions(*dm, named, numbered);
+    // Production and its price are shown only in a purchase-price store with production.
+    const QMap<QString, NamedOptionValues> needs = {
+        {"Production_Storehouse", {{"Store_Price", "1"}}},
+        {"Option.TypeProducedUchPrice", {{"Store_Price", "1"}, {"Production_Storehouse", "-1"}}},
+    };
 
-    open();
+    // One option at a time, the others as the previous saving left them, so
+    // that a control bound to another option's value fails its own case.
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.key.toStdString());
+        const QString section = cs.key.section('/', 0, 0);
+        const QString key = cs.key.section('/', 1);
+        if (cs.place == Place::Settings) {
+            SettingsFile(root.settingsPath()).writeString(section, key, cs.before);
+            reopenModule();
+        } else if (cs.place == Place::Numbered) {
+            WriteStoreOptions(*dm, {}, {{cs.key.toInt(), cs.before}});
+        } else {
+            WriteStoreOptions(*dm, needs.value(cs.key) << std::pair(cs.key, cs.before));
+        }
+        dm->StoreCaption.clear(); // the caption field is saved as typed
+
+        open();
+        messages.clear();
         EXPECT_EQ(cs.control.shows(c()), cs.shown);
         cs.control.enter(c(), cs.entered);
-    }
-    window->save();
-    EXPECT_EQ(messages.texts(), QStringList());
+        window->save();
+        EXPECT_EQ(messages.texts(), QStringList());
 
-    const SettingsFile settings(root.settingsPath());
-    for (const Case& cs : cases) {
-        SCOPED_TRACE(cs.key.toStdString());
         switch (cs.place) {
         case Place::Named:
             EXPECT_EQ(stored(cs.key), cs.after);
@@ -723,7 +723,7 @@ TEST_F(OptionsWindowTest, EveryOptionIsShownByItsControlAndWrittenFromIt)
             EXPECT_EQ(store.scalar("SELECT VAL FROM OPTIONS WHERE PRKEY=" + cs.key), cs.after);
             break;
         case Place::Settings:
-            EXPECT_EQ(settings.readString(cs.key.section('/', 0, 0), cs.key.section('/', 1)), cs.after);
+            EXPECT_EQ(SettingsFile(root.settingsPath()).readString(section, key), cs.after);
             break;
         }
     }
