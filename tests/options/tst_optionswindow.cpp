@@ -26,8 +26,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -556,6 +558,175 @@ TEST_F(OptionsWindowTest, ValuesAreSavedAndShownAgainOnTheNextOpening)
     EXPECT_EQ(c().edtFtpServer->text(), "ftp.shop.test");
     EXPECT_EQ(c().edtImportPercent->text(), "15");
     EXPECT_EQ(c().edtStoreCapt->text(), QStringLiteral("Склад на Садовой"));
+}
+
+// Every option of the window, each with a value other than its default: the
+// control shows the stored value, and what is entered in the control is what
+// saving writes (store options by name and by number, workstation settings).
+TEST_F(OptionsWindowTest, EveryOptionIsShownByItsControlAndWrittenFromIt)
+{
+    using Controls = TfrmOptionsPantrix::Controls;
+    // A control read and set in a text form: a box "1"/"0", a radio group or a
+    // combo box its index, an edit its text, the weight code its four fields
+    // as the option writes them.
+    struct Control {
+        std::function<QString(const Controls&)> shows;
+        std::function<void(const Controls&, const QString&)> enter;
+    };
+    const auto box = [](QCheckBox* Controls::*member) {
+        return Control{[member](const Controls& k) { return QString::number(int((k.*member)->isChecked())); },
+                       [member](const Controls& k, const QString& v) { (k.*member)->setChecked(v == "1"); }};
+    };
+    const auto edit = [](QLineEdit* Controls::*member) {
+        return Control{[member](const Controls& k) { return (k.*member)->text(); },
+                       [member](const Controls& k, const QString& v) { (k.*member)->setText(v); }};
+    };
+    const auto radios = [](QButtonGroup* Controls::*member) {
+        return Control{[member](const Controls& k) { return QString::number((k.*member)->checkedId()); },
+                       [member](const Controls& k, const QString& v) { (k.*member)->button(v.toInt())->setChecked(true); }};
+    };
+    const auto rounding = [](int row) {
+        return Control{[row](const Controls& k) { return QString::number(k.cmbRounding[row]->currentIndex()); },
+                       [row](const Controls& k, const QString& v) { k.cmbRounding[row]->setCurrentIndex(v.toInt()); }};
+    };
+    const Control memo{[](const Controls& k) { return k.memRuUnitCodes->toPlainText(); },
+                       [](const Controls& k, const QString& v) { k.memRuUnitCodes->setPlainText(v); }};
+    const Control weightCode{[](const Controls& k) {
+                                 return k.edtWeightPrefixFrom->text() + "-" + k.edtWeightPrefixTo->text() + ";"
+                                     + k.edtWeightGoodsDigits->text() + ";" + k.edtWeightDigits->text();
+                             },
+                             [](const Controls& k, const QString& v) {
+                                 const QStringList parts = v.split(QRegularExpression("[-;]"));
+                                 k.edtWeightPrefixFrom->setText(parts[0]);
+                                 k.edtWeightPrefixTo->setText(parts[1]);
+                                 k.edtWeightGoodsDigits->setText(parts[2]);
+                                 k.edtWeightDigits->setText(parts[3]);
+                             }};
+
+    enum class Place { Named, Numbered, Settings }; // Settings: key "Section/Key"
+    struct Case {
+        Place place;
+        QString key;
+        QString before; // stored before the window opens
+        Control control;
+        QString shown;
+        QString entered;
+        QString after; // stored by saving
+    };
+    const QString rezBefore = QDir(root.path()).filePath("rezA");
+    const QString rezAfter = QDir(root.path()).filePath("rezB");
+    const auto N = Place::Named;
+    const auto S = Place::Settings;
+    const QList<Case> cases = {
+        {N, "StoreCapt", "Склад А", edit(&Controls::edtStoreCapt), "Склад А", "Склад Б", "Склад Б"},
+        {N, "StoreCurrency", "руб.", edit(&Controls::edtStoreCurrency), "руб.", "тенге", "тенге"},
+        {N, "KibitzDelay", "250", edit(&Controls::edtKibitzDelay), "250", "750", "750"},
+        {N, "ReservBackupFlag", "0", box(&Controls::chkReservBackup), "0", "1", "-1"},
+        {N, "YesterdayBackupFlag", "0", box(&Controls::chkYesterdayBackup), "0", "1", "-1"},
+        {N, "WeekBackupFlag", "0", box(&Controls::chkWeekBackup), "0", "1", "-1"},
+        {N, "VerifyBackupFlag", "0", box(&Controls::chkVerifyBackup), "0", "1", "-1"},
+        {N, "RezFolder", rezBefore, edit(&Controls::edtRezFolder), rezBefore, rezAfter, rezAfter},
+        {N, "Store_Price", "1", radios(&Controls::rgStorePrice), "1", "0", "0"},
+        {N, "Production_Storehouse", "-1", box(&Controls::chkProduction), "1", "0", "0"},
+        {N, "Option.TypeProducedUchPrice", "1", radios(&Controls::rgProducedPrice), "1", "0", "0"},
+        {N, "Store_IssueAutoProd", "0", box(&Controls::chkIssueAutoProd), "0", "1", "-1"},
+        {N, "NDS_MUL", "0.18", edit(&Controls::edtNds), "18", "7.5", "0.075"},
+        {N, "InputIssueNumOnPrint", "-1", box(&Controls::chkInputIssueNum), "1", "0", "0"},
+        {N, "Use_Cashier", "-1", box(&Controls::chkUseCashier), "1", "0", "0"},
+        {N, "Use_Barcodes", "-1", box(&Controls::chkUseBarcodes), "1", "0", "0"},
+        {N, "GroupsEnabled", "0", box(&Controls::chkGroupsEnabled), "0", "1", "-1"},
+        {N, "Demand_PeriodPortion", "1", radios(&Controls::rgDemandPeriod), "1", "0", "0"},
+        {N, "Demand.AutoCreateDocDemandByPrint", "-1", box(&Controls::chkDemandByPrint), "1", "0", "0"},
+        {N, "Demand.AutoCreateDocDemandByExcelCalc", "-1", box(&Controls::chkDemandByExcelCalc), "1", "0", "0"},
+        {N, "Demand.AutoCreateDocDemandByBuffer", "0", box(&Controls::chkDemandByBuffer), "0", "1", "-1"},
+        {N, "IssueAutoNum", "0", box(&Controls::chkIssueAutoNum), "0", "1", "-1"},
+        {N, "PayIssueAutoNum", "0", box(&Controls::chkPayIssueAutoNum), "0", "1", "-1"},
+        {N, "Option.CheckDublicateNumRashNakl", "-1", box(&Controls::chkCheckDuplicateNum), "1", "0", "0"},
+        {N, "Print.UseQReports", "0", box(&Controls::chkUseQReports), "0", "1", "-1"},
+        {N, "Print.QReports.AllowToEnterAdditionalSettings", "0", box(&Controls::chkAllowAdditionalSettings), "0", "1", "-1"},
+        {N, "Print.UseZOMGReports", "0", box(&Controls::chkUseZOMGReports), "0", "1", "-1"},
+        {N, "Print.UseZOMGReports_MOW", "0", box(&Controls::chkZOMGWord), "0", "1", "-1"},
+        {N, "Print.UseZOMGReports_OOW", "0", box(&Controls::chkZOMGWriter), "0", "1", "-1"},
+        {N, "qrepCashier_ru_76_MoveRight", "1.5", edit(&Controls::edtCashierMoveRight), "1.5", "2", "2"},
+        {N, "qrepCashier_ru_76_Width", "58", edit(&Controls::edtCashierWidth), "58", "80", "80"},
+        {N, "qrepCashier_ru_76_Koef", "90", edit(&Controls::edtCashierKoef), "90", "95,5", "95.5"},
+        {N, "Option.PrintRuListEIKod", "шт = 1\r\nкг = 2", memo, "шт = 1\nкг = 2", "л = 3\nг = 4", "л = 3\r\nг = 4"},
+        {N, "Option.PrintRuValutaKod", "код 933", edit(&Controls::edtRuCurrency), "код 933", "код 398", "код 398"},
+        {N, "Use_Usluga", "0", box(&Controls::chkUseUsluga), "0", "1", "-1"},
+        {N, "FixPriceList", "1", radios(&Controls::rgFixPriceList), "1", "0", "0"},
+        {N, "Use_ShowLastUchPriceForRestStore", "-1", box(&Controls::chkLastPriceRestStore), "1", "0", "0"},
+        {N, "Use_ShowLastUchPriceForGoodsFromPost", "-1", box(&Controls::chkLastPriceFromPost), "1", "0", "0"},
+        {N, "Use_ShowLastUchPriceForGoodsSell", "-1", box(&Controls::chkLastPriceGoodsSell), "1", "0", "0"},
+        {N, "Use_ShowMediumUchPriceForGoodsSell", "-1", box(&Controls::chkMediumPriceGoodsSell), "1", "0", "0"},
+        {N, "Option.Inventory.ShowCalcKolInPrintForm", "-1", box(&Controls::chkInventoryPrintForm), "1", "0", "0"},
+        {N, "Option.Inventory.ShowCalcKolInExcelDoc", "-1", box(&Controls::chkInventoryExcel), "1", "0", "0"},
+        {N, "Option.Inventory.UseGoodsCode", "-1", box(&Controls::chkInventoryGoodsCode), "1", "0", "0"},
+        {N, "Option.Inventory.AutoFillKOL", "0", box(&Controls::chkInventoryAutoFill), "0", "1", "-1"},
+        {N, "StoreClipboardDocsPath", "/srv/clipA", edit(&Controls::edtClipboardPath), "/srv/clipA", "/srv/clipB", "/srv/clipB"},
+        {N, "Option.DisableLocalBuffer", "-1", box(&Controls::chkDisableLocal), "1", "0", "0"},
+        {N, "Option.DisableFTPBuffer", "-1", box(&Controls::chkDisableFtp), "1", "0", "0"},
+        {N, "Option.DisableFlashBuffer", "-1", box(&Controls::chkDisableFlash), "1", "0", "0"},
+        {N, "Option.FTPServer", "ftp.a.test", edit(&Controls::edtFtpServer), "ftp.a.test", " ftp.b.test ", "ftp.b.test"},
+        {N, "Option.FTPLogin", "shopA", edit(&Controls::edtFtpLogin), "shopA", "shopB ", "shopB"},
+        {N, "Option.FTPPassword", "pwA", edit(&Controls::edtFtpPassword), "pwA", "pwB", "pwB"},
+        {N, "Option.BufferUSBFolderName", "UsbA", edit(&Controls::edtUsbFolder), "UsbA", " UsbB ", "UsbB"},
+        {N, "PermitPercNacenForPrihFromBufferImport", "0", box(&Controls::chkImportPercent), "0", "1", "-1"},
+        {N, "PercNacenForPrihFromBufferImport", "12.5", edit(&Controls::edtImportPercent), "12.5", "15", "15"},
+        {N, "Barcode_WeightLayout", "21-28;4;6", weightCode, "21-28;4;6", "22-27;6;4", "22-27;6;4"},
+        {Place::Numbered, "1", "2", rounding(0), "2", "3", "3"},
+        {Place::Numbered, "2", "1", rounding(1), "1", "2", "2"},
+        {Place::Numbered, "3", "3", rounding(2), "3", "0", "0"},
+        {Place::Numbered, "4", "0", rounding(3), "0", "2", "2"},
+        {S, "Tarifo/TarifoPath", "/opt/tarA", edit(&Controls::edtTarifoPath), "/opt/tarA", " /opt/tarB ", "/opt/tarB"},
+        {S, "Scanner/Detect", "0", box(&Controls::chkScannerDetect), "0", "1", "1"},
+        {S, "Scanner/MinLength", "8", edit(&Controls::edtScannerMinLength), "8", "12", "12"},
+        {S, "Scanner/MaxGap", "40", edit(&Controls::edtScannerMaxGap), "40", "60", "60"},
+        {S, "Scanner/Prefix", "]C", edit(&Controls::edtScannerPrefix), "]C", "#", "#"},
+        {S, "Scanner/Suffix", "x", edit(&Controls::edtScannerSuffix), "x", "y", "y"},
+        {S, "Scanner/RepeatBlank", "500", edit(&Controls::edtScannerRepeat), "500", "700", "700"},
+    };
+
+    // Production and its price are shown only in a purchase-price store with production.
+    const QMap<QString, NamedOptionValues> needs = {
+        {"Production_Storehouse", {{"Store_Price", "1"}}},
+        {"Option.TypeProducedUchPrice", {{"Store_Price", "1"}, {"Production_Storehouse", "-1"}}},
+    };
+
+    // One option at a time, the others as the previous saving left them, so
+    // that a control bound to another option's value fails its own case.
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.key.toStdString());
+        const QString section = cs.key.section('/', 0, 0);
+        const QString key = cs.key.section('/', 1);
+        if (cs.place == Place::Settings) {
+            SettingsFile(root.settingsPath()).writeString(section, key, cs.before);
+            reopenModule();
+        } else if (cs.place == Place::Numbered) {
+            WriteStoreOptions(*dm, {}, {{cs.key.toInt(), cs.before}});
+        } else {
+            WriteStoreOptions(*dm, needs.value(cs.key) << std::pair(cs.key, cs.before));
+        }
+        dm->StoreCaption.clear(); // the caption field is saved as typed
+
+        open();
+        messages.clear();
+        EXPECT_EQ(cs.control.shows(c()), cs.shown);
+        cs.control.enter(c(), cs.entered);
+        window->save();
+        EXPECT_EQ(messages.texts(), QStringList());
+
+        switch (cs.place) {
+        case Place::Named:
+            EXPECT_EQ(stored(cs.key), cs.after);
+            break;
+        case Place::Numbered:
+            EXPECT_EQ(store.scalar("SELECT VAL FROM OPTIONS WHERE PRKEY=" + cs.key), cs.after);
+            break;
+        case Place::Settings:
+            EXPECT_EQ(SettingsFile(root.settingsPath()).readString(section, key), cs.after);
+            break;
+        }
+    }
 }
 
 TEST_F(OptionsWindowTest, ProducedPriceIsOneBeforeTheFirstSaveAndZeroAfterItInASaleStore)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -19,6 +21,8 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TdtmdlDataStoreProto;
+class WorkstationSettings;
+struct OptionBinding;
 
 // The program options window: a page of the main window's working area. A tree
 // of the pages on the left; on the right a header line over the pages (their
@@ -26,7 +30,9 @@ class TdtmdlDataStoreProto;
 // tree shows as its children.
 //
 // The options are loaded when the window is first shown (or by load()) and
-// written, all in one transaction, when it closes (or by save()).
+// written, all in one transaction, when it closes (or by save()). Both walk
+// one table that binds every option to its control (OptionsTable.cpp); the
+// pages are built in OptionsPages.cpp.
 class TfrmOptionsPantrix : public QWidget {
     Q_OBJECT
 public:
@@ -177,6 +183,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The frame: the tree, the header and the pages.
     void buildUi();
     QWidget* buildGeneralPage();
     QWidget* buildColumnsPage();
@@ -191,11 +198,16 @@ private:
     QWidget* buildScannerPage();
     QWidget* buildBufferPage();
     void showWeightSample();
+    void buildTree();
+    void onTreeSelection(QTreeWidgetItem* item);
+
+    // Every option with its control, in the order the values are written.
+    std::vector<OptionBinding> optionTable();
     // This workstation's scanner settings; numbers out of range keep their
     // old values (with a warning).
     void saveScanner();
-    void buildTree();
-    void onTreeSelection(QTreeWidgetItem* item);
+    // The master's network folder, shown in master mode only.
+    void showMasterFolder(const WorkstationSettings& ws);
 
     void applyStorePriceRules();
     void applyProductionRules();
@@ -220,6 +232,7 @@ private:
     QLabel* m_header = nullptr;
     QStackedWidget* m_pages = nullptr;
     QStackedWidget* m_bufferPages = nullptr;
+    std::vector<OptionBinding> m_options;
     bool m_loaded = false;
     QString m_ownExchangeId; // the text the own identifier field had when it was entered
 };
