@@ -69,18 +69,21 @@ Money quantityStep(fb::Transaction& tr)
     }
 }
 
-// The statements that read the document lines. "+ 0" on the line's document
-// and goods keeps the engine off their indexes: DETAIL is read once in its
-// stored order, each line finds its document by the document's key, and the
-// sums are sorted afterwards (walking DETAIL by an index reads a page for
-// nearly every line).
+// The statements that read the document lines, each reading DETAIL once in
+// its stored order and sorting the sums afterwards ("+ 0" keeps the engine
+// off the indexes of the lines' goods and documents: walking DETAIL by an
+// index reads a page for nearly every line). The goods' moves need the kind
+// of each line's document: the documents of the four kinds are read once and
+// hashed, instead of looking up each line's document by its key. The
+// documents' sums need no document at all: those of other kinds are passed
+// over where the sums meet the documents.
 const QString MovedSql
     = QStringLiteral("SELECT D.TVR + 0, SUM(CASE WHEN O.TYP IN (1, 7) THEN COALESCE(D.KOL, 0) ELSE -COALESCE(D.KOL, 0) END) "
-                     "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP + 0 "
-                     "WHERE O.TYP + 0 IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR + 0 <> 0 GROUP BY 1 ORDER BY 1");
+                     "FROM DETAIL D JOIN OPER O ON O.PRKEY + 0 = D.LKOP + 0 "
+                     "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR + 0 <> 0 GROUP BY 1 ORDER BY 1");
 const QString DocumentLinesSql
     = QStringLiteral("SELECT D.LKOP + 0, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
-                     "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP + 0 WHERE O.TYP + 0 IN (1, 2) GROUP BY 1 ORDER BY 1");
+                     "FROM DETAIL D WHERE D.LKOP IS NOT NULL GROUP BY 1 ORDER BY 1");
 
 // The rows of a statement without parameters, one at a time, the first
 // column read as the key the rows are sorted by.
@@ -237,13 +240,14 @@ void checkCards(Check& c)
             continue;
         }
         const Money expected = goods.value(2).toInt() != 0 ? Money() : movedSum;
-        const QString subject = QStringLiteral("Товар \"%1\" (код %2)").arg(goods.value(1).toString().trimmed()).arg(key);
+        const auto subject
+            = [&] { return QStringLiteral("Товар \"%1\" (код %2)").arg(goods.value(1).toString().trimmed()).arg(key); };
         if (!hasCard)
             c.difference(StoreDifference::Kind::Card, key,
-                         subject + QStringLiteral(": нет карточки, по строкам документов остаток %1").arg(amount(expected)));
+                         subject() + QStringLiteral(": нет карточки, по строкам документов остаток %1").arg(amount(expected)));
         else if (card != expected)
             c.difference(StoreDifference::Kind::Card, key,
-                         subject
+                         subject()
                              + QStringLiteral(": на карточке %1, по строкам документов %2").arg(amount(card), amount(expected)));
     }
     c.progress.at(400);
@@ -307,26 +311,30 @@ void checkDocuments(Check& c)
                              .arg(amount(sale))});
             continue;
         }
-        const QString subject = (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + documentName(r, 2, 3)
-            + QStringLiteral(" (код %1)").arg(key);
+        // Named only when a difference is told.
+        const auto subject = [&] {
+            return (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + documentName(r, 2, 3)
+                + QStringLiteral(" (код %1)").arg(key);
+        };
         if (stored != paid)
             c.difference(StoreDifference::Kind::Payment, key,
-                         subject + QStringLiteral(": оплачено %1, по документам оплаты %2").arg(amount(stored), amount(paid)));
-        const QDate storedDate = r[5].isNull() ? QDate() : r[5].toDateTime().date();
-        const QDate paidDate = lastDate.isNull() ? QDate() : lastDate.toDateTime().date();
-        if (storedDate != paidDate)
+                         subject() + QStringLiteral(": оплачено %1, по документам оплаты %2").arg(amount(stored), amount(paid)));
+        // Dates are compared by day, and only where there are two.
+        const bool datesDiffer = r[5].isNull() != lastDate.isNull()
+            || (!lastDate.isNull() && r[5].toDateTime().date() != lastDate.toDateTime().date());
+        if (datesDiffer)
             c.difference(
                 StoreDifference::Kind::Payment, key,
-                subject + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[5]), dateText(lastDate)));
+                subject() + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[5]), dateText(lastDate)));
         if (sumDiffers(money(r[6]), purchase))
             c.difference(
                 StoreDifference::Kind::Totals, key,
-                subject
+                subject()
                     + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2").arg(amount(money(r[6])), amount(purchase)));
         if (sumDiffers(money(r[7]), sale))
             c.difference(
                 StoreDifference::Kind::Totals, key,
-                subject + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[7])), amount(sale)));
+                subject() + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[7])), amount(sale)));
     }
     c.progress.at(900);
 }

@@ -185,7 +185,8 @@ TEST_F(StoreCheckTest, DifferencesAreHandedOverAsFoundAndCountedBeyondTheList)
 }
 
 // The statements that read the document lines read DETAIL once, in its
-// stored order, never walking it through an index of its goods or documents.
+// stored order, never walking it through an index of its goods or documents,
+// nor looking up each line's document by its key.
 TEST(StoreCheckPlans, TheLinesAreReadOnceInTheirStoredOrder)
 {
     NewStore store;
@@ -211,7 +212,7 @@ TEST(StoreCheckPlans, TheLinesAreReadOnceInTheirStoredOrder)
         EXPECT_TRUE(plan.contains(QStringLiteral("D NATURAL"))) << plan.toStdString();
         EXPECT_FALSE(plan.contains(QStringLiteral("INDEX (DETAIL_"))) << plan.toStdString();
         EXPECT_FALSE(plan.contains(QStringLiteral("ORDER DETAIL_"))) << plan.toStdString();
-        EXPECT_TRUE(plan.contains(QStringLiteral("O INDEX (OPER_PK1)"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("OPER_PK1"))) << plan.toStdString();
     }
     tr.commit();
     db.detach();
