@@ -80,7 +80,7 @@ struct StoreShape {
     int documents = 500000; // incoming and outgoing alternately, over `years`
     int linesPerDocument = 2; // 1,000,000 lines
     int years = 10;
-    int paymentEvery = 4; // every 4th document has a payment
+    int paymentEvery = 4; // one document in 4 is paid, incoming and outgoing in turn
     QDate today = QDate(2026, 3, 15);
 
     // PANTRIX_BENCH_SHAPE=small gives a store of 1,000 goods and 2,000
@@ -122,7 +122,7 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
                         "INSERT INTO GROUPS (PRKEY,LNAM) VALUES (:I, 'Группа ' || :I); I = I + 1; END "
                         "I = 101; WHILE (I <= 400) DO BEGIN "
                         "INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (:I, IIF(:I <= 250, 1, 2), "
-                        "IIF(:I <= 250, 'Поставщик ', 'Покупатель ') || :I); I = I + 1; END "
+                        "IIF(:I <= 250, 'Поставщик ' || :I, 'Покупатель ' || :I)); I = I + 1; END "
                         "END"),
          false);
     exec(db,
@@ -141,25 +141,58 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
         exec(db, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(trigger)));
     // Document i lies i × (years / documents) days before today, newest first;
     // even ones are incoming (1), odd ones outgoing (2). Incoming lines take
-    // 20 to 60 of a goods, outgoing ones 1 to 5.
+    // 20 to 60 of a goods, outgoing ones 1 to 5; quantities and prices are
+    // whole or in quarters, so the rounding rules leave them as they are.
+    // The header's sums are those of its lines (SUCH at purchase, SPROD at
+    // sale prices), as the editors write them.
+    //
+    // One document in four is paid, as the payment operations pay
+    // (RecordPayment): one in each run of four documents, incoming and
+    // outgoing in turn; two payments in three pay the whole amount to pay
+    // (SUCH for incoming documents, SPROD for outgoing ones), the third one
+    // half of it. The payment row: supplier payment (11, reason 1, numbered
+    // in turn) or buyer payment (10, reason 2, no number), dated at midnight
+    // some days after the document (never after today), with the purpose the
+    // operation writes (the partner's name, the number and the date); the document's SUM1 is the paid sum and DAT3 the
+    // payment's date.
     const int lines = shape.linesPerDocument;
     exec(db,
          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K INTEGER; DECLARE T INTEGER; DECLARE Q INTEGER; "
-                        "DECLARE D TIMESTAMP; BEGIN "
+                        "DECLARE P INTEGER; DECLARE PART INTEGER; DECLARE PAYNUM INTEGER = 0; "
+                        "DECLARE D TIMESTAMP; DECLARE PD TIMESTAMP; DECLARE BASE TIMESTAMP = '01.01.2000'; "
+                        "DECLARE SU NUMERIC(15,2); DECLARE SP NUMERIC(15,2); DECLARE PAID NUMERIC(15,2); "
+                        "DECLARE PURP VARCHAR(200); BEGIN "
                         "WHILE (I < %1) DO BEGIN "
                         "D = CAST('%2' AS TIMESTAMP) - :I * %3; "
-                        "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1,ETC) VALUES "
-                        "(1000 + :I, 1 + MOD(:I, 2), :I, :D, IIF(MOD(:I, 2) = 0, 101 + MOD(:I, 150), 251 + MOD(:I, 150)), "
-                        "MOD(:I, 1000) * 1.5, MOD(:I, 1000) * 2.25, 0, 'COMMENT=№' || :I || ASCII_CHAR(1)); "
+                        "PART = IIF(MOD(:I, 2) = 0, 101 + MOD(:I, 150), 251 + MOD(:I, 150)); "
+                        "SU = 0; SP = 0; K = 0; WHILE (K < %4) DO BEGIN "
+                        "T = 1 + MOD(:I * 7919 + :K * 104729, %5); "
+                        "Q = IIF(MOD(:I, 2) = 0, 20 + MOD(:I + :K, 41), 1 + MOD(:I + :K, 5)); "
+                        "SU = SU + :Q * (10 + MOD(:T, 90)); SP = SP + :Q * (10 + MOD(:T, 90)) * 1.25; "
+                        "K = K + 1; END "
+                        "P = (:I - MOD(:I, %6)) / %6; "
+                        "PAID = 0; PD = NULL; "
+                        "IF (MOD(:I + :P, %6) = 0) THEN BEGIN "
+                        "PAID = IIF(MOD(:I, 2) = 0, :SU, :SP); "
+                        "IF (MOD(:P, 3) = 0) THEN PAID = ROUND(:PAID / 2, 2); "
+                        "PD = BASE + FLOOR(:D - BASE) + IIF(:I < 2000, 0, MOD(:I, 10)); END "
+                        "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,DAT3,LPART,SUCH,SPROD,SUM1,ETC) VALUES "
+                        "(1000 + :I, 1 + MOD(:I, 2), :I, :D, :PD, :PART, :SU, :SP, :PAID, 'COMMENT=№' || :I || ASCII_CHAR(1)); "
                         "K = 0; WHILE (K < %4) DO BEGIN "
                         "T = 1 + MOD(:I * 7919 + :K * 104729, %5); "
                         "Q = IIF(MOD(:I, 2) = 0, 20 + MOD(:I + :K, 41), 1 + MOD(:I + :K, 5)); "
                         "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,UCH,PERC,PROD) VALUES "
                         "(1 + :I * %4 + :K, 1000 + :I, :T, :Q, 10 + MOD(:T, 90), 25, (10 + MOD(:T, 90)) * 1.25); "
                         "K = K + 1; END "
-                        "IF (MOD(:I, %6) = 0) THEN "
-                        "INSERT INTO OPER (PRKEY,TYP,DAT1,SUM1,LINK1,LREASON) VALUES "
-                        "(%7 + :I, IIF(MOD(:I, 2) = 0, 11, 10), :D, MOD(:I, 1000) * 1.5, 1000 + :I, 2); "
+                        "IF (PD IS NOT NULL) THEN BEGIN "
+                        "SELECT LNAM FROM PARTS WHERE PRKEY = :PART INTO :PURP; "
+                        "PURP = LEFT(PURP || ', №' || :I || ' от ' "
+                        "|| LPAD(CAST(EXTRACT(DAY FROM :D) AS VARCHAR(2)), 2, '0') || '.' "
+                        "|| LPAD(CAST(EXTRACT(MONTH FROM :D) AS VARCHAR(2)), 2, '0') || '.' || EXTRACT(YEAR FROM :D), 100); "
+                        "IF (MOD(:I, 2) = 0) THEN PAYNUM = PAYNUM + 1; "
+                        "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUM1,PURP1,LINK1,LREASON) VALUES "
+                        "(%7 + :I, IIF(MOD(:I, 2) = 0, 11, 10), IIF(MOD(:I, 2) = 0, :PAYNUM, NULL), :PD, :PAID, :PURP, "
+                        "1000 + :I, IIF(MOD(:I, 2) = 0, 1, 2)); END "
                         "I = I + 1; END END")
              .arg(shape.documents)
              .arg(shape.today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 18:00"))
@@ -181,18 +214,23 @@ inline void fillStore(fb::Database& db, const StoreShape& shape)
         exec(db, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(trigger)));
 }
 
+// What fillStore writes, counted: a store it made before a change of its
+// content is not reused (its cache file has another name).
+inline constexpr int StoreContent = 2;
+
 // The shared realistic store, made once in the cache folder (a few minutes)
 // for each schema version, revision and page cache and reused; timing
 // programs that write work on a copy (copyOfStore).
 inline QString realisticStore(const StoreShape& shape = StoreShape::fromEnvironment())
 {
     const QString file = QDir(cacheFolder())
-                             .filePath(QStringLiteral("store-%1r%2p%3-%4-%5.fdb")
+                             .filePath(QStringLiteral("store-%1r%2p%3-%4-%5-c%6.fdb")
                                            .arg(DatabaseVersion)
                                            .arg(DatabaseRevision)
                                            .arg(StorePageBuffers)
                                            .arg(shape.goods)
-                                           .arg(shape.documents));
+                                           .arg(shape.documents)
+                                           .arg(StoreContent));
     if (QFile::exists(file))
         return file;
     // Each maker writes a file of its own and the first to finish names it;

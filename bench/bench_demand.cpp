@@ -2,8 +2,9 @@
 // 100,000 goods, 1,000,000 lines) with 200 open customer requests of 5 lines
 // each: the pane shown over its default period (goods sold in the last 21
 // days) and over one goods group, each against the engine's cost of the
-// pane's procedure alone with every row fetched, in alternating pairs. Goal:
-// the pane shown within 2 s.
+// pane's procedure alone with every row fetched, in alternating pairs; and
+// the whole catalog ("Весь товар со справочника", every goods with a card)
+// against its procedure alone. Goal: the pane shown within 2 s.
 #include "BenchStore.h"
 #include "Demand/DemandPane.h"
 #include "core/Clock.h"
@@ -62,6 +63,10 @@ double paneShown(TdtmdlDataStoreProto& dm, trade::DemandFilter filter, int& rows
         // The group filter as the menu sets it, after the default list.
         timer.restart();
         page->ShowGroup(Group);
+    } else if (filter == trade::DemandFilter::All) {
+        // "Весь товар со справочника", after the default list.
+        timer.restart();
+        page->ShowAllGoods();
     }
     page->repaint();
     QApplication::processEvents();
@@ -81,6 +86,9 @@ double procedureAlone(TdtmdlDataStoreProto& dm, trade::DemandFilter filter)
     fb::Statement st(tr);
     if (filter == trade::DemandFilter::Group)
         st.prepare(QStringLiteral("SELECT S.* FROM FRMDEMAND_SEL_GROUP(1,2,8,9,:ISDAT,:IEDAT,:ILGROUP) S "
+                                  "WHERE (NOT S.OVTLNAM LIKE '?%')"));
+    else if (filter == trade::DemandFilter::All)
+        st.prepare(QStringLiteral("SELECT S.* FROM FRMDEMAND_SEL_ANY(1,2,8,9,:ISDAT,:IEDAT) S "
                                   "WHERE (NOT S.OVTLNAM LIKE '?%')"));
     else
         st.prepare(QStringLiteral("SELECT S.* FROM FRMDEMAND_SEL_ALL(1,2,8,9,:ISDAT,:IEDAT) S "
@@ -129,6 +137,13 @@ int main(int argc, char** argv)
         [&] { return paneShown(dm, trade::DemandFilter::Group, rows); }, "FRMDEMAND_SEL_GROUP alone, all rows",
         [&] { return procedureAlone(dm, trade::DemandFilter::Group); });
     std::printf("  goods rows: %d; ratio %.3f\n", rows, ratioGroup);
+    // The whole catalog: every goods with a card, its lines read in one
+    // grouped pass (FRMDEMAND_SEL_ANY).
+    const double ratioAll = pairedRuns(
+        "ordering pane, the whole catalog", "pane refilled with every goods",
+        [&] { return paneShown(dm, trade::DemandFilter::All, rows); }, "FRMDEMAND_SEL_ANY alone, all rows",
+        [&] { return procedureAlone(dm, trade::DemandFilter::All); }, 3);
+    std::printf("  goods rows: %d; ratio %.3f\n", rows, ratioAll);
     dm.dbMain.detach();
     return 0;
 }

@@ -499,22 +499,36 @@ int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& 
     const fb::ConnectParams p = storeParams(args[0], user, password);
     fb::Database db;
     db.attach(p);
-    const trade::StoreCheckResult result = trade::CheckStore(db);
+    // The differences are written as they are found; receipts not paid yet
+    // are no difference: listed apart, after them (at most the list's limit).
+    QList<trade::StoreDifference> openReceipts;
+    trade::StoreCheckCounts counts;
+    {
+        fb::TransactionParams params;
+        params.isolation = fb::TransactionParams::Isolation::Concurrency;
+        params.readOnly = true;
+        fb::Transaction tr(db, params);
+        counts = trade::RunStoreCheck(tr, [&](const trade::StoreDifference& d) {
+            if (d.kind != trade::StoreDifference::Kind::OpenReceipt) {
+                out << d.text << '\n';
+                out.flush();
+            } else if (openReceipts.size() < trade::StoreCheckListLimit)
+                openReceipts.append(d);
+        });
+        tr.rollback();
+    }
     db.detach();
-    for (const trade::StoreDifference& d : result.differences)
-        out << d.text << '\n';
-    // Receipts not paid yet are no difference: listed apart, after the summary line's figures.
-    for (const trade::StoreDifference& d : result.openReceipts)
+    for (const trade::StoreDifference& d : openReceipts)
         out << d.text << '\n';
     out << QStringLiteral("Проверено: товаров %1, документов %2, строк производства %3; расхождений: %4")
-               .arg(result.goods)
-               .arg(result.documents)
-               .arg(result.productionLines)
-               .arg(result.differences.size());
-    if (!result.openReceipts.isEmpty())
-        out << QStringLiteral("; неоплаченных чеков: %1").arg(result.openReceipts.size());
+               .arg(counts.goods)
+               .arg(counts.documents)
+               .arg(counts.productionLines)
+               .arg(counts.differenceCount);
+    if (counts.openReceiptCount > 0)
+        out << QStringLiteral("; неоплаченных чеков: %1").arg(counts.openReceiptCount);
     out << Qt::endl;
-    return result.differences.isEmpty() ? 0 : 1;
+    return counts.differenceCount == 0 ? 0 : 1;
 }
 
 namespace {

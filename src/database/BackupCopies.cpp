@@ -81,10 +81,11 @@ void requireUnused(const fb::ServiceConnection& conn, const QString& path)
 // service went to the end, the engine's validation finds nothing, and the
 // database is a whole store of this program (StoreSchema). Throws UserError
 // or fb::Error saying what failed; the scratch file is the caller's.
-void restoreAndCheck(const fb::ServiceConnection& conn, const QString& backupFile, const QString& scratch)
+void restoreAndCheck(const fb::ServiceConnection& conn, const QString& backupFile, const QString& scratch,
+                     const fb::ServiceOutput& output = {})
 {
-    fb::Restore(conn, backupFile, scratch);
-    const QStringList errors = fb::Validate(conn, scratch);
+    fb::Restore(conn, backupFile, scratch, 0, output);
+    const QStringList errors = fb::Validate(conn, scratch, output);
     if (!errors.isEmpty())
         throw UserError(QStringLiteral("Проверка восстановленной базы данных нашла ошибки:\r") + firstLines(errors));
     fb::ConnectParams p;
@@ -211,15 +212,16 @@ fb::ServiceConnection LocalService(const TdtmdlDataStoreProto& dm)
     return c;
 }
 
-void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath, const QString& backupFile)
+void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath, const QString& backupFile,
+                  const fb::ServiceOutput& output)
 {
-    const QStringList damaged = fb::Validate(conn, databasePath);
+    const QStringList damaged = fb::Validate(conn, databasePath, output);
     if (!damaged.isEmpty())
         throw UserError(QStringLiteral("Проверка базы данных нашла ошибки:\r") + firstLines(damaged));
     RemoveStaleTempFiles(QFileInfo(backupFile).path());
     const QString scratch = UniqueTempFilePath(QFileInfo(backupFile).path(), QStringLiteral(".fdb"));
     try {
-        restoreAndCheck(conn, backupFile, scratch);
+        restoreAndCheck(conn, backupFile, scratch, output);
     } catch (const fb::Error& e) {
         QFile::remove(scratch);
         throw UserError(QStringLiteral("Архив не восстанавливается:\r") + e.text());
@@ -273,39 +275,67 @@ bool CopyIsDue(const QString& target, AgeRule rule)
     return true;
 }
 
-bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule rule, bool explicitTarget, bool silent,
-                    const QString& databasePath, Verify verify)
-{
-    if (!dm.IsLocalServer())
-        return false;
-    const QString path = plainPath(dm, databasePath);
-    QString target;
-    if (explicitTarget) {
-        target = copyName;
-        try {
-            // A named file may be anything: never a database.
-            CheckBackupTarget(target, path, {}, true);
-        } catch (const UserError& e) {
-            if (!silent)
-                Messages().error(nullptr, QStringLiteral("Ошибка архивации"),
-                                 QStringLiteral("Не удалось создать архив базы данных! (") + copyName + QStringLiteral(")\r\r")
-                                     + e.message());
-            return false;
-        }
-    } else {
-        if (!QFileInfo::exists(path))
-            return false;
-        target = CopyPath(path, copyName);
-        const QString folder = QFileInfo(target).path();
-        QDir().mkdir(folder);
-        // The copies are as private as the store itself: the folder like the store's folder.
-        GiveStoreAccess(dm, folder, QFileInfo(path).path());
-        // ... but never more than the store file's own: a world-writable
-        // folder of stores does not make the copies world-readable.
-        LimitFolderAccessTo(folder, path);
+namespace {
+
+// The shares of the gauge (BackupProgress) of each part of the work.
+constexpr int BackupShare = 4;
+constexpr int VerifyShare = 6;
+constexpr int CopyShare = 1;
+
+// Tells the progress and remembers a request to stop; the work stops at the
+// end of the part under way (a service is never left half-way).
+struct Steps {
+    const BackupProgress& progress;
+    int total = 0;
+    int done = 0;
+    bool stopped = false;
+
+    void tell(int at)
+    {
+        if (progress && !progress(at, total))
+            stopped = true;
     }
-    if (!CopyIsDue(target, rule))
-        return false;
+    // The service's lines keep the gauge at the part's start.
+    fb::ServiceOutput ticks()
+    {
+        if (!progress)
+            return {};
+        return [this](const QString&) { tell(done); };
+    }
+    void finishPart(int share)
+    {
+        done += share;
+        tell(done);
+        if (stopped)
+            throw OperationCancelled();
+    }
+};
+
+void showCopyFailure(const QString& copyName, const QString& text)
+{
+    Messages().error(nullptr, QStringLiteral("Ошибка архивации"),
+                     QStringLiteral("Не удалось создать архив базы данных! (") + copyName + QStringLiteral(")\r\r") + text);
+}
+
+// The folder of a copy beside the store, made when missing, as private as the
+// store; returns the copy's path in it.
+QString prepareCopyFolder(const TdtmdlDataStoreProto& dm, const QString& path, const QString& copyName)
+{
+    const QString target = CopyPath(path, copyName);
+    const QString folder = QFileInfo(target).path();
+    QDir().mkdir(folder);
+    // The copies are as private as the store itself: the folder like the store's folder.
+    GiveStoreAccess(dm, folder, QFileInfo(path).path());
+    // ... but never more than the store file's own: a world-writable
+    // folder of stores does not make the copies world-readable.
+    LimitFolderAccessTo(folder, path);
+    return target;
+}
+
+// Writes the copy of the store at path into target (see MakeBackupCopy).
+// Throws what failed; OperationCancelled when steps were told to stop.
+void writeCopy(TdtmdlDataStoreProto& dm, const QString& path, const QString& target, Verify verify, Steps* steps)
+{
     RemoveStaleTempFiles(QFileInfo(target).path());
     // The server writes the copy with its own file mode (its umask): the copy
     // is written into a folder of its own beside the target that only this
@@ -328,23 +358,90 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
         if (!dm.IsStandalone() && !ShareWithGroup(privateFolder, DatabaseServerAccount))
             ::chmod(QFile::encodeName(privateFolder).constData(), S_ISVTX | S_IRWXU | S_IWGRP | S_IXGRP | S_IWOTH | S_IXOTH);
         temp = UniqueTempFilePath(privateFolder, QStringLiteral(".gbk"));
-        fb::Backup(LocalService(dm), path, temp);
-        if (verify == Verify::Yes)
-            VerifyBackup(LocalService(dm), path, temp);
+        fb::Backup(LocalService(dm), path, temp, steps ? steps->ticks() : fb::ServiceOutput());
+        if (steps)
+            steps->finishPart(BackupShare);
+        if (verify == Verify::Yes) {
+            VerifyBackup(LocalService(dm), path, temp, steps ? steps->ticks() : fb::ServiceOutput());
+            if (steps)
+                steps->finishPart(VerifyShare);
+        }
         // The copy holds the whole store: it gets the store file's mode and group.
         keepLikeStore(dm, temp, path);
         if (!ReplaceFileAtomically(temp, target))
             throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(target));
         removePrivateFolder();
-    } catch (const std::exception& e) {
+    } catch (...) {
         removePrivateFolder();
-        if (!silent) {
-            // fb::Error and UserError both carry their full text in what().
-            const QString text = QString::fromUtf8(e.what());
-            Messages().error(nullptr, QStringLiteral("Ошибка архивации"),
-                             QStringLiteral("Не удалось создать архив базы данных! (") + copyName + QStringLiteral(")\r\r")
-                                 + text);
+        throw;
+    }
+}
+
+// Puts a copy of the file made (and checked) for one copy in the place of
+// another: written beside the target under a temporary name, given the store
+// file's mode and group, then renamed over it, so a failure keeps the
+// previous copy. The copy is dated now, as a new backup would be.
+void copyMadeCopy(const TdtmdlDataStoreProto& dm, const QString& made, const QString& target, const QString& store)
+{
+    const QString folder = QFileInfo(target).path();
+    RemoveStaleTempFiles(folder);
+    const QString temp = UniqueTempFilePath(folder, QStringLiteral(".gbk"));
+    try {
+        {
+            QFile source(made);
+            QFile copy(temp);
+            if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                || !copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+                throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(temp));
+            while (!source.atEnd()) {
+                const QByteArray block = source.read(4 << 20);
+                if (block.isEmpty() || copy.write(block) != block.size())
+                    throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(temp));
+            }
+            if (!copy.flush())
+                throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(temp));
         }
+        GiveStoreAccess(dm, temp, store);
+        if (!ReplaceFileAtomically(temp, target))
+            throw UserError(QStringLiteral("Не удается записать файл: \"%1\"").arg(target));
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+}
+
+} // namespace
+
+bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule rule, bool explicitTarget, bool silent,
+                    const QString& databasePath, Verify verify)
+{
+    if (!dm.IsLocalServer())
+        return false;
+    const QString path = plainPath(dm, databasePath);
+    QString target;
+    if (explicitTarget) {
+        target = copyName;
+        try {
+            // A named file may be anything: never a database.
+            CheckBackupTarget(target, path, {}, true);
+        } catch (const UserError& e) {
+            if (!silent)
+                showCopyFailure(copyName, e.message());
+            return false;
+        }
+    } else {
+        if (!QFileInfo::exists(path))
+            return false;
+        target = prepareCopyFolder(dm, path, copyName);
+    }
+    if (!CopyIsDue(target, rule))
+        return false;
+    try {
+        writeCopy(dm, path, target, verify, nullptr);
+    } catch (const std::exception& e) {
+        // fb::Error and UserError both carry their full text in what().
+        if (!silent)
+            showCopyFailure(copyName, QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -362,17 +459,56 @@ bool RestoreBackupCopy(TdtmdlDataStoreProto& dm, const QString& databasePath, co
     return true;
 }
 
-void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week, Verify verify)
+void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week, Verify verify,
+                     const BackupProgress& progress)
 {
     const QString path = plainPath(dm, QString());
     try {
         dm.closeStore();
-        if (reserv)
-            MakeBackupCopy(dm, QStringLiteral("Reserv"), AgeRule::Always, false, false, path, verify);
-        if (yesterday)
-            MakeBackupCopy(dm, QStringLiteral("Yesterday"), AgeRule::Daily, false, false, path, verify);
-        if (week)
-            MakeBackupCopy(dm, QStringLiteral("Week"), AgeRule::Weekly, false, false, path, verify);
+        if (!dm.IsLocalServer() || !QFileInfo::exists(path))
+            return;
+        struct Copy {
+            QString name;
+            AgeRule rule;
+            QString target;
+        };
+        QList<Copy> due;
+        const QList<Copy> wanted = {{QStringLiteral("Reserv"), AgeRule::Always, QString()},
+                                    {QStringLiteral("Yesterday"), AgeRule::Daily, QString()},
+                                    {QStringLiteral("Week"), AgeRule::Weekly, QString()}};
+        const bool flags[] = {reserv, yesterday, week};
+        for (int i = 0; i < wanted.size(); ++i) {
+            if (!flags[i])
+                continue;
+            Copy copy = wanted[i];
+            copy.target = prepareCopyFolder(dm, path, copy.name);
+            if (CopyIsDue(copy.target, copy.rule))
+                due.append(copy);
+        }
+        if (due.isEmpty())
+            return;
+        // One backup, checked once; the other copies due are that file.
+        Steps steps{progress};
+        steps.total = BackupShare + (verify == Verify::Yes ? VerifyShare : 0) + CopyShare * int(due.size() - 1);
+        steps.tell(0);
+        try {
+            writeCopy(dm, path, due.first().target, verify, &steps);
+        } catch (const OperationCancelled&) {
+            return; // stopped: every copy stays as it was
+        } catch (const std::exception& e) {
+            showCopyFailure(due.first().name, QString::fromUtf8(e.what()));
+            return;
+        }
+        for (int i = 1; i < due.size(); ++i) {
+            try {
+                copyMadeCopy(dm, due.first().target, due[i].target, path);
+                steps.finishPart(CopyShare);
+            } catch (const OperationCancelled&) {
+                return;
+            } catch (const std::exception& e) {
+                showCopyFailure(due[i].name, QString::fromUtf8(e.what()));
+            }
+        }
     } catch (const fb::Error& e) {
         Messages().error(nullptr, QString(), QStringLiteral("Ошибка при архивации:\r\r") + e.text());
     }

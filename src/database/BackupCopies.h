@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TdtmdlDataStoreProto;
 
 // The three backup copies of a store, each in a folder of its own beside the
@@ -54,7 +56,9 @@ bool MakeBackupCopy(TdtmdlDataStoreProto& dm, const QString& copyName, AgeRule r
 // scratch database beside it as RestoreOver checks a restore (the scratch
 // file is removed). Throws UserError saying what failed, with the engine's
 // first error lines.
-void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath, const QString& backupFile);
+// output receives the services' lines.
+void VerifyBackup(const fb::ServiceConnection& conn, const QString& databasePath, const QString& backupFile,
+                  const fb::ServiceOutput& output = {});
 
 // Restores the backup file into a new database beside the target, checks it,
 // and only then renames it over the target (which keeps its mode and group),
@@ -76,9 +80,20 @@ bool RestoreBackupCopy(TdtmdlDataStoreProto& dm, const QString& databasePath, co
 // embedded one in single-user mode, this computer's server otherwise.
 fb::ServiceConnection LocalService(const TdtmdlDataStoreProto& dm);
 
+// The progress of the exit backups: done of total steps, told between the
+// parts of the work and with every line of a service. Returning false asks
+// to stop: the work stops at the end of the part under way, and copies not
+// yet replaced stay as they were.
+using BackupProgress = std::function<bool(int done, int total)>;
+
 // At exit: closes the store connection and refreshes the copies whose flags are
-// set ("Reserv" every time, "Yesterday" and "Week" by their age rules).
-void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week, Verify verify = Verify::No);
+// set ("Reserv" every time, "Yesterday" and "Week" by their age rules). The
+// store is backed up (and with verify checked, VerifyBackup) once, into the
+// first copy due; every other copy due gets that file, written beside it and
+// renamed over it. A failure is shown with the caption "Ошибка архивации"
+// and keeps the copies that were not replaced.
+void MakeExitBackups(TdtmdlDataStoreProto& dm, bool reserv, bool yesterday, bool week, Verify verify = Verify::No,
+                     const BackupProgress& progress = {});
 
 // Copies the store's own copy <database folder>/<name>/<file name>.gbk into
 // <archive folder>/<name>/, wherever the store lives; copies of other stores

@@ -9,7 +9,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace trade {
 
@@ -66,76 +69,188 @@ Money quantityStep(fb::Transaction& tr)
     }
 }
 
-struct Goods {
-    QString name;
-    bool service = false;
-};
+// The statements that read the document lines, each reading DETAIL once in
+// its stored order and sorting the sums afterwards ("+ 0" keeps the engine
+// off the indexes of the lines' goods and documents: walking DETAIL by an
+// index reads a page for nearly every line). The goods' moves need the kind
+// of each line's document: the documents of the four kinds are read once and
+// hashed, instead of looking up each line's document by its key. The
+// documents' sums need no document at all: those of other kinds are passed
+// over where the sums meet the documents.
+const QString MovedSql
+    = QStringLiteral("SELECT D.TVR + 0, SUM(CASE WHEN O.TYP IN (1, 7) THEN COALESCE(D.KOL, 0) ELSE -COALESCE(D.KOL, 0) END) "
+                     "FROM DETAIL D JOIN OPER O ON O.PRKEY + 0 = D.LKOP + 0 "
+                     "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR + 0 <> 0 GROUP BY 1 ORDER BY 1");
+const QString DocumentLinesSql
+    = QStringLiteral("SELECT D.LKOP + 0, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
+                     "FROM DETAIL D WHERE D.LKOP IS NOT NULL GROUP BY 1 ORDER BY 1");
 
-void checkCards(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCheckResult& result)
-{
-    // Income (1) and production (7) add, issue (2) and write-off (8) take away.
-    QHash<int, Money> moved;
-    for (const Row& r : readAll(
-             tr,
-             QStringLiteral("SELECT D.TVR, SUM(CASE WHEN O.TYP IN (1, 7) THEN COALESCE(D.KOL, 0) ELSE -COALESCE(D.KOL, 0) END) "
-                            "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
-                            "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR <> 0 GROUP BY D.TVR")))
-        moved.insert(r[0].toInt(), money(r[1]));
-    QHash<int, Money> cards;
-    for (const Row& r : readAll(tr,
-                                QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS "
-                                               "WHERE TVR IS NOT NULL GROUP BY TVR")))
-        cards.insert(r[0].toInt(), money(r[1]));
-
-    QList<int> keys = moved.keys();
-    for (auto it = cards.cbegin(); it != cards.cend(); ++it)
-        if (!moved.contains(it.key()))
-            keys.append(it.key());
-    std::sort(keys.begin(), keys.end());
-    for (const int key : keys) {
-        ++result.goods;
-        const auto g = goods.constFind(key);
-        const Money expected = (g != goods.cend() && g->service) ? Money() : moved.value(key);
-        const auto card = cards.constFind(key);
-        if (g == goods.cend()) {
-            if (card != cards.cend() && *card != Money())
-                result.differences.append({StoreDifference::Kind::Card, key,
-                                           QStringLiteral("Карточка товара с кодом %1, которого нет в справочнике: остаток %2")
-                                               .arg(key)
-                                               .arg(amount(*card))});
-            continue;
-        }
-        const QString subject = QStringLiteral("Товар \"%1\" (код %2)").arg(g->name).arg(key);
-        if (card == cards.cend()) {
-            if (moved.contains(key))
-                result.differences.append(
-                    {StoreDifference::Kind::Card, key,
-                     subject + QStringLiteral(": нет карточки, по строкам документов остаток %1").arg(amount(expected))});
-        } else if (*card != expected) {
-            result.differences.append(
-                {StoreDifference::Kind::Card, key,
-                 subject + QStringLiteral(": на карточке %1, по строкам документов %2").arg(amount(*card), amount(expected))});
+// The rows of a statement without parameters, one at a time, the first
+// column read as the key the rows are sorted by.
+class Cursor {
+public:
+    Cursor(fb::Transaction& tr, const QString& sql) : m_st(tr)
+    {
+        m_st.prepare(sql, false);
+        m_st.execute();
+        next();
+    }
+    ~Cursor()
+    {
+        try {
+            m_st.closeCursor();
+        } catch (...) {
+            // The statement goes with its transaction anyway.
         }
     }
-}
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
 
-// The sums of the lines of incoming and outgoing documents, each product
-// rounded as the editors round it.
-struct Lines {
-    Money purchase;
-    Money sale;
-    int count = 0;
+    bool atEnd() const { return m_end; }
+    int key() const { return m_key; }
+    QVariant value(int index) const { return m_st.value(index); }
+    const Row& row() const { return m_st.row(); }
+    void next()
+    {
+        m_end = !m_st.fetch();
+        if (!m_end)
+            m_key = m_st.value(0).toInt();
+    }
+    // Moves to the first row whose key is not below key; whether it is key.
+    bool seek(int key)
+    {
+        while (!m_end && m_key < key)
+            next();
+        return !m_end && m_key == key;
+    }
+
+private:
+    fb::Statement m_st;
+    bool m_end = true;
+    int m_key = 0;
 };
 
-QHash<int, Lines> documentLines(fb::Transaction& tr)
+// The store check's progress in thousandths: each part of the work an
+// interval of them, each told by how far its keys have gone towards the
+// highest key the part expects (the key generator's value).
+class Progress {
+public:
+    static constexpr int Total = 1000;
+
+    explicit Progress(const StoreCheckProgress& report) : m_report(report) { }
+
+    void at(int done)
+    {
+        if (m_report && done != m_last) {
+            m_last = done;
+            m_report(done, Total);
+        }
+    }
+    // Within [from, to): the key of highest.
+    void key(int from, int to, qint64 key, qint64 highest)
+    {
+        if (++m_calls % 256 != 0)
+            return;
+        const qint64 share = highest > 0 ? std::clamp<qint64>(key * (to - from) / highest, 0, to - from - 1) : 0;
+        at(from + int(share));
+    }
+
+private:
+    const StoreCheckProgress& m_report;
+    int m_last = -1;
+    int m_calls = 0;
+};
+
+int generatorValue(fb::Transaction& tr, const QString& generator)
 {
-    QHash<int, Lines> lines;
-    for (const Row& r :
-         readAll(tr,
-                 QStringLiteral("SELECT D.LKOP, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
-                                "FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP WHERE O.TYP IN (1, 2) GROUP BY D.LKOP")))
-        lines.insert(r[0].toInt(), {money(r[1]), money(r[2]), r[3].toInt()});
-    return lines;
+    const QList<Row> rows = readAll(tr, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator));
+    return rows.isEmpty() ? 0 : rows.first()[0].toInt();
+}
+
+// The names of goods, read one at a time where a difference names them.
+class GoodsNames {
+public:
+    explicit GoodsNames(fb::Transaction& tr) : m_st(tr)
+    {
+        m_st.prepare(QStringLiteral("SELECT LNAM FROM TVR WHERE PRKEY = :PRKEY"));
+    }
+    QString operator()(int key)
+    {
+        const auto known = m_names.constFind(key);
+        if (known != m_names.cend())
+            return *known;
+        m_st.setParam(QStringLiteral("PRKEY"), key);
+        m_st.execute();
+        QString name;
+        if (m_st.fetch())
+            name = m_st.value(0).toString().trimmed();
+        m_st.closeCursor();
+        m_names.insert(key, name);
+        return name;
+    }
+
+private:
+    fb::Statement m_st;
+    QHash<int, QString> m_names;
+};
+
+struct Check {
+    fb::Transaction& tr;
+    const StoreCheckSink& found;
+    Progress progress;
+    StoreCheckCounts counts;
+
+    void difference(StoreDifference::Kind kind, int key, const QString& text)
+    {
+        ++counts.differenceCount;
+        if (found)
+            found({kind, key, text});
+    }
+};
+
+void checkCards(Check& c)
+{
+    const int highest = std::max(1, generatorValue(c.tr, QStringLiteral("TVR_PRKEY_GEN")));
+    // Income (1) and production (7) add, issue (2) and write-off (8) take
+    // away; the goods moved, the cards and the goods, each sorted by goods.
+    c.progress.at(0);
+    Cursor moved(c.tr, MovedSql);
+    c.progress.at(300);
+    Cursor cards(c.tr,
+                 QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS WHERE TVR IS NOT NULL GROUP BY TVR ORDER BY TVR"));
+    Cursor goods(c.tr, QStringLiteral("SELECT PRKEY, LNAM, COALESCE(USLUG, 0) FROM TVR ORDER BY PRKEY"));
+    while (!moved.atEnd() || !cards.atEnd()) {
+        const int key = moved.atEnd() ? cards.key() : cards.atEnd() ? moved.key() : std::min(moved.key(), cards.key());
+        c.progress.key(300, 400, key, highest);
+        ++c.counts.goods;
+        const bool hasMoved = !moved.atEnd() && moved.key() == key;
+        const bool hasCard = !cards.atEnd() && cards.key() == key;
+        const Money movedSum = hasMoved ? money(moved.value(1)) : Money();
+        const Money card = hasCard ? money(cards.value(1)) : Money();
+        if (hasMoved)
+            moved.next();
+        if (hasCard)
+            cards.next();
+        if (!goods.seek(key)) {
+            if (hasCard && card != Money())
+                c.difference(StoreDifference::Kind::Card, key,
+                             QStringLiteral("Карточка товара с кодом %1, которого нет в справочнике: остаток %2")
+                                 .arg(key)
+                                 .arg(amount(card)));
+            continue;
+        }
+        const Money expected = goods.value(2).toInt() != 0 ? Money() : movedSum;
+        const auto subject
+            = [&] { return QStringLiteral("Товар \"%1\" (код %2)").arg(goods.value(1).toString().trimmed()).arg(key); };
+        if (!hasCard)
+            c.difference(StoreDifference::Kind::Card, key,
+                         subject() + QStringLiteral(": нет карточки, по строкам документов остаток %1").arg(amount(expected)));
+        else if (card != expected)
+            c.difference(StoreDifference::Kind::Card, key,
+                         subject()
+                             + QStringLiteral(": на карточке %1, по строкам документов %2").arg(amount(card), amount(expected)));
+    }
+    c.progress.at(400);
 }
 
 // A header sum kept to the cent against the lines' exact sum.
@@ -145,100 +260,118 @@ bool sumDiffers(Money stored, Money lines)
     return gap > Money::fromUnits(Money::Scale / 200);
 }
 
-void checkDocuments(fb::Transaction& tr, StoreCheckResult& result)
+void checkDocuments(Check& c)
 {
-    // The payments of each document: their sum and the date of the last one (highest key).
-    struct Paid {
-        Money sum;
+    const int highest = std::max(1, generatorValue(c.tr, QStringLiteral("OPER_PRKEY_GEN")));
+    // The sums of the lines of incoming and outgoing documents, each product
+    // rounded as the editors round it; the payments by the document they pay,
+    // in the order entered; the documents. Each sorted by document.
+    Cursor lines(c.tr, DocumentLinesSql);
+    c.progress.at(700);
+    Cursor payments(c.tr,
+                    QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
+                                   "WHERE LINK1 IS NOT NULL AND LINK1 <> 0 ORDER BY LINK1, PRKEY"));
+    Cursor documents(c.tr,
+                     QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
+                                    "WHERE TYP IN (1, 2) ORDER BY PRKEY"));
+    for (; !documents.atEnd(); documents.next()) {
+        const int key = documents.key();
+        c.progress.key(700, 900, key, highest);
+        ++c.counts.documents;
+        const Row& r = documents.row();
+        const int kind = r[1].toInt();
+        // The payments: their sum and the date of the last one (highest key).
+        Money paid;
         int lastKey = 0;
         QVariant lastDate;
-    };
-    QHash<int, Paid> paid;
-    for (const Row& r : readAll(tr,
-                                QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
-                                               "WHERE LINK1 IS NOT NULL AND LINK1 <> 0"))) {
-        Paid& p = paid[r[0].toInt()];
-        p.sum += money(r[2]);
-        if (r[1].toInt() > p.lastKey) {
-            p.lastKey = r[1].toInt();
-            p.lastDate = r[3];
+        for (payments.seek(key); !payments.atEnd() && payments.key() == key; payments.next()) {
+            paid += money(payments.value(2));
+            lastKey = payments.value(1).toInt();
+            lastDate = payments.value(3);
         }
-    }
-    const QHash<int, Lines> lines = documentLines(tr);
-    for (const Row& r : readAll(tr,
-                                QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
-                                               "WHERE TYP IN (1, 2) ORDER BY PRKEY"))) {
-        ++result.documents;
-        const int key = r[0].toInt();
-        const int kind = r[1].toInt();
-        const Paid p = paid.value(key);
-        const Lines l = lines.value(key);
+        Money purchase;
+        Money sale;
+        int lineCount = 0;
+        if (lines.seek(key)) {
+            purchase = money(lines.value(1));
+            sale = money(lines.value(2));
+            lineCount = lines.value(3).toInt();
+        }
         const Money stored = money(r[4]);
         // A cash receipt without any payment is still open: its date of
         // payment is the day it was started.
-        if (kind == 2 && r[8].toInt() == -2 && p.lastKey == 0 && stored == Money()) {
-            result.openReceipts.append({StoreDifference::Kind::OpenReceipt, key,
-                                        QStringLiteral("Чек %1 (код %2): не оплачен, строк %3 на сумму %4")
-                                            .arg(documentName(r, 2, 3))
-                                            .arg(key)
-                                            .arg(l.count)
-                                            .arg(amount(l.sale))});
+        if (kind == 2 && r[8].toInt() == -2 && lastKey == 0 && stored == Money()) {
+            ++c.counts.openReceiptCount;
+            if (c.found)
+                c.found({StoreDifference::Kind::OpenReceipt, key,
+                         QStringLiteral("Чек %1 (код %2): не оплачен, строк %3 на сумму %4")
+                             .arg(documentName(r, 2, 3))
+                             .arg(key)
+                             .arg(lineCount)
+                             .arg(amount(sale))});
             continue;
         }
-        const QString subject = (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + documentName(r, 2, 3)
-            + QStringLiteral(" (код %1)").arg(key);
-        if (stored != p.sum)
-            result.differences.append(
-                {StoreDifference::Kind::Payment, key,
-                 subject + QStringLiteral(": оплачено %1, по документам оплаты %2").arg(amount(stored), amount(p.sum))});
-        const QDate storedDate = r[5].isNull() ? QDate() : r[5].toDateTime().date();
-        const QDate lastDate = p.lastDate.isNull() ? QDate() : p.lastDate.toDateTime().date();
-        if (storedDate != lastDate)
-            result.differences.append(
-                {StoreDifference::Kind::Payment, key,
-                 subject
-                     + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[5]), dateText(p.lastDate))});
-        if (sumDiffers(money(r[6]), l.purchase))
-            result.differences.append({StoreDifference::Kind::Totals, key,
-                                       subject
-                                           + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2")
-                                                 .arg(amount(money(r[6])), amount(l.purchase))});
-        if (sumDiffers(money(r[7]), l.sale))
-            result.differences.append(
-                {StoreDifference::Kind::Totals, key,
-                 subject
-                     + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[7])), amount(l.sale))});
+        // Named only when a difference is told.
+        const auto subject = [&] {
+            return (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + documentName(r, 2, 3)
+                + QStringLiteral(" (код %1)").arg(key);
+        };
+        if (stored != paid)
+            c.difference(StoreDifference::Kind::Payment, key,
+                         subject() + QStringLiteral(": оплачено %1, по документам оплаты %2").arg(amount(stored), amount(paid)));
+        // Dates are compared by day, and only where there are two.
+        const bool datesDiffer = r[5].isNull() != lastDate.isNull()
+            || (!lastDate.isNull() && r[5].toDateTime().date() != lastDate.toDateTime().date());
+        if (datesDiffer)
+            c.difference(
+                StoreDifference::Kind::Payment, key,
+                subject() + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[5]), dateText(lastDate)));
+        if (sumDiffers(money(r[6]), purchase))
+            c.difference(
+                StoreDifference::Kind::Totals, key,
+                subject()
+                    + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2").arg(amount(money(r[6])), amount(purchase)));
+        if (sumDiffers(money(r[7]), sale))
+            c.difference(
+                StoreDifference::Kind::Totals, key,
+                subject() + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[7])), amount(sale)));
     }
+    c.progress.at(900);
 }
 
 // A payment (a row with LINK1) must pay a document that exists and is no
 // payment itself: the rules keep nothing for it otherwise, and the paid sum
 // it stands for belongs to nobody.
-void checkPaymentLinks(fb::Transaction& tr, StoreCheckResult& result)
+void checkPaymentLinks(Check& c)
 {
-    for (const Row& r : readAll(tr,
-                                QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
-                                               "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
-                                               "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
-                                               "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
-                                               "ORDER BY P.PRKEY"))) {
-        const int key = r[0].toInt();
-        const QString subject = QStringLiteral("Оплата ") + documentName(r, 2, 3) + QStringLiteral(" (код %1)").arg(key);
-        const QString text = r[4].isNull() ? QStringLiteral(": оплаченного документа (код %1) нет")
-                                           : QStringLiteral(": оплачивает другую оплату (код %1)");
-        result.differences.append({StoreDifference::Kind::Payment, key, subject + text.arg(r[1].toInt())});
+    for (Cursor r(c.tr,
+                  QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
+                                 "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
+                                 "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
+                                 "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
+                                 "ORDER BY P.PRKEY"));
+         !r.atEnd(); r.next()) {
+        const int key = r.key();
+        const QString subject = QStringLiteral("Оплата ") + documentName(r.row(), 2, 3) + QStringLiteral(" (код %1)").arg(key);
+        const QString text = r.value(4).isNull() ? QStringLiteral(": оплаченного документа (код %1) нет")
+                                                 : QStringLiteral(": оплачивает другую оплату (код %1)");
+        c.difference(StoreDifference::Kind::Payment, key, subject + text.arg(r.value(1).toInt()));
     }
+    c.progress.at(950);
 }
 
-void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCheckResult& result)
+// Production keeps as many rows as the store has production lines and
+// costing cards, a small part of it.
+void checkWriteOffs(Check& c)
 {
-    const Money step = quantityStep(tr);
+    GoodsNames names(c.tr);
+    const Money step = quantityStep(c.tr);
     // Costing cards: article -> (material, quantity per batch).
     QMultiHash<int, std::pair<int, Money>> recipes;
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT LKOP, TVR, KOL FROM CALC_DETAIL ORDER BY PRKEY")))
+    for (const Row& r : readAll(c.tr, QStringLiteral("SELECT LKOP, TVR, KOL FROM CALC_DETAIL ORDER BY PRKEY")))
         recipes.insert(r[0].toInt(), {r[1].toInt(), money(r[2])});
     QHash<int, Money> batch;
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT PRKEY, KOL FROM TVR WHERE KOL IS NOT NULL AND KOL <> 0")))
+    for (const Row& r : readAll(c.tr, QStringLiteral("SELECT PRKEY, KOL FROM TVR WHERE KOL IS NOT NULL AND KOL <> 0")))
         batch.insert(r[0].toInt(), money(r[1]));
 
     // Write-off lines by the production line they belong to (INT1), material by material.
@@ -247,9 +380,9 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
         int lines = 0;
     };
     QHash<int, QMap<int, Written>> written;
-    QHash<int, Row> writeOffLines; // key -> TVR, document number, date
+    QMap<int, Row> writeOffLines; // key -> TVR, document number, date
     for (const Row& r : readAll(
-             tr,
+             c.tr,
              QStringLiteral("SELECT D.PRKEY, D.INT1, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
                             "WHERE O.TYP = 8"))) {
         Written& w = written[r[1].toInt()][r[2].toInt()];
@@ -260,13 +393,13 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
 
     QSet<int> productionLines;
     for (const Row& r :
-         readAll(tr,
+         readAll(c.tr,
                  QStringLiteral("SELECT D.PRKEY, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
                                 "WHERE O.TYP = 7 ORDER BY O.PRKEY, D.PRKEY"))) {
         const int line = r[0].toInt();
         const int article = r[1].toInt();
         productionLines.insert(line);
-        ++result.productionLines;
+        ++c.counts.productionLines;
         const auto size = batch.constFind(article);
         if (size == batch.cend())
             continue; // no batch size: nothing is written off
@@ -290,60 +423,68 @@ void checkWriteOffs(fb::Transaction& tr, const QHash<int, Goods>& goods, StoreCh
             const Money gap = w.quantity > expected ? w.quantity - expected : expected - w.quantity;
             if (gap < slack)
                 continue;
-            result.differences.append(
-                {StoreDifference::Kind::WriteOff, line,
-                 QStringLiteral("Производство %1, строка %2 (\"%3\"): списано материала \"%4\" %5, по калькуляции %6")
-                     .arg(documentName(r, 3, 4))
-                     .arg(line)
-                     .arg(goods.value(article).name, goods.value(material).name, amount(w.quantity), amount(expected))});
+            c.difference(StoreDifference::Kind::WriteOff, line,
+                         QStringLiteral("Производство %1, строка %2 (\"%3\"): списано материала \"%4\" %5, по калькуляции %6")
+                             .arg(documentName(r, 3, 4))
+                             .arg(line)
+                             .arg(names(article), names(material), amount(w.quantity), amount(expected)));
         }
     }
     for (auto it = writeOffLines.cbegin(); it != writeOffLines.cend(); ++it) {
         const Row& r = it.value();
         if (productionLines.contains(r[1].toInt()))
             continue;
-        result.differences.append({StoreDifference::Kind::WriteOff, it.key(),
-                                   QStringLiteral("Списание %1, строка %2 (\"%3\"): не относится ни к одной строке производства")
-                                       .arg(documentName(r, 4, 5))
-                                       .arg(it.key())
-                                       .arg(goods.value(r[2].toInt()).name)});
+        c.difference(StoreDifference::Kind::WriteOff, it.key(),
+                     QStringLiteral("Списание %1, строка %2 (\"%3\"): не относится ни к одной строке производства")
+                         .arg(documentName(r, 4, 5))
+                         .arg(it.key())
+                         .arg(names(r[2].toInt())));
     }
 }
 
 } // namespace
 
-StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress)
+StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress)
+{
+    Check c{tr, found, Progress(progress), {}};
+    checkCards(c);
+    checkDocuments(c);
+    checkPaymentLinks(c);
+    checkWriteOffs(c);
+    c.progress.at(Progress::Total);
+    return c.counts;
+}
+
+StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress, int listLimit)
 {
     fb::TransactionParams params;
     params.isolation = fb::TransactionParams::Isolation::Concurrency; // one snapshot for every sum
     params.readOnly = true;
     fb::Transaction tr(db, params);
-    StoreCheckResult result = CheckStore(tr, progress);
+    StoreCheckResult result = CheckStore(tr, progress, listLimit);
     tr.rollback();
     return result;
 }
 
-StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress)
+StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress, int listLimit)
 {
     StoreCheckResult result;
-    const int steps = 4;
-    auto report = [&](int done) {
-        if (progress)
-            progress(done, steps);
-    };
-    report(0);
-    QHash<int, Goods> goods;
-    for (const Row& r : readAll(tr, QStringLiteral("SELECT PRKEY, LNAM, COALESCE(USLUG, 0) FROM TVR")))
-        goods.insert(r[0].toInt(), {r[1].toString().trimmed(), r[2].toInt() != 0});
-    report(1);
-    checkCards(tr, goods, result);
-    report(2);
-    checkDocuments(tr, result);
-    checkPaymentLinks(tr, result);
-    report(3);
-    checkWriteOffs(tr, goods, result);
-    report(4);
+    const StoreCheckCounts counts = RunStoreCheck(
+        tr,
+        [&](const StoreDifference& d) {
+            QList<StoreDifference>& list
+                = d.kind == StoreDifference::Kind::OpenReceipt ? result.openReceipts : result.differences;
+            if (list.size() < listLimit)
+                list.append(d);
+        },
+        progress);
+    static_cast<StoreCheckCounts&>(result) = counts;
     return result;
+}
+
+QStringList StoreCheckLineStatements()
+{
+    return {MovedSql, DocumentLinesSql};
 }
 
 } // namespace trade

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,18 +22,33 @@ struct StoreDifference {
     QString text; // Russian, for the administrator
 };
 
-struct StoreCheckResult {
+// What a check looked at and found.
+struct StoreCheckCounts {
+    int goods = 0; // goods and cards looked at
+    int documents = 0; // goods documents whose payments were summed
+    int productionLines = 0; // production lines whose write-off was recomputed
+    int differenceCount = 0;
+    int openReceiptCount = 0;
+};
+
+// The check's findings as a list: the counts are whole, the lists keep the
+// first listLimit of each in the order found.
+struct StoreCheckResult : StoreCheckCounts {
     QList<StoreDifference> differences;
     // Cash receipts still being rung up or left unpaid (no payment yet): no
     // difference, but lines whose stock is taken and money not taken in.
     QList<StoreDifference> openReceipts;
-    int goods = 0; // goods and cards looked at
-    int documents = 0; // goods documents whose payments were summed
-    int productionLines = 0; // production lines whose write-off was recomputed
 };
+
+// How many differences (and open receipts) a result lists at most.
+inline constexpr int StoreCheckListLimit = 10000;
 
 // Called as the check goes on: done of total steps.
 using StoreCheckProgress = std::function<void(int done, int total)>;
+// Called with each difference and open receipt (Kind::OpenReceipt) as soon as
+// it is found: the cards by goods, then the documents by key, the payments
+// that pay nothing, the production lines.
+using StoreCheckSink = std::function<void(const StoreDifference&)>;
 
 // Recomputes, in one read-only snapshot of the store, what the database's
 // rules keep: every stock card from the document lines (income and production
@@ -41,11 +57,20 @@ using StoreCheckProgress = std::function<void(int done, int total)>;
 // rows whose document is missing or is a payment itself), the header sums of
 // incoming and outgoing documents (SUCH, SPROD) from their lines, and every
 // production write-off from the production lines and the costing cards.
-// Unpaid cash receipts are listed apart.
+// Unpaid cash receipts are told apart. Each statement reads the document
+// lines once in their stored order and the sums are compared as the sorted
+// rows come, so the memory it takes does not grow with the store.
 // Writes nothing. Throws fb::Error when the store cannot be read.
-StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {});
+StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress = {});
+
+// The same, collected into a result (its lists bounded by listLimit).
+StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {}, int listLimit = StoreCheckListLimit);
 // The same in a transaction of the caller's (one snapshot, as above), which
 // the check leaves open.
-StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress = {});
+StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress = {}, int listLimit = StoreCheckListLimit);
+
+// The check's statements that read the document lines (their plans must read
+// DETAIL in its stored order, once).
+QStringList StoreCheckLineStatements();
 
 } // namespace trade

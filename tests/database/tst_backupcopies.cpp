@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,69 @@ TEST_F(BackupTest, ACopyOfADamagedDatabaseFailsVerificationAndThePreviousCopySta
     EXPECT_EQ(QDir(store.folder() + "/Reserv").entryList(QDir::Files), QStringList{"store.gbk"});
     // Unchecked, the engine's backup takes the damaged database without a word.
     EXPECT_TRUE(MakeBackupCopy(*dm, "Reserv", AgeRule::Always, false, false, store.path(), Verify::No));
+}
+
+// At exit the store is backed up and checked once: every copy due gets that
+// one file, and the gauge goes from 0 to its end.
+TEST_F(BackupTest, ExitBackupsBackUpOnceAndGiveEveryCopyDueThatFile)
+{
+    store.exec("INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) VALUES (1, 'в копии', 'шт', 0, 0, 0, 0)");
+    QList<int> steps;
+    int total = 0;
+    MakeExitBackups(*dm, true, true, true, Verify::Yes, [&](int done, int all) {
+        steps.append(done);
+        total = all;
+        return true;
+    });
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    const QByteArray made = Contents(CopyPath(store.path(), "Reserv"));
+    EXPECT_TRUE(IsBackupFile(CopyPath(store.path(), "Reserv")));
+    for (const char* name : {"Reserv", "Yesterday", "Week"}) {
+        EXPECT_TRUE(Contents(CopyPath(store.path(), name)) == made) << name;
+        EXPECT_EQ(QDir(store.folder() + "/" + name).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{"store.gbk"})
+            << name;
+    }
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first(), 0);
+    EXPECT_EQ(steps.last(), total);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    store.exec("UPDATE TVR SET LNAM = 'другое'");
+    ASSERT_TRUE(RestoreBackupCopy(*dm, store.path(), "Week", false));
+    EXPECT_EQ(store.scalar("SELECT LNAM FROM TVR WHERE PRKEY=1"), QStringLiteral("в копии"));
+}
+
+// A backup that fails its check is told once, and every copy due stays as it
+// was; so does every copy when the progress asks to stop.
+TEST_F(BackupTest, AFailedOrStoppedExitBackupKeepsEveryCopy)
+{
+    store.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                              "INSERT INTO TVR (PRKEY, LNAM, EI, TYP, LGROUP, USLUG, MINUS) "
+                              "VALUES (:I, 'товар ' || :I, 'шт', 0, 0, 0, 0); I = I + 1; END END"));
+    MakeExitBackups(*dm, true, true, true);
+    ASSERT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    const QStringList names = {"Reserv", "Yesterday", "Week"};
+    QList<QByteArray> before;
+    for (const QString& name : names) {
+        before.append(Contents(CopyPath(store.path(), name)));
+        age(CopyPath(store.path(), name), 8 * 24); // every copy due
+    }
+    auto unchanged = [&] {
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_TRUE(Contents(CopyPath(store.path(), names[i])) == before[i]) << names[i].toStdString();
+    };
+    MakeExitBackups(*dm, true, true, true, Verify::Yes, [](int, int) { return false; });
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join("|").toStdString();
+    unchanged();
+
+    const int tvr = store.scalar("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TVR'").toInt();
+    ASSERT_GT(DamageIndexPages(store.path(), tvr), 0);
+    MakeExitBackups(*dm, true, true, true, Verify::Yes);
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        "Не удалось создать архив базы данных! (Reserv)\r\rПроверка базы данных нашла ошибки:\r"))
+        << messages.shown[0].text.toStdString();
+    unchanged();
 }
 
 TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)

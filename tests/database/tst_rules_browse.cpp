@@ -2,6 +2,10 @@
 
 #include "support/NewStore.h"
 
+#include "db/fb/Database.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +144,69 @@ TEST_F(RulesDemand, OrderingPaneRows)
     EXPECT_TRUE(demand("FRMDEMAND_SEL_PART", ", 101").isEmpty());
     // Issued or written off in the period.
     EXPECT_EQ(demand("FRMDEMAND_SEL_ALL"), (QList<QStringList>{rows[0], rows[1], rows[3]}));
+}
+
+// The whole catalog, read in one grouped pass, lists what the goods-by-goods
+// list (FRMDEMAND_SEL) lists: receipts of one day told apart by their line,
+// an undated receipt behind the dated ones, lines without quantity or goods,
+// a card without lines.
+TEST_F(RulesDemand, TheWholeCatalogListsWhatTheGoodsByGoodsListLists)
+{
+    store.exec({
+        "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (7, 'Перец', 'кг')",
+        "INSERT INTO TVR (PRKEY, LNAM, EI, ETC) VALUES (8, 'Уксус', 'л', 'DEMAND_LIMIT=2')",
+        "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (80, 8, 0, 3)",
+        "INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (31, 1, '2024-03-10', 101)",
+        "INSERT INTO OPER (PRKEY, TYP, DAT1, LPART) VALUES (30, 1, '2024-03-10', 102)",
+        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, UCH, PROD) VALUES (40, 31, 4, 5, 0.3, 0.35)",
+        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, UCH, PROD) VALUES (41, 30, 4, 5, 0.4, 0.45)",
+        "INSERT INTO OPER (PRKEY, TYP, LPART) VALUES (32, 1, 101)",
+        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, UCH, PROD) VALUES (42, 32, 3, 1, 9, 9.5)",
+        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, UCH, PROD) VALUES (43, 32, 7, 2, 4, 4.5)",
+        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (44, 3, 1, NULL)",
+        "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (45, 3, NULL, 2)",
+    });
+    const QList<QStringList> rows = demand("FRMDEMAND_SEL_ANY");
+    EXPECT_EQ(rows, demand("FRMDEMAND_SEL"));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[1], (QStringList{"7", "Перец", "кг", "", "0", "", "2", "4", "4.5", "0", "0"}));
+    EXPECT_EQ(rows[3], (QStringList{"8", "Уксус", "л", "", "0", "DEMAND_LIMIT=2", "0", "", "", "0", "0"}));
+    EXPECT_EQ(rows[5], (QStringList{"4", "Яйца", "шт", "", "0", "", "37", "0.4", "0.45", "3", "7"}));
+}
+
+// The whole catalog reads DETAIL once in its stored order, never a goods'
+// lines through the index on their goods.
+TEST(DemandPlans, TheWholeCatalogReadsTheLinesOnce)
+{
+    NewStore store;
+    // Enough goods, documents and lines for the engine to weigh its indexes.
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                "WHILE (I <= 1000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (:I, 'Товар ' || :I, 'шт'); "
+                "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (:I, 1, '01.03.2024'); I = I + 1; END "
+                "I = 1; WHILE (I <= 5000) DO BEGIN "
+                "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (:I, 1 + MOD(:I, 1000), 1 + MOD(:I * 7, 1000), 1); "
+                "I = I + 1; END END",
+                "SET STATISTICS INDEX DETAIL_PK1", "SET STATISTICS INDEX DETAIL_TVR", "SET STATISTICS INDEX DETAIL_LKOPTVR",
+                "SET STATISTICS INDEX OPER_PK1", "SET STATISTICS INDEX OPER_TYPIDX", "SET STATISTICS INDEX TVR_PK1"});
+    const QString source = store.scalar("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                        "WHERE RDB$PROCEDURE_NAME = 'FRMDEMAND_SEL_ANY'");
+    // The statement of its FOR loop, up to its INTO.
+    const qsizetype from = source.indexOf("FOR SELECT");
+    const qsizetype to = source.indexOf(" INTO ", from);
+    ASSERT_TRUE(from >= 0 && to > from);
+    const QString sql = source.mid(from + 4, to - from - 4);
+    fb::Database db;
+    db.attach(store.params());
+    fb::Transaction tr(db);
+    fb::Statement st(tr);
+    st.prepare(sql);
+    const QString plan = st.plan();
+    EXPECT_TRUE(plan.contains("D NATURAL")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("DETAIL_")) << plan.toStdString();
+    st.unprepare();
+    tr.commit();
+    db.detach();
 }
 
 } // namespace

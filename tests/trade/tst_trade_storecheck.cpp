@@ -7,7 +7,14 @@
 #include "trade/Receipts.h"
 #include "trade/StoreCheck.h"
 
+#include "db/fb/Database.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
+#include "support/NewStore.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,9 +71,18 @@ protected:
 TEST_F(StoreCheckTest, AStoreWrittenThroughTheProgramHasNoDifferences)
 {
     QList<int> steps;
-    const trade::StoreCheckResult result = trade::CheckStore(dm->dbMain, [&](int done, int) { steps.append(done); });
+    int total = 0;
+    const trade::StoreCheckResult result = trade::CheckStore(dm->dbMain, [&](int done, int all) {
+        steps.append(done);
+        total = all;
+    });
     EXPECT_TRUE(result.differences.isEmpty()) << differences().join('\n').toStdString();
-    EXPECT_EQ(steps, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(result.differenceCount, 0);
+    // The gauge goes from 0 to the end and never back.
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first(), 0);
+    EXPECT_EQ(steps.last(), total);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
     EXPECT_EQ(result.goods, 4); // 11, 12, 13 and the article 20
     EXPECT_EQ(result.documents, 3);
     EXPECT_EQ(result.productionLines, 1);
@@ -139,6 +155,67 @@ TEST_F(StoreCheckTest, DifferencesPlantedBehindTheRulesAreFound)
         store.exec(c.undo);
         EXPECT_EQ(differences(), QStringList());
     }
+}
+
+// The differences come one by one as they are found, in the order of the
+// list; a result keeps the first of them and counts them all.
+TEST_F(StoreCheckTest, DifferencesAreHandedOverAsFoundAndCountedBeyondTheList)
+{
+    store.exec({"UPDATE KARTS SET KOL=KOL+1 WHERE TVR=12", "UPDATE OPER SET SUM1=120 WHERE PRKEY=1",
+                "UPDATE OPER SET SUCH=17 WHERE PRKEY=3"});
+    const QStringList all = {"Товар \"Сахар\" (код 12): на карточке 1.5, по строкам документов 0.5",
+                             "Приход № 7 от 01.03.2024 (код 1): оплачено 120, по документам оплаты 100",
+                             "Расход № 1 от 04.03.2024 (код 3): сумма в закупочных ценах 17, по строкам 16"};
+    QStringList found;
+    fb::TransactionParams params;
+    params.readOnly = true;
+    fb::Transaction tr(dm->dbMain, params);
+    const trade::StoreCheckCounts counts
+        = trade::RunStoreCheck(tr, [&](const trade::StoreDifference& d) { found.append(d.text); });
+    tr.rollback();
+    EXPECT_EQ(found, all);
+    EXPECT_EQ(counts.differenceCount, 3);
+    EXPECT_EQ(counts.documents, 3);
+
+    const trade::StoreCheckResult listed = trade::CheckStore(dm->dbMain, {}, 2);
+    ASSERT_EQ(listed.differences.size(), 2);
+    EXPECT_EQ(listed.differences[0].text, all[0]);
+    EXPECT_EQ(listed.differences[1].text, all[1]);
+    EXPECT_EQ(listed.differenceCount, 3);
+}
+
+// The statements that read the document lines read DETAIL once, in its
+// stored order, never walking it through an index of its goods or documents,
+// nor looking up each line's document by its key.
+TEST(StoreCheckPlans, TheLinesAreReadOnceInTheirStoredOrder)
+{
+    NewStore store;
+    // Enough goods, documents and lines for the engine to weigh its indexes.
+    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                "WHILE (I <= 1000) DO BEGIN "
+                "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (:I, 'Товар ' || :I, 'шт'); "
+                "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (:I, 1, '01.03.2024'); I = I + 1; END "
+                "I = 1; WHILE (I <= 5000) DO BEGIN "
+                "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (:I, 1 + MOD(:I, 1000), 1 + MOD(:I * 7, 1000), 1); "
+                "I = I + 1; END END",
+                "SET STATISTICS INDEX DETAIL_PK1", "SET STATISTICS INDEX DETAIL_TVR", "SET STATISTICS INDEX DETAIL_LKOPTVR",
+                "SET STATISTICS INDEX OPER_PK1", "SET STATISTICS INDEX OPER_TYPIDX"});
+    fb::Database db;
+    db.attach(store.params());
+    fb::Transaction tr(db);
+    const QStringList statements = trade::StoreCheckLineStatements();
+    EXPECT_EQ(statements.size(), 2);
+    for (const QString& sql : statements) {
+        fb::Statement st(tr);
+        st.prepare(sql, false);
+        const QString plan = st.plan();
+        EXPECT_TRUE(plan.contains(QStringLiteral("D NATURAL"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("INDEX (DETAIL_"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("ORDER DETAIL_"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("OPER_PK1"))) << plan.toStdString();
+    }
+    tr.commit();
+    db.detach();
 }
 
 // A receipt without a payment yet (here one written as older versions wrote

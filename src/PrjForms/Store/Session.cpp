@@ -21,6 +21,7 @@
 #include "options/StoreOptions.h"
 #include "platform/ProgramRoot.h"
 #include "platform/SettingsFile.h"
+#include "widgets/BackgroundRead.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -342,7 +343,17 @@ void EndSession(Session& session)
             verify = options.VerifyBackupFlag() ? BackupCopies::Verify::Yes : BackupCopies::Verify::No;
             archiveFolder = options.RezFolder().trimmed();
         }
-        BackupCopies::MakeExitBackups(dm, reserv, yesterday, week, verify);
+        // The progress window with its gauge once the copies take longer than
+        // a moment; "Отмена" stops them after the part under way.
+        TStepProgress progress(nullptr, QStringLiteral("Архивация базы данных..."), QString());
+        BackupCopies::MakeExitBackups(dm, reserv, yesterday, week, verify, [&progress](int done, int total) {
+            try {
+                progress.step(done, total);
+                return true;
+            } catch (const OperationCancelled&) {
+                return false;
+            }
+        });
     } catch (const std::exception& e) {
         try {
             dm.closeStore();

@@ -3,6 +3,7 @@
 #include "db/fb/Database.h"
 #include "widgets/BackgroundRead.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -64,40 +65,69 @@ void TfrmStoreCheck::run(fb::Database& db)
 {
     lblSummary->setText(QStringLiteral("Идет проверка..."));
     grdDifferences->setRowCount(0);
+    m_result = {};
+    m_differenceRows = 0;
     // On a connection of its own, with the progress window and "Отмена"
-    // when it takes longer than a moment.
-    trade::StoreCheckResult result;
-    const bool checked
-        = RunBackgroundRead(this, db.params(), QStringLiteral("Проверка склада..."),
-                            [&result](fb::Transaction& tr, const ReadStep& step) { result = trade::CheckStore(tr, step); });
+    // when it takes longer than a moment. The rows found are counted there
+    // and the first of them are handed to the window, which lists them while
+    // the check goes on.
+    trade::StoreCheckCounts counts;
+    int listed = 0;
+    const bool checked = RunBackgroundRead(this, db.params(), QStringLiteral("Проверка склада..."),
+                                           [&](fb::Transaction& tr, const ReadStep& step) {
+                                               counts = trade::RunStoreCheck(
+                                                   tr,
+                                                   [&](const trade::StoreDifference& d) {
+                                                       if (listed >= 2 * trade::StoreCheckListLimit)
+                                                           return;
+                                                       ++listed;
+                                                       QMetaObject::invokeMethod(
+                                                           this, [this, d] { add(d); }, Qt::QueuedConnection);
+                                                   },
+                                                   step);
+                                           });
+    // The rows handed over last are listed before the summary.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!checked) {
         m_result = {};
+        m_differenceRows = 0;
+        grdDifferences->setRowCount(0);
         lblSummary->setText(QStringLiteral("Проверка прервана."));
         return;
     }
-    show(result);
+    static_cast<trade::StoreCheckCounts&>(m_result) = counts;
+    grdDifferences->resizeColumnToContents(0);
+    showSummary();
 }
 
-void TfrmStoreCheck::show(const trade::StoreCheckResult& result)
+void TfrmStoreCheck::add(const trade::StoreDifference& d)
 {
-    m_result = result;
     // The differences first, then the open receipts, which are none.
-    const QList<trade::StoreDifference> rows = result.differences + result.openReceipts;
-    grdDifferences->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
-        const trade::StoreDifference& d = rows[row];
-        grdDifferences->setItem(row, 0, new QTableWidgetItem(kindText(d.kind)));
-        grdDifferences->setItem(row, 1, new QTableWidgetItem(d.text));
-    }
-    grdDifferences->resizeColumnToContents(0);
+    const bool open = d.kind == trade::StoreDifference::Kind::OpenReceipt;
+    QList<trade::StoreDifference>& list = open ? m_result.openReceipts : m_result.differences;
+    if (list.size() >= trade::StoreCheckListLimit)
+        return;
+    list.append(d);
+    const int row = open ? grdDifferences->rowCount() : m_differenceRows++;
+    grdDifferences->insertRow(row);
+    grdDifferences->setItem(row, 0, new QTableWidgetItem(kindText(d.kind)));
+    grdDifferences->setItem(row, 1, new QTableWidgetItem(d.text));
+}
+
+void TfrmStoreCheck::showSummary()
+{
+    const trade::StoreCheckResult& result = m_result;
+    QString found = result.differenceCount == 0 ? QStringLiteral("Расхождений нет.")
+                                                : QStringLiteral("Расхождений: %1.").arg(result.differenceCount);
+    if (result.differenceCount > result.differences.size())
+        found += QStringLiteral(" Показаны первые %1.").arg(result.differences.size());
     QString summary = QStringLiteral("Проверено товаров: %1, документов: %2, строк производства: %3. %4")
                           .arg(result.goods)
                           .arg(result.documents)
                           .arg(result.productionLines)
-                          .arg(result.differences.isEmpty() ? QStringLiteral("Расхождений нет.")
-                                                            : QStringLiteral("Расхождений: %1.").arg(result.differences.size()));
-    if (!result.openReceipts.isEmpty())
-        summary += QStringLiteral(" Неоплаченных чеков: %1.").arg(result.openReceipts.size());
+                          .arg(found);
+    if (result.openReceiptCount > 0)
+        summary += QStringLiteral(" Неоплаченных чеков: %1.").arg(result.openReceiptCount);
     lblSummary->setText(summary);
 }
 

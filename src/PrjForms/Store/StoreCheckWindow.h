@@ -14,8 +14,10 @@ class Database;
 }
 
 // "Проверка склада": runs the store check on the open store (the progress
-// window with "Отмена" when it takes longer than a moment) and lists the
-// differences, read-only, one a row.
+// window with its gauge and "Отмена" when it takes longer than a moment) and
+// lists the differences as they are found, read-only, one a row: the first
+// trade::StoreCheckListLimit of them, then the open receipts; the summary
+// counts them all.
 class TfrmStoreCheck : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +38,9 @@ public:
     QPushButton* btnClose = nullptr;
 
 private:
-    void show(const trade::StoreCheckResult& result);
+    void add(const trade::StoreDifference& difference);
+    void showSummary();
 
     trade::StoreCheckResult m_result;
+    int m_differenceRows = 0;
 };

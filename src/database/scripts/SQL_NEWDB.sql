@@ -900,58 +900,51 @@ DECLARE VARIABLE VARTICLE INTEGER;
 DECLARE VARIABLE VRECIPE DOUBLE PRECISION;
 DECLARE VARIABLE VBATCH DOUBLE PRECISION;
 DECLARE VARIABLE VREST DOUBLE PRECISION;
-DECLARE VARIABLE VOWN INTEGER;
-DECLARE VARIABLE VRECEIVED INTEGER;
-DECLARE VARIABLE VTYP INTEGER;
-DECLARE VARIABLE VDAT DATE;
-DECLARE VARIABLE VOINT1 INTEGER;
-DECLARE VARIABLE VOINT2 INTEGER;
-DECLARE VARIABLE VKOL DOUBLE PRECISION;
-DECLARE VARIABLE VKOL2 DOUBLE PRECISION;
-DECLARE VARIABLE VDINT1 INTEGER;
-DECLARE VARIABLE VUCH DOUBLE PRECISION;
-DECLARE VARIABLE VPROD DOUBLE PRECISION;
+DECLARE VARIABLE VREQUESTED DOUBLE PRECISION;
+DECLARE VARIABLE VLATEST VARCHAR(40);
 BEGIN
-  FOR SELECT DISTINCT T.LNAM, T.EI, T.BARCODE, T.TYP, T.PRKEY, K.KOL
-    FROM KARTS K JOIN TVR T ON T.PRKEY = K.TVR
-    ORDER BY T.LNAM
-    INTO :OVTLNAM, :OVTEI, :OVTBARCODE, :OVTTYP, :OVTPRKEY, :OKKOL
+  /* Every goods of the catalog with its card, by name, read in one grouped
+     pass over the lines of the four kinds: DETAIL in its stored order, each
+     line finding its document by key ("+ 0" keeps the engine off the indexes
+     of goods, documents and kinds). For each goods: what was issued or used
+     in production during the period, the open rest of the requests for the
+     goods itself, and the latest receipt line (the greatest date, then line
+     key, written as text that sorts so). The cards' rows of zeros let every
+     goods with a card take part, so the goods join the sums without an
+     outer join. */
+  FOR SELECT T.LNAM, T.EI, T.BARCODE, T.TYP, T.PRKEY, K.KOL, S.SOLD, S.REQUESTED, S.LATEST
+    FROM KARTS K
+      JOIN TVR T ON T.PRKEY = K.TVR
+      JOIN (SELECT L.TVR, SUM(L.SOLD) AS SOLD, SUM(L.REQUESTED) AS REQUESTED, MAX(L.LATEST) AS LATEST
+            FROM (SELECT D.TVR + 0 AS TVR,
+                    IIF(O.TYP IN (:IOPERISSUETYP, :IOPERPRODTYP) AND O.DAT1 BETWEEN :ISDAT AND :IEDAT,
+                      COALESCE(D.KOL, 0), 0) AS SOLD,
+                    IIF(O.TYP = :IOPERORDERTYP AND O.INT1 = 1 AND COALESCE(O.INT2, 0) = 0 AND D.INT1 = 1,
+                      COALESCE(D.KOL, 0) - COALESCE(D.KOL2, 0), 0) AS REQUESTED,
+                    IIF(O.TYP = :IOPERINCOMETYP,
+                      COALESCE(CAST(O.DAT1 AS VARCHAR(24)), '') || LPAD(CAST(D.PRKEY AS VARCHAR(11)), 11, '0'), NULL) AS LATEST
+                  FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP + 0
+                  WHERE O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
+                    AND D.TVR + 0 <> 0
+                  UNION ALL
+                  SELECT C.TVR, 0, 0, NULL FROM KARTS C) L
+            GROUP BY L.TVR) S ON S.TVR = T.PRKEY
+    ORDER BY T.LNAM, T.EI, T.BARCODE, T.TYP, T.PRKEY
+    INTO :OVTLNAM, :OVTEI, :OVTBARCODE, :OVTTYP, :OVTPRKEY, :OKKOL, :OAVGSELL, :VREQUESTED, :VLATEST
   DO
   BEGIN
     OVTTYP = COALESCE(OVTTYP, 0);
-    /* One pass over the goods' lines, newest first, through the index on
-       their goods ("+ 0" keeps the engine off the index of kinds and dates):
-       the prices of the latest receipt, what was issued or used in
-       production during the period, and the open rest of the requests for
-       the goods itself (ordinary goods only, unless its own recipe names it). */
+    /* The prices of the latest receipt: its line by key. */
     OUCH = NULL;
     OUCH2 = NULL;
-    OAVGSELL = 0;
+    IF (VLATEST IS NOT NULL) THEN
+      SELECT UCH, PROD FROM DETAIL WHERE PRKEY = CAST(RIGHT(:VLATEST, 11) AS INTEGER) INTO :OUCH, :OUCH2;
+    /* The goods' own requests count for ordinary goods only, unless its own
+       recipe names it. */
     OORDER = 0;
-    VOWN = 0;
     IF (OVTTYP = 0 AND NOT EXISTS (SELECT C.PRKEY FROM CALC_DETAIL C
         WHERE C.LKOP = :OVTPRKEY AND C.TVR = :OVTPRKEY)) THEN
-      VOWN = 1;
-    VRECEIVED = 0;
-    FOR SELECT O.TYP, O.DAT1, O.INT1, O.INT2, D.KOL, D.KOL2, D.INT1, D.UCH, D.PROD
-      FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP
-      WHERE D.TVR = :OVTPRKEY AND O.TYP + 0 IN (:IOPERINCOMETYP, :IOPERISSUETYP, :IOPERPRODTYP, :IOPERORDERTYP)
-      ORDER BY O.DAT1 DESC, D.PRKEY DESC
-      INTO :VTYP, :VDAT, :VOINT1, :VOINT2, :VKOL, :VKOL2, :VDINT1, :VUCH, :VPROD
-    DO
-    BEGIN
-      IF (VTYP = IOPERINCOMETYP AND VRECEIVED = 0) THEN
-      BEGIN
-        OUCH = VUCH;
-        OUCH2 = VPROD;
-        VRECEIVED = 1;
-      END
-      IF ((VTYP = IOPERISSUETYP OR VTYP = IOPERPRODTYP) AND VDAT BETWEEN ISDAT AND IEDAT
-          AND VKOL IS NOT NULL) THEN
-        OAVGSELL = OAVGSELL + VKOL;
-      IF (VTYP = IOPERORDERTYP AND VOWN = 1 AND VOINT1 = 1 AND COALESCE(VOINT2, 0) = 0 AND VDINT1 = 1) THEN
-        OORDER = OORDER + COALESCE(VKOL, 0) - COALESCE(VKOL2, 0);
-    END
+      OORDER = VREQUESTED;
     /* The articles whose recipe uses the goods, by the material their open
        rest needs. */
     FOR SELECT C.LKOP, C.KOL, A.KOL FROM CALC_DETAIL C JOIN TVR A ON A.PRKEY = C.LKOP
