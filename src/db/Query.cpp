@@ -7,6 +7,7 @@
 #include "db/fb/FbError.h"
 
 #include <QDateTime>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <stdexcept>
@@ -101,6 +102,8 @@ void Query::watchDetach()
         close();
         m_main.reset();
         m_mainText.clear();
+        m_reverse.reset();
+        m_reverseText.clear();
         m_ins.reset();
         m_mod.reset();
         m_del.reset();
@@ -113,6 +116,7 @@ Query::~Query()
     m_tr->database().removeDetachListener(m_detachListener);
     // Statements go before the transaction they use.
     m_main.reset();
+    m_reverse.reset();
     m_ins.reset();
     m_mod.reset();
     m_del.reset();
@@ -150,6 +154,8 @@ void Query::unprepare()
     close();
     m_main.reset();
     m_mainText.clear();
+    m_reverse.reset();
+    m_reverseText.clear();
 }
 
 void Query::ensurePrepared()
@@ -277,6 +283,8 @@ void Query::open()
     m_rows.clear();
     m_deleted.clear();
     m_allFetched = false;
+    m_atEnd = false;
+    m_startFetched = true;
     m_state = State::Browse;
     m_current = -1;
     fetchMore(1);
@@ -297,6 +305,11 @@ void Query::close()
         return;
     if (m_main)
         m_main->closeCursor();
+    if (m_reverse)
+        m_reverse->closeCursor();
+    m_atEnd = false;
+    m_startFetched = true;
+    m_heldBefore.clear();
     m_rows.clear();
     m_deleted.clear();
     m_buffer = Row();
@@ -372,8 +385,118 @@ int Query::fetchMore(int n)
 
 void Query::fetchAll()
 {
+    while (canFetchBefore())
+        fetchBefore(1000);
     while (!m_allFetched)
         fetchMore(1000);
+}
+
+bool Query::openAtEnd(int rows)
+{
+    if (reverseSql.isEmpty())
+        return false;
+    if (isOpen())
+        close();
+    // The fields are those of the statement itself.
+    ensurePrepared();
+    const QString text = reverseSql.join(QLatin1Char('\n'));
+    if (!m_reverse || m_reverseText != text || !m_reverse->isPrepared()) {
+        auto stmt = std::make_unique<fb::Statement>(*m_tr);
+        stmt->prepare(text, parseParams);
+        if (stmt->columnCount() != m_dbFieldCount)
+            throw fb::Error(QStringLiteral("Обратный запрос возвращает другие столбцы."));
+        m_reverse = std::move(stmt);
+        m_reverseText = text;
+    }
+    for (const QString& name : m_reverse->paramNames())
+        m_reverse->setParam(name, m_params.value(name));
+    m_reverse->execute();
+    m_rows.clear();
+    m_deleted.clear();
+    m_allFetched = true;
+    m_atEnd = true;
+    m_startFetched = false;
+    m_heldBefore.clear();
+    m_state = State::Browse;
+    m_current = -1;
+    // The view hears of the rows when the query has opened.
+    {
+        const QSignalBlocker quiet(this);
+        fetchBefore(std::max(rows, 1));
+    }
+    m_current = m_rows.empty() ? -1 : int(m_rows.size()) - 1;
+    m_bof = m_rows.empty() || (m_current == 0 && !canFetchBefore());
+    m_eof = m_rows.empty();
+    emit opened();
+    emit stateChanged();
+    if (afterOpen)
+        afterOpen(*this);
+    if (afterScroll)
+        afterScroll(*this);
+    return true;
+}
+
+int Query::fetchBefore(int n)
+{
+    if (!canFetchBefore() || m_state == State::Inactive)
+        return 0;
+    std::vector<int> ties;
+    for (const QString& name : std::as_const(reverseTies))
+        if (Field* f = findField(name); f && !f->isCalculated())
+            ties.push_back(f->index());
+    const auto sameTie = [&](const Row& a, const Row& b) {
+        for (int i : ties)
+            if (!sameValue(a.values[size_t(i)], b.values[size_t(i)]))
+                return false;
+        return !ties.empty();
+    };
+    // Rows come last first; the rows of one tie keep the order they come in.
+    std::vector<Row> block; // in the list's order, ties reversed
+    std::vector<Row> tie;
+    const auto closeTie = [&] {
+        block.insert(block.begin(), std::make_move_iterator(tie.begin()), std::make_move_iterator(tie.end()));
+        tie.clear();
+    };
+    int got = 0;
+    for (;;) {
+        Row r;
+        if (!m_heldBefore.empty()) {
+            r = std::move(m_heldBefore.front());
+            m_heldBefore.clear();
+        } else if (m_reverse->fetch()) {
+            r.values.reserve(m_fields.size());
+            const auto& values = m_reverse->row();
+            r.values.assign(values.begin(), values.end());
+            r.values.resize(m_fields.size());
+            calcRow(r);
+        } else {
+            m_startFetched = true;
+            break;
+        }
+        if (!tie.empty() && !sameTie(tie.front(), r)) {
+            closeTie();
+            if (got >= n) {
+                m_heldBefore.push_back(std::move(r));
+                break;
+            }
+        }
+        tie.push_back(std::move(r));
+        ++got;
+    }
+    closeTie();
+    for (auto it = block.rbegin(); it != block.rend(); ++it)
+        m_rows.push_front(std::move(*it));
+    if (got > 0) {
+        // The same rows stay current and pending under their new numbers.
+        if (m_current >= 0)
+            m_current += got;
+        if (m_editRow >= 0)
+            m_editRow += got;
+        for (PendingDelete& d : m_deleted)
+            d.position += got;
+        emit rowsPrepended(got);
+    }
+    return got;
 }
 
 bool Query::isEmpty()
@@ -419,6 +542,12 @@ bool Query::moveTo(int row)
 void Query::first()
 {
     requireBrowse("first");
+    if (canFetchBefore()) {
+        // The first row comes sooner from the statement's start than from
+        // reading backwards to it.
+        open();
+        return;
+    }
     if (isEmpty()) {
         m_bof = m_eof = true;
         return;
@@ -443,6 +572,8 @@ void Query::next()
 void Query::prior()
 {
     requireBrowse("prior");
+    if (m_current == 0)
+        fetchBefore(256);
     if (m_current > 0) {
         moveTo(m_current - 1);
         m_eof = false;

@@ -56,6 +56,15 @@ public:
     QString staleRowText;
     // Statements sent without parameter parsing (procedure bodies).
     bool parseParams = true;
+    // The same rows as sql in the opposite order, with the same columns and
+    // parameters: the statement read from its end. With it openAtEnd() reads
+    // only the last rows instead of every row before them.
+    QStringList reverseSql;
+    // Fields whose equal values the reverse statement cannot order back: its
+    // rows of one value are put in front in the order it gives them, which
+    // is the statement's own order of them when both walk an index (an
+    // index keeps equal entries in one order whichever way it is sorted).
+    QStringList reverseTies;
 
     // Parameters of the main statement; kept across open/close.
     void setParam(const QString& name, const QVariant& value);
@@ -75,11 +84,26 @@ public:
     // key the current row had (or the first row).
     void refresh(const QString& keyField = QStringLiteral("PRKEY"));
 
+    // Opens the statement at its end through reverseSql: its last `rows`
+    // rows are read and kept in the statement's order, the last one current.
+    // Rows before them are read as they are asked for (fetchBefore), so the
+    // rows kept are those shown so far. False (nothing done) without reverseSql.
+    bool openAtEnd(int rows);
+    // Opened by openAtEnd (until the next open or close).
+    bool openedAtEnd() const { return m_atEnd; }
+    // Opened at the end with rows before the first one read still to come.
+    bool canFetchBefore() const { return m_atEnd && !m_startFetched; }
+    // Reads up to n rows before the first one read and puts them in front
+    // (rowsPrepended); row numbers move by as many. Returns how many came.
+    int fetchBefore(int n);
+
     // Rows: fetched on demand. rowCount() counts the rows fetched so far.
     int rowCount() const { return int(m_rows.size()); }
+    // No rows after the last one read (opened at the end: always).
     bool allFetched() const { return m_allFetched; }
     // Fetches up to n more rows; returns how many came.
     int fetchMore(int n);
+    // Every row, those before the first read included.
     void fetchAll();
     bool isEmpty();
 
@@ -157,6 +181,8 @@ signals:
     void opened();
     void closed();
     void rowsFetched(int first, int last);
+    // count rows came in front of the first one (the rows after them moved down).
+    void rowsPrepended(int count);
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -199,6 +225,11 @@ private:
     fb::Transaction* m_tr;
     std::unique_ptr<fb::Statement> m_main;
     QString m_mainText;
+    std::unique_ptr<fb::Statement> m_reverse; // reverseSql, while opened at the end
+    QString m_reverseText;
+    bool m_atEnd = false;
+    bool m_startFetched = true;
+    std::vector<Row> m_heldBefore; // a row read from the end that begins the next tie
     std::unique_ptr<fb::Statement> m_ins, m_mod, m_del, m_ref;
     QString m_insText, m_modText, m_delText, m_refText;
     QHash<QString, QVariant> m_params;

@@ -27,6 +27,7 @@ void QueryTableModel::setQuery(Query* query)
         connect(m_query, &Query::opened, this, &QueryTableModel::queryOpened);
         connect(m_query, &Query::closed, this, &QueryTableModel::queryClosed);
         connect(m_query, &Query::rowsFetched, this, &QueryTableModel::rowsFetched);
+        connect(m_query, &Query::rowsPrepended, this, &QueryTableModel::rowsPrepended);
         connect(m_query, &Query::rowInserted, this, &QueryTableModel::rowInserted);
         connect(m_query, &Query::rowRemoved, this, &QueryTableModel::rowRemoved);
         connect(m_query, &Query::rowChanged, this, &QueryTableModel::rowChanged);
@@ -316,6 +317,17 @@ void QueryTableModel::queryClosed()
 void QueryTableModel::rowsFetched(int, int)
 {
     syncRows();
+}
+
+void QueryTableModel::rowsPrepended(int count)
+{
+    if (!m_query || count <= 0 || m_query->rowCount() != m_rows + count) {
+        syncRows();
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, count - 1);
+    m_rows += count;
+    endInsertRows();
 }
 
 void QueryTableModel::rowInserted(int row)

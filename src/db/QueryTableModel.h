@@ -80,6 +80,7 @@ private:
     void queryOpened();
     void queryClosed();
     void rowsFetched(int first, int last);
+    void rowsPrepended(int count);
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowChanged(int row);

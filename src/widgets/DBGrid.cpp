@@ -164,6 +164,13 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new QueryTableMo
     connect(m_model, &QAbstractItemModel::modelReset, this, closing);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::followQuery);
     connect(m_model, &QueryTableModel::editRefused, this, [this] { m_refused = true; });
+    // Scrolled to the top of the rows read from the end: the rows before come
+    // once the scroll is over.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        Query* q = query();
+        if (value == verticalScrollBar()->minimum() && q && q->canFetchBefore())
+            QMetaObject::invokeMethod(this, &TDBGrid::readRowsAbove, Qt::QueuedConnection);
+    });
 
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
@@ -356,13 +363,29 @@ QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
     if (m_keptEditor)
         return currentIndex();
     Query* q = query();
-    if (q && cursorAction == MoveEnd && (modifiers & Qt::ControlModifier) && m_model->canFetchMore(QModelIndex())) {
-        // The last row of the query, not of the rows fetched so far.
+    const bool control = modifiers & Qt::ControlModifier;
+    if (q && cursorAction == MoveEnd && control && m_model->canFetchMore(QModelIndex())) {
+        // The last row of the query, not of the rows fetched so far: read
+        // from the end when the query can, else every row.
         try {
-            q->fetchAll();
+            if (q->isEditing() || !q->openAtEnd(QueryTableModel::FetchBatch))
+                q->fetchAll();
         } catch (const std::exception& e) {
             ShowErrorMessage(this, e);
         }
+        if (q->openedAtEnd())
+            return currentIndex(); // the grid follows the query to its last row
+    } else if (q && cursorAction == MoveHome && control && q->canFetchBefore()) {
+        try {
+            q->first(); // from the start again
+        } catch (const std::exception& e) {
+            ShowErrorMessage(this, e);
+        }
+        return currentIndex();
+    } else if (q && (cursorAction == MoveUp || cursorAction == MovePageUp) && q->canFetchBefore()) {
+        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+        if (currentIndex().row() <= page)
+            readRowsAbove();
     }
     const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
     if (next.isValid() && q && next.row() != q->recNo()) {
@@ -400,6 +423,23 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     }
     QTableView::keyPressEvent(event);
     catchUpWithQuery();
+}
+
+void TDBGrid::readRowsAbove()
+{
+    Query* q = query();
+    if (!q || !q->canFetchBefore())
+        return;
+    const int top = rowAt(0);
+    int got = 0;
+    try {
+        got = q->fetchBefore(QueryTableModel::FetchBatch);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, e);
+        return;
+    }
+    if (got > 0 && top >= 0)
+        scrollTo(m_model->index(top + got, std::max(0, currentIndex().column())), PositionAtTop);
 }
 
 // After the view moved itself for the user, a scroll hook may have taken the

@@ -45,6 +45,12 @@ struct TGridColumn {
 //
 // By default the grid selects whole rows and does not edit. Enter and a double
 // click emit activated().
+//
+// Ctrl+End goes to the query's last row: a query with a reverse statement is
+// opened at its end (only its last rows read), any other reads every row.
+// Above the first row read of a query opened at its end, moving up or
+// scrolling to the top reads the rows before; Ctrl+Home opens it from its
+// start again.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -117,6 +123,9 @@ private:
     // Puts the view's current index on the query's row.
     void followQuery();
     void catchUpWithQuery();
+    // Reads rows before the first one read (a query opened at its end),
+    // keeping the rows on screen where they are.
+    void readRowsAbove();
 
     QueryTableModel* m_model;
     QPointer<QWidget> m_editor; // the open cell editor

@@ -259,13 +259,13 @@ void Statement::unprepare()
     m_type = StatementType::Unknown;
 }
 
-QString Statement::plan() const
+QString Statement::plan(bool detailed) const
 {
     if (!m_stmt)
         return QString();
     QString text;
     guarded(m_tr->database(), m_sql, [&](ThrowStatusWrapper& st) {
-        const char* p = m_stmt->getPlan(&st, false);
+        const char* p = m_stmt->getPlan(&st, detailed);
         text = p ? QString::fromUtf8(p).trimmed() : QString();
     });
     return text;

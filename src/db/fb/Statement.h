@@ -85,7 +85,10 @@ public:
     StatementType type() const { return m_type; }
     // The engine's plan of the prepared statement ("PLAN (T ORDER TVR_LNAM_EI)"),
     // without the leading line break; empty for a statement without one.
-    QString plan() const;
+    // detailed: the explained form, one line per step, which tells an index
+    // read over a range ("Range Scan (lower bound: 2/2, upper bound: 2/2)")
+    // from one over the whole index ("Full Scan").
+    QString plan(bool detailed = false) const;
 
     int paramCount() const { return int(m_params.size()); }
     // Distinct parameter names in order of first appearance.

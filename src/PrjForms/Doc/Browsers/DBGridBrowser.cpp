@@ -1,9 +1,11 @@
 #include "Doc/Browsers/DBGridBrowser.h"
 
+#include "Doc/Browsers/PeriodStatement.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "db/Query.h"
+#include "db/QueryTableModel.h"
 #include "db/fb/FbError.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridLayout.h"
@@ -144,13 +146,35 @@ void TfrmDBGridBrowser::Refresh(int key)
     // The row to keep was among the rows read so far: looking for it again
     // reads about as many rows, and a bounded number more.
     const int readBefore = qryBrowse->isOpen() ? std::max(qryBrowse->rowCount(), qryBrowse->recNo() + 1) : 0;
+    // A list read from its end stays there while it lists the same rows.
+    const bool atEnd = qryBrowse->openedAtEnd();
+    const QStringList sqlBefore = qryBrowse->sql;
+    QHash<QString, QVariant> paramsBefore;
+    if (atEnd) {
+        for (const QString& name : qryBrowse->paramNames())
+            paramsBefore.insert(name, qryBrowse->param(name));
+    }
 
     qryBrowse->close();
     qryBrowse->sql.clear();
+    qryBrowse->reverseSql.clear();
+    qryBrowse->reverseTies.clear();
     qryBrowse->clearParams();
     BuildQuery();
+    if (qryBrowse->reverseSql.isEmpty())
+        qryBrowse->reverseSql = ReversedOrderStatement(qryBrowse->sql);
     if (tractBrowse->isActive())
         tractBrowse->commit();
+    bool sameList = atEnd && qryBrowse->sql == sqlBefore;
+    for (const QString& name : qryBrowse->paramNames())
+        sameList = sameList && paramsBefore.contains(name) && paramsBefore.value(name) == qryBrowse->param(name);
+    if (sameList && qryBrowse->openAtEnd(std::max(readBefore, int(QueryTableModel::FetchBatch)))) {
+        // The rows read from the end are read again; the last one stays
+        // current when the row to keep is not among them.
+        if (key != 0)
+            LocateKey(key, 0);
+        return;
+    }
     qryBrowse->open();
     if (key != 0)
         LocateKey(key, readBefore + LocateFetchMargin);

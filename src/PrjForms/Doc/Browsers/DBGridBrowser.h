@@ -45,10 +45,14 @@ public:
     void Attach(std::unique_ptr<TPaneInfo> info) override;
 
     // Writes the statement into qryBrowse->sql (cleared before) and binds its
-    // parameters. Every journal gives its own.
+    // parameters. Every journal gives its own; it may give the statement
+    // reversed (qryBrowse->reverseSql), which else is the statement with its
+    // trailing ORDER BY line reversed.
     virtual void BuildQuery() = 0;
     // Reads the list again and moves to the row whose PRKEY is key; key 0
-    // means the current row's key.
+    // means the current row's key. A list read from its end (Ctrl+End) is
+    // read from its end again while its statement and parameters stay the
+    // same; another period or filter reads it from its start.
     virtual void Refresh(int key);
 
     // "Новый" and "Открыть".

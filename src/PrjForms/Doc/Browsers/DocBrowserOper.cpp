@@ -1,5 +1,6 @@
 #include "Doc/Browsers/DocBrowserOper.h"
 
+#include "Doc/Browsers/PeriodStatement.h"
 #include "Doc/Browsers/TotalsStatement.h"
 #include "Pick/KibitzList.h"
 #include "core/ValueList.h"
@@ -115,6 +116,7 @@ void TfrmDocBrowserOper::Attach(std::unique_ptr<TPaneInfo> info)
 
 void TfrmDocBrowserOper::Refresh(int key)
 {
+    m_totalsParts.clear();
     TfrmDocBrowser::Refresh(key);
     if (PartnerFilter == AllPartners)
         edtPartnerFilter->setText(AllPartnersName);
@@ -157,6 +159,28 @@ QList<QLabel*> TfrmDocBrowserOper::SetTotalPanels(const QStringList& texts, cons
 
 // --- totals
 
+QStringList TfrmDocBrowserOper::TotalledColumns()
+{
+    // Columns of the journal's statement (calculated ones are the program's).
+    QStringList columns;
+    if (!qryBrowse->isOpen())
+        return columns;
+    for (const TotalColumn& c : TotalColumns) {
+        Field* field = qryBrowse->findField(QString::fromLatin1(c.name));
+        if (field && !field->isCalculated())
+            columns << field->fieldName();
+    }
+    return columns;
+}
+
+QList<QStringList> TfrmDocBrowserOper::TotalsStatements(const QStringList& columns) const
+{
+    // The direct form first; a statement it cannot take apart is summed as a
+    // derived table.
+    const QList<QStringList> parts = m_totalsParts.isEmpty() ? QList<QStringList>{qryBrowse->sql} : m_totalsParts;
+    return {PartsTotalsStatement(parts, columns, true), PartsTotalsStatement(parts, columns, false)};
+}
+
 void TfrmDocBrowserOper::ComputeTotals()
 {
     for (const TotalColumn& c : TotalColumns) {
@@ -166,26 +190,16 @@ void TfrmDocBrowserOper::ComputeTotals()
     // A run for the list before is not wanted any more.
     if (m_totalsRun)
         m_totalsRun->cancel();
-    if (!qryBrowse->isOpen())
-        return;
-
-    // Columns of the journal's statement (calculated ones are the program's).
-    QStringList columns;
-    for (const TotalColumn& c : TotalColumns) {
-        Field* field = qryBrowse->findField(QString::fromLatin1(c.name));
-        if (field && !field->isCalculated()) {
-            columns << field->fieldName();
-            this->*c.present = true;
-        }
-    }
+    const QStringList columns = TotalledColumns();
     if (columns.isEmpty())
         return;
+    for (const TotalColumn& c : TotalColumns)
+        this->*c.present = columns.contains(QString::fromLatin1(c.name));
 
     // One aggregate statement with the journal's parameters, on a connection
     // of its own: the sums cover exactly the rows listed, however few of them
-    // the grid has read. The direct form first; a statement it cannot take
-    // apart is summed as a derived table; what the server refuses to sum is
-    // summed row by row when the refusal comes.
+    // the grid has read. What the server refuses to sum is summed row by row
+    // when the refusal comes.
     QHash<QString, QVariant> params;
     for (const QString& name : qryBrowse->paramNames())
         params.insert(name, qryBrowse->param(name));
@@ -195,7 +209,7 @@ void TfrmDocBrowserOper::ComputeTotals()
                 [this](int, bool ok, const QVariantList& row, const QString&) { TotalsArrived(ok, row); });
     }
     m_totalColumns = columns;
-    m_totalsRun->start({DirectTotalsStatement(qryBrowse->sql, columns), WrappedTotalsStatement(qryBrowse->sql, columns)}, params);
+    m_totalsRun->start(TotalsStatements(columns), params);
     setTotalsPending(true);
     // The sums shown belong to the list before: hidden until the new ones come.
     for (QLabel* panel : std::as_const(totalPanels))
@@ -246,6 +260,14 @@ void TfrmDocBrowserOper::RowWalkTotals(const QList<Field*>& fields)
             this->*c.total = sums[i++];
     if (current >= 0)
         qryBrowse->moveTo(current);
+}
+
+void TfrmDocBrowserOper::UsePeriodStatement(const PeriodStatement& statement)
+{
+    qryBrowse->sql = statement.statement();
+    qryBrowse->reverseSql = statement.reverse();
+    qryBrowse->reverseTies = statement.ties;
+    m_totalsParts = statement.parts();
 }
 
 // --- calculated fields

@@ -12,6 +12,7 @@
 #include <memory>
 
 class BackgroundSelect;
+struct PeriodStatement;
 class Field;
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,12 @@ public:
     // then refills the partner list.
     void Refresh(int key) override;
     void ComputeTotals() override;
+    // The columns of the journal's statement that have totals (SPROD, SUCH,
+    // SUM1 in this order); none while the list is not open.
+    QStringList TotalledColumns();
+    // The aggregate statements the totals run tries in turn: the direct form,
+    // then the general one (TotalsStatement.h), over the statement's parts.
+    QList<QStringList> TotalsStatements(const QStringList& columns) const;
 
     // Loads the partners of PartnerKind (names beginning with "?" never), led
     // by "    Все фирмы" for -1; with a search text only partners whose name
@@ -85,6 +92,10 @@ public:
 
     // The "COMMENT" entry of a document's ETC value list.
     static QString CommentOf(const QString& etc);
+    // Writes a statement over the period into qryBrowse (BuildQuery), with
+    // its reverse; the totals sum its parts.
+    void UsePeriodStatement(const PeriodStatement& statement);
+
     // Adds the calculated column "Comment" (before the query opens): the
     // "COMMENT" entry of the row's ETC. Journals call it from their BuildQuery
     // or constructor; CalcFields fills it.
@@ -133,4 +144,5 @@ private:
     QPointer<QWidget> m_partnerPanel;
     std::unique_ptr<BackgroundSelect> m_totalsRun;
     QStringList m_totalColumns; // journal columns summed by the run under way
+    QList<QStringList> m_totalsParts; // the statement's parts (UsePeriodStatement); empty: the statement
 };

@@ -190,3 +190,29 @@ QStringList WrappedTotalsStatement(const QStringList& journalSql, const QStringL
     statement << QStringLiteral(") J");
     return statement;
 }
+
+QStringList PartsTotalsStatement(const QList<QStringList>& parts, const QStringList& columns, bool direct)
+{
+    const auto summed = [&](const QStringList& part) {
+        return direct ? DirectTotalsStatement(part, columns) : WrappedTotalsStatement(part, columns);
+    };
+    if (parts.size() == 1)
+        return summed(parts.first());
+    QStringList names, sums;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << QStringLiteral("S%1").arg(i);
+        sums << QStringLiteral("SUM(T.S%1)").arg(i);
+    }
+    QStringList statement;
+    statement << QStringLiteral("SELECT ") + sums.join(QLatin1Char(',')) << QStringLiteral("FROM (");
+    for (int i = 0; i < parts.size(); ++i) {
+        const QStringList part = summed(parts[i]);
+        if (part.isEmpty())
+            return {};
+        if (i > 0)
+            statement << QStringLiteral("UNION ALL");
+        statement << part;
+    }
+    statement << QStringLiteral(") T (%1)").arg(names.join(QLatin1Char(',')));
+    return statement;
+}

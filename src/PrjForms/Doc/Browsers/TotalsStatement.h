@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 // Aggregate statements for journal totals: the sums of some columns over every
@@ -16,3 +17,8 @@ QStringList DirectTotalsStatement(const QStringList& journalSql, const QStringLi
 // The general form: the sums over the journal's statement as a derived table
 // (its trailing ORDER BY line dropped).
 QStringList WrappedTotalsStatement(const QStringList& journalSql, const QStringList& columns);
+
+// The sums over the rows of several statements listed one after the other (a
+// journal read in parts): each part summed in the direct form (direct) or the
+// general one, and the parts' sums added. Empty when a part has no direct form.
+QStringList PartsTotalsStatement(const QList<QStringList>& parts, const QStringList& columns, bool direct);

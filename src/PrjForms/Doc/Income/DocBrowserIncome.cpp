@@ -1,6 +1,7 @@
 #include "Doc/Income/DocBrowserIncome.h"
 #include "core/DocKind.h"
 
+#include "Doc/Browsers/PeriodStatement.h"
 #include "Doc/Money/OperPay.h"
 #include "Vocs/VocsPartners.h"
 #include "core/NumberFormat.h"
@@ -53,26 +54,35 @@ QList<TGridColumn> TfrmDocBrowserIncome::JournalColumns() const
 
 void TfrmDocBrowserIncome::BuildQuery()
 {
-    QStringList& sql = qryBrowse->sql;
-    sql << QStringLiteral("SELECT O.PRKEY,O.LPART,O.NUM,O.DAT1,O.DAT3,O.SUCH,O.SPROD,O.SUM1,O.INT1,O.ETC")
-        << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM") << QStringLiteral("FROM OPER O")
-        << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and(O.DAT1 BETWEEN :SDAT and :EDAT or O.DAT1 is NULL)")
-        << QStringLiteral("and O.LPART<>:IDLPARTUSLUGA");
+    // Documents of the period newest first, then the undated ones.
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.LPART,O.NUM,O.DAT1,O.DAT3,O.SUCH,O.SPROD,O.SUM1,O.INT1,O.ETC")
+                     << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
+                     << QStringLiteral("FROM OPER O");
+    statement.where << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.LPART<>:IDLPARTUSLUGA");
     if (PartnerFilter != AllPartners) {
-        sql << QStringLiteral("and O.LPART=:LPART");
+        statement.where << QStringLiteral("and O.LPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
     switch (paymentFilter()) {
     case PaymentFilter::Paid:
-        sql << QStringLiteral("and O.SUM1>0");
+        statement.where << QStringLiteral("and O.SUM1>0");
         break;
     case PaymentFilter::Unpaid:
-        sql << QStringLiteral("and (O.SUCH>O.SUM1 or O.SUM1 is NULL)");
+        statement.where << QStringLiteral("and (O.SUCH>O.SUM1 or O.SUM1 is NULL)");
         break;
     case PaymentFilter::All:
         break;
     }
-    sql << QStringLiteral("ORDER BY DAT1 DESC");
+    // Down the descending date index over the period; from the end, up the
+    // index on (TYP, DAT1), whose TYP is fixed.
+    statement.order = QStringLiteral("O.DAT1 DESC");
+    statement.plan = QStringLiteral("PLAN (O ORDER OPER_DAT1_DESC)");
+    statement.reverseOrder = QStringLiteral("O.TYP, O.DAT1");
+    statement.reversePlan = QStringLiteral("PLAN (O ORDER OPER_TYPIDX)");
+    statement.ties = {QStringLiteral("DAT1")};
+    statement.undated = true;
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Income);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
