@@ -127,7 +127,7 @@ TEST_F(ExchangeFtpTest, HostileNamesInTheListingAreNeverUsed)
 TEST_F(ExchangeFtpTest, AServerThatDropsOrStopsAnsweringEndsTheDownloadWithAMessage)
 {
     const QString name = QStringLiteral("s1_p1_1_20240101000000000.dgr");
-    for (const QString mode : {QStringLiteral("drop"), QStringLiteral("hang")}) {
+    for (const QString& mode : {QStringLiteral("drop"), QStringLiteral("hang")}) {
         FtpTestServer server(root.path() + QLatin1Char('/') + mode, mode);
         ASSERT_GT(server.port(), 0) << mode.toStdString();
         putLargeFile(server, name);
