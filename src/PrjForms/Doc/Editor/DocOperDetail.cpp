@@ -130,7 +130,7 @@ void TfrmDocOperDetail::SetEditable(bool on)
 
 void TfrmDocOperDetail::DeleteDocument()
 {
-    if (!DeleteAllLines())
+    if (!MayDeleteAllLines())
         throw TDocAbort();
     TfrmDocOper::DeleteDocument();
 }
@@ -219,9 +219,9 @@ void TfrmDocOperDetail::CountLines()
     frmDetailMain->RecountLines();
 }
 
-bool TfrmDocOperDetail::DeleteAllLines()
+bool TfrmDocOperDetail::MayDeleteAllLines()
 {
-    return frmDetailMain->DeleteEveryLine();
+    return frmDetailMain->CheckEveryLineDeletion();
 }
 
 void TfrmDocOperDetail::SortLines(Query& query, const QString& order)
