@@ -8,6 +8,7 @@
 #include "db/MasterDatabase.h"
 #include "db/Query.h"
 #include "db/fb/FbError.h"
+#include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/HostInfo.h"
 #include "platform/ProgramRoot.h"
@@ -44,6 +45,25 @@ QString errorText(const std::exception& e)
     if (const auto* userError = dynamic_cast<const UserError*>(&e))
         return userError->message();
     return QString::fromUtf8(e.what());
+}
+
+// The list in the given transaction of the master database.
+QList<StoreListEntry> readStoreEntries(fb::Transaction& tr)
+{
+    QList<StoreListEntry> entries;
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("SELECT D.PRKEY, D.DBCAPTION, D.DBPATH\nFROM DATABASES D\nORDER BY D.DBCAPTION,D.DBPATH"));
+    st.execute();
+    while (st.fetch()) {
+        StoreListEntry entry;
+        entry.key = st.value(0).toInt();
+        entry.storedCaption = st.value(1).toString();
+        entry.path = st.value(2).toString();
+        entry.caption = entry.storedCaption.trimmed().isEmpty() ? entry.path : entry.storedCaption;
+        entries.append(entry);
+    }
+    st.closeCursor();
+    return entries;
 }
 
 } // namespace
@@ -223,24 +243,35 @@ void TdtmdlMaster::RegisterStore(const QString& path, const QString& caption)
 QList<StoreListEntry> TdtmdlMaster::ReadStoreList()
 {
     Hold hold(*this);
-    QList<StoreListEntry> entries;
     qryAny->close();
-    qryAny->clearParams();
-    qryAny->sql = QStringList{QStringLiteral("SELECT D.*"), QStringLiteral("FROM DATABASES D"),
-                              QStringLiteral("ORDER BY D.DBCAPTION,D.DBPATH")};
-    qryAny->open();
-    qryAny->first();
-    while (!qryAny->eof()) {
-        StoreListEntry entry;
-        entry.key = int(qryAny->field(QStringLiteral("PRKEY")).asInteger());
-        entry.storedCaption = qryAny->field(QStringLiteral("DBCAPTION")).asString();
-        entry.path = qryAny->field(QStringLiteral("DBPATH")).asString();
-        entry.caption = entry.storedCaption.trimmed().isEmpty() ? entry.path : entry.storedCaption;
-        entries.append(entry);
-        qryAny->next();
-    }
-    qryAny->close();
+    const QList<StoreListEntry> entries = readStoreEntries(*tractAny);
     tractAny->commit();
+    return entries;
+}
+
+QList<StoreListEntry> TdtmdlMaster::ReadStoreListOnce(TdtmdlDataStoreProto& dm)
+{
+    if (!dm.Settings)
+        return {};
+    const SettingsFile& settings = *dm.Settings;
+    QString name;
+    if (dm.IsLocalServer()) {
+        name = MasterDatabase::LocalDatabaseName(settings, ProgramRoot());
+    } else {
+        const QString folder = settings.readString(FolderSection, FolderKey);
+        if (folder.isEmpty())
+            return {};
+        name = folder + QLatin1Char('/') + MasterDatabaseFileName();
+    }
+    fb::Database db;
+    db.attach(MasterDatabase::ConnectParamsFor(settings, name));
+    QList<StoreListEntry> entries;
+    {
+        fb::Transaction tr(db);
+        entries = readStoreEntries(tr);
+        tr.commit();
+    }
+    db.detach();
     return entries;
 }
 

@@ -114,6 +114,12 @@ public:
     // The list: "SELECT D.*", "FROM DATABASES D", "ORDER BY D.DBCAPTION,D.DBPATH".
     // A store's position in it (from 1) is its number for the option "B".
     QList<StoreListEntry> ReadStoreList();
+    // The same list for a window that holds no master module: read through a
+    // connection of its own to the master database the settings file names
+    // (on a computer holding the databases as MasterDatabase::LocalDatabaseName
+    // says, on a client in "DB"/"MasterDBPath"), asking nothing. Empty without
+    // a settings file or a client's folder. Throws what the connection throws.
+    static QList<StoreListEntry> ReadStoreListOnce(TdtmdlDataStoreProto& dm);
     // Replaces the whole list by the entries, in their order (captions as
     // stored, paths): every store gets a new key.
     void WriteStoreList(const QList<StoreListEntry>& entries);

@@ -25,22 +25,36 @@ void SetDocumentLineStatements(Query& q)
         QStringLiteral("  (SELECT T.LNAM FROM TVR T WHERE T.PRKEY=DETAIL.TVR) LNAM,"),
         QStringLiteral("  (SELECT T.EI FROM TVR T WHERE T.PRKEY=DETAIL.TVR) EI,"),
         QStringLiteral("  (SELECT T.BARCODE FROM TVR T WHERE T.PRKEY=DETAIL.TVR) BARCODE")};
-    q.modifySql = QStringList{QStringLiteral("UPDATE DETAIL SET"),
-                              QStringLiteral("  PRKEY=:PRKEY,LKOP=:LKOP,TVR=:TVR,KOL=:KOL,UCH=:UCH,PERC=:PERC,"),
-                              QStringLiteral("  PROD=:PROD,INT1=:INT1,KOL2=:KOL2"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY"),
-                              // Only the line as it was read: a line another
-                              // workstation changed meanwhile is not overwritten.
-                              QStringLiteral("  and TVR IS NOT DISTINCT FROM :OLD_TVR and KOL IS NOT DISTINCT FROM :OLD_KOL"),
-                              QStringLiteral("  and UCH IS NOT DISTINCT FROM :OLD_UCH and PERC IS NOT DISTINCT FROM :OLD_PERC"),
-                              QStringLiteral("  and PROD IS NOT DISTINCT FROM :OLD_PROD and INT1 IS NOT DISTINCT FROM :OLD_INT1"),
-                              QStringLiteral("  and KOL2 IS NOT DISTINCT FROM :OLD_KOL2")};
-    q.staleRowText = QStringLiteral("Эту строку уже изменили на другом рабочем месте.\r"
-                                    "Строка прочитана заново, введенные значения оставлены:\r"
-                                    "запишите их еще раз или отмените (Esc).");
+    SetLineModifyStatement(q,
+                           {QStringLiteral("PRKEY"), QStringLiteral("LKOP"), QStringLiteral("TVR"), QStringLiteral("KOL"),
+                            QStringLiteral("UCH"), QStringLiteral("PERC"), QStringLiteral("PROD"), QStringLiteral("INT1"),
+                            QStringLiteral("KOL2")});
     q.deleteSql = QStringList{QStringLiteral("DELETE FROM DETAIL WHERE PRKEY=:OLD_PRKEY")};
     q.refreshSql = QStringList{QStringLiteral("SELECT D.PRKEY,D.LKOP,D.TVR,D.KOL,D.UCH,D.PERC,D.PROD,D.INT1,D.KOL2,"),
                                QStringLiteral("  T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM DETAIL D, TVR T"),
                                QStringLiteral("WHERE D.PRKEY=:PRKEY and T.PRKEY=D.TVR")};
+}
+
+void SetLineModifyStatement(Query& q, const QStringList& written, const QStringList& checked)
+{
+    QStringList sets;
+    for (const QString& column : written)
+        sets << column + QStringLiteral("=:") + column;
+    // Only the line as it was read: a line another workstation changed
+    // meanwhile is not overwritten. The key and the document are where the
+    // line is found, not what it holds.
+    QStringList conditions{QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    for (const QStringList& columns : {checked, written}) {
+        for (const QString& column : columns) {
+            if (column == QLatin1String("PRKEY") || column == QLatin1String("LKOP"))
+                continue;
+            conditions << QStringLiteral("  and %1 IS NOT DISTINCT FROM :OLD_%1").arg(column);
+        }
+    }
+    q.modifySql = QStringList{QStringLiteral("UPDATE DETAIL SET ") + sets.join(QLatin1Char(','))} + conditions;
+    q.staleRowText = QStringLiteral("Эту строку уже изменили на другом рабочем месте.\r"
+                                    "Строка прочитана заново, введенные значения оставлены:\r"
+                                    "запишите их еще раз или отмените (Esc).");
 }
 
 } // namespace trade

@@ -15,6 +15,23 @@
 namespace trade {
 
 namespace {
+
+// The production (kind 7) names its write-off document (kind 8) in INT1.
+constexpr int ProductionKind = 7;
+constexpr int WriteOffKind = 8;
+
+bool IsDocumentPaidRefusal(const fb::Error& e)
+{
+    return e.exceptionName() == QLatin1String("E_DOCISPAYED") || e.text().contains(QLatin1String("E_DOCISPAYED"));
+}
+
+[[noreturn]] void ThrowDocumentPaid()
+{
+    throw TradeError(TradeError::Reason::DocumentPaid,
+                     QStringLiteral("За документ уже внесены деньги!\rСперва верните деньги, а потом удаляйте документ!"),
+                     TradeError::Presentation::Error, QStringLiteral("Ошибка!"));
+}
+
 void InsertHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, int userKey, const QDateTime& at,
                    const HistoryValues* values)
 {
@@ -75,10 +92,8 @@ void ProbeDocumentDeletion(fb::Transaction& tr, int documentKey)
         run(QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY"), documentKey);
     } catch (const fb::Error& e) {
         run(QStringLiteral("RELEASE SAVEPOINT PROBE_DELETION"));
-        if (e.exceptionName() == QLatin1String("E_DOCISPAYED") || e.text().contains(QLatin1String("E_DOCISPAYED")))
-            throw TradeError(TradeError::Reason::DocumentPaid,
-                             QStringLiteral("За документ уже внесены деньги!\rСперва верните деньги, а потом удаляйте документ!"),
-                             TradeError::Presentation::Error, QStringLiteral("Ошибка!"));
+        if (IsDocumentPaidRefusal(e))
+            ThrowDocumentPaid();
         throw;
     }
     // Only a probe: the deletion is taken back.
@@ -195,6 +210,82 @@ bool LockDocument(fb::Transaction& tr, int documentKey, const QString& userName)
 void ForgetDocumentLock(fb::Transaction& tr, int documentKey)
 {
     WriteLockNote(tr, documentKey, QVariant());
+}
+
+namespace {
+
+// Locks a header row in the transaction; false when there is no such row.
+// Another workstation holding it refuses at once (DocumentBusy).
+bool LockHeader(fb::Transaction& tr, int documentKey, int* kind = nullptr, int* writeOff = nullptr)
+{
+    try {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT O.TYP, O.INT1 FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
+        st.setParam(QStringLiteral("PRKEY"), documentKey);
+        st.execute();
+        const bool found = st.fetch();
+        if (found && kind)
+            *kind = st.value(0).toInt();
+        if (found && writeOff)
+            *writeOff = st.value(1).toInt();
+        st.closeCursor();
+        return found;
+    } catch (const fb::Error& e) {
+        if (IsRowBusy(e))
+            ThrowDocumentBusy(tr, documentKey);
+        throw;
+    }
+}
+
+void ExecuteOn(fb::Transaction& tr, const QString& sql, const QString& name, int key)
+{
+    fb::Statement st(tr);
+    st.prepare(sql);
+    st.setParam(name, key);
+    st.execute();
+}
+
+} // namespace
+
+bool DeleteGoodsDocument(fb::Transaction& tr, int documentKey)
+{
+    fb::TransactionGuard work(tr, fb::TransactionGuard::Mode::Retaining);
+    int kind = 0;
+    int writeOff = 0;
+    if (!LockHeader(tr, documentKey, &kind, &writeOff))
+        return false;
+    // A paid document is refused before anything goes; the header's trigger
+    // says the same should a payment slip in meanwhile.
+    {
+        fb::Statement paid(tr);
+        paid.prepare(QStringLiteral("SELECT FIRST 1 O.PRKEY FROM OPER O WHERE O.LINK1=:PRKEY"));
+        paid.setParam(QStringLiteral("PRKEY"), documentKey);
+        paid.execute();
+        const bool found = paid.fetch();
+        paid.closeCursor();
+        if (found)
+            ThrowDocumentPaid();
+    }
+    // A write-off header that is missing leaves nothing to delete; a row of
+    // another kind is not the production's to take.
+    int writeOffKind = 0;
+    const bool withWriteOff = kind == ProductionKind && writeOff != 0 && writeOff != documentKey
+        && LockHeader(tr, writeOff, &writeOffKind) && writeOffKind == WriteOffKind;
+    try {
+        // The production lines take their write-off lines with them.
+        ExecuteOn(tr, QStringLiteral("DELETE FROM DETAIL D WHERE D.LKOP=:LKOP"), QStringLiteral("LKOP"), documentKey);
+        if (withWriteOff) {
+            ExecuteOn(tr, QStringLiteral("DELETE FROM DETAIL D WHERE D.LKOP=:LKOP"), QStringLiteral("LKOP"), writeOff);
+            ExecuteOn(tr, QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY"), QStringLiteral("PRKEY"), writeOff);
+        }
+        ExecuteOn(tr, QStringLiteral("DELETE FROM OPER O WHERE O.PRKEY=:PRKEY"), QStringLiteral("PRKEY"), documentKey);
+    } catch (const fb::Error& e) {
+        if (IsDocumentPaidRefusal(e))
+            ThrowDocumentPaid();
+        throw;
+    }
+    work.commit();
+    return true;
 }
 
 namespace {

@@ -43,6 +43,20 @@ void RecordHistory(TdtmdlDataStoreProto& dm, int documentKind, int documentKey, 
 void ProbeDocumentDeletion(fb::Transaction& tr, int documentKey);
 void ProbeDocumentDeletion(TdtmdlDataStoreProto& dm, int documentKey);
 
+// Deletes a goods document whole, in one unit of work on the given
+// transaction (the editor's, which may hold the header; started when
+// needed): the header is locked (DocumentBusy while another workstation
+// holds it), a document with payments is refused (DocumentPaid), its lines
+// go (the triggers take their stock back), and for a production its
+// write-off document (kind 8, named by INT1), locked first, goes with it;
+// then the header, whose
+// trigger removes its history. Committed with retaining when all of it went;
+// any refusal rolls all of it back (retaining, so that the editor's datasets
+// stay open) and is passed on: a line whose goods have left the stock since
+// comes as the database's error. False, with nothing done, when there is no
+// such document.
+bool DeleteGoodsDocument(fb::Transaction& tr, int documentKey);
+
 // Holding a document while it is changed. The header row is locked by the
 // engine in the given transaction (the editor's header transaction) until
 // that transaction ends, so that a correction, deletion, payment or

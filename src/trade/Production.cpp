@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
+#include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "trade/Statements.h"
 #include "trade/Stock.h"
@@ -88,6 +89,39 @@ QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Mo
     }
     q.free();
     return result;
+}
+
+QList<int> CopyRecipe(fb::Transaction& tr, int prototypeKey, int articleKey)
+{
+    tr.startIfNeeded();
+    Query q(tr);
+    Select(q,
+           {QStringLiteral("SELECT D.TVR, D.KOL, D.UCH"), QStringLiteral("FROM CALC_DETAIL D"),
+            QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("ORDER BY D.PRKEY")},
+           {{QStringLiteral("PRKEY"), prototypeKey}});
+    struct Line {
+        int material;
+        QVariant quantity;
+        QVariant price;
+    };
+    QList<Line> lines;
+    for (q.first(); !q.eof(); q.next())
+        lines.append({int(q.field(0).asInteger()), q.field(1).value(), q.field(2).value()});
+    q.close();
+    QList<int> materials;
+    for (const Line& line : lines) {
+        const int key = NextKey(q, QStringLiteral("CALC_DETAIL"));
+        Execute(q,
+                {QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,TVR,KOL,UCH,LKOP)"),
+                 QStringLiteral("VALUES (:PRKEY,:TVR,:KOL,:UCH,:LKOP)")},
+                {{QStringLiteral("PRKEY"), key},
+                 {QStringLiteral("TVR"), line.material},
+                 {QStringLiteral("KOL"), line.quantity},
+                 {QStringLiteral("UCH"), line.price},
+                 {QStringLiteral("LKOP"), articleKey}});
+        materials.append(line.material);
+    }
+    return materials;
 }
 
 Money ProducedLinePrice(TdtmdlDataStoreProto& dm, int articleKey, int typeProducedUchPrice)

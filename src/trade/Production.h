@@ -9,6 +9,10 @@
 class Query;
 class TdtmdlDataStoreProto;
 
+namespace fb {
+class Transaction;
+}
+
 // Production and costing: the last price of a material, the cost of a
 // recipe, and what a production line lacks when the database refuses it.
 namespace trade {
@@ -51,6 +55,12 @@ struct Shortage {
     Money need;
 };
 QList<Shortage> ProductionShortages(TdtmdlDataStoreProto& dm, int articleKey, Money units);
+
+// Copies the recipe of the prototype article to the article in the given
+// transaction (the costing catalog's, in which the new article is not
+// committed yet): one line for each line of the prototype, in their order,
+// with new keys. Returns the materials of the lines copied, in that order.
+QList<int> CopyRecipe(fb::Transaction& tr, int prototypeKey, int articleKey);
 
 // The price a new production line of the article starts with, by the option
 // "Option.TypeProducedUchPrice": 0 the article's calculated unit cost

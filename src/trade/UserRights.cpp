@@ -2,6 +2,7 @@
 
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
+#include "trade/Statements.h"
 
 namespace trade {
 
@@ -19,6 +20,22 @@ bool UserMayOpenOptions(TdtmdlDataStoreProto& dm, int userKey)
         return true;
     const QString rights = dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("DATA2"), userKey);
     return ReadListValue(rights, QStringLiteral("  Настройка")) != QStringLiteral("off");
+}
+
+void LoadUserSettings(TdtmdlDataStoreProto& dm)
+{
+    dm.setUserSettingsText(dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("DATA1"), dm.CurrentUserKey));
+}
+
+void SaveUserSettings(TdtmdlDataStoreProto& dm)
+{
+    if (dm.CurrentUserKey == 0)
+        return;
+    TPrivateQuery q(dm);
+    q->transaction().start();
+    Execute(*q, {QStringLiteral("UPDATE USERS"), QStringLiteral("SET DATA1=:DATA1"), QStringLiteral("WHERE PRKEY=:PRKEY")},
+            {{QStringLiteral("PRKEY"), dm.CurrentUserKey}, {QStringLiteral("DATA1"), dm.userSettingsText()}});
+    q.free();
 }
 
 } // namespace trade

@@ -304,6 +304,38 @@ TEST_F(CashierTest, ALineCorrectedInTheGridIsWrittenAtOnce)
     EXPECT_EQ(receiptLines(key), QStringList{"101 3 12 50 6"});
 }
 
+// A line changed on another workstation after the window read it is not
+// written over: the refusal says so, the typed quantity stays in the line,
+// and the next correction writes it over the line as read again.
+TEST_F(CashierTest, ALineChangedElsewhereIsNotWrittenOver)
+{
+    auto* window = openCashier();
+    window->SetBarcodeMode(true);
+    scan(window, {QStringLiteral("4006381333931")});
+    const int key = window->receiptKey();
+    QAbstractItemModel* model = window->dbgrdLines->model();
+    const auto cell
+        = [&](const char* field) { return model->index(0, doctest::GridColumn(window->dbgrdLines, QString::fromUtf8(field))); };
+    store.exec(QStringLiteral("UPDATE DETAIL SET KOL=2 WHERE LKOP=%1").arg(key));
+
+    model->setData(cell("KOL"), QStringLiteral("3"), Qt::EditRole);
+    ProcessAll();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Эту строку уже изменили на другом рабочем месте.\r"
+                                         "Строка прочитана заново, введенные значения оставлены:\r"
+                                         "запишите их еще раз или отмените (Esc).")});
+    EXPECT_EQ(receiptLines(key), QStringList{"101 2 12 0 12"});
+    ASSERT_TRUE(window->qryLines->isEditing());
+    EXPECT_EQ(window->qryLines->field(QStringLiteral("KOL")).asMoney(), Money::fromInt(3));
+
+    messages.clear();
+    model->setData(cell("PROD"), QStringLiteral("9"), Qt::EditRole);
+    ProcessAll();
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_EQ(receiptLines(key), QStringList{"101 3 12 25 9"});
+    EXPECT_EQ(count("SELECT KOL FROM KARTS WHERE TVR=101"), "4");
+}
+
 struct BurstCase {
     const char* name;
     bool barcodeMode;

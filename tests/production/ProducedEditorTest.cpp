@@ -7,6 +7,8 @@
 
 #include "Doc/Produced/DocBrowserProduced.h"
 #include "Doc/Produced/DocProduced.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "print/forms/Forms.h"
 #include "print/forms/SelectPrintType.h"
@@ -146,6 +148,55 @@ TEST_F(ProducedEditorTest, SavingWritesBothHeaders)
     settle();
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY IN (%1,%2)").arg(key).arg(spis)), "0");
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP IN (%1,%2)").arg(key).arg(spis)), "0");
+    EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
+}
+
+// A deletion stopped half-way (another workstation holds the write-off
+// document) leaves the production whole: its line, both headers, the
+// write-off lines and the stock. Once let go, the deletion takes all of it.
+TEST_F(ProducedEditorTest, DeletionStoppedHalfWayLeavesTheDocumentWhole)
+{
+    auto* editor = produce(QStringLiteral("10"));
+    const int key = editor->documentKey();
+    const int spis = editor->writeOffKey();
+    editor->actSave->trigger();
+    settle();
+    ASSERT_EQ(cards(), (QStringList{"8", "1", "10"}));
+    const auto whole = [&] {
+        return QStringList{store.scalar(QStringLiteral("SELECT COUNT(*) FROM OPER WHERE PRKEY IN (%1,%2)").arg(key).arg(spis)),
+                           store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)),
+                           store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(spis))};
+    };
+    ASSERT_EQ(whole(), (QStringList{"2", "1", "3"}));
+
+    std::unique_ptr<TdtmdlDataStoreProto> other = openModule();
+    auto holder = std::make_unique<fb::Transaction>(other->dbMain);
+    {
+        fb::Statement st(*holder);
+        st.prepare(QStringLiteral("SELECT PRKEY FROM OPER WHERE PRKEY=%1 WITH LOCK").arg(spis));
+        st.execute();
+        ASSERT_TRUE(st.fetch());
+        st.closeCursor();
+    }
+    auto* viewer = open<TfrmDocProduced>(key);
+    QPointer<TfrmDoc> guard(viewer);
+    messages.answer(MessageService::Yes);
+    viewer->actDelete->trigger();
+    settle();
+    EXPECT_TRUE(messages.texts().join('|').contains("Документ сейчас изменяют на другом рабочем месте"))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(whole(), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(cards(), (QStringList{"8", "1", "10"}));
+    ASSERT_FALSE(guard.isNull());
+
+    holder.reset();
+    messages.clear();
+    messages.answer(MessageService::Yes);
+    viewer->actDelete->trigger();
+    settle();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(messages.texts(), QStringList{"Вы уверенны, что хотите удалить документ?"});
+    EXPECT_EQ(whole(), (QStringList{"0", "0", "0"}));
     EXPECT_EQ(cards(), (QStringList{"14", "2", "0"}));
 }
 

@@ -1,6 +1,6 @@
 #include "support/StoreTest.h"
 
-#include "Store/UserSettings.h"
+#include "trade/UserRights.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ TEST_F(UserSettingsTest, WrittenAndReadBack)
     for (const Case& c : cases) {
         dm->CurrentUserKey = c.user;
         dm->setUserSettingsText(c.text);
-        SaveUserSettings(*dm);
+        trade::SaveUserSettings(*dm);
         dm->setUserSettingsText(QString());
-        LoadUserSettings(*dm);
+        trade::LoadUserSettings(*dm);
         EXPECT_EQ(dm->userSettingsText(), c.text);
     }
     dm->CurrentUserKey = 1;
-    LoadUserSettings(*dm);
+    trade::LoadUserSettings(*dm);
     EXPECT_EQ(dm->userSettingsText(), cases[0].text);
 }
 
@@ -32,8 +32,8 @@ TEST_F(UserSettingsTest, NoCurrentUserReadsNothingAndWritesNothing)
 {
     dm->CurrentUserKey = 0;
     dm->setUserSettingsText(QStringLiteral("X=1\x01"));
-    SaveUserSettings(*dm);
-    LoadUserSettings(*dm);
+    trade::SaveUserSettings(*dm);
+    trade::LoadUserSettings(*dm);
     EXPECT_EQ(dm->userSettingsText(), "");
     EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM USERS WHERE DATA1 IS NOT NULL"), "0");
 }

@@ -1,5 +1,4 @@
 #include "Store/Main.h"
-#include "Store/UserSettings.h"
 
 #include "Store/SQLExec.h"
 #include "Store/StoreCheckWindow.h"
@@ -8,6 +7,7 @@
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"
 #include "options/StoreOptions.h"
+#include "trade/UserRights.h"
 #include "widgets/FormRegistry.h"
 #include "widgets/WidgetHelpers.h"
 
@@ -503,10 +503,10 @@ void TfrmMain::openStoreCheck()
 
 void TfrmMain::loadUserSettings()
 {
-    LoadUserSettings(dm());
+    trade::LoadUserSettings(dm());
 }
 
 void TfrmMain::saveUserSettings()
 {
-    SaveUserSettings(dm());
+    trade::SaveUserSettings(dm());
 }

@@ -8,13 +8,7 @@
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
-#include "db/MasterDatabase.h"
-#include "db/fb/Database.h"
 #include "db/fb/FbError.h"
-#include "db/fb/Statement.h"
-#include "db/fb/Transaction.h"
-#include "platform/ProgramRoot.h"
-#include "platform/SettingsFile.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/FormRegistry.h"
 #include "widgets/WidgetHelpers.h"
@@ -502,42 +496,6 @@ TfrmPane* TfrmMainProto::ShowPane(TfrmPane* page, std::unique_ptr<TPaneInfo> inf
     return page;
 }
 
-QList<StoreListEntry> TfrmMainProto::readStoreListFromSettings()
-{
-    if (!m_dm.Settings)
-        return {};
-    const SettingsFile& settings = *m_dm.Settings;
-    QString name;
-    if (m_dm.IsLocalServer()) {
-        name = MasterDatabase::LocalDatabaseName(settings, ProgramRoot());
-    } else {
-        const QString folder = settings.readString(QStringLiteral("DB"), QStringLiteral("MasterDBPath"));
-        if (folder.isEmpty())
-            return {};
-        name = folder + QLatin1Char('/') + MasterDatabaseFileName();
-    }
-    QList<StoreListEntry> entries;
-    fb::Database db;
-    db.attach(MasterDatabase::ConnectParamsFor(settings, name));
-    {
-        fb::Transaction tr(db);
-        fb::Statement st(tr);
-        st.prepare(QStringLiteral("SELECT D.PRKEY, D.DBCAPTION, D.DBPATH\nFROM DATABASES D\nORDER BY D.DBCAPTION,D.DBPATH"));
-        st.execute();
-        while (st.fetch()) {
-            StoreListEntry e;
-            e.key = st.value(0).toInt();
-            e.storedCaption = st.value(1).toString();
-            e.path = st.value(2).toString();
-            e.caption = e.storedCaption.trimmed().isEmpty() ? e.path : e.storedCaption.trimmed();
-            entries << e;
-        }
-        tr.commit();
-    }
-    db.detach();
-    return entries;
-}
-
 // The connection name of a store of the list, as the open store's: its path
 // in single-user mode, else the open store's server and the path (all the
 // stores of the list live on one server).
@@ -556,7 +514,7 @@ int TfrmMainProto::LoadStoreList()
     m_storeFiles.clear();
     QList<StoreListEntry> entries;
     try {
-        entries = m_storeSource ? m_storeSource() : readStoreListFromSettings();
+        entries = m_storeSource ? m_storeSource() : TdtmdlMaster::ReadStoreListOnce(m_dm);
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);
     }

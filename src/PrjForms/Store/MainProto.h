@@ -208,7 +208,6 @@ private:
     void placeSplash();
     void showFirstStart();
     void helpContextTest();
-    QList<StoreListEntry> readStoreListFromSettings();
 
     TdtmdlDataStoreProto& m_dm;
     QPointer<TfrmPane> m_page;

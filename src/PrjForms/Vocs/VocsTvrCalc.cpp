@@ -526,25 +526,11 @@ void TfrmVocsTvrCalc::CopyRecipe(int prototype)
         qrySelect->field(field).setMoney(
             PlainTextToCurrency(dataModule().ReadFieldText(QStringLiteral("TVR"), field, prototype)));
     }
-    Query lines(qrySelect->transaction());
-    lines.sql = QStringList{QStringLiteral("SELECT D.*"), QStringLiteral("FROM CALC_DETAIL D"),
-                            QStringLiteral("WHERE D.LKOP=:PRKEY"), QStringLiteral("ORDER BY D.PRKEY")};
-    lines.setParam(QStringLiteral("PRKEY"), prototype);
-    qrySelect->transaction().startIfNeeded();
-    lines.open();
-    Query insert(qrySelect->transaction());
-    insert.sql = QStringList{QStringLiteral("INSERT INTO CALC_DETAIL (PRKEY,TVR,KOL,UCH,LKOP)"),
-                             QStringLiteral("VALUES (:PRKEY,:TVR,:KOL,:UCH,:LKOP)")};
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const int material = int(lines.field(QStringLiteral("TVR")).asInteger());
-        insert.setParam(QStringLiteral("PRKEY"), dataModule().NextKey(QStringLiteral("CALC_DETAIL")));
-        insert.setParam(QStringLiteral("TVR"), material);
-        insert.setParam(QStringLiteral("KOL"), lines.field(QStringLiteral("KOL")).value());
-        insert.setParam(QStringLiteral("UCH"), lines.field(QStringLiteral("UCH")).value());
-        insert.setParam(QStringLiteral("LKOP"), articleKey());
-        insert.execSql();
-        CacheLastPrice(material);
-    }
+    // The article is not committed yet: its recipe is written in the list's transaction.
+    const QList<int> materials = trade::CopyRecipe(qrySelect->transaction(), prototype, articleKey());
+    const QHash<int, Money> prices = trade::MaterialLastPrices(dataModule(), materials);
+    for (const int material : materials)
+        RememberLastPrice(material, prices.value(material));
 }
 
 CostingSheetData TfrmVocsTvrCalc::CostingCard()

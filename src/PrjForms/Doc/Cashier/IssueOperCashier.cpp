@@ -19,6 +19,7 @@
 #include "platform/SettingsFile.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "trade/DocumentLines.h"
 #include "trade/Documents.h"
 #include "trade/LinePrices.h"
 #include "trade/Receipts.h"
@@ -46,6 +47,7 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -385,8 +387,11 @@ void TfrmIssueOperCashier::setUp()
                      // by walking every line of the store in key order.
                      QStringLiteral("ORDER BY D.PRKEY+0")};
     // A line is corrected in the grid: quantity and prices, written at once.
-    qryLines->modifySql = {QStringLiteral("UPDATE DETAIL SET KOL=:KOL, UCH=:UCH, PERC=:PERC, PROD=:PROD"),
-                           QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    // Over the line as it was read only: a line changed on another
+    // workstation meanwhile is read again and the typed values stay.
+    trade::SetLineModifyStatement(*qryLines,
+                                  {QStringLiteral("KOL"), QStringLiteral("UCH"), QStringLiteral("PERC"), QStringLiteral("PROD")},
+                                  {QStringLiteral("TVR")});
     qryLines->refreshSql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
                             QStringLiteral("FROM DETAIL D, TVR T"), QStringLiteral("WHERE D.PRKEY=:PRKEY AND T.PRKEY=D.TVR")};
     qryLines->beforeEdit = [](Query& q) {
@@ -996,6 +1001,9 @@ bool TfrmIssueOperCashier::postLine()
 {
     if (!qryLines->isOpen() || !qryLines->isEditing())
         return true;
+    // A line read again by a refused write changes its cells too: that is no
+    // correction to write, and the typed values wait for the user's next one.
+    const QScopedValueRollback<bool> writing(m_postQueued, true);
     try {
         qryLines->post();
         return true;

@@ -378,7 +378,7 @@ bool TfrmDetail::DeleteLine()
     return true;
 }
 
-bool TfrmDetail::DeleteEveryLine()
+bool TfrmDetail::CheckEveryLineDeletion()
 {
     if (!qryDetail->isOpen())
         return true;
@@ -386,32 +386,19 @@ bool TfrmDetail::DeleteEveryLine()
         qryDetail->cancel();
     if (!RefreshLines())
         return false;
+    if (!OnBeforeDeleteLine)
+        return true;
     qryDetail->fetchAll();
-    if (OnBeforeDeleteLine) {
-        for (int row = 0; row < qryDetail->rowCount(); ++row) {
-            qryDetail->moveTo(row);
-            const int key = int(qryDetail->field(QStringLiteral("PRKEY")).asInteger());
-            if (!OnBeforeDeleteLine(*qryDetail, key))
-                return false;
-            // The owner may have read the lines again.
-            qryDetail->fetchAll();
-            if (!qryDetail->locate(QStringLiteral("PRKEY"), key))
-                --row;
-        }
+    for (int row = 0; row < qryDetail->rowCount(); ++row) {
+        qryDetail->moveTo(row);
+        const int key = int(qryDetail->field(QStringLiteral("PRKEY")).asInteger());
+        if (!OnBeforeDeleteLine(*qryDetail, key))
+            return false;
+        // The owner may have read the lines again.
+        qryDetail->fetchAll();
+        if (!qryDetail->locate(QStringLiteral("PRKEY"), key))
+            --row;
     }
-    try {
-        qryDetail->first();
-        while (!qryDetail->isEmpty())
-            qryDetail->deleteRow();
-        CommitDeletion();
-    } catch (const fb::Error& e) {
-        DeletionRefused(e);
-        return false;
-    } catch (const UserError& e) {
-        DeletionRefused(e);
-        return false;
-    }
-    RecountLines();
     return true;
 }
 

@@ -76,10 +76,10 @@ public:
     void AddLine();
     // "Удалить наименование": asks, then DeleteLine.
     void DeleteLineCommand();
-    // Deletes every line or none: each line is checked first with
-    // OnBeforeDeleteLine, then all are deleted in one transaction; a refusal
-    // of the database rolls all of them back. False when the lines stay.
-    bool DeleteEveryLine();
+    // Before the document is deleted with its lines: a line being inserted
+    // is dropped, what is pending is written, then each line is checked with
+    // OnBeforeDeleteLine. False when a line must stay (nothing is deleted).
+    bool CheckEveryLineDeletion();
 
     int documentKey() const { return m_documentKey; }
     void setDocumentKey(int key) { m_documentKey = key; }

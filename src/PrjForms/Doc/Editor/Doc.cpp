@@ -12,6 +12,7 @@
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "print/forms/SelectPrintForm.h"
+#include "trade/Documents.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/KeyQueue.h"
 #include "widgets/SharedDialogs.h"
@@ -269,24 +270,22 @@ void TfrmDoc::RefreshJournal()
 
 void TfrmDoc::DeleteDocument()
 {
-    if (qryDoc->isEditing() || qryDoc->updatesPending())
-        PostAndCommit(*qryDoc);
+    // What the header shows unsaved goes with the document. The stored
+    // document goes whole in one transaction (lines, headers, history), or
+    // stays whole.
+    qryDoc->cancelUpdates();
     HoldDocument();
-    LoadDocument();
-    if (qryDoc->isEmpty())
-        return;
-    fb::TransactionGuard work(*tractDoc, fb::TransactionGuard::Mode::Retaining);
-    qryDoc->deleteRow();
     try {
-        qryDoc->applyUpdates();
+        trade::DeleteGoodsDocument(*tractDoc, documentKey());
     } catch (...) {
-        // The refused deletion is taken back from the dataset; the guard
-        // rolls the transaction back.
-        qryDoc->cancelUpdates();
+        // The refusal rolled the header's transaction back, and the hold with it.
+        try {
+            HoldDocument();
+        } catch (const std::exception&) {
+            // The refusal is what the user is told.
+        }
         throw;
     }
-    work.commit();
-    qryDoc->commitUpdates();
     ReleaseDocument();
 }
 

@@ -133,7 +133,7 @@ void TfrmDocOperDetail::SetEditable(bool on)
 
 void TfrmDocOperDetail::DeleteDocument()
 {
-    if (!DeleteAllLines())
+    if (!MayDeleteAllLines())
         throw TDocAbort();
     TfrmDocOper::DeleteDocument();
 }
@@ -240,9 +240,9 @@ void TfrmDocOperDetail::CountLines()
     frmDetailMain->RecountLines();
 }
 
-bool TfrmDocOperDetail::DeleteAllLines()
+bool TfrmDocOperDetail::MayDeleteAllLines()
 {
-    return frmDetailMain->DeleteEveryLine();
+    return frmDetailMain->CheckEveryLineDeletion();
 }
 
 void TfrmDocOperDetail::SortLines(Query& query, const QString& order)

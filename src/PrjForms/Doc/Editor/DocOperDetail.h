@@ -48,9 +48,10 @@ public:
 
     virtual void OpenLines();
     virtual void CountLines();
-    // Every line goes, or none: each line is checked first (OnBeforeDeleteLine),
-    // then all are deleted in one transaction, which a refusal rolls back.
-    virtual bool DeleteAllLines();
+    // Before the document is deleted: whether every line may go (each line is
+    // checked with OnBeforeDeleteLine). Nothing is written; the deletion
+    // itself takes the lines with the header.
+    virtual bool MayDeleteAllLines();
     virtual void SortLines(Query& query, const QString& order);
     virtual void SortLinesByEntry();
     virtual void SortLinesByName();

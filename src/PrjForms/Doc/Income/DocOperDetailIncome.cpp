@@ -265,9 +265,9 @@ void TfrmDocOperDetailIncome::AddGoods(bool (TfrmDocOperDetailIncome::*choose)(Q
     GoToLastLine();
 }
 
-bool TfrmDocOperDetailIncome::DeleteAllLines()
+bool TfrmDocOperDetailIncome::MayDeleteAllLines()
 {
-    return TfrmDocOperDetailGoods::DeleteAllLines();
+    return TfrmDocOperDetailGoods::MayDeleteAllLines();
 }
 
 void TfrmDocOperDetailIncome::GoodsPicked(TfrmDetail_DETAIL& frame)

@@ -23,7 +23,7 @@ public:
     void InitNewHeader() override;
     TfrmVocsInsert* PartnerCatalogClass() override;
     int PartnerKind() const override { return 1; }
-    bool DeleteAllLines() override;
+    bool MayDeleteAllLines() override;
     void GoodsPicked(TfrmDetail_DETAIL& frame) override;
 
     virtual void ShowDocumentTotals(TfrmDetail& frame);

@@ -269,13 +269,15 @@ void TfrmDocProduced::DeleteDocument()
 {
     if (qrySpis->isEditing())
         qrySpis->cancel();
+    // The write-off document goes with its production, in the same transaction.
     TfrmDocOperDetail::DeleteDocument();
-    // The lines are gone; the write-off header follows its document.
-    if (!qrySpis->isOpen() || qrySpis->isEmpty())
-        return;
-    fb::TransactionGuard work(*tractDoc, fb::TransactionGuard::Mode::Retaining);
-    qrySpis->deleteRow();
-    work.commit();
+}
+
+bool TfrmDocProduced::MayDeleteAllLines()
+{
+    // Nothing is written before the deletion: the article's stock is checked
+    // by the deletion itself, which takes every line back or none.
+    return true;
 }
 
 void TfrmDocProduced::SaveDocument()

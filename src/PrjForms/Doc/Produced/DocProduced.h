@@ -31,6 +31,7 @@ public:
     void SetEditable(bool on) override;
     void InitNewHeader() override;
     void DeleteDocument() override;
+    bool MayDeleteAllLines() override;
     void SaveDocument() override;
     void EnsureEditing() override;
     // The material cost of both headers from the write-off lines as the
