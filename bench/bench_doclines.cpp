@@ -1,7 +1,8 @@
 // Document lines on the shared realistic store (bench/BenchStore.h):
 //  1. 1,000 lines of an incoming document entered through the editor's line
 //     path with the editor on screen (append, fields, post, write and commit,
-//     document totals, the screen updated after every line) against plain INSERT + COMMIT of the same lines with
+//     document totals; the screen updated after every line, and once at
+//     the end) against plain INSERT + COMMIT of the same lines with
 //     the same triggers, in alternating pairs. Goal: at most 1.15 times.
 //  2. A line for the newest goods against a line for the oldest (the stock
 //     procedures find the card through its index). Goal: at most 1.1 times.
@@ -36,7 +37,7 @@ int goodsOf(int round, int i)
 }
 
 // The editor's line path: what entering one line does once its goods are known.
-double editorPath(const QString& file, int round)
+double editorPath(const QString& file, int round, bool repaintEachLine)
 {
     TdtmdlDataStoreProto dm;
     dm.dbMain.attach(storeParams(file));
@@ -62,8 +63,10 @@ double editorPath(const QString& file, int round)
         }
         frame.RecountLines();
         // What the clerk waits for: the line shown before the next is typed.
-        QApplication::processEvents();
+        if (repaintEachLine)
+            QApplication::processEvents();
     }
+    QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
     if (frame.lineCount() != kLines)
         std::printf("editor path: %d lines shown instead of %d\n", frame.lineCount(), kLines);
@@ -115,8 +118,14 @@ int main(int argc, char** argv)
     int document = 5000000;
     if (sections.contains(QStringLiteral("1")))
         pairedRuns(
-            "1. 1,000 lines, each committed", "editor path (editor on screen)", [&] { return editorPath(editorFile, ++round); },
-            "plain INSERT + COMMIT", [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
+            "1. 1,000 lines, each committed", "editor path, screen updated after every line",
+            [&] { return editorPath(editorFile, ++round, true); }, "plain INSERT + COMMIT",
+            [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
+    if (sections.contains(QStringLiteral("1")))
+        pairedRuns(
+            "1b. 1,000 lines, each committed", "editor path, screen updated once at the end",
+            [&] { return editorPath(editorFile, ++round, false); }, "plain INSERT + COMMIT",
+            [&] { return plainPath(plainFile, ++document, [&](int i) { return goodsOf(round, i); }); });
 
     // 2. The same lines for the oldest and for the newest goods (MINUS goods
     // every 50th take the other procedure; both are measured alike).

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tests/slow-tests.cmake: the tests that took SECONDS or more in the
+"""Writes tests/slow-tests.cmake: the tests that took SECONDS (2) or more in the
 last full run of ctest in the build folder (its Testing/Temporary/
 CTestCostData.txt), each with its binary, so that they get the label "slow".
 
@@ -12,7 +12,7 @@ import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
 build = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "build"
-limit = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
+limit = float(sys.argv[2]) if len(sys.argv) > 2 else 2.0
 
 costs = {}
 for line in (build / "Testing/Temporary/CTestCostData.txt").read_text().splitlines():
@@ -27,7 +27,8 @@ for test in shown["tests"]:
     for prop in test.get("properties", []):
         if prop["name"] == "LABELS":
             labels = [l for l in prop["value"] if l != "slow"]
-            if labels:
+            # Only the discovered tests: the others set their labels themselves.
+            if labels and labels[0].startswith("tst_"):
                 binary[test["name"]] = labels[0]
 
 slow = sorted((binary[name], name) for name, cost in costs.items() if cost >= limit and name in binary)
@@ -38,7 +39,8 @@ lines = [
     "# after the tests are discovered; a name no longer found is passed over.",
     "set(pantrix_slow_tests",
 ]
-lines += [f"  {b} {n}" for b, n in slow]
+# Quoted: parameterised tests' names carry a "# GetParam() = ..." part.
+lines += [f'  {b} "{n}"' for b, n in slow]
 lines += [
     ")",
     "list(LENGTH pantrix_slow_tests pantrix_slow_count)",

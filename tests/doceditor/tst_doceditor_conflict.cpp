@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 class EditorConflictTest : public WithServer<StoreTest> {
@@ -203,6 +205,27 @@ TEST_F(EditorConflictTest, HeaderSumsFollowEveryLineWriteAndTheDocumentStaysHeld
     EXPECT_EQ(scalar("SELECT SUCH FROM OPER WHERE PRKEY=500"), "70");
     EXPECT_EQ(scalar("SELECT SPROD FROM OPER WHERE PRKEY=500"), "84");
     second.reset();
+}
+
+TEST_F(EditorConflictTest, HeaderSumsStayEqualToTheLinesLineAfterLine)
+{
+    // Sums left wrong by an older program are summed anew once; the writes
+    // after that move the sums by their own change (new value less the old),
+    // and every commit leaves them equal to the lines.
+    run({"UPDATE OPER SET SUCH=999, SPROD=999 WHERE PRKEY=500"});
+    auto* editor = openEditor(*dm, 500);
+    editor->actCorrect->trigger();
+    doctest::FocusInto(editor->frmDetailMain->dbgrdDetail);
+    TfrmDetail& frame = *editor->frmDetailMain;
+    for (const auto& [typed, such, sprod] : {std::tuple{"7", "70", "84"}, {"3", "30", "36"}, {"12,5", "125", "150"}}) {
+        typeQuantity(frame, 0, QString::fromUtf8(typed));
+        ASSERT_FALSE(frame.failed()) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(scalar("SELECT SUCH FROM OPER WHERE PRKEY=500"), such) << typed;
+        EXPECT_EQ(scalar("SELECT SPROD FROM OPER WHERE PRKEY=500"), sprod) << typed;
+    }
+    editor->actClose->trigger();
+    settle();
+    EXPECT_EQ(scalar("SELECT SUCH FROM OPER WHERE PRKEY=500"), "125");
 }
 
 TEST_F(EditorConflictTest, PaymentsWaitForTheDocumentToBeLetGo)

@@ -42,6 +42,10 @@ public:
     // the first failure with fb::Error (that statement is rolled back).
     void exec(const QStringList& statements) const;
     void exec(const QString& statement) const { exec(QStringList{statement}); }
+    // Enough goods (1,000), incoming documents (1,000) and lines (5,000),
+    // with the indexes' statistics, for the engine to weigh its indexes as it
+    // does on a real store: for tests that read a statement's plan.
+    void fillForPlans() const;
     // First column of the first row as text ("" when there is no row).
     QString scalar(const QString& sql) const;
     // Every row, each value as text: numbers in their shortest exact form

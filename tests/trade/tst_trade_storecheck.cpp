@@ -190,16 +190,7 @@ TEST_F(StoreCheckTest, DifferencesAreHandedOverAsFoundAndCountedBeyondTheList)
 TEST(StoreCheckPlans, TheLinesAreReadOnceInTheirStoredOrder)
 {
     NewStore store;
-    // Enough goods, documents and lines for the engine to weigh its indexes.
-    store.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                "WHILE (I <= 1000) DO BEGIN "
-                "INSERT INTO TVR (PRKEY, LNAM, EI) VALUES (:I, 'Товар ' || :I, 'шт'); "
-                "INSERT INTO OPER (PRKEY, TYP, DAT1) VALUES (:I, 1, '01.03.2024'); I = I + 1; END "
-                "I = 1; WHILE (I <= 5000) DO BEGIN "
-                "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (:I, 1 + MOD(:I, 1000), 1 + MOD(:I * 7, 1000), 1); "
-                "I = I + 1; END END",
-                "SET STATISTICS INDEX DETAIL_PK1", "SET STATISTICS INDEX DETAIL_TVR", "SET STATISTICS INDEX DETAIL_LKOPTVR",
-                "SET STATISTICS INDEX OPER_PK1", "SET STATISTICS INDEX OPER_TYPIDX"});
+    store.fillForPlans();
     fb::Database db;
     db.attach(store.params());
     fb::Transaction tr(db);

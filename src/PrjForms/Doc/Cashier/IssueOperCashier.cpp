@@ -405,14 +405,9 @@ void TfrmIssueOperCashier::setUp()
     };
     // The receipt's sums are written with the corrected line and commit with it.
     qryLines->afterPost = [this](Query& q) {
-        trade::LineTotals totals;
-        try {
-            totals = trade::WriteLineTotals(q.transaction(), m_receiptKey);
-        } catch (...) {
-            q.transaction().rollbackRetaining();
-            throw;
-        }
-        q.transaction().commitRetaining();
+        fb::TransactionGuard work(q.transaction(), fb::TransactionGuard::Mode::Retaining);
+        const trade::LineTotals totals = trade::WriteLineTotals(q.transaction(), m_receiptKey);
+        work.commit();
         showTotals(totals.purchase, totals.sale, totals.lines);
     };
     qryLines->addCalculatedField(QStringLiteral("TovarName"), fb::ValueKind::Text);
