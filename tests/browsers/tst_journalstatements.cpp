@@ -1,6 +1,7 @@
 // The journals' statements on a store of some thousands of documents: the
 // rows and totals of the incoming journal are those of its one-statement form
-// (period or no date), the engine reads every journal's documents through the
+// (period or no date) and the outgoing journals' those of their listing
+// procedure, the engine reads every journal's documents through the
 // date index's range, and Ctrl+End reads only the last rows.
 
 #include "PrjForms/Demand/DocBrowserDemand.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -152,6 +154,101 @@ TEST_F(JournalStatementTest, TheIncomingJournalListsAndTotalsWhatTheOneStatement
     }
 }
 
+// The outgoing journal's statement as it was: the period's outgoing
+// documents and every prepayment through the listing procedure, sorted.
+QStringList procedureIssue(const QString& partnerCondition, int partner, Filter filter)
+{
+    QStringList sql{QStringLiteral("SELECT S.OOPRKEY PRKEY, S.OOSUCH SUCH, S.OOSPROD SPROD, S.OOSUM1 SUM1"),
+                    QStringLiteral("FROM FRMISSUEBROWSER_SEL(:ITYP,:SDAT,:EDAT,:IPREPAYTYP) S"),
+                    QStringLiteral("WHERE 1=1 ") + partnerCondition};
+    if (partner != TfrmDocBrowserOper::AllPartners)
+        sql << QStringLiteral("and S.OOLPART=:LPART");
+    if (filter == Filter::Paid)
+        sql << QStringLiteral("and S.OOSUM1>0");
+    if (filter == Filter::Unpaid)
+        sql << QStringLiteral("and (S.OOSPROD>S.OOSUM1 or S.OOSUM1 is NULL)");
+    sql << QStringLiteral("ORDER BY S.OODAT1 DESC, S.OOPRKEY DESC");
+    return sql;
+}
+
+TEST_F(JournalStatementTest, TheOutgoingJournalsListAndTotalWhatTheListingProcedureDid)
+{
+    // Prepayments of buyers dated before, in and after the periods or not at
+    // all, cash receipts, several documents of one day in no key order, and
+    // documents of a partner the catalog does not hold.
+    store.exec({QStringLiteral("INSERT INTO PARTS (PRKEY,TYP,LNAM) VALUES (202,2,'Второй покупатель')"),
+                QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 900) DO BEGIN "
+                               "INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SUCH,SPROD,SUM1) VALUES ("
+                               "9000 + :I, IIF(MOD(:I, 3) = 0, -10, 2), :I, "
+                               "IIF(MOD(:I, 41) = 0, NULL, CAST('15.03.2025' AS DATE) - MOD(:I * 53, 2400) / 2), "
+                               "DECODE(MOD(:I, 5), 0, -2, 1, 202, 2, 999, -2), "
+                               "MOD(:I, 31) * 1.5 + 0.01, MOD(:I, 29) * 2.25 + 0.02, "
+                               "DECODE(MOD(:I, 4), 0, 0, 1, NULL, 2, MOD(:I, 29) * 2.25 + 0.02, 1)); "
+                               "I = I + 1; END END"),
+                QStringLiteral("SET STATISTICS INDEX OPER_DAT1_PRKEY_DESC")});
+    const struct {
+        QDateTime start, end;
+        int partner;
+        Filter filter;
+    } cases[] = {
+        {day(2024, 2, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
+        {day(2023, 3, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
+        {day(2020, 1, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
+        {day(2022, 6, 1), day(2022, 6, 30, true), 202, Filter::All},
+        {day(2023, 1, 1), day(2023, 12, 31, true), TfrmDocBrowserOper::AllPartners, Filter::Paid},
+        {day(2023, 1, 1), day(2023, 12, 31, true), 201, Filter::Unpaid},
+        {day(2030, 1, 1), day(2030, 1, 31, true), TfrmDocBrowserOper::AllPartners, Filter::All}, // prepayments only
+    };
+    std::unique_ptr<TfrmDocBrowserIssue> journals[]
+        = {std::make_unique<TfrmDocBrowserIssue>(*dm), std::make_unique<TfrmDocBrowserCashier>(*dm)};
+    for (auto& page : journals) {
+        const bool receipts = dynamic_cast<TfrmDocBrowserCashier*>(page.get()) != nullptr;
+        page->setPeriod(cases[0].start, cases[0].end);
+        page->resize(1000, 600);
+        page->show();
+        page->Attach(nullptr);
+        ASSERT_TRUE(page->WaitForTotals());
+        for (const auto& c : cases) {
+            if (receipts && c.partner != TfrmDocBrowserOper::AllPartners)
+                continue; // the receipts journal has no partner filter
+            SCOPED_TRACE((receipts ? "receipts " : "outgoing ") + c.start.toString(Qt::ISODate).toStdString() + " "
+                         + std::to_string(c.partner) + " " + std::to_string(int(c.filter)));
+            page->setPeriod(c.start, c.end);
+            page->PartnerFilter = c.partner;
+            page->setPaymentFilter(c.filter);
+            page->Refresh(0);
+            ASSERT_TRUE(page->WaitForTotals());
+            Query& q = *page->qryBrowse;
+
+            Query before(dm->dbMain);
+            before.sql = procedureIssue(receipts ? QStringLiteral("and S.OOLPART=:EXCLUDELPART")
+                                                 : QStringLiteral("and S.OOLPART<>:EXCLUDELPART"),
+                                        c.partner, c.filter);
+            for (const QString& name : before.paramNames())
+                before.setParam(name, q.param(name));
+            before.open();
+            const QList<int> expected = keys(before);
+            EXPECT_GT(expected.size(), 0);
+            EXPECT_EQ(keys(q), expected);
+            EXPECT_EQ(page->TotalSPROD, walk(before, QStringLiteral("SPROD")));
+            EXPECT_EQ(page->TotalSUCH, walk(before, QStringLiteral("SUCH")));
+            EXPECT_EQ(page->TotalSUM1, walk(before, QStringLiteral("SUM1")));
+            before.close();
+
+            // Read from its end, the same rows in the opposite order.
+            Query reversed(dm->dbMain);
+            reversed.sql = q.reverseSql;
+            for (const QString& name : reversed.paramNames())
+                reversed.setParam(name, q.param(name));
+            reversed.open();
+            QList<int> backwards = keys(reversed);
+            std::reverse(backwards.begin(), backwards.end());
+            EXPECT_EQ(backwards, expected);
+            reversed.close();
+        }
+    }
+}
+
 // What the engine does with a statement: OPER is never read whole, nor
 // along a whole index; statements over the period bound the date.
 void expectBoundedPlan(fb::Transaction& tr, const QString& journal, const QString& what, const QStringList& sql, bool dated)
@@ -168,13 +265,14 @@ void expectBoundedPlan(fb::Transaction& tr, const QString& journal, const QStrin
     static const QRegularExpression wholeIndex(QStringLiteral("Index \"OPER_[A-Z0-9_]*\" Full Scan"));
     static const QRegularExpression typeOnly(QStringLiteral("Index \"OPER_TYPIDX\" Range Scan \\(partial match: 1/2\\)"));
     static const QRegularExpression dateRange(QStringLiteral(
-        "Index \"OPER_DAT1_DESC\" Range Scan \\((lower|upper) bound|Index \"OPER_TYPIDX\" Range Scan \\(lower bound: 2/2"));
+        "Index \"OPER_DAT1_(PRKEY_)?DESC\" Range Scan \\((lower|upper) bound|Index \"OPER_TYPIDX\" Range Scan \\(lower bound: 2/2"
+        "|Index \"OPER_TYP_DAT1_PRKEY_DESC\" Range Scan \\(lower bound: 2/3, upper bound: 2/3"));
     EXPECT_FALSE(plan.contains(wholeTable)) << context;
     EXPECT_FALSE(plan.contains(wholeIndex)) << context;
     if (dated) {
         EXPECT_TRUE(plan.contains(dateRange)) << context;
         // The type alone would read every document of the kind.
-        if (!plan.contains(QStringLiteral("OPER_DAT1_DESC"))) {
+        if (!plan.contains(QStringLiteral("OPER_DAT1_"))) {
             EXPECT_FALSE(plan.contains(typeOnly)) << context;
         }
     }
@@ -185,11 +283,11 @@ TEST_F(JournalStatementTest, EveryJournalReadsItsDocumentsThroughTheDateRange)
     const struct {
         const char* name;
         std::function<TfrmDocBrowserOper*(TdtmdlDataStoreProto&)> make;
-        bool dated; // reads OPER itself over the period (not through a procedure)
+        bool dated; // reads OPER itself over the period
     } journals[] = {
         {"income", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserIncome(dm); }, true},
-        {"issue", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserIssue(dm); }, false},
-        {"cashier", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserCashier(dm); }, false},
+        {"issue", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserIssue(dm); }, true},
+        {"cashier", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserCashier(dm); }, true},
         {"order", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserOrder(dm); }, true},
         {"inventory", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserInventory(dm); }, true},
         {"produced", [](TdtmdlDataStoreProto& dm) { return new TfrmDocBrowserProduced(dm); }, true},

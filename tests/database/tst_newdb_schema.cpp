@@ -173,7 +173,9 @@ TEST(NewDbSchema, SecondaryIndexes)
         {"DETAIL_TVR", "DETAIL", "TVR"},
         {"KARTS_TVRIDX", "KARTS", "TVR"},
         {"OPER_DAT1_DESC", "OPER", "DAT1"},
+        {"OPER_DAT1_PRKEY_DESC", "OPER", "DAT1,PRKEY"},
         {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
+        {"OPER_TYP_DAT1_PRKEY_DESC", "OPER", "TYP,DAT1,PRKEY"},
         {"PRICES_LTVRIDX", "PRICES", "LTVR"},
         {"TVR_BARCODE", "TVR", "BARCODE"},
         {"TVR_IDX_LGROUP", "TVR", "LGROUP"},
@@ -189,8 +191,8 @@ TEST(NewDbSchema, SecondaryIndexes)
                                       " ORDER BY 1");
     for (const QStringList& i : indexes) {
         EXPECT_EQ(i[2], "0") << "unique " << i[0].toStdString();
-        // Only the journals' date index runs newest first.
-        EXPECT_EQ(i[3], i[0] == "OPER_DAT1_DESC" ? "1" : "0") << "descending " << i[0].toStdString();
+        // Only the journals' date indexes run newest first.
+        EXPECT_EQ(i[3], i[0].startsWith("OPER_") && i[0].endsWith("_DESC") ? "1" : "0") << "descending " << i[0].toStdString();
         QStringList fields;
         for (const QStringList& s : store().rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
                                                                 " WHERE RDB$INDEX_NAME = '%1' ORDER BY RDB$FIELD_POSITION")

@@ -1,4 +1,5 @@
 #include "Demand/DocBrowserDemand.h"
+#include "Doc/Browsers/PeriodStatement.h"
 #include "core/DocKind.h"
 
 #include "db/Query.h"
@@ -33,15 +34,17 @@ TfrmDocBrowserDemand::~TfrmDocBrowserDemand() = default;
 
 void TfrmDocBrowserDemand::BuildQuery()
 {
-    QStringList& sql = qryBrowse->sql;
-    sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,P.LNAM")
-        << QStringLiteral("FROM OPER O LEFT OUTER JOIN PARTS P ON P.PRKEY=O.LPART") << QStringLiteral("WHERE O.TYP=:ITYP")
-        << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT");
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1")
+                     << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
+                     << QStringLiteral("FROM OPER O");
+    statement.where << QStringLiteral("WHERE O.TYP=:ITYP");
     if (PartnerFilter != AllPartners) {
-        sql << QStringLiteral("and O.LPART=:LPART");
+        statement.where << QStringLiteral("and O.LPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
-    sql << QStringLiteral("ORDER BY DAT1 DESC, O.PRKEY DESC");
+    statement.walkKindIndex();
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::SentOrder);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());

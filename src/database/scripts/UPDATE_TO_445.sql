@@ -22,6 +22,11 @@ do is unchanged.
 The ordering pane's whole catalog (FRMDEMAND_SEL_ANY) reads the lines in one
 grouped pass instead of each goods' lines in turn; its rows are unchanged
 (revision 3).
+
+Documents get descending indexes on their date and key and on their kind,
+date and key, so the outgoing journal and the journals of one kind read the
+newest documents of their period first in their own order instead of
+sorting the period or walking every document of it (revision 4).
 ^
 
 ExecSQL()
@@ -65,6 +70,10 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX DETAIL_TVR ON DETAIL (TVR)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TVR_BARCODE')) THEN
     EXECUTE STATEMENT 'CREATE INDEX TVR_BARCODE ON TVR (BARCODE)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_DAT1_PRKEY_DESC')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX OPER_DAT1_PRKEY_DESC ON OPER (DAT1, PRKEY)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_TYP_DAT1_PRKEY_DESC')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX OPER_TYP_DAT1_PRKEY_DESC ON OPER (TYP, DAT1, PRKEY)';
 END
 ^
 

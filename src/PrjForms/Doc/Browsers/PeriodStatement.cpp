@@ -2,6 +2,39 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// Ordered parts of one statement, one after the other: a derived table keeps
+// its own order, and the parts of a UNION ALL come in the order written.
+QStringList Concatenated(const QList<QStringList>& parts)
+{
+    if (parts.size() == 1)
+        return parts.first();
+    QStringList sql;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            sql << QStringLiteral("UNION ALL");
+        sql << QStringLiteral("SELECT * FROM (") << parts[i] << QStringLiteral(") D%1").arg(i);
+    }
+    return sql;
+}
+
+QStringList Ordered(QStringList part, const QString& order)
+{
+    return part << QStringLiteral("ORDER BY ") + order;
+}
+
+} // namespace
+
+void PeriodStatement::walkKindIndex()
+{
+    order = QStringLiteral("O.TYP DESC, O.DAT1 DESC, O.PRKEY DESC");
+    plan = QStringLiteral("PLAN (O ORDER OPER_TYP_DAT1_PRKEY_DESC)");
+    reverseOrder = QStringLiteral("O.TYP, O.DAT1, O.PRKEY");
+    reversePlan.clear();
+    ties.clear();
+}
+
 QStringList PeriodStatement::datedPart() const
 {
     return select + where + QStringList{QStringLiteral("and %1 BETWEEN %2 and %3").arg(date, start, end)};
@@ -12,18 +45,44 @@ QStringList PeriodStatement::undatedPart() const
     return select + where + QStringList{QStringLiteral("and %1 IS NULL").arg(date)};
 }
 
+QStringList PeriodStatement::anyDatePart(const QString& dateCondition) const
+{
+    return select + where + QStringList{QStringLiteral("and ") + anyDate, QStringLiteral("and ") + dateCondition};
+}
+
+QStringList PeriodStatement::newerPart() const
+{
+    return anyDatePart(QStringLiteral("%1 > %2").arg(date, end));
+}
+
+QStringList PeriodStatement::olderPart() const
+{
+    return anyDatePart(QStringLiteral("%1 < %2").arg(date, start));
+}
+
+QStringList PeriodStatement::anyUndatedPart() const
+{
+    return anyDatePart(QStringLiteral("%1 IS NULL").arg(date));
+}
+
 QStringList PeriodStatement::statement() const
 {
     QStringList dated = datedPart();
     if (!plan.isEmpty())
         dated << plan;
     dated << QStringLiteral("ORDER BY ") + order;
-    if (!undated)
-        return dated;
-    // A derived table keeps its own order; the parts of a UNION ALL come one
-    // after the other.
-    return QStringList{QStringLiteral("SELECT * FROM (")} + dated
-        + QStringList{QStringLiteral(") D"), QStringLiteral("UNION ALL")} + undatedPart();
+    if (anyDate.isEmpty()) {
+        if (!undated)
+            return dated;
+        // The undated part has no order of its own: it is the last part.
+        return QStringList{QStringLiteral("SELECT * FROM (")} + dated
+            + QStringList{QStringLiteral(") D"), QStringLiteral("UNION ALL")} + undatedPart();
+    }
+    QList<QStringList> parts{Ordered(newerPart(), order), dated, Ordered(olderPart(), order)};
+    if (undated)
+        parts << undatedPart();
+    parts << Ordered(anyUndatedPart(), order);
+    return Concatenated(parts);
 }
 
 QStringList PeriodStatement::reverse() const
@@ -32,19 +91,28 @@ QStringList PeriodStatement::reverse() const
     if (!reversePlan.isEmpty())
         dated << reversePlan;
     dated << QStringLiteral("ORDER BY ") + reverseOrder;
-    if (!undated)
-        return dated;
-    return undatedPart() + QStringList{QStringLiteral("UNION ALL"), QStringLiteral("SELECT * FROM (")} + dated
-        + QStringList{QStringLiteral(") D")};
+    if (anyDate.isEmpty()) {
+        if (!undated)
+            return dated;
+        return undatedPart() + QStringList{QStringLiteral("UNION ALL"), QStringLiteral("SELECT * FROM (")} + dated
+            + QStringList{QStringLiteral(") D")};
+    }
+    QList<QStringList> parts{Ordered(anyUndatedPart(), reverseOrder)};
+    if (undated)
+        parts << undatedPart();
+    parts << Ordered(olderPart(), reverseOrder) << dated << Ordered(newerPart(), reverseOrder);
+    return Concatenated(parts);
 }
 
 QList<QStringList> PeriodStatement::parts() const
 {
-    if (!undated)
-        return {datedPart()};
-    return {datedPart(), undatedPart()};
+    QList<QStringList> result{datedPart()};
+    if (undated)
+        result << undatedPart();
+    if (!anyDate.isEmpty())
+        result << newerPart() << olderPart() << anyUndatedPart();
+    return result;
 }
-
 QStringList ReversedOrderStatement(const QStringList& sql)
 {
     if (sql.isEmpty())

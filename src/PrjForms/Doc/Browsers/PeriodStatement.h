@@ -35,6 +35,18 @@ struct PeriodStatement {
     QStringList ties;
     // The documents without a date follow the dated ones.
     bool undated = false;
+    // Documents listed whatever their date (the outgoing journal lists every
+    // prepayment), when the journal's conditions take them in the period
+    // too: those newer than the period come before it, the older ones after
+    // it and the undated ones last, each part in the journal's order.
+    QString anyDate;
+
+    // For a journal of one kind (its conditions fix O.TYP): down the index on
+    // (TYP, DAT1, PRKEY) over the period, newest first and documents of one
+    // date newest key first, so that a kind the store has few or none of is
+    // not looked for among all the period's documents; from the end, the
+    // kind's documents of the period sorted.
+    void walkKindIndex();
 
     // The journal's statement.
     QStringList statement() const;
@@ -47,6 +59,12 @@ struct PeriodStatement {
 private:
     QStringList datedPart() const;
     QStringList undatedPart() const;
+    QStringList anyDatePart(const QString& dateCondition) const;
+    // The parts outside the period, newest first: before and after the
+    // period's part, and last.
+    QStringList newerPart() const;
+    QStringList olderPart() const;
+    QStringList anyUndatedPart() const;
 };
 
 // The statement with the directions of its trailing "ORDER BY" line reversed

@@ -16,7 +16,7 @@ public:
     QString caption() const override { return QStringLiteral("Чеки"); }
 
 protected:
-    QString PartnerCondition() const override { return QStringLiteral(" and S.OOLPART=:EXCLUDELPART"); }
+    QString PartnerCondition() const override { return QStringLiteral("and O.LPART=:EXCLUDELPART"); }
     bool PartnerPayable(int) const override { return true; }
     QList<TGridColumn> JournalColumns() const override;
     bool HiddenColumn(const QString& field) const override;

@@ -1,4 +1,5 @@
 #include "Doc/Inventory/DocBrowserInventory.h"
+#include "Doc/Browsers/PeriodStatement.h"
 #include "core/DocKind.h"
 
 #include "core/NumberFormat.h"
@@ -46,9 +47,11 @@ TfrmDocBrowserInventory::~TfrmDocBrowserInventory() = default;
 
 void TfrmDocBrowserInventory::BuildQuery()
 {
-    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.INT1,O.ETC FROM OPER O")
-                   << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
-                   << QStringLiteral("ORDER BY DAT1 DESC");
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.INT1,O.ETC FROM OPER O");
+    statement.where << QStringLiteral("WHERE O.TYP=:ITYP");
+    statement.walkKindIndex();
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Stocktaking);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());

@@ -1,6 +1,7 @@
 #include "Doc/Issue/DocBrowserIssue.h"
 #include "core/DocKind.h"
 
+#include "Doc/Browsers/PeriodStatement.h"
 #include "Doc/Money/OperPay.h"
 #include "Vocs/VocsPartners.h"
 #include "core/NumberFormat.h"
@@ -59,29 +60,39 @@ bool TfrmDocBrowserIssue::HiddenColumn(const QString& field) const
 
 void TfrmDocBrowserIssue::BuildQuery()
 {
-    QStringList& sql = qryBrowse->sql;
-    sql << QStringLiteral("SELECT S.OOPRKEY PRKEY, S.OOTYP TYP, S.OONUM NUM, S.OODAT1 DAT1, S.OODAT2 DAT2, S.OODAT3 DAT3, "
-                          "S.OOLPART LPART, S.OOSUCH SUCH, S.OOSPROD SPROD, S.OOETC ETC, S.OOSUM1 SUM1, S.OPLNAM LNAM, O.ETC")
-        << QStringLiteral("FROM FRMISSUEBROWSER_SEL(:ITYP,:ISDAT,:IEDAT,:IPREPAYTYP) S, OPER O")
-        << QStringLiteral("WHERE S.OOPRKEY=S.OOPRKEY AND O.PRKEY=S.OOPRKEY") << PartnerCondition();
+    // The period's outgoing documents and every prepayment of a buyer,
+    // newest first. Documents whose partner is not in the catalog are left
+    // out, as the joined list always did.
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.TYP,O.NUM,O.DAT1,O.DAT2,O.DAT3,O.LPART,O.SUCH,O.SPROD,O.ETC,O.SUM1")
+                     << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
+                     << QStringLiteral("FROM OPER O");
+    statement.where << QStringLiteral("WHERE (O.TYP=:ITYP or O.TYP=:IPREPAYTYP)")
+                    << QStringLiteral("and EXISTS (SELECT 1 FROM PARTS P WHERE P.PRKEY=O.LPART)") << PartnerCondition();
     if (PartnerFilter != AllPartners) {
-        sql << QStringLiteral("and S.OOLPART=:LPART");
+        statement.where << QStringLiteral("and O.LPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
     switch (paymentFilter()) {
     case PaymentFilter::Paid:
-        sql << QStringLiteral("and S.OOSUM1>0");
+        statement.where << QStringLiteral("and O.SUM1>0");
         break;
     case PaymentFilter::Unpaid:
-        sql << QStringLiteral("and (S.OOSPROD>S.OOSUM1 or S.OOSUM1 is NULL)");
+        statement.where << QStringLiteral("and (O.SPROD>O.SUM1 or O.SUM1 is NULL)");
         break;
     case PaymentFilter::All:
         break;
     }
-    sql << QStringLiteral("ORDER BY S.OODAT1 DESC, S.OOPRKEY DESC");
+    statement.anyDate = QStringLiteral("O.TYP=:IPREPAYTYP");
+    // Down the index on (DAT1, PRKEY) over the period: the first rows come
+    // without sorting the period's documents.
+    statement.order = QStringLiteral("O.DAT1 DESC, O.PRKEY DESC");
+    statement.plan = QStringLiteral("PLAN (O ORDER OPER_DAT1_PRKEY_DESC)");
+    statement.reverseOrder = QStringLiteral("O.DAT1, O.PRKEY");
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Issue);
-    qryBrowse->setParam(QStringLiteral("ISDAT"), periodStart());
-    qryBrowse->setParam(QStringLiteral("IEDAT"), periodEnd());
+    qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
+    qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
     qryBrowse->setParam(QStringLiteral("IPREPAYTYP"), DocKind::PrepaymentIn);
     qryBrowse->setParam(QStringLiteral("EXCLUDELPART"), CashBuyer);
 }

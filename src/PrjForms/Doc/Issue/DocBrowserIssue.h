@@ -37,7 +37,7 @@ public:
 protected:
     // Which documents of the cash buyer (:EXCLUDELPART) the journal lists:
     // none here, only them in the receipts journal.
-    virtual QString PartnerCondition() const { return QStringLiteral(" and S.OOLPART<>:EXCLUDELPART"); }
+    virtual QString PartnerCondition() const { return QStringLiteral("and O.LPART<>:EXCLUDELPART"); }
     bool DocumentAmount(Money such, Money sprod, Money& amount) const override;
     bool PayInDialog(int documentKey) override;
     bool PartnerPayable(int partnerKey) const override;

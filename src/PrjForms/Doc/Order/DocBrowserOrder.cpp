@@ -1,4 +1,5 @@
 #include "Doc/Order/DocBrowserOrder.h"
+#include "Doc/Browsers/PeriodStatement.h"
 #include "core/DocKind.h"
 
 #include "Doc/Order/OrderColors.h"
@@ -40,15 +41,17 @@ TfrmDocBrowserOrder::~TfrmDocBrowserOrder() = default;
 
 void TfrmDocBrowserOrder::BuildQuery()
 {
-    QStringList& sql = qryBrowse->sql;
-    sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,P.LNAM,O.INT1,O.INT2 FROM OPER O "
-                          "LEFT OUTER JOIN PARTS P ON P.PRKEY=O.LPART")
-        << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT");
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.INT1,O.INT2")
+                     << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
+                     << QStringLiteral("FROM OPER O");
+    statement.where << QStringLiteral("WHERE O.TYP=:ITYP");
     if (PartnerFilter != AllPartners) {
-        sql << QStringLiteral("and O.LPART=:LPART");
+        statement.where << QStringLiteral("and O.LPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
     }
-    sql << QStringLiteral("ORDER BY DAT1 DESC");
+    statement.walkKindIndex();
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Request);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());

@@ -1,4 +1,5 @@
 #include "Doc/Produced/DocBrowserProduced.h"
+#include "Doc/Browsers/PeriodStatement.h"
 #include "core/DocKind.h"
 
 #include "core/NumberFormat.h"
@@ -47,9 +48,11 @@ void TfrmDocBrowserProduced::ShapeColumns()
 
 void TfrmDocBrowserProduced::BuildQuery()
 {
-    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O")
-                   << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
-                   << QStringLiteral("ORDER BY DAT1 DESC");
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O");
+    statement.where << QStringLiteral("WHERE O.TYP=:ITYP");
+    statement.walkKindIndex();
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Produced);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());

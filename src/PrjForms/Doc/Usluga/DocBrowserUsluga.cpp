@@ -1,4 +1,5 @@
 #include "Doc/Usluga/DocBrowserUsluga.h"
+#include "Doc/Browsers/PeriodStatement.h"
 #include "core/DocKind.h"
 
 #include "db/Query.h"
@@ -22,9 +23,12 @@ TfrmDocBrowserUsluga::~TfrmDocBrowserUsluga() = default;
 
 void TfrmDocBrowserUsluga::BuildQuery()
 {
-    qryBrowse->sql << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O")
-                   << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.DAT1 BETWEEN :SDAT and :EDAT")
-                   << QStringLiteral("and O.LPART=:IDLPARTUSLUGA") << QStringLiteral("ORDER BY DAT1 DESC");
+    // The price lists are incoming documents of the services partner.
+    PeriodStatement statement;
+    statement.select << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O");
+    statement.where << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.LPART=:IDLPARTUSLUGA");
+    statement.walkKindIndex();
+    UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Income);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
     qryBrowse->setParam(QStringLiteral("EDAT"), periodEnd());
