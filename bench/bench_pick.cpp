@@ -3,7 +3,9 @@
 // own cost of the panel's statement for the same first rows, in alternating
 // pairs (goal: under 50 ms); then the time of each keystroke of a five-letter
 // filter typed into the search edit at once (while the rest of the list is
-// read in idle steps) and again over the whole list (goal: under 100 ms).
+// read in idle steps) and again over the whole list (goal: under 100 ms), and
+// the longest turn of the event loop while the rest is read, which is the
+// longest a key typed meanwhile waits (goal: 20 ms).
 #include "Pick/KibitzDBGrid.h"
 #include "BenchStore.h"
 #include "db/DataStoreProto.h"
@@ -18,6 +20,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdio>
 
@@ -109,10 +114,21 @@ int main(int argc, char** argv)
 
         // Typing at once, while the rest of the list is still being read.
         const qint64 worstWhileReading = typeWord(*panel);
+        // A key typed while the list is read waits for the read step under
+        // way: the longest turn of the event loop is the longest wait.
         timer.restart();
-        while (!panel->listComplete())
+        QElapsedTimer turn;
+        std::vector<qint64> turns;
+        while (!panel->listComplete()) {
+            turn.start();
             QApplication::processEvents();
-        std::printf("  rest of the list read %lld ms later, %d rows listed\n", timer.elapsed(), panel->listedCount());
+            turns.push_back(turn.nsecsElapsed() / 1000);
+        }
+        std::sort(turns.begin(), turns.end());
+        std::printf("  rest of the list read %lld ms later, %d rows listed; %zu turns of the event loop: median %.1f ms,"
+                    " longest %.1f ms (a key waits at most that; goal <= 20 ms)\n",
+                    timer.elapsed(), panel->listedCount(), turns.size(), turns.empty() ? 0.0 : turns[turns.size() / 2] / 1000.0,
+                    turns.empty() ? 0.0 : turns.back() / 1000.0);
 
         // Typing again over the whole list.
         panel->edtFilter->clear();

@@ -12,6 +12,7 @@
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorMessage.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -122,7 +123,11 @@ void TfrmKibitzDBGrid::fetchStep()
     }
     try {
         const int first = qrySelect->rowCount();
-        qrySelect->fetchMore(RowsPerStep);
+        QElapsedTimer step;
+        step.start();
+        do
+            qrySelect->fetchMore(RowsPerFetch);
+        while (!qrySelect->allFetched() && !step.hasExpired(StepMillis));
         takeRows(first);
     } catch (const fb::Error& e) {
         m_fetchTimer->stop();

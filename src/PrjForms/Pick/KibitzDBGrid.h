@@ -61,9 +61,12 @@ public:
     // Takes the code as if it had been typed over the search text and entered.
     void AcceptCode(const QString& code);
 
-    // Rows read before the panel shows, and per idle step afterwards.
+    // Rows read before the panel shows. Afterwards the rest is read in idle
+    // steps of batches of RowsPerFetch, each step ending after StepMillis, so
+    // that a key typed meanwhile waits no longer than that.
     static constexpr int FirstRows = 500;
-    static constexpr int RowsPerStep = 5000;
+    static constexpr int RowsPerFetch = 250;
+    static constexpr int StepMillis = 10;
 
     TKibitzGrid* dbgrdSelect = nullptr;
     Query* qrySelect = nullptr;
