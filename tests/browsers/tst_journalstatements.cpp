@@ -266,7 +266,7 @@ void expectBoundedPlan(fb::Transaction& tr, const QString& journal, const QStrin
     static const QRegularExpression typeOnly(QStringLiteral("Index \"OPER_TYPIDX\" Range Scan \\(partial match: 1/2\\)"));
     static const QRegularExpression dateRange(QStringLiteral(
         "Index \"OPER_DAT1_(PRKEY_)?DESC\" Range Scan \\((lower|upper) bound|Index \"OPER_TYPIDX\" Range Scan \\(lower bound: 2/2"
-        "|Index \"OPER_TYP_DAT1_PRKEY_DESC\" Range Scan \\(lower bound: 2/3, upper bound: 2/3"));
+        "|Index \"OPER_(TYP|LPART)_DAT1_PRKEY_DESC\" Range Scan \\(lower bound: 2/3, upper bound: 2/3"));
     EXPECT_FALSE(plan.contains(wholeTable)) << context;
     EXPECT_FALSE(plan.contains(wholeIndex)) << context;
     if (dated) {

@@ -23,10 +23,12 @@ The ordering pane's whole catalog (FRMDEMAND_SEL_ANY) reads the lines in one
 grouped pass instead of each goods' lines in turn; its rows are unchanged
 (revision 3).
 
-Documents get descending indexes on their date and key and on their kind,
-date and key, so the outgoing journal and the journals of one kind read the
-newest documents of their period first in their own order instead of
-sorting the period or walking every document of it (revision 4).
+Documents get descending indexes on their date and key, on their kind, date
+and key and on their partner, date and key, so the outgoing journal, the
+journals of one kind and the journals of one partner (the receipts journal,
+a chosen buyer) read the newest documents of their period first in their own
+order instead of sorting the period or walking every document of it
+(revision 4).
 ^
 
 ExecSQL()
@@ -74,6 +76,8 @@ BEGIN
     EXECUTE STATEMENT 'CREATE DESCENDING INDEX OPER_DAT1_PRKEY_DESC ON OPER (DAT1, PRKEY)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_TYP_DAT1_PRKEY_DESC')) THEN
     EXECUTE STATEMENT 'CREATE DESCENDING INDEX OPER_TYP_DAT1_PRKEY_DESC ON OPER (TYP, DAT1, PRKEY)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_LPART_DAT1_PRKEY_DESC')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX OPER_LPART_DAT1_PRKEY_DESC ON OPER (LPART, DAT1, PRKEY)';
 END
 ^
 

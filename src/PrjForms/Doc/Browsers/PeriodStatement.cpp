@@ -19,50 +19,80 @@ QStringList Concatenated(const QList<QStringList>& parts)
     return sql;
 }
 
-QStringList Ordered(QStringList part, const QString& order)
+} // namespace
+
+QStringList PeriodStatement::ofKind(const QString& kindParameter, const QString& dateCondition) const
 {
-    return part << QStringLiteral("ORDER BY ") + order;
+    return select + where + QStringList{QStringLiteral("and O.TYP=") + kindParameter, QStringLiteral("and ") + dateCondition};
+}
+
+QString PeriodStatement::periodCondition() const
+{
+    return QStringLiteral("%1 BETWEEN %2 and %3").arg(date, start, end);
+}
+
+QStringList PeriodStatement::datedPart() const
+{
+    QStringList part = select + where;
+    if (!anyDateKind.isEmpty())
+        part << QStringLiteral("and (O.TYP=%1 or O.TYP=%2)").arg(kind, anyDateKind);
+    else if (!kind.isEmpty())
+        part << QStringLiteral("and O.TYP=") + kind;
+    return part << QStringLiteral("and ") + periodCondition();
+}
+
+QStringList PeriodStatement::undatedPart() const
+{
+    QStringList part = select + where;
+    if (!kind.isEmpty())
+        part << QStringLiteral("and O.TYP=") + kind;
+    return part << QStringLiteral("and %1 IS NULL").arg(date);
+}
+
+QStringList PeriodStatement::newerPart() const
+{
+    return ofKind(anyDateKind, QStringLiteral("%1 > %2").arg(date, end));
+}
+
+QStringList PeriodStatement::olderPart() const
+{
+    return ofKind(anyDateKind, QStringLiteral("%1 < %2").arg(date, start));
+}
+
+QStringList PeriodStatement::anyUndatedPart() const
+{
+    return ofKind(anyDateKind, QStringLiteral("%1 IS NULL").arg(date));
+}
+
+namespace {
+
+// The parts of the kind listed whatever its date: down the kind's index in
+// the journal's order, and from the end the kind's few documents sorted.
+const QString KindOrder = QStringLiteral("O.TYP DESC, O.DAT1 DESC, O.PRKEY DESC");
+const QString KindPlan = QStringLiteral("PLAN (O ORDER OPER_TYP_DAT1_PRKEY_DESC)");
+const QString KindReverseOrder = QStringLiteral("O.TYP, O.DAT1, O.PRKEY");
+const QString KindRangePlan = QStringLiteral("PLAN (O INDEX (OPER_TYPIDX))");
+const QString KindReversePlan = QStringLiteral("PLAN SORT (O INDEX (OPER_TYPIDX))");
+
+QStringList Walked(QStringList part)
+{
+    return part << KindPlan << QStringLiteral("ORDER BY ") + KindOrder;
+}
+
+QStringList WalkedBack(QStringList part)
+{
+    return part << KindReversePlan << QStringLiteral("ORDER BY ") + KindReverseOrder;
 }
 
 } // namespace
 
 void PeriodStatement::walkKindIndex()
 {
-    order = QStringLiteral("O.TYP DESC, O.DAT1 DESC, O.PRKEY DESC");
-    plan = QStringLiteral("PLAN (O ORDER OPER_TYP_DAT1_PRKEY_DESC)");
-    reverseOrder = QStringLiteral("O.TYP, O.DAT1, O.PRKEY");
+    order = KindOrder;
+    plan = KindPlan;
+    reverseOrder = KindReverseOrder;
     reversePlan.clear();
     ties.clear();
-}
-
-QStringList PeriodStatement::datedPart() const
-{
-    return select + where + QStringList{QStringLiteral("and %1 BETWEEN %2 and %3").arg(date, start, end)};
-}
-
-QStringList PeriodStatement::undatedPart() const
-{
-    return select + where + QStringList{QStringLiteral("and %1 IS NULL").arg(date)};
-}
-
-QStringList PeriodStatement::anyDatePart(const QString& dateCondition) const
-{
-    return select + where + QStringList{QStringLiteral("and ") + anyDate, QStringLiteral("and ") + dateCondition};
-}
-
-QStringList PeriodStatement::newerPart() const
-{
-    return anyDatePart(QStringLiteral("%1 > %2").arg(date, end));
-}
-
-QStringList PeriodStatement::olderPart() const
-{
-    return anyDatePart(QStringLiteral("%1 < %2").arg(date, start));
-}
-
-QStringList PeriodStatement::anyUndatedPart() const
-{
-    return anyDatePart(QStringLiteral("%1 IS NULL").arg(date));
 }
 
 QStringList PeriodStatement::statement() const
@@ -71,17 +101,17 @@ QStringList PeriodStatement::statement() const
     if (!plan.isEmpty())
         dated << plan;
     dated << QStringLiteral("ORDER BY ") + order;
-    if (anyDate.isEmpty()) {
+    if (anyDateKind.isEmpty()) {
         if (!undated)
             return dated;
         // The undated part has no order of its own: it is the last part.
         return QStringList{QStringLiteral("SELECT * FROM (")} + dated
             + QStringList{QStringLiteral(") D"), QStringLiteral("UNION ALL")} + undatedPart();
     }
-    QList<QStringList> parts{Ordered(newerPart(), order), dated, Ordered(olderPart(), order)};
+    QList<QStringList> parts{Walked(newerPart()), dated, Walked(olderPart())};
     if (undated)
         parts << undatedPart();
-    parts << Ordered(anyUndatedPart(), order);
+    parts << Walked(anyUndatedPart());
     return Concatenated(parts);
 }
 
@@ -91,28 +121,37 @@ QStringList PeriodStatement::reverse() const
     if (!reversePlan.isEmpty())
         dated << reversePlan;
     dated << QStringLiteral("ORDER BY ") + reverseOrder;
-    if (anyDate.isEmpty()) {
+    if (anyDateKind.isEmpty()) {
         if (!undated)
             return dated;
         return undatedPart() + QStringList{QStringLiteral("UNION ALL"), QStringLiteral("SELECT * FROM (")} + dated
             + QStringList{QStringLiteral(") D")};
     }
-    QList<QStringList> parts{Ordered(anyUndatedPart(), reverseOrder)};
+    QList<QStringList> parts{WalkedBack(anyUndatedPart())};
     if (undated)
         parts << undatedPart();
-    parts << Ordered(olderPart(), reverseOrder) << dated << Ordered(newerPart(), reverseOrder);
+    parts << WalkedBack(olderPart()) << dated << WalkedBack(newerPart());
     return Concatenated(parts);
 }
 
 QList<QStringList> PeriodStatement::parts() const
 {
-    QList<QStringList> result{datedPart()};
+    if (anyDateKind.isEmpty()) {
+        QList<QStringList> result{datedPart()};
+        if (undated)
+            result << undatedPart();
+        return result;
+    }
+    // Each kind apart: one condition on either kind would leave the engine
+    // the date alone to bound the period's documents by.
+    QList<QStringList> result{ofKind(kind, periodCondition()), ofKind(anyDateKind, periodCondition())};
     if (undated)
         result << undatedPart();
-    if (!anyDate.isEmpty())
-        result << newerPart() << olderPart() << anyUndatedPart();
+    for (const QStringList& part : {newerPart(), olderPart(), anyUndatedPart()})
+        result << (QStringList(part) << KindRangePlan);
     return result;
 }
+
 QStringList ReversedOrderStatement(const QStringList& sql)
 {
     if (sql.isEmpty())

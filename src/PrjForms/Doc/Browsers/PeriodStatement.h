@@ -35,11 +35,16 @@ struct PeriodStatement {
     QStringList ties;
     // The documents without a date follow the dated ones.
     bool undated = false;
-    // Documents listed whatever their date (the outgoing journal lists every
-    // prepayment), when the journal's conditions take them in the period
-    // too: those newer than the period come before it, the older ones after
-    // it and the undated ones last, each part in the journal's order.
-    QString anyDate;
+    // With two kinds of documents (the outgoing journal's goods documents
+    // and buyer prepayments): the kind listed over the period ("O.TYP=" and
+    // the parameter written by the statement, not by the journal's
+    // conditions) and the kind listed whatever its date. Documents of the
+    // second kind newer than the period come before it, the older ones after
+    // it and the undated ones last, each part in the journal's order; those
+    // parts walk the index on (TYP, DAT1, PRKEY), and the totals sum each
+    // kind apart, so that every part reads its own kind's range only.
+    QString kind;
+    QString anyDateKind;
 
     // For a journal of one kind (its conditions fix O.TYP): down the index on
     // (TYP, DAT1, PRKEY) over the period, newest first and documents of one
@@ -59,7 +64,8 @@ struct PeriodStatement {
 private:
     QStringList datedPart() const;
     QStringList undatedPart() const;
-    QStringList anyDatePart(const QString& dateCondition) const;
+    QString periodCondition() const;
+    QStringList ofKind(const QString& kindParameter, const QString& dateCondition) const;
     // The parts outside the period, newest first: before and after the
     // period's part, and last.
     QStringList newerPart() const;

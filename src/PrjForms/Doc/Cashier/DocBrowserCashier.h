@@ -17,6 +17,7 @@ public:
 
 protected:
     QString PartnerCondition() const override { return QStringLiteral("and O.LPART=:EXCLUDELPART"); }
+    bool ListsOnePartner() const override { return true; }
     bool PartnerPayable(int) const override { return true; }
     QList<TGridColumn> JournalColumns() const override;
     bool HiddenColumn(const QString& field) const override;

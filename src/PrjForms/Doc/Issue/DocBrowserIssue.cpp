@@ -67,8 +67,7 @@ void TfrmDocBrowserIssue::BuildQuery()
     statement.select << QStringLiteral("SELECT O.PRKEY,O.TYP,O.NUM,O.DAT1,O.DAT2,O.DAT3,O.LPART,O.SUCH,O.SPROD,O.ETC,O.SUM1")
                      << QStringLiteral("  ,(SELECT P.LNAM FROM PARTS P WHERE P.PRKEY=O.LPART) LNAM")
                      << QStringLiteral("FROM OPER O");
-    statement.where << QStringLiteral("WHERE (O.TYP=:ITYP or O.TYP=:IPREPAYTYP)")
-                    << QStringLiteral("and EXISTS (SELECT 1 FROM PARTS P WHERE P.PRKEY=O.LPART)") << PartnerCondition();
+    statement.where << QStringLiteral("WHERE EXISTS (SELECT 1 FROM PARTS P WHERE P.PRKEY=O.LPART)") << PartnerCondition();
     if (PartnerFilter != AllPartners) {
         statement.where << QStringLiteral("and O.LPART=:LPART");
         qryBrowse->setParam(QStringLiteral("LPART"), PartnerFilter);
@@ -83,12 +82,21 @@ void TfrmDocBrowserIssue::BuildQuery()
     case PaymentFilter::All:
         break;
     }
-    statement.anyDate = QStringLiteral("O.TYP=:IPREPAYTYP");
-    // Down the index on (DAT1, PRKEY) over the period: the first rows come
-    // without sorting the period's documents.
-    statement.order = QStringLiteral("O.DAT1 DESC, O.PRKEY DESC");
-    statement.plan = QStringLiteral("PLAN (O ORDER OPER_DAT1_PRKEY_DESC)");
-    statement.reverseOrder = QStringLiteral("O.DAT1, O.PRKEY");
+    statement.kind = QStringLiteral(":ITYP");
+    statement.anyDateKind = QStringLiteral(":IPREPAYTYP");
+    if (PartnerFilter != AllPartners || ListsOnePartner()) {
+        // One buyer's documents: down the index on (LPART, DAT1, PRKEY), so
+        // that a buyer with few documents is not looked for among all.
+        statement.order = QStringLiteral("O.LPART DESC, O.DAT1 DESC, O.PRKEY DESC");
+        statement.plan = QStringLiteral("PLAN (O ORDER OPER_LPART_DAT1_PRKEY_DESC)");
+        statement.reverseOrder = QStringLiteral("O.LPART, O.DAT1, O.PRKEY");
+    } else {
+        // Down the index on (DAT1, PRKEY) over the period: the first rows
+        // come without sorting the period's documents.
+        statement.order = QStringLiteral("O.DAT1 DESC, O.PRKEY DESC");
+        statement.plan = QStringLiteral("PLAN (O ORDER OPER_DAT1_PRKEY_DESC)");
+        statement.reverseOrder = QStringLiteral("O.DAT1, O.PRKEY");
+    }
     UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Issue);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());

@@ -38,6 +38,8 @@ protected:
     // Which documents of the cash buyer (:EXCLUDELPART) the journal lists:
     // none here, only them in the receipts journal.
     virtual QString PartnerCondition() const { return QStringLiteral("and O.LPART<>:EXCLUDELPART"); }
+    // Whether that condition fixes the partner.
+    virtual bool ListsOnePartner() const { return false; }
     bool DocumentAmount(Money such, Money sprod, Money& amount) const override;
     bool PayInDialog(int documentKey) override;
     bool PartnerPayable(int partnerKey) const override;
