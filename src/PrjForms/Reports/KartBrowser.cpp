@@ -1,6 +1,7 @@
 #include "Reports/KartBrowser.h"
 
 #include "Reports/KartsForms.h"
+#include "Vocs/CardGoods.h"
 #include "Vocs/VocsGroups.h"
 #include "core/Clock.h"
 #include "core/DateFormat.h"
@@ -183,18 +184,9 @@ TfrmKartBrowser::TfrmKartBrowser(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     card->setObjectName(QStringLiteral("tsCard"));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(4, 4, 4, 4);
-    auto* head = new QHBoxLayout;
-    cardLayout->addLayout(head);
-    lblCardName = new QLabel(card);
-    lblCardName->setObjectName(QStringLiteral("lblCardName"));
-    lblCardRest = new QLabel(card);
-    lblCardRest->setObjectName(QStringLiteral("lblCardRest"));
-    QFont bold = lblCardName->font();
-    bold.setBold(true);
-    lblCardName->setFont(bold);
-    lblCardRest->setFont(bold);
-    head->addWidget(lblCardName, 1);
-    head->addWidget(lblCardRest);
+    const TGoodsCardHead head = AddGoodsCardHead(cardLayout, card, QStringLiteral("lblCardName"), QStringLiteral("lblCardRest"));
+    lblCardName = head.name;
+    lblCardRest = head.rest;
     auto* title = new QLabel(QStringLiteral("История товара"), card);
     title->setObjectName(QStringLiteral("lblCardTitle"));
     cardLayout->addWidget(title);

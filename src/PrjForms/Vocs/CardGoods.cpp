@@ -90,18 +90,9 @@ TfrmCardGoods::TfrmCardGoods(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmFor
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* head = new QHBoxLayout;
-    layout->addLayout(head);
-    lblName = new QLabel(this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblRest = new QLabel(this);
-    lblRest->setObjectName(QStringLiteral("lblRest"));
-    QFont bold = lblName->font();
-    bold.setBold(true);
-    lblName->setFont(bold);
-    lblRest->setFont(bold);
-    head->addWidget(lblName, 1);
-    head->addWidget(lblRest);
+    const TGoodsCardHead head = AddGoodsCardHead(layout, this, QStringLiteral("lblName"), QStringLiteral("lblRest"));
+    lblName = head.name;
+    lblRest = head.rest;
 
     m_model = new TCardGoodsModel(this);
     grdLines = new QTableView(this);
@@ -186,4 +177,22 @@ void ShowGoodsCard(TdtmdlDataStoreProto& dm, QWidget* owner, int goodsKey)
     VocsModal::Run(*card);
     if (guard)
         guard->close();
+}
+
+TGoodsCardHead AddGoodsCardHead(QBoxLayout* layout, QWidget* parent, const QString& nameObject, const QString& restObject)
+{
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    TGoodsCardHead head;
+    head.name = new QLabel(parent);
+    head.name->setObjectName(nameObject);
+    head.rest = new QLabel(parent);
+    head.rest->setObjectName(restObject);
+    QFont bold = head.name->font();
+    bold.setBold(true);
+    head.name->setFont(bold);
+    head.rest->setFont(bold);
+    row->addWidget(head.name, 1);
+    row->addWidget(head.rest);
+    return head;
 }

@@ -3,6 +3,7 @@
 #include "trade/StockCards.h"
 #include "widgets/WindowBases.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -43,3 +44,11 @@ private:
 // Creates the card owned by the window, fills it and shows it modally,
 // maximized (VocsModal); it frees itself when closed.
 void ShowGoodsCard(TdtmdlDataStoreProto& dm, QWidget* owner, int goodsKey);
+
+// The head of a goods card: the goods' name, stretching, and its stock beside
+// it, both in bold, in a row added to the layout.
+struct TGoodsCardHead {
+    QLabel* name = nullptr;
+    QLabel* rest = nullptr;
+};
+TGoodsCardHead AddGoodsCardHead(QBoxLayout* layout, QWidget* parent, const QString& nameObject, const QString& restObject);

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "db/DataStoreProto.h"
+#include "db/Field.h"
 #include "db/Query.h"
 #include "widgets/DBGrid.h"
 
@@ -90,4 +91,20 @@ void TfrmVocsGroups::ShowGoods()
                     TGridColumn(QStringLiteral("EI"), Qt::AlignLeft, QStringLiteral("Ед.изм."), 150)});
     window->resize(520, 400);
     window->show();
+}
+
+void PickGoodsGroup(TdtmdlDataStoreProto& dm, QWidget* owner, Query& row, QLineEdit* groupField, bool& picking)
+{
+    if (picking || !row.isEditing())
+        return;
+    picking = true;
+    auto* picker = new TfrmVocsGroups(dm, owner);
+    int key = 0;
+    const bool picked = picker->PickRecord(key);
+    delete picker;
+    if (picked && row.isEditing()) {
+        row.field(QStringLiteral("LGROUP")).setValue(key);
+        groupField->setText(dm.ReadFieldText(QStringLiteral("GROUPS"), QStringLiteral("LNAM"), key));
+    }
+    picking = false;
 }

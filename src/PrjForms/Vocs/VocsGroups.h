@@ -24,3 +24,9 @@ protected:
     bool BeforePost() override;
     QList<TGridColumn> GridColumns() const override;
 };
+
+// Picks the group of the goods row being edited in the groups catalog: the
+// group's key goes into LGROUP and its name into the group field. Nothing
+// happens while a pick is open already (picking) or the row is not being
+// edited; picking is set while the catalog is open.
+void PickGoodsGroup(TdtmdlDataStoreProto& dm, QWidget* owner, Query& row, QLineEdit* groupField, bool& picking);

@@ -85,18 +85,7 @@ bool TfrmVocsInsertTvr::BeforePost()
 
 void TfrmVocsInsertTvr::PickGroup()
 {
-    if (m_pickingGroup || !qryRecord->isEditing())
-        return;
-    m_pickingGroup = true;
-    auto* picker = new TfrmVocsGroups(dataModule(), this);
-    int key = 0;
-    const bool picked = picker->PickRecord(key);
-    delete picker;
-    if (picked && qryRecord->isEditing()) {
-        qryRecord->field(QStringLiteral("LGROUP")).setValue(key);
-        edtGroup->setText(dataModule().ReadFieldText(QStringLiteral("GROUPS"), QStringLiteral("LNAM"), key));
-    }
-    m_pickingGroup = false;
+    PickGoodsGroup(dataModule(), this, *qryRecord, edtGroup, m_pickingGroup);
 }
 
 bool TfrmVocsInsertTvr::eventFilter(QObject* watched, QEvent* event)

@@ -283,18 +283,7 @@ void TfrmVocsTvr::AddLike()
 
 void TfrmVocsTvr::PickGroup()
 {
-    if (m_pickingGroup || !qrySelect->isEditing())
-        return;
-    m_pickingGroup = true;
-    auto* picker = new TfrmVocsGroups(dataModule(), this);
-    int key = 0;
-    const bool picked = picker->PickRecord(key);
-    delete picker;
-    if (picked && qrySelect->isEditing()) {
-        qrySelect->field(QStringLiteral("LGROUP")).setValue(key);
-        edtGroup->setText(dataModule().ReadFieldText(QStringLiteral("GROUPS"), QStringLiteral("LNAM"), key));
-    }
-    m_pickingGroup = false;
+    PickGoodsGroup(dataModule(), this, *qrySelect, edtGroup, m_pickingGroup);
 }
 
 bool TfrmVocsTvr::eventFilter(QObject* watched, QEvent* event)

@@ -9,9 +9,7 @@
 #include <QPair>
 
 class QComboBox;
-class QKeyEvent;
-class QGroupBox;
-class QToolBar;
+class TCostingRecipe;
 
 // The costing catalog ("Калькуляция"): the articles (TVR.TYP 1) with their
 // batch size, sale price and recipe (CALC_DETAIL: materials and their
@@ -20,7 +18,7 @@ class QToolBar;
 //
 // An article and its recipe lines are written in the list's transaction:
 // recipe lines are written at once and kept only by the edit page's OK; its
-// Cancel rolls both back.
+// Cancel rolls both back. The recipe's grid is TCostingRecipe.
 class TfrmVocsTvrCalc : public TfrmVocsTvr {
     Q_OBJECT
 public:
@@ -68,17 +66,15 @@ public:
     QLineEdit* edtUch = nullptr;
     QLineEdit* edtBatchCost = nullptr;
     QLabel* lblCalcDate = nullptr;
-    QGroupBox* grpRecipe = nullptr;
-    QToolBar* tlbarRecipe = nullptr;
-    QAction* actRecipeAdd = nullptr;
-    QAction* actRecipeDelete = nullptr;
-    QAction* actRecalc = nullptr;
-    QAction* actExport = nullptr;
     QAction* actDecode = nullptr;
-    QWidget* pnlWarning = nullptr;
+    // The recipe; its grid, selector, lines and commands "Добавить" and
+    // "Пересчитать" are also reached from the page.
+    TCostingRecipe* grpRecipe = nullptr;
     TDBGrid* dbgrdCalc = nullptr;
     QComboBox* cbbxTvrSelector = nullptr;
     Query* qryCalc = nullptr;
+    QAction* actRecipeAdd = nullptr;
+    QAction* actRecalc = nullptr;
 
 protected:
     void BuildSelectSQL() override;
@@ -88,35 +84,14 @@ protected:
     bool BeforePost() override;
     void AfterEditDone() override;
     QList<TGridColumn> GridColumns() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Material {
-        QString text; // name + ", " + unit
-        int key;
-    };
     int articleKey() const;
-    // 1 for a key that moves on in the recipe, -1 for one that moves back, else 0.
-    static int RecipeStep(const QKeyEvent& key);
-    // The recipe's columns that Tab stops at (logical, in visual order).
-    QList<int> RecipeStops() const;
-    // Reads the material's last price into the cache.
-    void CacheLastPrice(int material);
-    // The cache's price of the material becomes this one.
-    void RememberLastPrice(int material, Money price);
     void CopyRecipe(int prototype);
-    void OpenSelector();
     void ShowBatchCost(Money cost);
     void ShowNumbers();
     Money EditedMoney(QLineEdit* edit) const;
 
-    QList<Material> m_materials;
-    QHash<int, QString> m_names; // every goods item: "name, unit"
-    QList<QPair<int, Money>> m_lastPrices;
-    QString m_typed;
-    int m_chosen = -1;
-    bool m_enterPressed = false;
     bool m_recalculated = false;
-    bool m_choosing = false;
     int m_copiedFrom = 0;
 };

@@ -1,5 +1,8 @@
 #include "Doc/Cashier/IssueOperCashier.h"
 
+#include "Doc/Cashier/CashierKeys.h"
+#include "Doc/Cashier/CashierSeekList.h"
+#include "Doc/Cashier/CashierSteps.h"
 #include "Doc/Cashier/Change.h"
 #include "Pick/GoodsSelDialogs.h"
 #include "core/Clock.h"
@@ -32,26 +35,15 @@
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QScopedValueRollback>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -64,18 +56,8 @@ QSet<int>& ReceiptsInUse()
     return keys;
 }
 
-const QString kTvr = QStringLiteral("TVR");
-const QString kKol = QStringLiteral("KOL");
-const QString kProd = QStringLiteral("PROD");
-const QString kFullName = QStringLiteral("FullName");
 const QStringList kReceiptForms
     = {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"), QStringLiteral("TqrepCashier_ru_76")};
-
-QString GoodsName(const QString& name, const QString& unit)
-{
-    const QString u = unit.trimmed();
-    return u.isEmpty() ? name : name + QStringLiteral(", ") + u;
-}
 
 // Reads a number field: false for an empty or unreadable one; a number the
 // store cannot keep is refused with the editors' message.
@@ -114,18 +96,9 @@ void SetLineSum(Field& field, Money quantity, Money price)
         field.setMoney(quantity * price);
 }
 
-// Runs a step of the window; an error is shown and the step ends.
-template <class F>
-void Guarded(QWidget* owner, F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        ShowErrorMessage(owner, e);
-    }
-}
-
 } // namespace
+
+using namespace cashier;
 
 TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmOnTaskBar(owner), m_dm(dm)
 {
@@ -134,27 +107,23 @@ TfrmIssueOperCashier::TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* ow
     setWindowTitle(QStringLiteral("Окно кассира"));
     m_scanDetector
         = TScanDetector::Install(this, dm.Settings.get(), [this](const TScanDetector::Scan& scan) { return ScanArrived(scan); });
-    qrySeek = new Query(dm.dbMain, this);
-    // Look-ups of codes and stock read in the search list's transaction:
-    // reading commits nothing.
-    qryLookup = new Query(qrySeek->transaction(), this);
-    qryStock = new Query(qrySeek->transaction(), this);
-    // A read-only read-committed transaction: open all day long, it holds
-    // back no garbage collection.
-    fb::TransactionParams reading;
-    reading.readOnly = true;
-    qrySeek->transaction().setParams(reading);
+    m_seekList = new TCashierSeekList(dm, this);
     qryLines = new Query(dm.dbMain, this);
-    buildWindow();
+    buildLayout(this, m_seekList->query(), qryLines);
+    m_seekList->attach(edtFilter, edtBarcode, dbgrdSeek);
+    m_keys = new TCashierKeys(*this);
+    wire();
+    m_keys->install();
     setUp();
 }
 
 TfrmIssueOperCashier::~TfrmIssueOperCashier()
 {
     ReceiptsInUse().remove(m_receiptKey);
-    // The look-up queries work in the search list's transaction: they go first.
-    delete qryLookup;
-    delete qryStock;
+    // The keys go first: no field leaving while the widgets go reaches the
+    // window's entry fields any more.
+    delete m_keys;
+    m_keys = nullptr;
 }
 
 TfrmIssueOperCashier* TfrmIssueOperCashier::Open(TdtmdlDataStoreProto& dm, QWidget* owner)
@@ -172,144 +141,10 @@ TfrmIssueOperCashier* TfrmIssueOperCashier::Open(TdtmdlDataStoreProto& dm, QWidg
     return window;
 }
 
-// ---------------------------------------------------------------- layout
+// ---------------------------------------------------------------- wiring
 
-void TfrmIssueOperCashier::buildWindow()
+void TfrmIssueOperCashier::wire()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    tlbarCommands = new QToolBar(this);
-    tlbarCommands->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actPay = tlbarCommands->addAction(QStringLiteral("Оплатить (F6)"));
-    actAddGoods = tlbarCommands->addAction(QStringLiteral("Добавить товар"));
-    ppmnAddGoods = new QMenu(this);
-    mnitAddByName = ppmnAddGoods->addAction(QStringLiteral("Добавить товар по фильтру наименования товара"));
-    mnitAddByName->setShortcut(QKeySequence(Qt::Key_Insert));
-    mnitAddByCode = ppmnAddGoods->addAction(QStringLiteral("Добавить товар по фильтру кода товара"));
-    mnitAddByCode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    actAddGoods->setMenu(ppmnAddGoods);
-    if (auto* button = qobject_cast<QToolButton*>(tlbarCommands->widgetForAction(actAddGoods)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-    actClear = tlbarCommands->addAction(QStringLiteral("Обнулить"));
-    actScanner = tlbarCommands->addAction(QStringLiteral("Сканер штрих-кода (F7)"));
-    actScanner->setCheckable(true);
-    auto* spacer = new QWidget(tlbarCommands);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    tlbarCommands->addWidget(spacer);
-    actHelp = tlbarCommands->addAction(QStringLiteral("Справка"));
-    actClose = tlbarCommands->addAction(QStringLiteral("Закрыть"));
-    root->addWidget(tlbarCommands);
-
-    // Hidden keys of the window.
-    const auto hidden = [this](const QKeySequence& keys) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        return action;
-    };
-    actAdd = hidden(QKeySequence(Qt::Key_F5));
-    actAddService = hidden(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    actPay->setShortcut(QKeySequence(Qt::Key_F6));
-    actScanner->setShortcut(QKeySequence(Qt::Key_F7));
-    addAction(actPay);
-    addAction(actScanner);
-    addAction(mnitAddByName);
-    addAction(mnitAddByCode);
-
-    splitter = new QSplitter(Qt::Horizontal, this);
-    root->addWidget(splitter, 1);
-
-    // The search panel.
-    pnlSeek = new QWidget(splitter);
-    pnlSeek->setObjectName(QStringLiteral("pnlSeek"));
-    auto* seek = new QVBoxLayout(pnlSeek);
-    seek->addWidget(new QLabel(QStringLiteral("Фильтр поиска:"), pnlSeek));
-    edtFilter = new QLineEdit(pnlSeek);
-    seek->addWidget(edtFilter);
-    dbgrdSeek = new TDBGrid(pnlSeek);
-    dbgrdSeek->setLayoutName(QStringLiteral("TDBGridSeek")); // apart from the lines grid's layout
-    dbgrdSeek->setQuery(qrySeek);
-    seek->addWidget(dbgrdSeek, 1);
-    splitter->addWidget(pnlSeek);
-
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    // The goods panel.
-    auto* goods = new QGridLayout;
-    lblBarcode = new QLabel(QStringLiteral("Код товара:"), right);
-    edtBarcode = new QLineEdit(right);
-    btnScanner = new QPushButton(QStringLiteral("Сканер штрих-кода (F7)"), right);
-    btnScanner->setFocusPolicy(Qt::NoFocus);
-    goods->addWidget(lblBarcode, 0, 0);
-    goods->addWidget(edtBarcode, 0, 1);
-    goods->addWidget(btnScanner, 0, 2);
-    goods->addWidget(new QLabel(QStringLiteral("Выбранное наименование:"), right), 1, 0);
-    lblSelectedName = new QLabel(right);
-    QFont bold = lblSelectedName->font();
-    bold.setBold(true);
-    lblSelectedName->setFont(bold);
-    goods->addWidget(lblSelectedName, 1, 1, 1, 2);
-    rightLayout->addLayout(goods);
-
-    // The entry panel.
-    auto* entry = new QHBoxLayout;
-    lblUch = new QLabel(right);
-    edtUch = new QLineEdit(right);
-    edtKol = new QLineEdit(right);
-    lblPerc = new QLabel(right);
-    edtPerc = new QLineEdit(right);
-    lblProd = new QLabel(right);
-    edtProd = new QLineEdit(right);
-    btnAdd = new QPushButton(QStringLiteral("Добавить (F5)"), right);
-    for (QLineEdit* e : {edtUch, edtKol, edtPerc, edtProd}) {
-        e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(110);
-    }
-    entry->addWidget(lblUch);
-    entry->addWidget(edtUch);
-    entry->addWidget(new QLabel(QStringLiteral("Количество:"), right));
-    entry->addWidget(edtKol);
-    entry->addWidget(lblPerc);
-    entry->addWidget(edtPerc);
-    entry->addWidget(lblProd);
-    entry->addWidget(edtProd);
-    entry->addWidget(btnAdd);
-    entry->addStretch();
-    rightLayout->addLayout(entry);
-
-    dbgrdLines = new TDBGrid(right);
-    dbgrdLines->setQuery(qryLines);
-    dbgrdLines->setContextMenuPolicy(Qt::ActionsContextMenu);
-    mnitDeleteLine = new QAction(QStringLiteral("Удалить наименование"), dbgrdLines);
-    mnitDeleteLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    mnitDeleteLine->setShortcutContext(Qt::WidgetShortcut);
-    dbgrdLines->addAction(mnitDeleteLine);
-    rightLayout->addWidget(dbgrdLines, 1);
-
-    auto* totals = new QHBoxLayout;
-    lblLinesCount = new QLabel(right);
-    lblTotalCaption = new QLabel(right);
-    lblTotal = new QLabel(right);
-    QFont big = lblTotal->font();
-    big.setPointSize(big.pointSize() + 10);
-    big.setBold(true);
-    lblTotal->setFont(big);
-    lblTotalCaption->setFont(bold);
-    totals->addWidget(lblLinesCount);
-    totals->addStretch();
-    totals->addWidget(lblTotalCaption);
-    totals->addWidget(lblTotal);
-    rightLayout->addLayout(totals);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({420, 900});
-
-    tmrSeek = new QTimer(this);
-    tmrSeek->setSingleShot(true);
-
     connect(actPay, &QAction::triggered, this, [this] { Pay(); });
     connect(actAddGoods, &QAction::triggered, this, [this] { PickGoods(0); });
     connect(mnitAddByName, &QAction::triggered, this, [this] { PickGoods(0); });
@@ -326,14 +161,7 @@ void TfrmIssueOperCashier::buildWindow()
     connect(actAdd, &QAction::triggered, this, [this] { AddGoods(); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddGoods(); });
     connect(mnitDeleteLine, &QAction::triggered, this, [this] { DeleteLine(); });
-    connect(edtFilter, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(tmrSeek, &QTimer::timeout, this, [this] { Guarded(this, [this] { RefreshSeekList(); }); });
-    qrySeek->afterScroll = [this](Query&) { seekRowChanged(); };
-
-    for (QWidget* w : {static_cast<QWidget*>(edtFilter), static_cast<QWidget*>(edtBarcode), static_cast<QWidget*>(edtUch),
-                       static_cast<QWidget*>(edtKol), static_cast<QWidget*>(edtPerc), static_cast<QWidget*>(edtProd),
-                       static_cast<QWidget*>(dbgrdSeek)})
-        w->installEventFilter(this);
+    connect(m_seekList, &TCashierSeekList::rowChanged, this, [this] { seekRowChanged(); });
 }
 
 QString TfrmIssueOperCashier::moneyText(const QString& format, Money value) const
@@ -347,7 +175,6 @@ void TfrmIssueOperCashier::setUp()
     m_storePrice = options.Store_Price();
     m_useBarcodes = options.Use_Barcodes();
     m_autoProd = options.Store_IssueAutoProd();
-    m_kibitzDelay = options.KibitzDelay();
     m_weightLayout = options.Barcode_WeightLayout();
     m_quantityFormat = options.DisplayFormat(RoundingRow::Quantity);
     m_saleFormat = options.DisplayFormat(RoundingRow::SalePrice);
@@ -366,19 +193,7 @@ void TfrmIssueOperCashier::setUp()
     lblTotalCaption->setText(purchase ? QStringLiteral("Итого по продажной цене:") : QStringLiteral("Итого по отпускной цене:"));
 
     // The search list.
-    qrySeek->addCalculatedField(kFullName, fb::ValueKind::Text);
-    qrySeek->onCalcFields = [](Query& q) {
-        q.field(kFullName).setValue(
-            GoodsName(q.field(QStringLiteral("LNAM")).asString(), q.field(QStringLiteral("EI")).asString()));
-    };
-    QList<TGridColumn> seekColumns = {
-        {kFullName, Qt::AlignLeft, QStringLiteral("Наименование"), 170},
-        {kKol, Qt::AlignRight, QStringLiteral("Остаток"), 70},
-        {kProd, Qt::AlignRight, purchase ? QStringLiteral("Закуп.цена") : QStringLiteral("Прод.цена"), 80},
-    };
-    if (m_useBarcodes)
-        seekColumns.append({QStringLiteral("BARCODE"), Qt::AlignLeft, QStringLiteral("Код товара"), 110});
-    SetGridColumns(dbgrdSeek, seekColumns);
+    m_seekList->setUp(purchase, m_useBarcodes, options.KibitzDelay(), m_quantityFormat, m_stockFormat);
 
     // The lines.
     qryLines->sql = {QStringLiteral("SELECT D.PRKEY, D.LKOP, D.TVR, D.KOL, D.UCH, D.PERC, D.PROD, T.LNAM, T.EI"),
@@ -666,66 +481,19 @@ void TfrmIssueOperCashier::showTotals(Money, Money saleSum, int lines)
 
 void TfrmIssueOperCashier::RefreshSeekList()
 {
-    tmrSeek->stop();
-    qrySeek->close();
-    QStringList sql = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
-                       QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"),
-                       QStringLiteral("and (T.USLUG=1 or T.MINUS=1 or ((T.MINUS=0 or (T.minus is null)) and (K.KOL>0)))")};
-    qrySeek->clearParams();
-    if (m_barcodeMode) {
-        const QString code = edtBarcode->text().trimmed();
-        if (code.isEmpty()) {
-            // Nothing is listed in bar-code mode without a code.
-            seekRowChanged();
-            return;
-        }
-        // Text the store cannot hold (TypedTextRefusal) matches no goods: the list
-        // is empty, and the engine never sees it.
-        if (TypedTextRefusal(code, 100).isEmpty()) {
-            sql << QStringLiteral("AND T.BARCODE=:BARCODE");
-            qrySeek->setParam(QStringLiteral("BARCODE"), code);
-        } else {
-            sql << QStringLiteral("AND 1=0");
-        }
-    } else if (TypedTextRefusal(edtFilter->text(), 255).isEmpty()) {
-        sql << QStringLiteral("AND UPPER(T.LNAM) COLLATE PXW_CYRL CONTAINING UPPER(:MASK)");
-        qrySeek->setParam(QStringLiteral("MASK"), edtFilter->text());
-    } else {
-        sql << QStringLiteral("AND 1=0");
-    }
-    sql << QStringLiteral("ORDER BY UPPER(T.LNAM),T.LNAM");
-    qrySeek->sql = sql;
-    qrySeek->transaction().startIfNeeded();
-    qrySeek->open();
-    if (Field* f = qrySeek->findField(kKol))
-        f->displayFormat = m_quantityFormat;
-    if (Field* f = qrySeek->findField(kProd))
-        f->displayFormat = m_stockFormat;
-    qrySeek->first();
-    seekRowChanged();
-}
-
-void TfrmIssueOperCashier::filterChanged()
-{
-    if (m_barcodeMode)
-        return;
-    if (m_kibitzDelay < 50) {
-        Guarded(this, [this] { RefreshSeekList(); });
-        return;
-    }
-    tmrSeek->start(m_kibitzDelay);
+    m_seekList->refresh();
 }
 
 void TfrmIssueOperCashier::seekRowChanged()
 {
-    if (!qrySeek->isOpen() || qrySeek->isEmpty() || qrySeek->recNo() < 0) {
+    Query& q = *m_seekList->query();
+    if (!q.isOpen() || q.isEmpty() || q.recNo() < 0) {
         edtKol->clear();
         edtProd->clear();
         edtBarcode->clear();
         lblSelectedName->clear();
         return;
     }
-    Query& q = *qrySeek;
     lblSelectedName->setText(q.field(kFullName).asString());
     if (m_barcodeMode)
         edtBarcode->clear();
@@ -743,11 +511,6 @@ void TfrmIssueOperCashier::seekRowChanged()
     if (m_autoProd && q.field(QStringLiteral("TTYP")).asInteger() == 1 && !q.field(QStringLiteral("TPROD")).asMoney().isZero())
         price = q.field(QStringLiteral("TPROD")).asMoney();
     edtProd->setText(moneyText(m_saleFormat, price));
-}
-
-bool TfrmIssueOperCashier::locateGoods(int goods)
-{
-    return qrySeek->isOpen() && qrySeek->locate(kTvr, goods);
 }
 
 // ---------------------------------------------------------------- entry fields
@@ -809,8 +572,9 @@ void TfrmIssueOperCashier::focusEntry()
 bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, Money percent, Money price, bool checkStock)
 {
     if (checkStock) {
-        qryStock->transaction().startIfNeeded();
-        const Money stock = trade::StockQuantity(*qryStock, goods);
+        Query& reader = m_seekList->stock();
+        reader.transaction().startIfNeeded();
+        const Money stock = trade::StockQuantity(reader, goods);
         while (quantity > stock) {
             const int answer = Messages().question(
                 this, QStringLiteral("Добавление товара"),
@@ -835,7 +599,8 @@ bool TfrmIssueOperCashier::addLine(int goods, Money quantity, Money stockPrice, 
 void TfrmIssueOperCashier::AddGoods()
 {
     Guarded(this, [this] {
-        if (!qrySeek->isOpen() || qrySeek->isEmpty())
+        Query& q = *m_seekList->query();
+        if (!q.isOpen() || q.isEmpty())
             return;
         Money quantity, stockPrice, price, percent;
         if (!ReadNumber(edtKol, quantity) || !ReadNumber(edtUch, stockPrice) || !ReadNumber(edtProd, price)
@@ -843,7 +608,6 @@ void TfrmIssueOperCashier::AddGoods()
             ShowWarning(this, QStringLiteral("В поля \"Количество\" и \"Цена\" надо вводить правильные числа!"));
             return;
         }
-        Query& q = *qrySeek;
         const int goods = int(q.field(kTvr).asInteger());
         const bool free = q.field(QStringLiteral("USLUG")).asInteger() == 1 || q.field(QStringLiteral("MINUS")).asInteger() == 1;
         try {
@@ -886,74 +650,21 @@ void TfrmIssueOperCashier::addScanned(const QString& text)
         return;
     }
     // A code not found or read wrong throws: said, and the window is ready again.
-    const trade::ScannedGoods found = trade::FindScannedGoods(*qryLookup, scan);
+    const trade::ScannedGoods found = trade::FindScannedGoods(m_seekList->lookup(), scan);
     // The found goods' defaults, as the search list gives them.
     edtBarcode->setText(scan.code);
-    qrySeek->close();
-    qrySeek->sql
-        = {QStringLiteral("SELECT K.*, T.LNAM,T.EI,T.BARCODE,T.MINUS,T.USLUG,T.TYP TTYP,T.PROD TPROD"),
-           QStringLiteral("FROM KARTS K, TVR T"), QStringLiteral("WHERE T.PRKEY=K.TVR"), QStringLiteral("AND T.PRKEY=:TVR")};
-    qrySeek->clearParams();
-    qrySeek->setParam(kTvr, found.goods);
-    qrySeek->transaction().startIfNeeded();
-    qrySeek->open();
+    m_seekList->showGoods(found.goods);
     seekRowChanged();
     if (!found.quantity.isZero())
         edtKol->setText(moneyText(m_quantityFormat, found.quantity));
     AddGoods();
 }
 
-TScanDetector::Outcome TfrmIssueOperCashier::ScanArrived(const TScanDetector::Scan& typed)
+TScanDetector::Outcome TfrmIssueOperCashier::ScanArrived(const TScanDetector::Scan& scan)
 {
-    using Outcome = TScanDetector::Outcome;
-    if (!m_useBarcodes || m_receiptKey == 0)
-        return Outcome::NotACode;
-    const scancode::Scan scan = scancode::ParseScan(typed.code, m_weightLayout);
-    if (scan.refused()) {
-        ShowWarning(this, scan.error);
-        return Outcome::Taken;
-    }
-    if (!trade::FindCatalogGoods(*qryLookup, scan)) {
-        // A burst that is no code of a scanner goes to the field; a code is said to be unknown.
-        if (!typed.marked && !TScanDetector::LooksLikeScannedCode(scan.code))
-            return Outcome::NotACode;
-        ShowWarning(this, scancode::UnknownCodeText(scan.code));
-        return Outcome::Taken;
-    }
-    // What the cashier was typing stays: the search text, the entry fields, the focus.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    QList<std::pair<QLineEdit*, QString>> texts;
-    for (QLineEdit* edit : {edtFilter, edtBarcode, edtKol, edtUch, edtPerc, edtProd})
-        texts.append({edit, edit->text()});
-    const int cursor
-        = focus && qobject_cast<QLineEdit*>(focus.data()) ? qobject_cast<QLineEdit*>(focus.data())->cursorPosition() : -1;
-    try {
-        addScanned(scan.code);
-    } catch (const trade::TradeError& e) {
-        if (e.reason() == trade::TradeError::Reason::GoodsNotFound)
-            ShowWarning(this, scancode::NotInStockText(scan.code));
-        else
-            ShowErrorMessage(this, e);
-    } catch (const std::exception& e) {
-        ShowErrorMessage(this, e);
-    }
-    {
-        // The search list follows the search text now; no refresh is left
-        // waiting to put the goods' defaults over the entry fields later.
-        const QSignalBlocker block(edtFilter);
-        edtFilter->setText(texts.first().second);
-        edtBarcode->setText(texts[1].second);
-        tmrSeek->stop();
-    }
-    Guarded(this, [this] { RefreshSeekList(); });
-    for (const auto& [edit, text] : texts)
-        edit->setText(text);
-    if (focus) {
-        focus->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(focus.data()); edit && cursor >= 0)
-            edit->setCursorPosition(cursor);
-    }
-    return Outcome::Taken;
+    if (!m_keys)
+        return TScanDetector::Outcome::NotACode; // the window is going
+    return m_keys->scanArrived(scan);
 }
 
 void TfrmIssueOperCashier::PickGoods(int which)
@@ -971,10 +682,10 @@ void TfrmIssueOperCashier::PickGoods(int which)
         if (!chosen)
             return;
         const int goods = ReadListValue(values, kTvr).toInt();
-        if (!locateGoods(goods)) {
+        if (!m_seekList->locate(goods)) {
             edtFilter->clear();
             RefreshSeekList();
-            if (!locateGoods(goods))
+            if (!m_seekList->locate(goods))
                 return; // not in stock
         }
         seekRowChanged();
@@ -1082,6 +793,7 @@ void TfrmIssueOperCashier::printReceipt(int receiptKey)
 void TfrmIssueOperCashier::SetBarcodeMode(bool on)
 {
     m_barcodeMode = on && m_useBarcodes;
+    m_seekList->setBarcodeMode(m_barcodeMode);
     actScanner->setChecked(m_barcodeMode);
     edtBarcode->setEnabled(m_barcodeMode);
     edtBarcode->setReadOnly(!m_barcodeMode);
@@ -1100,80 +812,6 @@ void TfrmIssueOperCashier::SetBarcodeMode(bool on)
     focusEntry();
 }
 
-// ---------------------------------------------------------------- keys
-
-bool TfrmIssueOperCashier::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        if (auto* edit = qobject_cast<QLineEdit*>(watched);
-            edit && (edit == edtKol || edit == edtUch || edit == edtPerc || edit == edtProd))
-            fieldLeft(edit);
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return TfrmOnTaskBar::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == edtFilter) {
-        switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            // The search list moves under the filter.
-            if (tmrSeek->isActive())
-                Guarded(this, [this] { RefreshSeekList(); });
-            QCoreApplication::sendEvent(dbgrdSeek, event);
-            return true;
-        default:
-            break;
-        }
-        if (enter) {
-            const QString text = edtFilter->text().trimmed();
-            if (m_useBarcodes && !text.isEmpty()) {
-                const scancode::Scan scan = scancode::ParseScan(text, m_weightLayout);
-                // A scanned code: a code read wrong is refused, a known one is added at once.
-                if (scan.refused()) {
-                    AddScanned(text);
-                    return true;
-                }
-                bool known = false;
-                Guarded(this, [&] { known = trade::FindCatalogGoods(*qryLookup, scan).has_value(); });
-                if (known) {
-                    AddScanned(text);
-                    return true;
-                }
-            }
-            if (tmrSeek->isActive())
-                Guarded(this, [this] { RefreshSeekList(); });
-            edtKol->setFocus();
-            edtKol->selectAll();
-            return true;
-        }
-    } else if (watched == edtBarcode && enter) {
-        const QString code = edtBarcode->text().trimmed();
-        edtBarcode->setText(code);
-        AddScanned(code);
-        return true;
-    } else if (watched == dbgrdSeek && enter) {
-        edtKol->setFocus();
-        edtKol->selectAll();
-        return true;
-    } else if (watched == edtKol && enter) {
-        edtPerc->setFocus();
-        edtPerc->selectAll();
-        return true;
-    } else if ((watched == edtPerc || watched == edtUch) && enter) {
-        edtProd->setFocus();
-        edtProd->selectAll();
-        return true;
-    } else if (watched == edtProd && enter) {
-        btnAdd->setFocus();
-        return true;
-    }
-    return TfrmOnTaskBar::eventFilter(watched, event);
-}
-
 void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
 {
     Guarded(this, [this] {
@@ -1184,11 +822,7 @@ void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
         m_dm.setUserSettingsText(settings);
     });
     Guarded(this, [this] {
-        qryLookup->close();
-        qryStock->close();
-        qrySeek->close();
-        if (qrySeek->transaction().isActive())
-            qrySeek->transaction().commit();
+        m_seekList->close();
         if (qryLines->isEditing())
             qryLines->cancel();
         qryLines->close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Doc/Cashier/CashierLayout.h"
 #include "core/Money.h"
 #include "core/DocKind.h"
 #include "core/ScanCodes.h"
@@ -8,16 +9,10 @@
 
 #include <QPointer>
 
-class QAction;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QSplitter;
-class QTimer;
-class QToolBar;
 class Query;
-class TDBGrid;
+class TCashierKeys;
+class TCashierSeekList;
 class TdtmdlDataStoreProto;
 
 // The cashier window "Окно кассира": goods are sold for cash one receipt
@@ -34,7 +29,11 @@ class TdtmdlDataStoreProto;
 // "Use_Barcodes" on, a code scanned into the search filter does the same. A
 // scale's weight code adds its weight; a code whose check digit is wrong is
 // refused.
-class TfrmIssueOperCashier : public TfrmOnTaskBar {
+//
+// The window's widgets are built by TCashierLayout, the search list is
+// TCashierSeekList and the keys are TCashierKeys; the window holds the
+// receipt: its lines, the entry fields, adding, paying and the receipts left.
+class TfrmIssueOperCashier : public TfrmOnTaskBar, public TCashierLayout {
     Q_OBJECT
 public:
     TfrmIssueOperCashier(TdtmdlDataStoreProto& dm, QWidget* owner = nullptr);
@@ -79,55 +78,17 @@ public:
     TScanDetector::Outcome ScanArrived(const TScanDetector::Scan& scan);
     TScanDetector* scanDetector() const { return m_scanDetector; }
 
-    QToolBar* tlbarCommands = nullptr;
-    QAction* actPay = nullptr;
-    QAction* actAddGoods = nullptr;
-    QMenu* ppmnAddGoods = nullptr;
-    QAction* mnitAddByName = nullptr;
-    QAction* mnitAddByCode = nullptr;
-    QAction* actClear = nullptr;
-    QAction* actScanner = nullptr;
-    QAction* actHelp = nullptr;
-    QAction* actClose = nullptr;
-    QAction* actAdd = nullptr;
-    QAction* actAddService = nullptr;
-    QAction* mnitDeleteLine = nullptr;
-
-    QWidget* pnlSeek = nullptr;
-    QSplitter* splitter = nullptr;
-    QLineEdit* edtFilter = nullptr;
-    TDBGrid* dbgrdSeek = nullptr;
-    QLabel* lblBarcode = nullptr;
-    QLineEdit* edtBarcode = nullptr;
-    QLabel* lblSelectedName = nullptr;
-    QLabel* lblUch = nullptr;
-    QLineEdit* edtUch = nullptr;
-    QLineEdit* edtKol = nullptr;
-    QLabel* lblPerc = nullptr;
-    QLineEdit* edtPerc = nullptr;
-    QLabel* lblProd = nullptr;
-    QLineEdit* edtProd = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnScanner = nullptr;
-    TDBGrid* dbgrdLines = nullptr;
-    QLabel* lblTotalCaption = nullptr;
-    QLabel* lblTotal = nullptr;
-    QLabel* lblLinesCount = nullptr;
-    QTimer* tmrSeek = nullptr;
-
-    Query* qrySeek = nullptr;
     Query* qryLines = nullptr;
-    Query* qryLookup = nullptr; // scanned codes
-    Query* qryStock = nullptr; // stock of the goods being added
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildWindow();
+    // The keys work the entry fields and add scanned codes.
+    friend class TCashierKeys;
+
+    void wire();
     void setUp();
-    void filterChanged();
     void seekRowChanged();
     void reloadLines();
     // Writes a corrected line (its message shown when refused); false then.
@@ -143,7 +104,6 @@ private:
     // (or the code field in bar-code mode) empty and focused, the full list.
     void readyForNext();
     void addScanned(const QString& text);
-    bool locateGoods(int goods);
     QString settingsEntry() const;
     // The open receipt as this workstation's own until it is paid or
     // discarded (kept in the workstation's settings file, per store).
@@ -156,6 +116,8 @@ private:
 
     TdtmdlDataStoreProto& m_dm;
     TScanDetector* m_scanDetector = nullptr;
+    TCashierSeekList* m_seekList = nullptr;
+    TCashierKeys* m_keys = nullptr;
     int m_receiptKey = 0;
     int m_storePrice = 0;
     bool m_useBarcodes = false;
@@ -163,7 +125,6 @@ private:
     bool m_barcodeMode = false;
     bool m_postQueued = false;
     bool m_recalculating = false;
-    int m_kibitzDelay = 500;
     scancode::WeightLayout m_weightLayout;
     Money m_received;
     QString m_quantityFormat;
