@@ -84,6 +84,35 @@ protected:
         return result;
     }
 
+    // The journal's rows in the same order, and its totals, are those of the
+    // statement given with the journal's parameters; that statement's keys.
+    QList<int> expectListedAsBy(TfrmDocBrowserOper& page, const QStringList& sql)
+    {
+        Query& q = *page.qryBrowse;
+        Query before(dm->dbMain);
+        before.sql = sql;
+        for (const QString& name : before.paramNames())
+            before.setParam(name, q.param(name));
+        before.open();
+        const QList<int> expected = keys(before);
+        EXPECT_EQ(keys(q), expected);
+        EXPECT_EQ(page.TotalSPROD, walk(before, QStringLiteral("SPROD")));
+        EXPECT_EQ(page.TotalSUCH, walk(before, QStringLiteral("SUCH")));
+        EXPECT_EQ(page.TotalSUM1, walk(before, QStringLiteral("SUM1")));
+        before.close();
+        return expected;
+    }
+
+    // Shows the period and filters and waits for the totals.
+    static bool show(TfrmDocBrowserPaid& page, const QDateTime& start, const QDateTime& end, int partner, Filter filter)
+    {
+        page.setPeriod(start, end);
+        page.PartnerFilter = partner;
+        page.setPaymentFilter(filter);
+        page.Refresh(0);
+        return page.WaitForTotals();
+    }
+
     static Money walk(Query& q, const QString& column)
     {
         q.fetchAll();
@@ -133,24 +162,8 @@ TEST_F(JournalStatementTest, TheIncomingJournalListsAndTotalsWhatTheOneStatement
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.partner) + " "
                      + std::to_string(int(c.filter)));
-        page->setPeriod(c.start, c.end);
-        page->PartnerFilter = c.partner;
-        page->setPaymentFilter(c.filter);
-        page->Refresh(0);
-        page->WaitForTotals();
-        Query& q = *page->qryBrowse;
-
-        Query before(dm->dbMain);
-        before.sql = oneStatementIncome(c.partner, c.filter);
-        for (const QString& name : before.paramNames())
-            before.setParam(name, q.param(name));
-        before.open();
-        const QList<int> expected = keys(before);
-        EXPECT_EQ(keys(q), expected);
-        EXPECT_EQ(page->TotalSPROD, walk(before, QStringLiteral("SPROD")));
-        EXPECT_EQ(page->TotalSUCH, walk(before, QStringLiteral("SUCH")));
-        EXPECT_EQ(page->TotalSUM1, walk(before, QStringLiteral("SUM1")));
-        before.close();
+        ASSERT_TRUE(show(*page, c.start, c.end, c.partner, c.filter));
+        expectListedAsBy(*page, oneStatementIncome(c.partner, c.filter));
     }
 }
 
@@ -213,27 +226,13 @@ TEST_F(JournalStatementTest, TheOutgoingJournalsListAndTotalWhatTheListingProced
                 continue; // the receipts journal has no partner filter
             SCOPED_TRACE((receipts ? "receipts " : "outgoing ") + c.start.toString(Qt::ISODate).toStdString() + " "
                          + std::to_string(c.partner) + " " + std::to_string(int(c.filter)));
-            page->setPeriod(c.start, c.end);
-            page->PartnerFilter = c.partner;
-            page->setPaymentFilter(c.filter);
-            page->Refresh(0);
-            ASSERT_TRUE(page->WaitForTotals());
+            ASSERT_TRUE(show(*page, c.start, c.end, c.partner, c.filter));
             Query& q = *page->qryBrowse;
-
-            Query before(dm->dbMain);
-            before.sql = procedureIssue(receipts ? QStringLiteral("and S.OOLPART=:EXCLUDELPART")
-                                                 : QStringLiteral("and S.OOLPART<>:EXCLUDELPART"),
-                                        c.partner, c.filter);
-            for (const QString& name : before.paramNames())
-                before.setParam(name, q.param(name));
-            before.open();
-            const QList<int> expected = keys(before);
+            const QList<int> expected = expectListedAsBy(*page,
+                                                         procedureIssue(receipts ? QStringLiteral("and S.OOLPART=:EXCLUDELPART")
+                                                                                 : QStringLiteral("and S.OOLPART<>:EXCLUDELPART"),
+                                                                        c.partner, c.filter));
             EXPECT_GT(expected.size(), 0);
-            EXPECT_EQ(keys(q), expected);
-            EXPECT_EQ(page->TotalSPROD, walk(before, QStringLiteral("SPROD")));
-            EXPECT_EQ(page->TotalSUCH, walk(before, QStringLiteral("SUCH")));
-            EXPECT_EQ(page->TotalSUM1, walk(before, QStringLiteral("SUM1")));
-            before.close();
 
             // Read from its end, the same rows in the opposite order.
             Query reversed(dm->dbMain);
