@@ -86,13 +86,24 @@ QStringList WalkedBack(QStringList part)
 
 } // namespace
 
-void PeriodStatement::walkKindIndex()
+void PeriodStatement::walkIndexOf(const QString& column, const QString& index)
 {
-    order = KindOrder;
-    plan = KindPlan;
-    reverseOrder = KindReverseOrder;
+    order = QStringLiteral("O.%1 DESC, O.DAT1 DESC, O.PRKEY DESC").arg(column);
+    plan = QStringLiteral("PLAN (O ORDER %1)").arg(index);
+    reverseOrder = QStringLiteral("O.%1, O.DAT1, O.PRKEY").arg(column);
     reversePlan.clear();
     ties.clear();
+    periodPartsPlan = QStringLiteral("PLAN (O INDEX (%1))").arg(index);
+}
+
+void PeriodStatement::walkKindIndex()
+{
+    walkIndexOf(QStringLiteral("TYP"), QStringLiteral("OPER_TYP_DAT1_PRKEY_DESC"));
+}
+
+void PeriodStatement::walkPartnerIndex()
+{
+    walkIndexOf(QStringLiteral("LPART"), QStringLiteral("OPER_LPART_DAT1_PRKEY_DESC"));
 }
 
 QStringList PeriodStatement::statement() const
@@ -138,6 +149,8 @@ QList<QStringList> PeriodStatement::parts() const
 {
     if (anyDateKind.isEmpty()) {
         QList<QStringList> result{datedPart()};
+        if (!periodPartsPlan.isEmpty())
+            result.first() << periodPartsPlan;
         if (undated)
             result << undatedPart();
         return result;
@@ -145,6 +158,10 @@ QList<QStringList> PeriodStatement::parts() const
     // Each kind apart: one condition on either kind would leave the engine
     // the date alone to bound the period's documents by.
     QList<QStringList> result{ofKind(kind, periodCondition()), ofKind(anyDateKind, periodCondition())};
+    if (!periodPartsPlan.isEmpty()) {
+        for (QStringList& part : result)
+            part << periodPartsPlan;
+    }
     if (undated)
         result << undatedPart();
     for (const QStringList& part : {newerPart(), olderPart(), anyUndatedPart()})

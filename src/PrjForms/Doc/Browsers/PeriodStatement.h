@@ -45,13 +45,18 @@ struct PeriodStatement {
     // kind apart, so that every part reads its own kind's range only.
     QString kind;
     QString anyDateKind;
+    // The plan of the totals' parts over the period (empty: the engine's
+    // choice).
+    QString periodPartsPlan;
 
-    // For a journal of one kind (its conditions fix O.TYP): down the index on
-    // (TYP, DAT1, PRKEY) over the period, newest first and documents of one
-    // date newest key first, so that a kind the store has few or none of is
-    // not looked for among all the period's documents; from the end, the
-    // kind's documents of the period sorted.
+    // For a journal of one kind (its conditions fix O.TYP) or of one partner
+    // (they fix O.LPART): down the index on (TYP, DAT1, PRKEY) or (LPART,
+    // DAT1, PRKEY) over the period, newest first and documents of one date
+    // newest key first, so that a kind or partner the store has few or none
+    // of is not looked for among all the period's documents; the totals read
+    // the same range; from the end, those documents of the period sorted.
     void walkKindIndex();
+    void walkPartnerIndex();
 
     // The journal's statement.
     QStringList statement() const;
@@ -62,6 +67,7 @@ struct PeriodStatement {
     QList<QStringList> parts() const;
 
 private:
+    void walkIndexOf(const QString& column, const QString& index);
     QStringList datedPart() const;
     QStringList undatedPart() const;
     QString periodCondition() const;

@@ -87,9 +87,7 @@ void TfrmDocBrowserIssue::BuildQuery()
     if (PartnerFilter != AllPartners || ListsOnePartner()) {
         // One buyer's documents: down the index on (LPART, DAT1, PRKEY), so
         // that a buyer with few documents is not looked for among all.
-        statement.order = QStringLiteral("O.LPART DESC, O.DAT1 DESC, O.PRKEY DESC");
-        statement.plan = QStringLiteral("PLAN (O ORDER OPER_LPART_DAT1_PRKEY_DESC)");
-        statement.reverseOrder = QStringLiteral("O.LPART, O.DAT1, O.PRKEY");
+        statement.walkPartnerIndex();
     } else {
         // Down the index on (DAT1, PRKEY) over the period: the first rows
         // come without sorting the period's documents.

@@ -23,11 +23,12 @@ TfrmDocBrowserUsluga::~TfrmDocBrowserUsluga() = default;
 
 void TfrmDocBrowserUsluga::BuildQuery()
 {
-    // The price lists are incoming documents of the services partner.
+    // The price lists are incoming documents of the services partner, the
+    // only documents that partner has.
     PeriodStatement statement;
     statement.select << QStringLiteral("SELECT O.PRKEY,O.NUM,O.DAT1,O.SUCH,O.SPROD,O.SUM1,O.ETC FROM OPER O");
     statement.where << QStringLiteral("WHERE O.TYP=:ITYP") << QStringLiteral("and O.LPART=:IDLPARTUSLUGA");
-    statement.walkKindIndex();
+    statement.walkPartnerIndex();
     UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Income);
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
