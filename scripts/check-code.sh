@@ -54,7 +54,7 @@ while IFS= read -r file; do
         echo "$file:$line: the layer $from includes $target ($to is above it)"
         status=1
     done < <(grep -noE '^#include "[^"]+"' "$file" | sed -E 's/^([0-9]+):#include "(.*)"/\1:\2/' \
-             | grep -E ':(core|passwords|sheets|platform|db|database|options|trade|widgets|reportgrid|reports|print|PrjForms|Demand|Doc|Exchange|Options|Pick|PriceList|Reports|Store|Vocs)/')
+             | grep -E ':(core|passwords|sheets|platform|db|database|options|trade|widgets|reportgrid|reports|print|PrjForms|Demand|Doc|Exchange|Options|Pick|PriceList|Reports|Shell|SqlConsole|StoreAdmin|Users|Vocs)/')
 done < <(git ls-files -- 'src/*.cpp' 'src/*.h' | grep -v '^src/PrjForms/')
 
 [ $status -eq 0 ] && echo "Format and layers: clean."
