@@ -172,6 +172,13 @@ QLineEdit* TfrmSpreadsheetImport::AddColumnField(const QString& caption, const Q
     return edit;
 }
 
+void TfrmSpreadsheetImport::AddGoodsColumnFields()
+{
+    edtName = AddColumnField(QStringLiteral("* Наименование товара"), QStringLiteral("edtName"));
+    edtUnit = AddColumnField(QStringLiteral("Единица измерения"), QStringLiteral("edtUnit"));
+    edtQuantity = AddColumnField(QStringLiteral("* Количество"), QStringLiteral("edtQuantity"));
+}
+
 void TfrmSpreadsheetImport::SetFile(int partner, const QString& partnerName, const QString& fileName, ImportProgram program)
 {
     m_partner = partner;
