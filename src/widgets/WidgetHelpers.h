@@ -5,7 +5,9 @@
 #include <utility>
 
 class QAction;
+class QBoxLayout;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QWidget;
 class Query;
@@ -43,6 +45,9 @@ void HideMenuTree(QAction* item);
 void PopupUnder(QMenu* menu, QWidget* button);
 // Where PopupUnder puts the menu: the button's bottom-left corner on the screen.
 QPoint PopupUnderPosition(const QWidget* button);
+// The dialogs' closing row at the end of the layout: "OK" (btnOk) and
+// "Отмена" (btnCancel) at the right, made as children of the dialog.
+void AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 // Hides the tabs of a page control; its pages are then switched by code.
 void HideAllTabs(QTabWidget* pages);
 // Opens the query and fetches every row (moving to the last row and back to
