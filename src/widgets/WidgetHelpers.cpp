@@ -65,15 +65,21 @@ void OpenQueryFully(Query& query)
     });
 }
 
+void AddButtonRow(QWidget* dialog, QBoxLayout* layout, std::initializer_list<RowButton> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const RowButton& b : buttons) {
+        *b.button = new QPushButton(b.caption, dialog);
+        (*b.button)->setObjectName(b.objectName);
+        row->addWidget(*b.button);
+    }
+    layout->addLayout(row);
+}
+
 void AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddButtonRow(
+        dialog, layout,
+        {{&ok, QStringLiteral("OK"), QStringLiteral("btnOk")}, {&cancel, QStringLiteral("Отмена"), QStringLiteral("btnCancel")}});
 }

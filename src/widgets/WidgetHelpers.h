@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCursor>
+#include <QString>
 
+#include <initializer_list>
 #include <utility>
 
 class QAction;
@@ -45,8 +47,15 @@ void HideMenuTree(QAction* item);
 void PopupUnder(QMenu* menu, QWidget* button);
 // Where PopupUnder puts the menu: the button's bottom-left corner on the screen.
 QPoint PopupUnderPosition(const QWidget* button);
-// The dialogs' closing row at the end of the layout: "OK" (btnOk) and
-// "Отмена" (btnCancel) at the right, made as children of the dialog.
+// A row of push buttons at the right end of the layout, made in order as
+// children of the dialog with the captions and object names given.
+struct RowButton {
+    QPushButton** button;
+    QString caption;
+    QString objectName;
+};
+void AddButtonRow(QWidget* dialog, QBoxLayout* layout, std::initializer_list<RowButton> buttons);
+// The dialogs' closing row: "OK" (btnOk) and "Отмена" (btnCancel).
 void AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 // Hides the tabs of a page control; its pages are then switched by code.
 void HideAllTabs(QTabWidget* pages);
