@@ -54,8 +54,18 @@ while IFS= read -r file; do
         echo "$file:$line: the layer $from includes $target ($to is above it)"
         status=1
     done < <(grep -noE '^#include "[^"]+"' "$file" | sed -E 's/^([0-9]+):#include "(.*)"/\1:\2/' \
-             | grep -E ':(core|passwords|sheets|platform|db|database|options|trade|widgets|reportgrid|reports|print|PrjForms|Demand|Doc|Exchange|Options|Pick|PriceList|Reports|Store|Vocs)/')
+             | grep -E ':(core|passwords|sheets|platform|db|database|options|trade|widgets|reportgrid|reports|print|PrjForms|Demand|Doc|Exchange|Options|Pick|PriceList|Reports|Shell|SqlConsole|StoreAdmin|Users|Vocs)/')
 done < <(git ls-files -- 'src/*.cpp' 'src/*.h' | grep -v '^src/PrjForms/')
+
+# Windows of the program's own administration: Shell stands on StoreAdmin,
+# SqlConsole and Users, and none of those three includes Shell or another of them.
+for folder in StoreAdmin SqlConsole Users; do
+    while IFS= read -r hit; do
+        echo "$hit: $folder includes a window folder it must not (only Shell stands on it)"
+        status=1
+    done < <(git ls-files -- "src/PrjForms/$folder/*.cpp" "src/PrjForms/$folder/*.h" | xargs -r grep -HnE '^#include "(Shell|StoreAdmin|SqlConsole|Users)/' \
+             | grep -v "#include \"$folder/")
+done
 
 [ $status -eq 0 ] && echo "Format and layers: clean."
 exit $status

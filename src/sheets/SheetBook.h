@@ -24,6 +24,15 @@ struct CellStyle {
     std::uint8_t thick = None; // sides of borders drawn with a thick line
 
     bool operator==(const CellStyle&) const = default;
+
+    // A table cell: thin lines on all sides, with the number format given.
+    static CellStyle Boxed(const QString& numberFormat = QString())
+    {
+        CellStyle style;
+        style.numberFormat = numberFormat;
+        style.borders = All;
+        return style;
+    }
 };
 
 struct Cell {

@@ -48,6 +48,20 @@ void ShowWarning(QWidget* owner, const QString& text)
     Messages().warning(owner, text);
 }
 
+bool ReadTypedNumberOrWarn(QWidget* owner, const QString& text, Money& value)
+{
+    switch (ReadTypedNumber(text, value)) {
+    case TypedNumber::Ok:
+        return true;
+    case TypedNumber::TooLarge:
+        ShowWarning(owner, Msg::NumberTooLarge.arg(text.trimmed()));
+        return false;
+    default:
+        ShowWarning(owner, Msg::NumberWrong);
+        return false;
+    }
+}
+
 bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value)
 {
     return Messages().inputText(owner, caption, prompt, value);

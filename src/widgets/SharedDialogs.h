@@ -17,6 +17,11 @@ class QPushButton;
 // Warning icon, the application title as caption, owned by the owner's window.
 void ShowWarning(QWidget* owner, const QString& text);
 
+// A number typed by the user for the store (ReadTypedNumber): true and the
+// value, or false after the warning that it is too large for the store or
+// "Число неправильно введено!".
+bool ReadTypedNumberOrWarn(QWidget* owner, const QString& text, Money& value);
+
 // The one-line text input (TfrmInputQuery in the running program). Returns true
 // and the edited text on OK.
 bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value);

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -61,4 +63,23 @@ void OpenQueryFully(Query& query)
         query.last();
         query.first();
     });
+}
+
+void AddButtonRow(QWidget* dialog, QBoxLayout* layout, std::initializer_list<RowButton> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const RowButton& b : buttons) {
+        *b.button = new QPushButton(b.caption, dialog);
+        (*b.button)->setObjectName(b.objectName);
+        row->addWidget(*b.button);
+    }
+    layout->addLayout(row);
+}
+
+void AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
+{
+    AddButtonRow(
+        dialog, layout,
+        {{&ok, QStringLiteral("OK"), QStringLiteral("btnOk")}, {&cancel, QStringLiteral("Отмена"), QStringLiteral("btnCancel")}});
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QCursor>
+#include <QString>
 
+#include <initializer_list>
 #include <utility>
 
 class QAction;
+class QBoxLayout;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QWidget;
 class Query;
@@ -43,6 +47,16 @@ void HideMenuTree(QAction* item);
 void PopupUnder(QMenu* menu, QWidget* button);
 // Where PopupUnder puts the menu: the button's bottom-left corner on the screen.
 QPoint PopupUnderPosition(const QWidget* button);
+// A row of push buttons at the right end of the layout, made in order as
+// children of the dialog with the captions and object names given.
+struct RowButton {
+    QPushButton** button;
+    QString caption;
+    QString objectName;
+};
+void AddButtonRow(QWidget* dialog, QBoxLayout* layout, std::initializer_list<RowButton> buttons);
+// The dialogs' closing row: "OK" (btnOk) and "Отмена" (btnCancel).
+void AddOkCancelRow(QWidget* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 // Hides the tabs of a page control; its pages are then switched by code.
 void HideAllTabs(QTabWidget* pages);
 // Opens the query and fetches every row (moving to the last row and back to

@@ -13,7 +13,7 @@
 #include "Doc/DocRegistration.h"
 #include "Options/OptionsPane.h"
 #include "Reports/ReportsRegistration.h"
-#include "Store/Users.h"
+#include "Users/Users.h"
 #include "Vocs/VocsRegistration.h"
 #include "print/forms/SelectPrintType.h"
 #include "support/Screens.h"

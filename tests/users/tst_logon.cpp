@@ -1,7 +1,7 @@
 #include "support/StoreTest.h"
 
-#include "Store/PasswordHash.h"
-#include "Store/UserLogon.h"
+#include "Users/PasswordHash.h"
+#include "Users/UserLogon.h"
 #include "options/WorkstationSettings.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "Store/PasswordHash.h"
+#include "Users/PasswordHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "vocs/VocsTestStore.h"
 
-#include "Store/EnterPassword.h"
-#include "Store/PasswordHash.h"
-#include "Store/Users.h"
+#include "Users/EnterPassword.h"
+#include "Users/PasswordHash.h"
+#include "Users/Users.h"
 #include "core/ValueList.h"
 #include "db/Query.h"
 

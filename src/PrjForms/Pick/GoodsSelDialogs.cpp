@@ -29,17 +29,6 @@ TGridColumn UnitColumn()
 
 // Goods in stock by name.
 
-TfrmOperDetailCtgStoreBaseExpGoodsSel::TfrmOperDetailCtgStoreBaseExpGoodsSel(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmGoodsSelList(dm, owner)
-{
-}
-
-bool TfrmOperDetailCtgStoreBaseExpGoodsSel::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit,
-                                                    bool autoQuantity, QString& values)
-{
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSel>(dm, owner, caption, limit, autoQuantity, values);
-}
-
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSel::SelectSQL() const
 {
     return {kStockSelect,
@@ -57,12 +46,6 @@ QList<TGridColumn> TfrmOperDetailCtgStoreBaseExpGoodsSel::GridColumns() const
 
 // Goods in stock by code.
 
-bool TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
-                                                          Money limit, bool autoQuantity, QString& values)
-{
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelByCode>(dm, owner, caption, limit, autoQuantity, values);
-}
-
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::SelectSQL() const
 {
     return {kStockSelect,
@@ -74,17 +57,6 @@ QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelByCode::SelectSQL() const
 }
 
 // Services with a stock card.
-
-TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::TfrmOperDetailCtgStoreBaseExpGoodsSelUTM(TdtmdlDataStoreProto& dm, QWidget* owner)
-    : TfrmGoodsSelList(dm, owner)
-{
-}
-
-bool TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
-                                                       Money limit, bool autoQuantity, QString& values)
-{
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelUTM>(dm, owner, caption, limit, autoQuantity, values);
-}
 
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::SelectSQL() const
 {
@@ -111,18 +83,6 @@ bool TfrmOperDetailCtgStoreBaseExpGoodsSelUTM::TakeQuantity(const GoodsRow&, Mon
 }
 
 // Goods in stock in a tree of groups.
-
-TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup(TdtmdlDataStoreProto& dm,
-                                                                                               QWidget* owner)
-    : TfrmGoodsSelTree(dm, owner)
-{
-}
-
-bool TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
-                                                             Money limit, bool autoQuantity, QString& values)
-{
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup>(dm, owner, caption, limit, autoQuantity, values);
-}
 
 QStringList TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::SelectSQL() const
 {
@@ -151,18 +111,6 @@ TfrmGoodsSel::GoodsRow TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup::QueryRow(
 
 // The catalog by code.
 
-TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::TfrmOperDetailCtgStoreBaseComeGoodsSelByCode(TdtmdlDataStoreProto& dm,
-                                                                                           QWidget* owner)
-    : TfrmGoodsSelList(dm, owner)
-{
-}
-
-bool TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
-                                                           Money limit, bool autoQuantity, QString& values)
-{
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelByCode>(dm, owner, caption, limit, autoQuantity, values);
-}
-
 QStringList TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::SelectSQL() const
 {
     return {QStringLiteral("SELECT T.PRKEY TVR, T.LNAM,T.EI,T.BARCODE"), QStringLiteral("FROM TVR T"), QStringLiteral("WHERE"),
@@ -178,15 +126,9 @@ QList<TGridColumn> TfrmOperDetailCtgStoreBaseComeGoodsSelByCode::GridColumns() c
 
 TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup(TdtmdlDataStoreProto& dm,
                                                                                                  QWidget* owner)
-    : TfrmGoodsSelTree(dm, owner)
+    : TGoodsSelDialog(dm, owner)
 {
     lblHint->setText(QStringLiteral("<Enter>- выбрать <Esc>- Отказаться"));
-}
-
-bool TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption,
-                                                              Money limit, bool autoQuantity, QString& values)
-{
-    return ExecuteDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup>(dm, owner, caption, limit, autoQuantity, values);
 }
 
 QStringList TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup::SelectSQL() const

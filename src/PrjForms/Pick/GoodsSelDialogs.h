@@ -7,15 +7,28 @@
 // automatic-quantity flag; it returns whether goods were chosen and fills the
 // value list (see TfrmGoodsSel).
 
-// Goods in stock by name (issue rule).
-class TfrmOperDetailCtgStoreBaseExpGoodsSel : public TfrmGoodsSelList {
-    Q_OBJECT
+// What every selection dialog adds to its kind (Base: TfrmGoodsSelList,
+// TfrmGoodsSelTree or another dialog): the class-level Execute that runs a
+// Dialog, and the class name its settings are kept under, which is the
+// dialog's own C++ class name.
+template <class Dialog, class Base>
+class TGoodsSelDialog : public Base {
 public:
-    TfrmOperDetailCtgStoreBaseExpGoodsSel(TdtmdlDataStoreProto& dm, QWidget* owner);
-    QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSel"); }
+    using Base::Base;
+    QString className() const override { return QString::fromLatin1(Dialog::staticMetaObject.className()); }
 
     static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
-                        QString& values);
+                        QString& values)
+    {
+        return Base::template ExecuteDialog<Dialog>(dm, owner, caption, limit, autoQuantity, values);
+    }
+};
+
+// Goods in stock by name (issue rule).
+class TfrmOperDetailCtgStoreBaseExpGoodsSel : public TGoodsSelDialog<TfrmOperDetailCtgStoreBaseExpGoodsSel, TfrmGoodsSelList> {
+    Q_OBJECT
+public:
+    using TGoodsSelDialog::TGoodsSelDialog;
 
 protected:
     QStringList SelectSQL() const override;
@@ -25,14 +38,11 @@ protected:
 };
 
 // Goods in stock by code (issue rule).
-class TfrmOperDetailCtgStoreBaseExpGoodsSelByCode : public TfrmOperDetailCtgStoreBaseExpGoodsSel {
+class TfrmOperDetailCtgStoreBaseExpGoodsSelByCode
+    : public TGoodsSelDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelByCode, TfrmOperDetailCtgStoreBaseExpGoodsSel> {
     Q_OBJECT
 public:
-    using TfrmOperDetailCtgStoreBaseExpGoodsSel::TfrmOperDetailCtgStoreBaseExpGoodsSel;
-    QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSelByCode"); }
-
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
-                        QString& values);
+    using TGoodsSelDialog::TGoodsSelDialog;
 
 protected:
     QStringList SelectSQL() const override;
@@ -41,14 +51,11 @@ protected:
 
 // Services that have a stock card, by name; the quantity is asked with 1
 // proposed, and a Cancel keeps 1.
-class TfrmOperDetailCtgStoreBaseExpGoodsSelUTM : public TfrmGoodsSelList {
+class TfrmOperDetailCtgStoreBaseExpGoodsSelUTM
+    : public TGoodsSelDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelUTM, TfrmGoodsSelList> {
     Q_OBJECT
 public:
-    TfrmOperDetailCtgStoreBaseExpGoodsSelUTM(TdtmdlDataStoreProto& dm, QWidget* owner);
-    QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSelUTM"); }
-
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
-                        QString& values);
+    using TGoodsSelDialog::TGoodsSelDialog;
 
 protected:
     QStringList SelectSQL() const override;
@@ -58,14 +65,11 @@ protected:
 
 // Goods in stock in a tree of groups (issue rule); goods nodes read
 // name + four blanks + stock quantity.
-class TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup : public TfrmGoodsSelTree {
+class TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup
+    : public TGoodsSelDialog<TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup, TfrmGoodsSelTree> {
     Q_OBJECT
 public:
-    TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup(TdtmdlDataStoreProto& dm, QWidget* owner);
-    QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseExpGoodsSelFromGroup"); }
-
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
-                        QString& values);
+    using TGoodsSelDialog::TGoodsSelDialog;
 
 protected:
     QStringList SelectSQL() const override;
@@ -76,14 +80,11 @@ protected:
 };
 
 // The whole catalog by code (income rule).
-class TfrmOperDetailCtgStoreBaseComeGoodsSelByCode : public TfrmGoodsSelList {
+class TfrmOperDetailCtgStoreBaseComeGoodsSelByCode
+    : public TGoodsSelDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelByCode, TfrmGoodsSelList> {
     Q_OBJECT
 public:
-    TfrmOperDetailCtgStoreBaseComeGoodsSelByCode(TdtmdlDataStoreProto& dm, QWidget* owner);
-    QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseComeGoodsSelByCode"); }
-
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
-                        QString& values);
+    using TGoodsSelDialog::TGoodsSelDialog;
 
 protected:
     QStringList SelectSQL() const override;
@@ -93,14 +94,11 @@ protected:
 };
 
 // The whole catalog in a tree of groups (income rule).
-class TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup : public TfrmGoodsSelTree {
+class TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup
+    : public TGoodsSelDialog<TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup, TfrmGoodsSelTree> {
     Q_OBJECT
 public:
     TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup(TdtmdlDataStoreProto& dm, QWidget* owner);
-    QString className() const override { return QStringLiteral("TfrmOperDetailCtgStoreBaseComeGoodsSelFromGroup"); }
-
-    static bool Execute(TdtmdlDataStoreProto& dm, QWidget* owner, const QString& caption, Money limit, bool autoQuantity,
-                        QString& values);
 
 protected:
     QStringList SelectSQL() const override;

@@ -299,16 +299,8 @@ void TfrmCombinePriceList::TypeInto(int row, const QString& columnTag, const QSt
     if (!entry)
         return;
     Money value;
-    switch (ReadTypedNumber(text, value)) {
-    case TypedNumber::Ok:
-        break;
-    case TypedNumber::TooLarge:
-        ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed()));
+    if (!ReadTypedNumberOrWarn(this, text, value))
         return;
-    default:
-        ShowWarning(this, Msg::NumberWrong);
-        return;
-    }
     trade::PriceEntry changed = columnTag == QLatin1String("COL_PERC") ? trade::SetEntryPercent(m_dm, *entry, value, m_rules)
                                                                        : trade::SetEntryPrice(m_dm, *entry, value, m_rules);
     m_rows[row - 1].entry = changed;

@@ -80,16 +80,8 @@ void TfrmPartnersReport::CorrectOpeningBalance()
         if (!Messages().inputText(this, QStringLiteral("Начальное сальдо"), QStringLiteral("Сальдо:"), text))
             return;
         Money start;
-        switch (ReadTypedNumber(text, start)) {
-        case TypedNumber::Ok:
-            break;
-        case TypedNumber::TooLarge:
-            ShowWarning(this, Msg::NumberTooLarge.arg(text.trimmed()));
+        if (!ReadTypedNumberOrWarn(this, text, start))
             return;
-        default:
-            ShowWarning(this, Msg::NumberWrong);
-            return;
-        }
         reports::SetOpeningBalance(grid, row, start);
     } catch (const std::exception& e) {
         ShowErrorMessage(this, e);

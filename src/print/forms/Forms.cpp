@@ -24,17 +24,6 @@ void AddTitle(band::Report& r, std::function<QString()> text)
     title.field(QRectF(0, 0, 0, 8), std::move(text)).align(Qt::AlignCenter).size(13).strong();
 }
 
-// "Итого" and the totals under the given columns.
-band::Band& AddTotals(band::Report& r, qreal labelRight, const QString& label,
-                      const std::vector<std::tuple<qreal, qreal, std::function<QString()>>>& totals)
-{
-    band::Band& summary = r.addBand(Kind::Summary, 6);
-    summary.text(QRectF(0, 0, labelRight - 1, 6), label).align(Qt::AlignRight | Qt::AlignVCenter).strong();
-    for (const auto& [left, width, value] : totals)
-        summary.field(QRectF(left, 0, width, 6), value).boxed().align(Qt::AlignRight | Qt::AlignVCenter).strong();
-    return summary;
-}
-
 } // namespace
 
 // --- Incoming waybill ----------------------------------------------------
@@ -61,15 +50,8 @@ void TqrepIncome::Build()
                   {QStringLiteral("% нац."), 13, [this] { return perc(line().PERC); }},
                   {QStringLiteral("Прод. цена"), 18, [this] { return prod(line().PROD); }},
                   {QStringLiteral("Сумма"), 20, [this] { return sum(line().SProd); }}});
-    const auto total = [this](Money TOperLine::*field) {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.*field;
-        return t;
-    };
-    AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"),
-              {{m_columnLeft[4], m_columnWidth[4], [=, this] { return uch(total(&TOperLine::SUch)); }},
-               {m_columnLeft[7], m_columnWidth[7], [=, this] { return prod(total(&TOperLine::SProd)); }}});
+    AddTotals(QStringLiteral("Итого"),
+              {{4, [this] { return uch(linesTotal(&TOperLine::SUch)); }}, {7, [this] { return prod(linesTotal()); }}});
     AddPageNumbers();
 }
 
@@ -128,21 +110,33 @@ void TqrepIssue::BuildSignatures()
     signatures.line(19, 55, 90);
 }
 
+std::vector<TqrepOper::Column> TqrepIssue::GoodsColumns(const QString& nameCaption, const std::vector<Column>& more) const
+{
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    std::vector<Column> columns{{nameCaption, 0, [this] { return line().LNAM; }, left},
+                                {QStringLiteral("Ед. изм."), 14, [this] { return line().EI; }, left},
+                                {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }}};
+    columns.insert(columns.end(), more.begin(), more.end());
+    return columns;
+}
+
+void TqrepIssue::BuildCostLines(const QString& goodsCaption)
+{
+    AddLineTable(GoodsColumns(goodsCaption,
+                              {{QStringLiteral("Закупочная цена"), 26, [this] { return uch(line().PROD); }},
+                               {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}}));
+    AddTotals(QStringLiteral("Итого"), {{4, [this] { return sum(linesTotal()); }}});
+    BuildSignatures();
+    AddPageNumbers();
+}
+
 void TqrepIssue::Build()
 {
     BuildHeader();
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    AddLineTable({{QStringLiteral("Наименование"), 0, [this] { return line().LNAM; }, left},
-                  {QStringLiteral("Ед. изм."), 14, [this] { return line().EI; }, left},
-                  {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
-                  {QStringLiteral("Прод. цена"), 24, [this] { return prod(line().PROD); }},
-                  {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
-    AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"), {{m_columnLeft[4], m_columnWidth[4], [this] {
-                                                                        Money t;
-                                                                        for (const TOperLine& l : lines())
-                                                                            t += l.SProd;
-                                                                        return prod(t);
-                                                                    }}});
+    AddLineTable(GoodsColumns(QStringLiteral("Наименование"),
+                              {{QStringLiteral("Прод. цена"), 24, [this] { return prod(line().PROD); }},
+                               {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}}));
+    AddTotals(QStringLiteral("Итого"), {{4, [this] { return prod(linesTotal()); }}});
     BuildSignatures();
     AddPageNumbers();
 }
@@ -150,29 +144,21 @@ void TqrepIssue::Build()
 void TqrepIssueNDS::Build()
 {
     BuildHeader();
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    AddLineTable({{QStringLiteral("Наименование"), 0, [this] { return line().LNAM; }, left},
-                  {QStringLiteral("Ед. изм."), 14, [this] { return line().EI; }, left},
-                  {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
-                  {QStringLiteral("Цена без НДС"), 24, [this] { return prod(NetOfVat(line().PROD, ndsRate())); }},
-                  {QStringLiteral("Сумма без НДС"), 26, [this] { return sum(NetOfVat(line().SProd, ndsRate())); }}});
-    const auto total = [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return t;
-    };
+    AddLineTable(
+        GoodsColumns(QStringLiteral("Наименование"),
+                     {{QStringLiteral("Цена без НДС"), 24, [this] { return prod(NetOfVat(line().PROD, ndsRate())); }},
+                      {QStringLiteral("Сумма без НДС"), 26, [this] { return sum(NetOfVat(line().SProd, ndsRate())); }}}));
     const qreal x = m_columnLeft[4], w = m_columnWidth[4];
-    AddTotals(m_report, x, QStringLiteral("Итого без НДС"), {{x, w, [=, this] { return prod(NetOfVat(total(), ndsRate())); }}});
+    AddTotals(QStringLiteral("Итого без НДС"), {{4, [this] { return prod(NetOfVat(linesTotal(), ndsRate())); }}});
     band::Band& vat = m_report.addBand(Kind::Summary, 6);
     vat.field(QRectF(0, 0, x - 1, 6), [this] { return QStringLiteral("НДС (") + VatRateText(ndsRate()) + QStringLiteral("%)"); })
         .align(Qt::AlignRight | Qt::AlignVCenter)
         .strong();
-    vat.field(QRectF(x, 0, w, 6), [=, this] { return prod(VatOf(total(), ndsRate())); })
+    vat.field(QRectF(x, 0, w, 6), [this] { return prod(VatOf(linesTotal(), ndsRate())); })
         .boxed()
         .align(Qt::AlignRight | Qt::AlignVCenter)
         .strong();
-    AddTotals(m_report, x, QStringLiteral("Итого с НДС"), {{x, w, [=, this] { return prod(total()); }}});
+    AddTotals(QStringLiteral("Итого с НДС"), {{4, [this] { return prod(linesTotal()); }}});
     BuildSignatures();
     AddPageNumbers();
 }
@@ -194,12 +180,7 @@ void TqrepOrder::Build()
                   {QStringLiteral("Получил"), 18, [this] { return kol(line().KOL2); }},
                   {QStringLiteral("Прод. цена"), 22, [this] { return prod(line().PROD); }},
                   {QStringLiteral("Сумма"), 24, [this] { return sum(line().SProd); }}});
-    AddTotals(m_report, m_columnLeft[5], QStringLiteral("Итого"), {{m_columnLeft[5], m_columnWidth[5], [this] {
-                                                                        Money t;
-                                                                        for (const TOperLine& l : lines())
-                                                                            t += l.SProd;
-                                                                        return prod(t);
-                                                                    }}});
+    AddTotals(QStringLiteral("Итого"), {{5, [this] { return prod(linesTotal()); }}});
     AddPageNumbers();
 }
 
@@ -216,20 +197,7 @@ void TqrepProduction_AdmissionAfter::Build()
     AddTitle(m_report, [this] { return QStringLiteral("Произведено № %1 от %2").arg(oper("NUM"), operDate("DAT1")); });
     band::Band& note = m_report.addBand(Kind::Title, 6);
     note.field(QRectF(0, 0, 0, 5), [this] { return comment(); }).stretching().align(Qt::AlignLeft | Qt::AlignTop);
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    AddLineTable({{QStringLiteral("Наименование изделия"), 0, [this] { return line().LNAM; }, left},
-                  {QStringLiteral("Ед. изм."), 14, [this] { return line().EI; }, left},
-                  {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
-                  {QStringLiteral("Закупочная цена"), 26, [this] { return uch(line().PROD); }},
-                  {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
-    AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"), {{m_columnLeft[4], m_columnWidth[4], [this] {
-                                                                        Money t;
-                                                                        for (const TOperLine& l : lines())
-                                                                            t += l.SProd;
-                                                                        return sum(t);
-                                                                    }}});
-    BuildSignatures();
-    AddPageNumbers();
+    BuildCostLines(QStringLiteral("Наименование изделия"));
 }
 
 QString TqrepProduction_WriteOffOfGoods::LinesStatement() const
@@ -249,20 +217,7 @@ void TqrepProduction_WriteOffOfGoods::Build()
 {
     AddTitle(m_report,
              [this] { return QStringLiteral("Списание сырья на производство № %1 от %2").arg(oper("NUM"), operDate("DAT1")); });
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    AddLineTable({{QStringLiteral("Наименование сырья, комплектующих"), 0, [this] { return line().LNAM; }, left},
-                  {QStringLiteral("Ед. изм."), 14, [this] { return line().EI; }, left},
-                  {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
-                  {QStringLiteral("Закупочная цена"), 26, [this] { return uch(line().PROD); }},
-                  {QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
-    AddTotals(m_report, m_columnLeft[4], QStringLiteral("Итого"), {{m_columnLeft[4], m_columnWidth[4], [this] {
-                                                                        Money t;
-                                                                        for (const TOperLine& l : lines())
-                                                                            t += l.SProd;
-                                                                        return sum(t);
-                                                                    }}});
-    BuildSignatures();
-    AddPageNumbers();
+    BuildCostLines(QStringLiteral("Наименование сырья, комплектующих"));
 }
 
 // --- Stocktaking list ----------------------------------------------------
@@ -379,22 +334,14 @@ void TqrepCashier_ru::Build()
                   {ua ? QStringLiteral("Кількість") : QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
                   {ua ? QStringLiteral("Ціна") : QStringLiteral("Цена"), 24, [this] { return prod(line().PROD); }},
                   {ua ? QStringLiteral("Сума") : QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
-    const auto total = [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return t;
-    };
-    const qreal x = m_columnLeft[4], w = m_columnWidth[4];
-    AddTotals(m_report, x, ua ? QStringLiteral("Всього") : QStringLiteral("Всего"),
-              {{x, w, [=, this] { return prod(total()); }}});
-    AddTotals(m_report, x, ua ? QStringLiteral("В т.ч. ПДВ") : QStringLiteral("В т.ч. НДС"),
-              {{x, w, [=, this] { return prod(VatOf(total(), ndsRate())); }}});
+    AddTotals(ua ? QStringLiteral("Всього") : QStringLiteral("Всего"), {{4, [this] { return prod(linesTotal()); }}});
+    AddTotals(ua ? QStringLiteral("В т.ч. ПДВ") : QStringLiteral("В т.ч. НДС"),
+              {{4, [this] { return prod(VatOf(linesTotal(), ndsRate())); }}});
     band::Band& words = m_report.addBand(Kind::Summary, 20);
     words.text(QRectF(0, 2, 32, 5), ua ? QStringLiteral("Сума прописом") : QStringLiteral("Сумма прописью"))
         .strong()
         .align(Qt::AlignLeft | Qt::AlignTop);
-    words.field(QRectF(32, 2, 158, 5), [=, this] { return TotalInWords(total(), currency(), ua); })
+    words.field(QRectF(32, 2, 158, 5), [this, ua] { return TotalInWords(linesTotal(), currency(), ua); })
         .stretching()
         .align(Qt::AlignLeft | Qt::AlignTop);
     words.text(QRectF(100, 12, 20, 5), ua ? QStringLiteral("Підпис") : QStringLiteral("Подпись"));
@@ -406,9 +353,7 @@ void TqrepCashier_ru::Build()
 
 Money TqrepCashier_ru_76::received() const
 {
-    Money total;
-    for (const TOperLine& l : lines())
-        total += l.SProd;
+    const Money total = linesTotal();
     const QString text = ReadListValue(m_request.params, QStringLiteral("Наличными")).trimmed();
     bool ok = false;
     const Money cash = Money::parse(text, &ok);
@@ -449,19 +394,13 @@ void TqrepCashier_ru_76::Build()
     amounts.text(QRectF(35, 0, 3, 4), QStringLiteral("=")).align(Qt::AlignCenter);
     amounts.field(QRectF(38, 0, 22, 4), [this] { return sum(line().SProd); }).align(right);
 
-    const auto total = [this] {
-        Money t;
-        for (const TOperLine& l : lines())
-            t += l.SProd;
-        return t;
-    };
     band::Band& summary = m_report.addBand(Kind::Summary, 22);
     summary.text(QRectF(0, 1, 25, 7), QStringLiteral("ИТОГО")).size(12).strong().align(left);
-    summary.field(QRectF(25, 1, 35, 7), [=, this] { return prod(total()); }).size(12).strong().align(right);
+    summary.field(QRectF(25, 1, 35, 7), [this] { return prod(linesTotal()); }).size(12).strong().align(right);
     summary.text(QRectF(0, 8, 30, 4), QStringLiteral("Наличными")).align(left);
     summary.field(QRectF(30, 8, 30, 4), [this] { return prod(received()); }).align(right);
     summary.text(QRectF(0, 12, 30, 4), QStringLiteral("Сдача")).align(left);
-    summary.field(QRectF(30, 12, 30, 4), [=, this] { return prod(received() - total()); }).align(right);
+    summary.field(QRectF(30, 12, 30, 4), [this] { return prod(received() - linesTotal()); }).align(right);
     summary.text(QRectF(0, 17, w, 4), stars).align(Qt::AlignCenter);
 }
 

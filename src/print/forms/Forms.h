@@ -42,6 +42,12 @@ protected:
     void Build() override;
     void BuildHeader();
     void BuildSignatures();
+    // The goods name (under the caption given), unit and quantity columns,
+    // followed by the columns given.
+    std::vector<Column> GoodsColumns(const QString& nameCaption, const std::vector<Column>& more) const;
+    // The production forms' lines at cost price, their total, the signatures
+    // and the page numbers.
+    void BuildCostLines(const QString& goodsCaption);
 };
 
 // "Расходная накладная с НДС".

@@ -164,6 +164,14 @@ const TOperLine& TqrepOper::line() const
     return m_row >= 0 && m_row < int(m_lines.size()) ? m_lines[std::size_t(m_row)] : empty;
 }
 
+Money TqrepOper::linesTotal(Money TOperLine::*column) const
+{
+    Money total;
+    for (const TOperLine& l : m_lines)
+        total += l.*column;
+    return total;
+}
+
 void TqrepOper::ApplyFormats()
 {
     const StoreOptions options = StoreOptions::Snapshot(m_dm);
@@ -310,6 +318,20 @@ band::Band& TqrepOper::AddLineTable(const std::vector<Column>& columns, qreal wi
         x += w;
     }
     return detail;
+}
+
+band::Band& TqrepOper::AddTotals(const QString& label,
+                                 const std::vector<std::pair<std::size_t, std::function<QString()>>>& totals)
+{
+    band::Band& summary = m_report.addBand(band::Kind::Summary, 6);
+    const qreal labelRight = totals.empty() ? 0 : m_columnLeft.at(totals.front().first);
+    summary.text(QRectF(0, 0, labelRight - 1, 6), label).align(Qt::AlignRight | Qt::AlignVCenter).strong();
+    for (const auto& [column, value] : totals)
+        summary.field(QRectF(m_columnLeft.at(column), 0, m_columnWidth.at(column), 6), value)
+            .boxed()
+            .align(Qt::AlignRight | Qt::AlignVCenter)
+            .strong();
+    return summary;
 }
 
 // --- TqrepMemoryStreamReport ---------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -86,6 +87,8 @@ public:
     void PrintDocument(const TDocInfoOper& request, bool direct);
 
     const std::vector<TOperLine>& lines() const { return m_lines; }
+    // The sum of one money column over all lines (the sales sums by default).
+    Money linesTotal(Money TOperLine::*column = &TOperLine::SProd) const;
     // The line the detail band prints.
     const TOperLine& line() const;
 
@@ -119,6 +122,9 @@ protected:
         Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
     };
     band::Band& AddLineTable(const std::vector<Column>& columns, qreal width = 0);
+    // A summary line under the last line table: the label right-aligned up
+    // to the first column given, then each value boxed under its column.
+    band::Band& AddTotals(const QString& label, const std::vector<std::pair<std::size_t, std::function<QString()>>>& totals);
     // Left edges of the columns of the last line table (after the number).
     std::vector<qreal> m_columnLeft;
     std::vector<qreal> m_columnWidth;

@@ -1,6 +1,6 @@
 // The new-store dialog offscreen, and creating a store through it.
-#include "Store/InputDBDefs.h"
-#include "Store/StoreCreationUi.h"
+#include "StoreAdmin/InputDBDefs.h"
+#include "StoreAdmin/StoreCreationUi.h"
 
 #include "core/ScriptedMessages.h"
 #include "db/fb/Database.h"

@@ -4,9 +4,9 @@
 // journal period, the hidden keys and the shutdown sequence.
 #include "tst_mainwindow_support.h"
 
-#include "Store/SQLExec.h"
-#include "Store/SQLMonitor.h"
-#include "Store/StoreCheckWindow.h"
+#include "SqlConsole/SQLExec.h"
+#include "SqlConsole/SQLMonitor.h"
+#include "StoreAdmin/StoreCheckWindow.h"
 #include "widgets/BackgroundRead.h"
 #include "core/UserError.h"
 #include "options/StoreOptions.h"

@@ -4,9 +4,9 @@
 // wheel as arrow keys in lists.
 #include "tst_mainwindow_support.h"
 
-#include "Store/AboutNew.h"
-#include "Store/FirstStart.h"
-#include "Store/Help.h"
+#include "Shell/AboutNew.h"
+#include "Shell/FirstStart.h"
+#include "Shell/Help.h"
 
 #include <QAction>
 #include <QCheckBox>

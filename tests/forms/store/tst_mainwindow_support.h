@@ -3,8 +3,8 @@
 // A new store opened by a store data module in a temporary program folder,
 // with the main window built over it, for the main window tests. The running
 // copies live in a folder of the test's own; the clock stands still.
-#include "Store/Main.h"
-#include "Store/RunningCopies.h"
+#include "Shell/Main.h"
+#include "Shell/RunningCopies.h"
 
 #include "core/Clock.h"
 #include "core/ValueList.h"

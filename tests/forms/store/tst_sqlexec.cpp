@@ -1,8 +1,8 @@
 // The SQL console on a real store: the caret panel, scripts run from the editor
 // with their effect, rollback and messages, RunScript with and without running
 // at once, and loading and saving script files.
-#include "Store/SQLExec.h"
-#include "Store/SqlTraceHub.h"
+#include "SqlConsole/SQLExec.h"
+#include "SqlConsole/SqlTraceHub.h"
 
 #include "core/ScriptedMessages.h"
 #include "database/ScriptRunner.h"

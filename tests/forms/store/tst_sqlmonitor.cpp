@@ -2,8 +2,8 @@
 // transaction, connect and error of its own connection, never a parameter
 // value, a blob's content or a connection parameter; several monitors at once,
 // and monitors that close or go away in between.
-#include "Store/SQLMonitor.h"
-#include "Store/SqlTraceHub.h"
+#include "SqlConsole/SQLMonitor.h"
+#include "SqlConsole/SqlTraceHub.h"
 
 #include "core/Clock.h"
 #include "db/fb/Database.h"

@@ -3,8 +3,8 @@
 // selection by window, number and management option, and the logon.
 #include "tst_startup_support.h"
 
-#include "Store/Splash.h"
-#include "Store/UserLogon.h"
+#include "Shell/Splash.h"
+#include "Users/UserLogon.h"
 #include "core/Version.h"
 #include "platform/ProgramRoot.h"
 #include "database/BackupCopies.h"

@@ -1,7 +1,7 @@
 // The start-up in master and client mode through a private Firebird server.
 #include "tst_startup_support.h"
 
-#include "Store/Splash.h"
+#include "Shell/Splash.h"
 #include "db/DataStoreProto.h"
 #include "db/Master.h"
 #include "support/ServerSuite.h"

@@ -4,11 +4,10 @@
 // test wants them, the master list read and written directly, and the seams of
 // the start-up put back as they were after each test.
 
-#include "Store/ImportDB.h"
-#include "support/ExecStatements.h"
-#include "Store/RunningCopies.h"
-#include "Store/SelectStore.h"
-#include "Store/Session.h"
+#include "Shell/RunningCopies.h"
+#include "Shell/Session.h"
+#include "StoreAdmin/ImportDB.h"
+#include "StoreAdmin/SelectStore.h"
 #include "core/Clock.h"
 #include "core/ScriptedMessages.h"
 #include "database/Upgrade.h"
@@ -17,6 +16,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
+#include "support/ExecStatements.h"
 #include "support/NewStore.h"
 #include "support/TempRoot.h"
 

@@ -1,6 +1,6 @@
 // The program update dialog offscreen: its texts, the help topic, and the
 // button that upgrades every registered store.
-#include "Store/Update.h"
+#include "StoreAdmin/Update.h"
 
 #include "core/ScriptedMessages.h"
 #include "database/tst_upgrade_support.h"

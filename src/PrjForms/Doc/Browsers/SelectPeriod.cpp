@@ -2,6 +2,7 @@
 
 #include "core/DateFormat.h"
 #include "widgets/SharedDialogs.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -59,15 +60,7 @@ TfrmSelectPeriod::TfrmSelectPeriod(QWidget* owner) : TfrmFormUseWndParent(owner)
     grid->addWidget(edtEnd);
     layout->addWidget(grpbxPeriod);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, btnOk, btnCancel);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmSelectPeriod::TryAccept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

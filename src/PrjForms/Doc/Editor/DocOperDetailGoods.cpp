@@ -89,6 +89,26 @@ void TfrmDocOperDetailGoods::AddGoodsMenu()
     connect(mnitGridAddFromGroup, &QAction::triggered, mnitAddFromGroup, &QAction::trigger);
 }
 
+void TfrmDocOperDetailGoods::AddImportMenu(int helpContext, trade::ExchangeKind kind,
+                                           trade::ReceivedLinePricing (*pricing)(TdtmdlDataStoreProto& dm),
+                                           std::function<void()> fromFile)
+{
+    actImport = AddCommand(QStringLiteral("Импорт"), QString(), helpContext);
+    ppmnImport = new QMenu(this);
+    mnitImportSpreadsheet
+        = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
+    mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
+    mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
+    mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
+    const QList<std::pair<QAction*, int>> buffers{{mnitImportLocal, 0}, {mnitImportFtp, 1}, {mnitImportFlash, 2}};
+    for (const auto& [item, transport] : buffers)
+        connect(item, &QAction::triggered, this, [this, kind, pricing, transport] {
+            RunCommand([this, kind, pricing, transport] { ImportFromExchange(kind, transport, pricing(dataModule())); });
+        });
+    connect(actImport, &QAction::triggered, this, [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
+    connect(mnitImportSpreadsheet, &QAction::triggered, this, [this, fromFile = std::move(fromFile)] { RunCommand(fromFile); });
+}
+
 void TfrmDocOperDetailGoods::InitEditor()
 {
     TfrmDocOperDetail::InitEditor();

@@ -2,6 +2,8 @@
 
 #include "Doc/Editor/DocOperDetail.h"
 
+#include <functional>
+
 class QGroupBox;
 class QLineEdit;
 
@@ -52,6 +54,14 @@ public:
     QAction* mnitGridAddByCode = nullptr;
     QAction* mnitGridAddFromGroup = nullptr;
 
+    // "Импорт" and its menu, in the kinds that import (incoming goods, requests).
+    QAction* actImport = nullptr;
+    QMenu* ppmnImport = nullptr;
+    QAction* mnitImportSpreadsheet = nullptr;
+    QAction* mnitImportLocal = nullptr;
+    QAction* mnitImportFtp = nullptr;
+    QAction* mnitImportFlash = nullptr;
+
 protected:
     // A group box with one line edit in the header.
     QLineEdit* AddHeaderGroup(const QString& caption, QGroupBox*& group, const QString& objectName);
@@ -60,6 +70,12 @@ protected:
     // The "Добавить" button with its menu (hidden, items disabled) and the
     // hidden grid items; the kind connects the items.
     void AddGoodsMenu();
+    // The "Импорт" button with its menu: the spreadsheet item runs fromFile;
+    // the items of the three exchange buffers (local folder, FTP, USB drive)
+    // import a document of the kind, its lines priced as pricing says for
+    // the store at that moment.
+    void AddImportMenu(int helpContext, trade::ExchangeKind kind, trade::ReceivedLinePricing (*pricing)(TdtmdlDataStoreProto& dm),
+                       std::function<void()> fromFile);
     // After lines were added: the lines grid on the last line, with the focus.
     void GoToLastLine();
     bool eventFilter(QObject* watched, QEvent* event) override;

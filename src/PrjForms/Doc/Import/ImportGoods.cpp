@@ -6,6 +6,7 @@
 #include "options/StoreOptions.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
 #include "widgets/ErrorMessage.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,15 +80,7 @@ TfrmImportGoods::TfrmImportGoods(TdtmdlDataStoreProto& dm, QWidget* owner) : Tfr
     dinGoods->setObjectName(QStringLiteral("dinGoods"));
     layout->addWidget(dinGoods, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, btnOk, btnCancel);
 
     auto* chooseAction = new QAction(QStringLiteral("Выбрать внутренний товар"), this);
     chooseAction->setShortcut(Qt::Key_F2);

@@ -12,6 +12,7 @@
 #include "widgets/ErrorMessage.h"
 #include "widgets/FormKeys.h"
 #include "widgets/RadioGroupSelect.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -134,15 +135,9 @@ TfrmSpreadsheetImport::TfrmSpreadsheetImport(TdtmdlDataStoreProto& dm, QWidget* 
     chkRemove->setObjectName(QStringLiteral("chkRemove"));
     layout->addWidget(chkRemove);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnProcess = new QPushButton(QStringLiteral("Обработать"), this);
-    btnProcess->setObjectName(QStringLiteral("btnProcess"));
-    btnExit = new QPushButton(QStringLiteral("Выход"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    buttons->addWidget(btnProcess);
-    buttons->addWidget(btnExit);
-    layout->addLayout(buttons);
+    AddButtonRow(this, layout,
+                 {{&btnProcess, QStringLiteral("Обработать"), QStringLiteral("btnProcess")},
+                  {&btnExit, QStringLiteral("Выход"), QStringLiteral("btnExit")}});
     new TFormKeys(this, btnProcess, btnExit);
 
     connect(btnProcess, &QPushButton::clicked, this, [this] {
@@ -170,6 +165,13 @@ QLineEdit* TfrmSpreadsheetImport::AddColumnField(const QString& caption, const Q
     edit->setMaximumWidth(220);
     m_fields->addRow(caption, edit);
     return edit;
+}
+
+void TfrmSpreadsheetImport::AddGoodsColumnFields()
+{
+    edtName = AddColumnField(QStringLiteral("* Наименование товара"), QStringLiteral("edtName"));
+    edtUnit = AddColumnField(QStringLiteral("Единица измерения"), QStringLiteral("edtUnit"));
+    edtQuantity = AddColumnField(QStringLiteral("* Количество"), QStringLiteral("edtQuantity"));
 }
 
 void TfrmSpreadsheetImport::SetFile(int partner, const QString& partnerName, const QString& fileName, ImportProgram program)

@@ -93,6 +93,10 @@ public:
     QCheckBox* chkRemove = nullptr;
     QPushButton* btnProcess = nullptr;
     QPushButton* btnExit = nullptr;
+    // The column fields every import has (AddGoodsColumnFields).
+    QLineEdit* edtName = nullptr;
+    QLineEdit* edtUnit = nullptr;
+    QLineEdit* edtQuantity = nullptr;
 
     void done(int result) override;
 
@@ -101,6 +105,8 @@ protected:
     void SetFile(int partner, const QString& partnerName, const QString& fileName, ImportProgram program);
     // A column field with its caption, in the fields' form.
     QLineEdit* AddColumnField(const QString& caption, const QString& name);
+    // The fields of the goods' name, unit and quantity columns.
+    void AddGoodsColumnFields();
     // Writes the columns typed into the partner's value list.
     virtual void SaveColumns() = 0;
     // The warning of columns that cannot be read.

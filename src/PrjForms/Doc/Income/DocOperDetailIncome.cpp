@@ -68,27 +68,10 @@ TfrmDocOperDetailIncome::TfrmDocOperDetailIncome(TdtmdlDataStoreProto& dm, QWidg
     BindHeaderEdit(edtDat2, QStringLiteral("DAT2"), true);
     AddPaymentAndCommentGroups();
 
-    actImport = AddCommand(QStringLiteral("Импорт"), QString(), 0);
-    ppmnImport = new QMenu(this);
-    mnitImportSpreadsheet
-        = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
-    mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
-    mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
-    mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
-    const QList<std::pair<QAction*, int>> buffers{{mnitImportLocal, 0}, {mnitImportFtp, 1}, {mnitImportFlash, 2}};
-    for (const auto& [item, transport] : buffers)
-        connect(item, &QAction::triggered, this, [this, transport] {
-            RunCommand([this, transport] {
-                ImportFromExchange(trade::ExchangeKind::Waybill, transport, trade::IncomePricing(dataModule()));
-            });
-        });
-    connect(actImport, &QAction::triggered, this, [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
-    connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] {
-        RunCommand([this] {
-            SaveDocument();
-            edtNum->setFocus();
-            ImportWaybill(*this);
-        });
+    AddImportMenu(0, trade::ExchangeKind::Waybill, &trade::IncomePricing, [this] {
+        SaveDocument();
+        edtNum->setFocus();
+        ImportWaybill(*this);
     });
 
     AddGoodsMenu();

@@ -46,13 +46,6 @@ public:
     QGroupBox* grpDat2 = nullptr;
     QLineEdit* edtDat2 = nullptr;
 
-    QAction* actImport = nullptr;
-    QMenu* ppmnImport = nullptr;
-    QAction* mnitImportSpreadsheet = nullptr;
-    QAction* mnitImportLocal = nullptr;
-    QAction* mnitImportFtp = nullptr;
-    QAction* mnitImportFlash = nullptr;
-
 private:
     void PriceChanged(Field& field);
 };

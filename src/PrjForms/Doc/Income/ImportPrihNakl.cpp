@@ -35,9 +35,7 @@ TfrmImportPrihNakl::TfrmImportPrihNakl(TdtmdlDataStoreProto& dm, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmImportPrihNakl"));
     setWindowTitle(QStringLiteral("Импорт накладной"));
-    edtName = AddColumnField(QStringLiteral("* Наименование товара"), QStringLiteral("edtName"));
-    edtUnit = AddColumnField(QStringLiteral("Единица измерения"), QStringLiteral("edtUnit"));
-    edtQuantity = AddColumnField(QStringLiteral("* Количество"), QStringLiteral("edtQuantity"));
+    AddGoodsColumnFields();
     edtPrice = AddColumnField(QStringLiteral("* Закупочная цена"), QStringLiteral("edtPrice"));
     edtSalePrice = AddColumnField(QStringLiteral("Рекомендуемая продажная цена"), QStringLiteral("edtSalePrice"));
     edtCode = AddColumnField(QStringLiteral("Код товара"), QStringLiteral("edtCode"));

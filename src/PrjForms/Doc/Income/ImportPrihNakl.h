@@ -33,9 +33,6 @@ public:
     // The cells of the last reading whose price was no number.
     const QList<sheets::NoNumberCell>& noNumberCells() const { return m_noNumber; }
 
-    QLineEdit* edtName = nullptr;
-    QLineEdit* edtUnit = nullptr;
-    QLineEdit* edtQuantity = nullptr;
     QLineEdit* edtPrice = nullptr;
     QLineEdit* edtSalePrice = nullptr;
     QLineEdit* edtCode = nullptr;

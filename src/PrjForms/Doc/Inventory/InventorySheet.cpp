@@ -12,8 +12,7 @@ void FillInventorySheet(sheets::Spreadsheet& book, const InventorySheetData& dat
     book.SetText(0, 1, QStringLiteral("Список товара для переучета № %1 от %2").arg(data.number, DateText(data.date)));
     book.SetText(1, 1, data.comment);
 
-    CellStyle boxed;
-    boxed.borders = CellStyle::All;
+    const CellStyle boxed = CellStyle::Boxed();
     CellStyle heading = boxed;
     heading.medium = CellStyle::Top | CellStyle::Bottom;
     const int headingStyle = book.AddStyle(heading);
@@ -22,12 +21,8 @@ void FillInventorySheet(sheets::Spreadsheet& book, const InventorySheetData& dat
     CellStyle headingLast = heading;
     headingLast.medium |= CellStyle::Right;
     const int textStyle = book.AddStyle(boxed);
-    CellStyle number = boxed;
-    number.numberFormat = QStringLiteral("0.####");
-    const int numberStyle = book.AddStyle(number);
-    CellStyle code = boxed;
-    code.numberFormat = QStringLiteral("@");
-    const int codeStyle = book.AddStyle(code);
+    const int numberStyle = book.AddStyle(CellStyle::Boxed(QStringLiteral("0.####")));
+    const int codeStyle = book.AddStyle(CellStyle::Boxed(QStringLiteral("@")));
 
     // Columns: №, goods, [code], book quantity (empty in Calc without
     // quantities), counted quantity.

@@ -30,22 +30,15 @@ void FillIssueSheet(sheets::Spreadsheet& book, const IssueSheetData& data)
         titles << QStringLiteral("Код товара");
     titles << QStringLiteral("Кол-во") << (calc ? QStringLiteral("Прод.цена") : QStringLiteral("Прод. цена"))
            << QStringLiteral("Сумма");
-    CellStyle boxed;
-    boxed.borders = CellStyle::All;
+    const CellStyle boxed = CellStyle::Boxed();
     CellStyle title = boxed;
     title.bold = true;
     title.align = CellStyle::Align::Center;
     const int titleStyle = book.AddStyle(title);
     const int textStyle = book.AddStyle(boxed);
-    CellStyle number = boxed;
-    number.numberFormat = QStringLiteral("0.####");
-    const int numberStyle = book.AddStyle(number);
-    CellStyle money = boxed;
-    money.numberFormat = QStringLiteral("#0.00");
-    const int moneyStyle = book.AddStyle(money);
-    CellStyle code = boxed;
-    code.numberFormat = QStringLiteral("@");
-    const int codeStyle = book.AddStyle(code);
+    const int numberStyle = book.AddStyle(CellStyle::Boxed(QStringLiteral("0.####")));
+    const int moneyStyle = book.AddStyle(CellStyle::Boxed(QStringLiteral("#0.00")));
+    const int codeStyle = book.AddStyle(CellStyle::Boxed(QStringLiteral("@")));
 
     const int titleRow = 4 + shift;
     for (int c = 0; c < titles.size(); ++c)

@@ -71,22 +71,7 @@ TfrmDocOrder::TfrmDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmDocOp
         = AddCommand(QStringLiteral("В архив"), QStringLiteral("Окончательно исключить заявку из дальнейшей обработки"), 5082);
     connect(actArchive, &QAction::triggered, this, [this] { RunCommand([this] { PutIntoArchive(); }); });
 
-    actImport = AddCommand(QStringLiteral("Импорт"), QString(), 5013);
-    ppmnImport = new QMenu(this);
-    mnitImportSpreadsheet
-        = ppmnImport->addAction(QStringLiteral("Импортировать из файла Microsoft Excel или OpenOffice.org Calc"));
-    mnitImportLocal = ppmnImport->addAction(QStringLiteral("Импортировать из локального буфера обмена"));
-    mnitImportFtp = ppmnImport->addAction(QStringLiteral("Импортировать из FTP буфера обмена"));
-    mnitImportFlash = ppmnImport->addAction(QStringLiteral("Импортировать из буфера обмена на USB-флеш-накопителе"));
-    const QList<std::pair<QAction*, int>> buffers{{mnitImportLocal, 0}, {mnitImportFtp, 1}, {mnitImportFlash, 2}};
-    for (const auto& [item, transport] : buffers)
-        connect(item, &QAction::triggered, this, [this, transport] {
-            RunCommand([this, transport] {
-                ImportFromExchange(trade::ExchangeKind::Order, transport, trade::RequestPricing(dataModule()));
-            });
-        });
-    connect(actImport, &QAction::triggered, this, [this] { PopupUnder(ppmnImport, tlbarCommands->widgetForAction(actImport)); });
-    connect(mnitImportSpreadsheet, &QAction::triggered, this, [this] { RunCommand([this] { ImportFromSpreadsheet(); }); });
+    AddImportMenu(5013, trade::ExchangeKind::Order, &trade::RequestPricing, [this] { ImportFromSpreadsheet(); });
 
     frmDetailMain->ppmnDetail->addSeparator();
     mnitToggleLine = frmDetailMain->ppmnDetail->addAction(QStringLiteral("Закрыть / открыть позицию"));

@@ -67,12 +67,6 @@ public:
 
     QAction* actPostpone = nullptr; // "Отложить" / "Продолжить"
     QAction* actArchive = nullptr; // "В архив"
-    QAction* actImport = nullptr; // "Импорт"
-    QMenu* ppmnImport = nullptr;
-    QAction* mnitImportSpreadsheet = nullptr;
-    QAction* mnitImportLocal = nullptr;
-    QAction* mnitImportFtp = nullptr;
-    QAction* mnitImportFlash = nullptr;
     QAction* mnitToggleLine = nullptr; // "Закрыть / открыть позицию" (F3)
 
 protected:

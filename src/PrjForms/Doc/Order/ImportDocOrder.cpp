@@ -20,9 +20,7 @@ TfrmImportDocOrder::TfrmImportDocOrder(TdtmdlDataStoreProto& dm, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmImportDocOrder"));
     setWindowTitle(QStringLiteral("Импорт заявки от покупателя"));
-    edtName = AddColumnField(QStringLiteral("* Наименование товара"), QStringLiteral("edtName"));
-    edtUnit = AddColumnField(QStringLiteral("Единица измерения"), QStringLiteral("edtUnit"));
-    edtQuantity = AddColumnField(QStringLiteral("* Количество"), QStringLiteral("edtQuantity"));
+    AddGoodsColumnFields();
     chkImportPrice = new QCheckBox(QStringLiteral("Импортировать отпускную цену"), this);
     chkImportPrice->setObjectName(QStringLiteral("chkImportPrice"));
     m_fields->addRow(QString(), chkImportPrice);

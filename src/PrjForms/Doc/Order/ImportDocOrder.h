@@ -31,9 +31,6 @@ public:
     // The lines chosen, with whether their prices are the file's.
     std::function<void(const QList<TImportedRequestLine>& lines, bool importPrice)> OnLines;
 
-    QLineEdit* edtName = nullptr;
-    QLineEdit* edtUnit = nullptr;
-    QLineEdit* edtQuantity = nullptr;
     QLabel* lblPrice = nullptr;
     QLineEdit* edtPrice = nullptr;
     QCheckBox* chkImportPrice = nullptr;

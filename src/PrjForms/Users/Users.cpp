@@ -1,6 +1,6 @@
-#include "Store/Users.h"
+#include "Users/Users.h"
 
-#include "Store/EnterPassword.h"
+#include "Users/EnterPassword.h"
 #include "core/Messages.h"
 #include "core/ValueList.h"
 #include "db/DataStoreProto.h"

@@ -1,4 +1,4 @@
-#include "Store/SQLExec.h"
+#include "SqlConsole/SQLExec.h"
 
 #include "core/Messages.h"
 #include "core/UserError.h"

@@ -1,4 +1,4 @@
-#include "Store/InputDBDefs.h"
+#include "StoreAdmin/InputDBDefs.h"
 
 #include "db/MasterDatabase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Store/MainProto.h"
+#include "Shell/MainProto.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Store/StoreCreationUi.h"
+#include "StoreAdmin/StoreCreationUi.h"
 
-#include "Store/InputDBDefs.h"
+#include "StoreAdmin/InputDBDefs.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "database/ScriptRunner.h"

@@ -1,4 +1,4 @@
-#include "Store/Splash.h"
+#include "Shell/Splash.h"
 
 #include "core/Version.h"
 #include "platform/ProgramRoot.h"

@@ -1,4 +1,4 @@
-#include "Store/Update.h"
+#include "StoreAdmin/Update.h"
 
 #include "core/Messages.h"
 #include "core/UserError.h"

@@ -1,4 +1,4 @@
-#include "Store/RunningCopies.h"
+#include "Shell/RunningCopies.h"
 
 #include <QCoreApplication>
 #include <QProcess>

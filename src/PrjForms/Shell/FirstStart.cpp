@@ -1,6 +1,6 @@
-#include "Store/FirstStart.h"
+#include "Shell/FirstStart.h"
 
-#include "Store/Help.h"
+#include "Shell/Help.h"
 #include "db/DataStoreProto.h"
 #include "platform/SettingsFile.h"
 

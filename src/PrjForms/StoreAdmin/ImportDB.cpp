@@ -1,4 +1,4 @@
-#include "Store/ImportDB.h"
+#include "StoreAdmin/ImportDB.h"
 
 #include "core/ErrorText.h"
 #include "core/Messages.h"

@@ -1,4 +1,4 @@
-#include "Store/StoreCheckWindow.h"
+#include "StoreAdmin/StoreCheckWindow.h"
 
 #include "db/fb/Database.h"
 #include "widgets/BackgroundRead.h"

@@ -1,4 +1,4 @@
-#include "Store/UserLogon.h"
+#include "Users/UserLogon.h"
 
 #include "core/Messages.h"
 #include "db/DataStoreProto.h"

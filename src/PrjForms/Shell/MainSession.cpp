@@ -1,8 +1,8 @@
 // The main window as the program creates it, over a session of its own.
-#include "Store/Main.h"
+#include "Shell/Main.h"
 
-#include "Store/Session.h"
-#include "Store/Splash.h"
+#include "Shell/Session.h"
+#include "Shell/Splash.h"
 #include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"

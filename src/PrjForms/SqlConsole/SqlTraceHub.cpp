@@ -1,4 +1,4 @@
-#include "Store/SqlTraceHub.h"
+#include "SqlConsole/SqlTraceHub.h"
 
 #include <QList>
 

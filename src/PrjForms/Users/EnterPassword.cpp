@@ -1,4 +1,4 @@
-#include "Store/EnterPassword.h"
+#include "Users/EnterPassword.h"
 
 #include "core/Messages.h"
 #include "passwords/PasswordHash.h"

@@ -1,4 +1,4 @@
-#include "Store/Help.h"
+#include "Shell/Help.h"
 
 #include "core/Messages.h"
 #include "platform/ProgramRoot.h"

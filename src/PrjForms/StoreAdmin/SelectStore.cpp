@@ -1,7 +1,7 @@
-#include "Store/SelectStore.h"
+#include "StoreAdmin/SelectStore.h"
 
-#include "Store/ImportDB.h"
-#include "Store/StoreCreationUi.h"
+#include "StoreAdmin/ImportDB.h"
+#include "StoreAdmin/StoreCreationUi.h"
 #include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"

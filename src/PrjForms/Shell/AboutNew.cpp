@@ -1,6 +1,6 @@
-#include "Store/AboutNew.h"
+#include "Shell/AboutNew.h"
 
-#include "Store/MainProto.h"
+#include "Shell/MainProto.h"
 #include "db/DataStoreProto.h"
 
 #include <QDesktopServices>

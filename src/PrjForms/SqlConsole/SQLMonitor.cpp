@@ -1,6 +1,6 @@
-#include "Store/SQLMonitor.h"
+#include "SqlConsole/SQLMonitor.h"
 
-#include "Store/SqlTraceHub.h"
+#include "SqlConsole/SqlTraceHub.h"
 
 #include "core/Clock.h"
 #include "db/fb/Database.h"
