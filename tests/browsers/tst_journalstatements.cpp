@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,29 @@ using Filter = TfrmDocBrowserIncome::PaymentFilter;
 QDateTime day(int y, int m, int d, bool end = false)
 {
     return QDateTime(QDate(y, m, d), end ? QTime(23, 59, 59, 999) : QTime(0, 0));
+}
+
+// Periods and filters a journal's list is compared in: short and long
+// periods, one partner, paid and unpaid documents of another, and a period
+// with no dated document.
+struct ListCase {
+    QDateTime start, end;
+    int partner;
+    Filter filter;
+};
+
+std::vector<ListCase> ListCases(int partner, int otherPartner)
+{
+    const int all = TfrmDocBrowserOper::AllPartners;
+    return {
+        {day(2024, 2, 1), day(2024, 3, 25, true), all, Filter::All},
+        {day(2023, 3, 1), day(2024, 3, 25, true), all, Filter::All},
+        {day(2020, 1, 1), day(2024, 3, 25, true), all, Filter::All},
+        {day(2022, 6, 1), day(2022, 6, 30, true), partner, Filter::All},
+        {day(2023, 1, 1), day(2023, 12, 31, true), all, Filter::Paid},
+        {day(2023, 1, 1), day(2023, 12, 31, true), otherPartner, Filter::Unpaid},
+        {day(2030, 1, 1), day(2030, 1, 31, true), all, Filter::All},
+    };
 }
 
 class JournalStatementTest : public SupplierStoreTest {
@@ -145,19 +169,8 @@ QStringList oneStatementIncome(int partner, Filter filter)
 
 TEST_F(JournalStatementTest, TheIncomingJournalListsAndTotalsWhatTheOneStatementFormDid)
 {
-    const struct {
-        QDateTime start, end;
-        int partner;
-        Filter filter;
-    } cases[] = {
-        {day(2024, 2, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
-        {day(2023, 3, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
-        {day(2020, 1, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
-        {day(2022, 6, 1), day(2022, 6, 30, true), 102, Filter::All},
-        {day(2023, 1, 1), day(2023, 12, 31, true), TfrmDocBrowserOper::AllPartners, Filter::Paid},
-        {day(2023, 1, 1), day(2023, 12, 31, true), 101, Filter::Unpaid},
-        {day(2030, 1, 1), day(2030, 1, 31, true), TfrmDocBrowserOper::AllPartners, Filter::All}, // undated only
-    };
+    // The last period holds only the undated documents.
+    const auto cases = ListCases(102, 101);
     auto page = openIncome(cases[0].start, cases[0].end);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.partner) + " "
@@ -199,19 +212,8 @@ TEST_F(JournalStatementTest, TheOutgoingJournalsListAndTotalWhatTheListingProced
                                "DECODE(MOD(:I, 4), 0, 0, 1, NULL, 2, MOD(:I, 29) * 2.25 + 0.02, 1)); "
                                "I = I + 1; END END"),
                 QStringLiteral("SET STATISTICS INDEX OPER_DAT1_PRKEY_DESC")});
-    const struct {
-        QDateTime start, end;
-        int partner;
-        Filter filter;
-    } cases[] = {
-        {day(2024, 2, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
-        {day(2023, 3, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
-        {day(2020, 1, 1), day(2024, 3, 25, true), TfrmDocBrowserOper::AllPartners, Filter::All},
-        {day(2022, 6, 1), day(2022, 6, 30, true), 202, Filter::All},
-        {day(2023, 1, 1), day(2023, 12, 31, true), TfrmDocBrowserOper::AllPartners, Filter::Paid},
-        {day(2023, 1, 1), day(2023, 12, 31, true), 201, Filter::Unpaid},
-        {day(2030, 1, 1), day(2030, 1, 31, true), TfrmDocBrowserOper::AllPartners, Filter::All}, // prepayments only
-    };
+    // The last period holds only prepayments.
+    const auto cases = ListCases(202, 201);
     std::unique_ptr<TfrmDocBrowserIssue> journals[]
         = {std::make_unique<TfrmDocBrowserIssue>(*dm), std::make_unique<TfrmDocBrowserCashier>(*dm)};
     for (auto& page : journals) {
