@@ -22,4 +22,5 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build"
 labels=$(printf '%s|' "${targets[@]}")
 # Every test carries its binary's name as a label.
-ctest --output-on-failure -j"$(nproc)" -L "^(${labels%|})$" "$@"
+# Twice as many tests as processors, as in scripts/test.sh.
+ctest --output-on-failure -j"$((2 * $(nproc)))" -L "^(${labels%|})$" "$@"

@@ -5,4 +5,6 @@ pantrix_install_packages
 pantrix_build
 export QT_QPA_PLATFORM=offscreen
 cd "$PANTRIX_BUILD"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Twice as many tests as processors: most of a test's time is spent
+# waiting for the database engine and its files, not computing.
+ctest --output-on-failure -j"$((2 * $(nproc)))" "$@"
