@@ -75,7 +75,8 @@ TEST(ScriptFuzz, DamagedScriptsEndWithTheLanguagesErrors)
     QElapsedTimer clock;
     clock.start();
     int runs = 0, failed = 0;
-    for (; runs < 400 && clock.elapsed() < 4000; ++runs) {
+    // A fixed least number of runs however slow the machine, then as many as the time allows.
+    for (; runs < 400 && (runs < 60 || clock.elapsed() < 4000); ++runs) {
         const QString script = Damage(Seeds[runs % Seeds.size()], random);
         {
             // Each script starts from an empty table, so that its own keys are free.
@@ -96,7 +97,6 @@ TEST(ScriptFuzz, DamagedScriptsEndWithTheLanguagesErrors)
     }
     db.detach();
     std::printf("Прогонов: %d, с ошибкой языка: %d\n", runs, failed);
-    EXPECT_GT(runs, 50);
     EXPECT_LT(MaxResidentKb(), 1024L * 1024);
 }
 
@@ -119,7 +119,8 @@ TEST(ScriptFuzz, DamagedCommandLinesAndArgumentsNeverCrash)
     QElapsedTimer clock;
     clock.start();
     int runs = 0;
-    for (; runs < 5000 && clock.elapsed() < 2000; ++runs) {
+    // A fixed least number of runs however slow the machine, then as many as the time allows.
+    for (; runs < 5000 && (runs < 600 || clock.elapsed() < 2000); ++runs) {
         const QString line = Damage(seeds[runs % seeds.size()], random);
         try {
             list.runLine(line);
@@ -130,7 +131,6 @@ TEST(ScriptFuzz, DamagedCommandLinesAndArgumentsNeverCrash)
         DecodeScriptText(line.toUtf8());
         calls.clear();
     }
-    EXPECT_GT(runs, 500);
 }
 
 } // namespace

@@ -111,7 +111,8 @@ TEST(DingerFuzz, LoaderSurvivesRandomAndMutatedTexts)
     QElapsedTimer clock;
     clock.start();
     int runs = 0, refused = 0;
-    for (; runs < 20000 && clock.elapsed() < 3000; ++runs) {
+    // A fixed least number of runs however slow the machine, then as many as the time allows.
+    for (; runs < 20000 && (runs < 120 || clock.elapsed() < 3000); ++runs) {
         QString text;
         if (runs % 3 == 0) {
             const int commands = rnd.bounded(40);
@@ -137,7 +138,6 @@ TEST(DingerFuzz, LoaderSurvivesRandomAndMutatedTexts)
         ASSERT_EQ(copy.SaveToText(0, 0, std::min(g.DataColCount(), 50) - 1, std::min(g.DataRowCount(), 50) - 1), again);
     }
     RecordProperty("runs", runs);
-    EXPECT_GT(runs, 100);
     EXPECT_GT(refused, 0);
     EXPECT_LT(ResidentMegabytes(), 1024);
 }

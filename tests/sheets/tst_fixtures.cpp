@@ -124,7 +124,9 @@ TEST(SheetFixtures, MutatedFilesNeverCrash)
     QElapsedTimer clock;
     clock.start();
     int runs = 0;
-    for (; runs < 400 && clock.elapsed() < 3000; ++runs) {
+    // At least 25 files however slow the machine (a sanitizer build, a busy
+    // machine), then as many as 3 seconds allow.
+    for (; runs < 400 && (runs < 25 || clock.elapsed() < 3000); ++runs) {
         const char* name = names[runs % 4];
         QFile in(SheetDataDir() + QStringLiteral("/") + QString::fromUtf8(name));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -156,7 +158,6 @@ TEST(SheetFixtures, MutatedFilesNeverCrash)
         }
         QFile::remove(path);
     }
-    EXPECT_GT(runs, 20);
     struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024); // KB: under 1 GB

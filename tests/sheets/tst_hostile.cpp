@@ -182,7 +182,8 @@ TEST(HostileSheets, MutatedPartsReZippedNeverCrash)
     QElapsedTimer clock;
     clock.start();
     int runs = 0;
-    for (; clock.elapsed() < 3000; ++runs) {
+    // At least 25 files however slow the machine, then as many as 3 seconds allow.
+    for (; runs < 25 || clock.elapsed() < 3000; ++runs) {
         const std::size_t which = std::size_t(runs) % sources.size();
         Parts parts = sources[which];
         // An XML part: the parsers' input.
@@ -221,7 +222,6 @@ TEST(HostileSheets, MutatedPartsReZippedNeverCrash)
         readAsTheWindowsDo(path);
         QFile::remove(path);
     }
-    EXPECT_GT(runs, 20);
     EXPECT_LT(peakKilobytes(), 1024L * 1024); // under 1 GB
     std::printf("Испорченных файлов: %d за %lld мс, пик памяти %ld КБ\n", runs, qint64(clock.elapsed()), peakKilobytes());
 }
