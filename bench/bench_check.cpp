@@ -62,17 +62,7 @@ double checkRun(fb::Database& db)
 
 QStringList rawStatements()
 {
-    QStringList statements = trade::StoreCheckLineStatements();
-    statements << QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS WHERE TVR IS NOT NULL GROUP BY TVR ORDER BY TVR")
-               << QStringLiteral("SELECT PRKEY, LNAM, COALESCE(USLUG, 0) FROM TVR ORDER BY PRKEY")
-               << QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER WHERE LINK1 IS NOT NULL AND LINK1 <> 0 "
-                                 "ORDER BY LINK1, PRKEY")
-               << QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
-                                 "WHERE TYP IN (1, 2) ORDER BY PRKEY")
-               << QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
-                                 "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
-                                 "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) ORDER BY P.PRKEY");
-    return statements;
+    return trade::StoreCheckStatements();
 }
 
 // Each of the check's statements alone: its plan, its time and processor time.

@@ -45,6 +45,18 @@ Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         throw std::range_error("Money::fromDouble: not a finite number");
+    // Most values are nowhere near a tie. Below a million the 15 significant
+    // digits below keep nine decimals at least, so they and the product here
+    // are within a hundred-thousandth of a unit of each other: a product more
+    // than a thousandth of a unit away from a half rounds the same way, and
+    // is rounded here without writing the digits out.
+    if (std::fabs(value) < 1e6) {
+        const double scaled = value * double(Scale);
+        const double below = std::floor(scaled);
+        const double rest = scaled - below;
+        if (std::fabs(rest - 0.5) > 1e-3)
+            return fromUnits(qint64(rest < 0.5 ? below : below + 1));
+    }
     const RoundedDecimal r = RoundDecimal(value, 4, Tie::ToEven);
     if (r.whole.size() > 15)
         throw std::range_error("Money::fromDouble: value out of range");

@@ -3,6 +3,7 @@
 #include "core/DateFormat.h"
 #include "core/Money.h"
 #include "db/fb/Database.h"
+#include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 
 namespace trade {
 
@@ -76,14 +78,45 @@ Money quantityStep(fb::Transaction& tr)
 // of each line's document: the documents of the four kinds are read once and
 // hashed, instead of looking up each line's document by its key. The
 // documents' sums need no document at all: those of other kinds are passed
-// over where the sums meet the documents.
+// over where the sums meet the documents. The engine groups by sorting, so
+// the groups come in the order of their key without a second sort by it
+// (`Cursor` stops the check should they ever not).
 const QString MovedSql
     = QStringLiteral("SELECT D.TVR + 0, SUM(CASE WHEN O.TYP IN (1, 7) THEN COALESCE(D.KOL, 0) ELSE -COALESCE(D.KOL, 0) END) "
                      "FROM DETAIL D JOIN OPER O ON O.PRKEY + 0 = D.LKOP + 0 "
-                     "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR + 0 <> 0 GROUP BY 1 ORDER BY 1");
+                     "WHERE O.TYP IN (1, 2, 7, 8) AND D.TVR IS NOT NULL AND D.TVR + 0 <> 0 GROUP BY 1");
 const QString DocumentLinesSql
     = QStringLiteral("SELECT D.LKOP + 0, SUM(ROUND(D.KOL*D.UCH, 4)), SUM(ROUND(D.KOL*D.PROD, 4)), COUNT(*) "
-                     "FROM DETAIL D WHERE D.LKOP IS NOT NULL GROUP BY 1 ORDER BY 1");
+                     "FROM DETAIL D WHERE D.LKOP IS NOT NULL GROUP BY 1");
+const QString CardsSql
+    = QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS WHERE TVR IS NOT NULL GROUP BY TVR ORDER BY TVR");
+const QString GoodsSql = QStringLiteral("SELECT PRKEY, LNAM, COALESCE(USLUG, 0) FROM TVR ORDER BY PRKEY");
+const QString PaymentsSql = QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
+                                           "WHERE LINK1 IS NOT NULL AND LINK1 <> 0 ORDER BY LINK1, PRKEY");
+// A document's number and date are read only where a difference names it:
+// the engine's turning every number into text would cost more than the rest
+// of the row.
+const QString DocumentsSql = QStringLiteral("SELECT PRKEY, TYP, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
+                                            "WHERE TYP IN (1, 2) ORDER BY PRKEY");
+// The payments are a small part of OPER: read in its stored order, each
+// looks up the document it pays.
+const QString PaymentLinksSql = QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
+                                               "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
+                                               "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
+                                               "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
+                                               "PLAN SORT (JOIN (P NATURAL, D INDEX (OPER_PK1))) ORDER BY P.PRKEY");
+// The lines of the write-offs and of the productions, found through the
+// kinds' index and the lines' index by document. Left to itself the engine
+// reads every line of the store and looks up its document: the indexes'
+// statistics are those of the day the store was created, when both tables
+// were empty.
+const QString WriteOffLinesSql
+    = QStringLiteral("SELECT D.PRKEY, D.INT1, D.TVR, D.KOL, O.NUM, O.DAT1 FROM OPER O JOIN DETAIL D ON D.LKOP = O.PRKEY "
+                     "WHERE O.TYP = 8 PLAN JOIN (O INDEX (OPER_TYPIDX), D INDEX (DETAIL_LKOPTVR))");
+const QString ProductionLinesSql
+    = QStringLiteral("SELECT D.PRKEY, D.TVR, D.KOL, O.NUM, O.DAT1 FROM OPER O JOIN DETAIL D ON D.LKOP = O.PRKEY "
+                     "WHERE O.TYP = 7 PLAN SORT (JOIN (O INDEX (OPER_TYPIDX), D INDEX (DETAIL_LKOPTVR))) "
+                     "ORDER BY O.PRKEY, D.PRKEY");
 
 // The rows of a statement without parameters, one at a time, the first
 // column read as the key the rows are sorted by.
@@ -113,8 +146,14 @@ public:
     void next()
     {
         m_end = !m_st.fetch();
-        if (!m_end)
-            m_key = m_st.value(0).toInt();
+        if (m_end)
+            return;
+        const int key = m_st.value(0).toInt();
+        // The rows are compared with the other statements' by key as they
+        // come: rows out of order would be told as differences that are none.
+        if (key < m_key)
+            throw fb::Error(QStringLiteral("Проверка базы прервана: сервер базы данных вернул строки не по порядку."));
+        m_key = key;
     }
     // Moves to the first row whose key is not below key; whether it is key.
     bool seek(int key)
@@ -127,7 +166,7 @@ public:
 private:
     fb::Statement m_st;
     bool m_end = true;
-    int m_key = 0;
+    int m_key = std::numeric_limits<int>::min();
 };
 
 // The store check's progress in thousandths: each part of the work an
@@ -194,6 +233,27 @@ private:
     QHash<int, QString> m_names;
 };
 
+// "№ 12 от 03.04.2024" of a document, read by its key where a difference
+// names it.
+class DocumentNames {
+public:
+    explicit DocumentNames(fb::Transaction& tr) : m_st(tr)
+    {
+        m_st.prepare(QStringLiteral("SELECT NUM, DAT1 FROM OPER WHERE PRKEY = :PRKEY"));
+    }
+    QString operator()(int key)
+    {
+        m_st.setParam(QStringLiteral("PRKEY"), key);
+        m_st.execute();
+        const QString name = m_st.fetch() ? documentName(m_st.row(), 0, 1) : QString();
+        m_st.closeCursor();
+        return name;
+    }
+
+private:
+    fb::Statement m_st;
+};
+
 struct Check {
     fb::Transaction& tr;
     const StoreCheckSink& found;
@@ -216,9 +276,8 @@ void checkCards(Check& c)
     c.progress.at(0);
     Cursor moved(c.tr, MovedSql);
     c.progress.at(300);
-    Cursor cards(c.tr,
-                 QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS WHERE TVR IS NOT NULL GROUP BY TVR ORDER BY TVR"));
-    Cursor goods(c.tr, QStringLiteral("SELECT PRKEY, LNAM, COALESCE(USLUG, 0) FROM TVR ORDER BY PRKEY"));
+    Cursor cards(c.tr, CardsSql);
+    Cursor goods(c.tr, GoodsSql);
     while (!moved.atEnd() || !cards.atEnd()) {
         const int key = moved.atEnd() ? cards.key() : cards.atEnd() ? moved.key() : std::min(moved.key(), cards.key());
         c.progress.key(300, 400, key, highest);
@@ -268,12 +327,9 @@ void checkDocuments(Check& c)
     // in the order entered; the documents. Each sorted by document.
     Cursor lines(c.tr, DocumentLinesSql);
     c.progress.at(700);
-    Cursor payments(c.tr,
-                    QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
-                                   "WHERE LINK1 IS NOT NULL AND LINK1 <> 0 ORDER BY LINK1, PRKEY"));
-    Cursor documents(c.tr,
-                     QStringLiteral("SELECT PRKEY, TYP, NUM, DAT1, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
-                                    "WHERE TYP IN (1, 2) ORDER BY PRKEY"));
+    Cursor payments(c.tr, PaymentsSql);
+    Cursor documents(c.tr, DocumentsSql);
+    DocumentNames names(c.tr);
     for (; !documents.atEnd(); documents.next()) {
         const int key = documents.key();
         c.progress.key(700, 900, key, highest);
@@ -297,15 +353,15 @@ void checkDocuments(Check& c)
             sale = money(lines.value(2));
             lineCount = lines.value(3).toInt();
         }
-        const Money stored = money(r[4]);
+        const Money stored = money(r[2]);
         // A cash receipt without any payment is still open: its date of
         // payment is the day it was started.
-        if (kind == 2 && r[8].toInt() == -2 && lastKey == 0 && stored == Money()) {
+        if (kind == 2 && r[6].toInt() == -2 && lastKey == 0 && stored == Money()) {
             ++c.counts.openReceiptCount;
             if (c.found)
                 c.found({StoreDifference::Kind::OpenReceipt, key,
                          QStringLiteral("Чек %1 (код %2): не оплачен, строк %3 на сумму %4")
-                             .arg(documentName(r, 2, 3))
+                             .arg(names(key))
                              .arg(key)
                              .arg(lineCount)
                              .arg(amount(sale))});
@@ -313,28 +369,28 @@ void checkDocuments(Check& c)
         }
         // Named only when a difference is told.
         const auto subject = [&] {
-            return (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + documentName(r, 2, 3)
+            return (kind == 1 ? QStringLiteral("Приход ") : QStringLiteral("Расход ")) + names(key)
                 + QStringLiteral(" (код %1)").arg(key);
         };
         if (stored != paid)
             c.difference(StoreDifference::Kind::Payment, key,
                          subject() + QStringLiteral(": оплачено %1, по документам оплаты %2").arg(amount(stored), amount(paid)));
         // Dates are compared by day, and only where there are two.
-        const bool datesDiffer = r[5].isNull() != lastDate.isNull()
-            || (!lastDate.isNull() && r[5].toDateTime().date() != lastDate.toDateTime().date());
+        const bool datesDiffer = r[3].isNull() != lastDate.isNull()
+            || (!lastDate.isNull() && r[3].toDateTime().date() != lastDate.toDateTime().date());
         if (datesDiffer)
             c.difference(
                 StoreDifference::Kind::Payment, key,
-                subject() + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[5]), dateText(lastDate)));
-        if (sumDiffers(money(r[6]), purchase))
+                subject() + QStringLiteral(": дата оплаты %1, по документам оплаты %2").arg(dateText(r[3]), dateText(lastDate)));
+        if (sumDiffers(money(r[4]), purchase))
             c.difference(
                 StoreDifference::Kind::Totals, key,
                 subject()
-                    + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2").arg(amount(money(r[6])), amount(purchase)));
-        if (sumDiffers(money(r[7]), sale))
+                    + QStringLiteral(": сумма в закупочных ценах %1, по строкам %2").arg(amount(money(r[4])), amount(purchase)));
+        if (sumDiffers(money(r[5]), sale))
             c.difference(
                 StoreDifference::Kind::Totals, key,
-                subject() + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[7])), amount(sale)));
+                subject() + QStringLiteral(": сумма в продажных ценах %1, по строкам %2").arg(amount(money(r[5])), amount(sale)));
     }
     c.progress.at(900);
 }
@@ -344,13 +400,7 @@ void checkDocuments(Check& c)
 // it stands for belongs to nobody.
 void checkPaymentLinks(Check& c)
 {
-    for (Cursor r(c.tr,
-                  QStringLiteral("SELECT P.PRKEY, P.LINK1, P.NUM, P.DAT1, D.PRKEY FROM OPER P "
-                                 "LEFT JOIN OPER D ON D.PRKEY = P.LINK1 "
-                                 "WHERE P.LINK1 IS NOT NULL AND P.LINK1 <> 0 "
-                                 "AND (D.PRKEY IS NULL OR (D.LINK1 IS NOT NULL AND D.LINK1 <> 0)) "
-                                 "ORDER BY P.PRKEY"));
-         !r.atEnd(); r.next()) {
+    for (Cursor r(c.tr, PaymentLinksSql); !r.atEnd(); r.next()) {
         const int key = r.key();
         const QString subject = QStringLiteral("Оплата ") + documentName(r.row(), 2, 3) + QStringLiteral(" (код %1)").arg(key);
         const QString text = r.value(4).isNull() ? QStringLiteral(": оплаченного документа (код %1) нет")
@@ -359,6 +409,7 @@ void checkPaymentLinks(Check& c)
     }
     c.progress.at(950);
 }
+
 
 // Production keeps as many rows as the store has production lines and
 // costing cards, a small part of it.
@@ -381,10 +432,7 @@ void checkWriteOffs(Check& c)
     };
     QHash<int, QMap<int, Written>> written;
     QMap<int, Row> writeOffLines; // key -> TVR, document number, date
-    for (const Row& r : readAll(
-             c.tr,
-             QStringLiteral("SELECT D.PRKEY, D.INT1, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
-                            "WHERE O.TYP = 8"))) {
+    for (const Row& r : readAll(c.tr, WriteOffLinesSql)) {
         Written& w = written[r[1].toInt()][r[2].toInt()];
         w.quantity += money(r[3]);
         ++w.lines;
@@ -392,10 +440,7 @@ void checkWriteOffs(Check& c)
     }
 
     QSet<int> productionLines;
-    for (const Row& r :
-         readAll(c.tr,
-                 QStringLiteral("SELECT D.PRKEY, D.TVR, D.KOL, O.NUM, O.DAT1 FROM DETAIL D JOIN OPER O ON O.PRKEY = D.LKOP "
-                                "WHERE O.TYP = 7 ORDER BY O.PRKEY, D.PRKEY"))) {
+    for (const Row& r : readAll(c.tr, ProductionLinesSql)) {
         const int line = r[0].toInt();
         const int article = r[1].toInt();
         productionLines.insert(line);
@@ -485,6 +530,12 @@ StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progr
 QStringList StoreCheckLineStatements()
 {
     return {MovedSql, DocumentLinesSql};
+}
+
+QStringList StoreCheckStatements()
+{
+    return {MovedSql,     DocumentLinesSql, CardsSql,         GoodsSql,          PaymentsSql,
+            DocumentsSql, PaymentLinksSql,  WriteOffLinesSql, ProductionLinesSql};
 }
 
 } // namespace trade

@@ -72,5 +72,7 @@ StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progr
 // The check's statements that read the document lines (their plans must read
 // DETAIL in its stored order, once).
 QStringList StoreCheckLineStatements();
+// Every statement of the check that reads a table, those above first.
+QStringList StoreCheckStatements();
 
 } // namespace trade

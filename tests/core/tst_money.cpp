@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iomanip>
+#include <random>
 #include <limits>
 #include <stdexcept>
 
@@ -91,6 +93,35 @@ TEST(MoneyFromDouble, RoundsTheDecimalTheDoubleStandsFor)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Money::fromDouble(c.value).units(), c.units) << c.value;
+}
+
+// The units the double's decimal digits round to, digit by digit.
+qint64 DecimalUnits(double value)
+{
+    const RoundedDecimal r = RoundDecimal(value, 4, Tie::ToEven);
+    qint64 units = 0;
+    for (char c : r.whole + r.fraction)
+        units = units * 10 + (c - '0');
+    return r.negative ? -units : units;
+}
+
+// Values a store holds (four decimals, sums and products of them with binary
+// noise, halves of the last decimal and their neighbours) and any others, at
+// every magnitude: rounding them must agree with their decimal digits.
+TEST(MoneyFromDouble, AgreesWithTheDecimalDigitsAtEveryMagnitude)
+{
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (double magnitude = 1e-5; magnitude < 1e11; magnitude *= 10) {
+        for (int i = 0; i < 20000; ++i) {
+            const double any = (unit(random) - 0.5) * 2 * magnitude;
+            const double fourDecimals = std::round(any * 10000) / 10000;
+            const double tie = fourDecimals + 0.00005;
+            const double noisy = fourDecimals * 3 / 3 + 0.1 + 0.2 - 0.3;
+            for (double v : {any, fourDecimals, tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300), noisy, -tie})
+                ASSERT_EQ(Money::fromDouble(v).units(), DecimalUnits(v)) << std::setprecision(17) << v;
+        }
+    }
 }
 
 TEST(MoneyFromDouble, NonFiniteOrTooLargeThrows)

@@ -186,7 +186,9 @@ TEST_F(StoreCheckTest, DifferencesAreHandedOverAsFoundAndCountedBeyondTheList)
 
 // The statements that read the document lines read DETAIL once, in its
 // stored order, never walking it through an index of its goods or documents,
-// nor looking up each line's document by its key.
+// nor looking up each line's document by its key, and sort it once. The
+// other statements never read every line: the lines of the write-offs and
+// productions are found through their documents.
 TEST(StoreCheckPlans, TheLinesAreReadOnceInTheirStoredOrder)
 {
     NewStore store;
@@ -194,17 +196,26 @@ TEST(StoreCheckPlans, TheLinesAreReadOnceInTheirStoredOrder)
     fb::Database db;
     db.attach(store.params());
     fb::Transaction tr(db);
-    const QStringList statements = trade::StoreCheckLineStatements();
-    EXPECT_EQ(statements.size(), 2);
-    for (const QString& sql : statements) {
+    const QStringList lineStatements = trade::StoreCheckLineStatements();
+    for (const QString& sql : trade::StoreCheckStatements()) {
         fb::Statement st(tr);
         st.prepare(sql, false);
         const QString plan = st.plan();
-        EXPECT_TRUE(plan.contains(QStringLiteral("D NATURAL"))) << plan.toStdString();
-        EXPECT_FALSE(plan.contains(QStringLiteral("INDEX (DETAIL_"))) << plan.toStdString();
-        EXPECT_FALSE(plan.contains(QStringLiteral("ORDER DETAIL_"))) << plan.toStdString();
-        EXPECT_FALSE(plan.contains(QStringLiteral("OPER_PK1"))) << plan.toStdString();
+        if (lineStatements.contains(sql)) {
+            EXPECT_TRUE(plan.contains(QStringLiteral("D NATURAL"))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("INDEX (DETAIL_"))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("ORDER DETAIL_"))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("OPER_PK1"))) << plan.toStdString();
+            EXPECT_EQ(plan.count(QStringLiteral("SORT")), 1) << plan.toStdString();
+        } else {
+            EXPECT_FALSE(plan.contains(QStringLiteral("D NATURAL"))) << plan.toStdString();
+            if (plan.contains(QStringLiteral("DETAIL_"))) {
+                EXPECT_TRUE(plan.contains(QStringLiteral("O INDEX (OPER_TYPIDX), D INDEX (DETAIL_LKOPTVR)")))
+                    << plan.toStdString();
+            }
+        }
     }
+    EXPECT_EQ(lineStatements.size(), 2);
     tr.commit();
     db.detach();
 }

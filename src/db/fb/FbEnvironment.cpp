@@ -108,6 +108,12 @@ void PrepareEnvironment()
         if (!lockDir.isEmpty())
             qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
     }
+    // Every timestamp read from a store becomes a local date and time, which
+    // asks the C library for the time zone; with TZ unset it looks at
+    // /etc/localtime on the disk each time, a stat that costs more than the
+    // whole row. Naming that same file in TZ lets it read the zone once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
     // RTLD_NODELETE keeps the engine mapped after the client library unloads it.
     dlopen(PANTRIX_FB_ENGINE_PLUGIN, RTLD_NOW | RTLD_NODELETE);
 }
