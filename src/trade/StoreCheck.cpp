@@ -90,12 +90,12 @@ const QString DocumentLinesSql
                      "FROM DETAIL D WHERE D.LKOP IS NOT NULL GROUP BY 1");
 const QString CardsSql
     = QStringLiteral("SELECT TVR, SUM(COALESCE(KOL, 0)) FROM KARTS WHERE TVR IS NOT NULL GROUP BY TVR ORDER BY TVR");
-const QString GoodsSql = QStringLiteral("SELECT PRKEY, LNAM, COALESCE(USLUG, 0) FROM TVR ORDER BY PRKEY");
+const QString GoodsSql = QStringLiteral("SELECT PRKEY, COALESCE(USLUG, 0) FROM TVR ORDER BY PRKEY");
 const QString PaymentsSql = QStringLiteral("SELECT LINK1, PRKEY, SUM1, DAT1 FROM OPER "
                                            "WHERE LINK1 IS NOT NULL AND LINK1 <> 0 ORDER BY LINK1, PRKEY");
-// A document's number and date are read only where a difference names it:
-// the engine's turning every number into text would cost more than the rest
-// of the row.
+// A goods' name and a document's number and date are read only where a
+// difference names them: the engine's turning every one into text would cost
+// more than the rest of the row.
 const QString DocumentsSql = QStringLiteral("SELECT PRKEY, TYP, SUM1, DAT3, SUCH, SPROD, LPART FROM OPER "
                                             "WHERE TYP IN (1, 2) ORDER BY PRKEY");
 // The payments are a small part of OPER: read in its stored order, each
@@ -224,6 +224,8 @@ public:
         if (m_st.fetch())
             name = m_st.value(0).toString().trimmed();
         m_st.closeCursor();
+        if (m_names.size() >= 10000) // kept for the names that repeat, not for every goods of a store
+            m_names.clear();
         m_names.insert(key, name);
         return name;
     }
@@ -278,6 +280,7 @@ void checkCards(Check& c)
     c.progress.at(300);
     Cursor cards(c.tr, CardsSql);
     Cursor goods(c.tr, GoodsSql);
+    GoodsNames names(c.tr);
     while (!moved.atEnd() || !cards.atEnd()) {
         const int key = moved.atEnd() ? cards.key() : cards.atEnd() ? moved.key() : std::min(moved.key(), cards.key());
         c.progress.key(300, 400, key, highest);
@@ -298,9 +301,8 @@ void checkCards(Check& c)
                                  .arg(amount(card)));
             continue;
         }
-        const Money expected = goods.value(2).toInt() != 0 ? Money() : movedSum;
-        const auto subject
-            = [&] { return QStringLiteral("Товар \"%1\" (код %2)").arg(goods.value(1).toString().trimmed()).arg(key); };
+        const Money expected = goods.value(1).toInt() != 0 ? Money() : movedSum;
+        const auto subject = [&] { return QStringLiteral("Товар \"%1\" (код %2)").arg(names(key)).arg(key); };
         if (!hasCard)
             c.difference(StoreDifference::Kind::Card, key,
                          subject() + QStringLiteral(": нет карточки, по строкам документов остаток %1").arg(amount(expected)));

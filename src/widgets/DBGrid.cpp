@@ -164,6 +164,22 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new QueryTableMo
     connect(m_model, &QAbstractItemModel::modelReset, this, closing);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::followQuery);
     connect(m_model, &QueryTableModel::editRefused, this, [this] { m_refused = true; });
+    // Rows added at the end (a line entered, rows fetched) leave every row
+    // above where it was; any other change of rows or columns may move them.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (last != m_model->rowCount() - 1)
+            m_wholeLayout = true;
+        else if (m_appendedFrom < 0 || first < m_appendedFrom)
+            m_appendedFrom = first;
+    });
+    const auto moved = [this] { m_wholeLayout = true; };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, moved);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, moved);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, moved);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, moved);
+    connect(m_model, &QAbstractItemModel::columnsMoved, this, moved);
+    connect(m_model, &QAbstractItemModel::modelReset, this, moved);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, moved);
     // Scrolled to the top of the rows read from the end: the rows before come
     // once the scroll is over.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -322,6 +338,36 @@ bool TDBGrid::leaveRowFor(int row)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     return moveQueryTo(row);
+}
+
+// After rows are added or removed the view lays out its scroll bars and
+// headers and repaints every row it shows: drawing some thirty rows of text
+// costs several times what writing a line to the store does, and a clerk
+// waits for it after every line. Rows added at the end move nothing above
+// them, so then only they are drawn.
+void TDBGrid::doItemsLayout()
+{
+    const int appendedFrom = std::exchange(m_appendedFrom, -1);
+    const bool whole = std::exchange(m_wholeLayout, false);
+    QWidget* port = viewport();
+    if (whole || appendedFrom < 0 || port->testAttribute(Qt::WA_UpdatesDisabled)) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    port->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTableView::doItemsLayout();
+    port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const int top = std::max(0, rowViewportPosition(appendedFrom));
+    if (top < port->height())
+        port->update(QRect(0, top, port->width(), port->height() - top));
+}
+
+void TDBGrid::changeEvent(QEvent* event)
+{
+    // A new font or style changes the height of every row.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_wholeLayout = true;
+    QTableView::changeEvent(event);
 }
 
 void TDBGrid::followQuery()

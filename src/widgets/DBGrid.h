@@ -113,6 +113,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void doItemsLayout() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Moves the query to a row; shows the error and returns false when it
@@ -139,6 +141,10 @@ private:
     bool m_rowSelect = true;
     bool m_editable = false;
     QString m_layoutName;
+    // Since the last layout of the rows: the first row added at the end (-1:
+    // none), and whether anything else may have moved what is on screen.
+    int m_appendedFrom = -1;
+    bool m_wholeLayout = true;
 };
 
 // Appends one column per entry: field, alignment of cells and title, title,

@@ -13,6 +13,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +110,51 @@ TEST_F(DBGridTest, CtrlEndGoesToTheLastRowOfTheWholeQuery)
     EXPECT_EQ(gridRow(), 2999);
     key(grid.get(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(q->recNo(), 0);
+}
+
+// What the viewport of the grid is asked to paint.
+struct PaintedRegion : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A line entered draws only the rows added at the end, not every row shown
+// above it; and what is on screen stays what the grid draws when drawn anew,
+// also once the rows run past the bottom and the grid scrolls after them.
+TEST_F(DBGridTest, RowsAddedAtTheEndDrawOnlyThemselvesAndLeaveTheScreenRight)
+{
+    openGrid(3);
+    q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
+    const auto onScreen = [&] {
+        const QRect port(grid->viewport()->mapTo(grid.get(), QPoint(0, 0)), grid->viewport()->size());
+        return grid->screen()->grabWindow(grid->winId()).toImage().copy(port).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAnew = [&] { return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    q->last(); // each new row takes the selection from the row before it, not from the first
+    QCoreApplication::processEvents();
+    PaintedRegion painted;
+    grid->viewport()->installEventFilter(&painted);
+    for (int key = 4; key <= 40; ++key) {
+        painted.region = QRegion();
+        q->append();
+        q->field("PRKEY").setValue(key);
+        q->field("KOL").setValue(key);
+        q->field("PRICE").setValue(key / 2.0);
+        q->post();
+        QCoreApplication::processEvents();
+        if (grid->verticalScrollBar()->value() == 0) {
+            EXPECT_FALSE(painted.region.intersects(grid->visualRect(at(0, 0))))
+                << "the first row drawn again for the row " << key;
+        }
+        ASSERT_EQ(onScreen(), drawnAnew()) << "after the row " << key;
+    }
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(shown(gridRow(), 0), "40");
 }
 
 TEST_F(DBGridTest, GridAndQueryStayOnTheSameRowBothWays)
