@@ -412,7 +412,6 @@ void checkPaymentLinks(Check& c)
     c.progress.at(950);
 }
 
-
 // Production keeps as many rows as the store has production lines and
 // costing cards, a small part of it.
 void checkWriteOffs(Check& c)

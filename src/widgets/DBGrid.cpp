@@ -354,6 +354,9 @@ void TDBGrid::doItemsLayout()
         QTableView::doItemsLayout();
         return;
     }
+    // The view's own update of the whole viewport is held back while it lays
+    // out (the attribute alone, without the repaint of everything that
+    // enabling updates again through setUpdatesEnabled would ask for).
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTableView::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
