@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace trade {
 
@@ -206,24 +207,37 @@ int generatorValue(fb::Transaction& tr, const QString& generator)
     return rows.isEmpty() ? 0 : rows.first()[0].toInt();
 }
 
+// One row read by its key (the parameter PRKEY) through a statement kept
+// prepared; nothing when no row has the key.
+class RowByKey {
+public:
+    RowByKey(fb::Transaction& tr, const QString& sql) : m_st(tr) { m_st.prepare(sql); }
+    std::optional<Row> operator()(int key)
+    {
+        m_st.setParam(QStringLiteral("PRKEY"), key);
+        m_st.execute();
+        std::optional<Row> row;
+        if (m_st.fetch())
+            row = m_st.row();
+        m_st.closeCursor();
+        return row;
+    }
+
+private:
+    fb::Statement m_st;
+};
+
 // The names of goods, read one at a time where a difference names them.
 class GoodsNames {
 public:
-    explicit GoodsNames(fb::Transaction& tr) : m_st(tr)
-    {
-        m_st.prepare(QStringLiteral("SELECT LNAM FROM TVR WHERE PRKEY = :PRKEY"));
-    }
+    explicit GoodsNames(fb::Transaction& tr) : m_read(tr, QStringLiteral("SELECT LNAM FROM TVR WHERE PRKEY = :PRKEY")) { }
     QString operator()(int key)
     {
         const auto known = m_names.constFind(key);
         if (known != m_names.cend())
             return *known;
-        m_st.setParam(QStringLiteral("PRKEY"), key);
-        m_st.execute();
-        QString name;
-        if (m_st.fetch())
-            name = m_st.value(0).toString().trimmed();
-        m_st.closeCursor();
+        const std::optional<Row> row = m_read(key);
+        const QString name = row ? (*row)[0].toString().trimmed() : QString();
         if (m_names.size() >= 10000) // kept for the names that repeat, not for every goods of a store
             m_names.clear();
         m_names.insert(key, name);
@@ -231,7 +245,7 @@ public:
     }
 
 private:
-    fb::Statement m_st;
+    RowByKey m_read;
     QHash<int, QString> m_names;
 };
 
@@ -239,21 +253,16 @@ private:
 // names it.
 class DocumentNames {
 public:
-    explicit DocumentNames(fb::Transaction& tr) : m_st(tr)
-    {
-        m_st.prepare(QStringLiteral("SELECT NUM, DAT1 FROM OPER WHERE PRKEY = :PRKEY"));
-    }
+    explicit DocumentNames(fb::Transaction& tr)
+        : m_read(tr, QStringLiteral("SELECT NUM, DAT1 FROM OPER WHERE PRKEY = :PRKEY")) { }
     QString operator()(int key)
     {
-        m_st.setParam(QStringLiteral("PRKEY"), key);
-        m_st.execute();
-        const QString name = m_st.fetch() ? documentName(m_st.row(), 0, 1) : QString();
-        m_st.closeCursor();
-        return name;
+        const std::optional<Row> row = m_read(key);
+        return row ? documentName(*row, 0, 1) : QString();
     }
 
 private:
-    fb::Statement m_st;
+    RowByKey m_read;
 };
 
 struct Check {
