@@ -2,7 +2,8 @@
 // goods, 500,000 documents, 1,000,000 lines): the check with its
 // differences counted as they come, against the engine's cost of its
 // statements run raw (every row fetched, nothing compared), in alternating
-// pairs; and the memory the check takes beyond the engine's page cache (the
+// pairs (the check as the program runs it, its documents read on a second
+// connection beside the goods, and the check on one connection); and the memory the check takes beyond the engine's page cache (the
 // growth of the process's peak resident size). Goals: ≤ 5 s, memory
 // independent of the store's size; the realistic store checks clean.
 #include "BenchStore.h"
@@ -47,14 +48,15 @@ trade::StoreCheckCounts lastCounts;
 
 double lastCpu = 0;
 
-double checkRun(fb::Database& db)
+double checkRun(fb::Database& db, trade::StoreCheckReading reading = trade::StoreCheckReading::TwoConnections)
 {
     QElapsedTimer timer;
     timer.start();
     const double cpu = cpuSeconds();
     fb::Transaction tr(db, snapshot());
     int found = 0;
-    lastCounts = trade::RunStoreCheck(tr, [&](const trade::StoreDifference&) { ++found; });
+    lastCounts = trade::RunStoreCheck(
+        tr, [&](const trade::StoreDifference&) { ++found; }, {}, reading);
     tr.rollback();
     lastCpu = cpuSeconds() - cpu;
     return timer.nsecsElapsed() / 1e6;
@@ -127,12 +129,17 @@ int main(int argc, char** argv)
         "(+%ld MB)\n",
         first, lastCpu, cached / 1024, afterCheck / 1024, (afterCheck - cached) / 1024);
     const double ratio = pairedRuns(
-        "store check", "the check (differences counted)", [&] { return checkRun(db); }, "its statements raw, every row",
+        "store check", "the check (two connections)", [&] { return checkRun(db); }, "its statements raw, every row",
         [&] { return statementsRaw(db); }, 3);
     std::printf("  ratio %.3f\n", ratio);
+    const double oneConnection = pairedRuns(
+        "store check on one connection", "the check, all on one connection",
+        [&] { return checkRun(db, trade::StoreCheckReading::OneSnapshot); }, "its statements raw, every row",
+        [&] { return statementsRaw(db); }, 3);
+    std::printf("  ratio %.3f\n", oneConnection);
     // Processor time, which other work on the computer does not stretch.
     const double cpuRatio = pairedRuns(
-        "store check, processor time", "the check (differences counted)",
+        "store check, processor time", "the check (two connections)",
         [&] {
             checkRun(db);
             return lastCpu * 1000;

@@ -508,13 +508,16 @@ int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& 
         params.isolation = fb::TransactionParams::Isolation::Concurrency;
         params.readOnly = true;
         fb::Transaction tr(db, params);
-        counts = trade::RunStoreCheck(tr, [&](const trade::StoreDifference& d) {
-            if (d.kind != trade::StoreDifference::Kind::OpenReceipt) {
-                out << d.text << '\n';
-                out.flush();
-            } else if (openReceipts.size() < trade::StoreCheckListLimit)
-                openReceipts.append(d);
-        });
+        counts = trade::RunStoreCheck(
+            tr,
+            [&](const trade::StoreDifference& d) {
+                if (d.kind != trade::StoreDifference::Kind::OpenReceipt) {
+                    out << d.text << '\n';
+                    out.flush();
+                } else if (openReceipts.size() < trade::StoreCheckListLimit)
+                    openReceipts.append(d);
+            },
+            {}, trade::StoreCheckReading::TwoConnections);
         tr.rollback();
     }
     db.detach();

@@ -14,8 +14,14 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace trade {
 
@@ -497,10 +503,154 @@ void checkWriteOffs(Check& c)
     }
 }
 
+// The documents' half of the check (their sums, their payments and the
+// payments' links), run on a connection of its own while the calling thread
+// checks the goods. What it finds waits in a short queue for the calling
+// thread, which alone hands it on, in the order of a check run in one piece.
+class DocumentsHalf {
+public:
+    explicit DocumentsHalf(const fb::ConnectParams& params) : m_thread([this, params] { run(params); }) { }
+    ~DocumentsHalf() { stop(); }
+    DocumentsHalf(const DocumentsHalf&) = delete;
+    DocumentsHalf& operator=(const DocumentsHalf&) = delete;
+
+    // Thousandths of the whole check done by this half (it does 550 of them).
+    int done() const { return m_done.load(); }
+
+    // Waits a moment for what the half found; hands it to found. True once
+    // the half has ended and everything is handed over; rethrows its error.
+    bool handOver(const StoreCheckSink& found)
+    {
+        std::deque<StoreDifference> taken;
+        bool finished = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_finished || !m_found.empty(); });
+            taken.swap(m_found);
+            finished = m_finished;
+        }
+        m_changed.notify_all();
+        for (const StoreDifference& d : taken)
+            if (found)
+                found(d);
+        if (finished && m_error)
+            std::rethrow_exception(m_error);
+        return finished;
+    }
+    const StoreCheckCounts& counts() const { return m_counts; }
+
+private:
+    // Thrown inside the half when the calling thread gives up on it.
+    struct Stopped { };
+    static constexpr size_t QueueLimit = 1000;
+
+    void run(const fb::ConnectParams& params)
+    {
+        fb::Database db;
+        try {
+            db.attach(params);
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stop)
+                    throw Stopped();
+                m_db = &db;
+            }
+            fb::TransactionParams tp;
+            tp.isolation = fb::TransactionParams::Isolation::Concurrency;
+            tp.readOnly = true;
+            fb::Transaction tr(db, tp);
+            const StoreCheckProgress progress = [this](int done, int) {
+                if (m_stop)
+                    throw Stopped();
+                m_done = std::max(0, done - 400);
+            };
+            const StoreCheckSink sink = [this](const StoreDifference& d) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || m_found.size() < QueueLimit; });
+                if (m_stop)
+                    throw Stopped();
+                m_found.push_back(d);
+                m_changed.notify_all();
+            };
+            Check c{tr, sink, Progress(progress), {}};
+            checkDocuments(c);
+            checkPaymentLinks(c);
+            tr.rollback();
+            m_counts = c.counts;
+        } catch (const Stopped&) {
+            // Given up by the calling thread, which has its own error to tell.
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        m_db = nullptr;
+        m_finished = true;
+        m_changed.notify_all();
+        // The connection closes as the half ends, after the calling thread can no
+        // longer cancel on it.
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            if (m_db)
+                m_db->cancelOperation();
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<StoreDifference> m_found;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_done{0};
+    bool m_finished = false;
+    fb::Database* m_db = nullptr;
+    std::exception_ptr m_error;
+    StoreCheckCounts m_counts;
+    std::thread m_thread; // last: starts once everything above is made
+};
+
+StoreCheckCounts runInParallel(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress)
+{
+    DocumentsHalf documents(tr.database().params());
+    // The goods' half reports its own thousandths (0 to 400, then the
+    // write-offs' 950 to 1000); up to 950 the documents' half adds its own.
+    int goodsDone = 0;
+    const auto report = [&] {
+        if (progress)
+            progress(goodsDone >= 950 ? goodsDone : std::min(goodsDone, 400) + documents.done(), Progress::Total);
+    };
+    const StoreCheckProgress goodsProgress = [&](int done, int) {
+        goodsDone = done;
+        report();
+    };
+    if (progress)
+        progress(0, Progress::Total);
+    Check c{tr, found, Progress(goodsProgress), {}};
+    checkCards(c);
+    while (!documents.handOver(found))
+        report(); // also where a cancel of the caller's stops the check
+    const StoreCheckCounts& other = documents.counts();
+    c.counts.documents += other.documents;
+    c.counts.differenceCount += other.differenceCount;
+    c.counts.openReceiptCount += other.openReceiptCount;
+    checkWriteOffs(c);
+    c.progress.at(Progress::Total);
+    return c.counts;
+}
+
 } // namespace
 
-StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress)
+StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress,
+                               StoreCheckReading reading)
 {
+    if (reading == StoreCheckReading::TwoConnections)
+        return runInParallel(tr, found, progress);
     Check c{tr, found, Progress(progress), {}};
     checkCards(c);
     checkDocuments(c);
@@ -510,18 +660,9 @@ StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found,
     return c.counts;
 }
 
-StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress, int listLimit)
-{
-    fb::TransactionParams params;
-    params.isolation = fb::TransactionParams::Isolation::Concurrency; // one snapshot for every sum
-    params.readOnly = true;
-    fb::Transaction tr(db, params);
-    StoreCheckResult result = CheckStore(tr, progress, listLimit);
-    tr.rollback();
-    return result;
-}
+namespace {
 
-StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress, int listLimit)
+StoreCheckResult collect(fb::Transaction& tr, const StoreCheckProgress& progress, int listLimit, StoreCheckReading reading)
 {
     StoreCheckResult result;
     const StoreCheckCounts counts = RunStoreCheck(
@@ -532,9 +673,27 @@ StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progr
             if (list.size() < listLimit)
                 list.append(d);
         },
-        progress);
+        progress, reading);
     static_cast<StoreCheckCounts&>(result) = counts;
     return result;
+}
+
+} // namespace
+
+StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress, int listLimit)
+{
+    fb::TransactionParams params;
+    params.isolation = fb::TransactionParams::Isolation::Concurrency; // one snapshot for every sum
+    params.readOnly = true;
+    fb::Transaction tr(db, params);
+    StoreCheckResult result = collect(tr, progress, listLimit, StoreCheckReading::TwoConnections);
+    tr.rollback();
+    return result;
+}
+
+StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress, int listLimit)
+{
+    return collect(tr, progress, listLimit, StoreCheckReading::OneSnapshot);
 }
 
 QStringList StoreCheckLineStatements()

@@ -50,7 +50,7 @@ using StoreCheckProgress = std::function<void(int done, int total)>;
 // that pay nothing, the production lines.
 using StoreCheckSink = std::function<void(const StoreDifference&)>;
 
-// Recomputes, in one read-only snapshot of the store, what the database's
+// Recomputes, from read-only snapshots of the store (see below), what the database's
 // rules keep: every stock card from the document lines (income and production
 // add, issue and write-off take away; services keep 0), every paid sum and
 // payment date of a goods document from its payment rows (and finds payment
@@ -61,11 +61,21 @@ using StoreCheckSink = std::function<void(const StoreDifference&)>;
 // lines once in their stored order and the sums are compared as the sorted
 // rows come, so the memory it takes does not grow with the store.
 // Writes nothing. Throws fb::Error when the store cannot be read.
-StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress = {});
+//
+// OneSnapshot reads everything in tr, the caller's changes included.
+// TwoConnections reads the goods (cards and write-offs) in tr and, at the same
+// time, the documents and their payments in a read-only snapshot of a second
+// connection with tr's connection parameters: each half is one snapshot, the
+// two a moment apart, which no difference spans (each compares rows of one
+// half only). It takes the time of the longer half instead of both.
+enum class StoreCheckReading { OneSnapshot, TwoConnections };
+StoreCheckCounts RunStoreCheck(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress = {},
+                               StoreCheckReading reading = StoreCheckReading::OneSnapshot);
 
-// The same, collected into a result (its lists bounded by listLimit).
+// The same, collected into a result (its lists bounded by listLimit), read on
+// two connections.
 StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress = {}, int listLimit = StoreCheckListLimit);
-// The same in a transaction of the caller's (one snapshot, as above), which
+// The same in a transaction of the caller's (OneSnapshot), which
 // the check leaves open.
 StoreCheckResult CheckStore(fb::Transaction& tr, const StoreCheckProgress& progress = {}, int listLimit = StoreCheckListLimit);
 

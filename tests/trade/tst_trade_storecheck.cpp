@@ -166,22 +166,59 @@ TEST_F(StoreCheckTest, DifferencesAreHandedOverAsFoundAndCountedBeyondTheList)
     const QStringList all = {"Товар \"Сахар\" (код 12): на карточке 1.5, по строкам документов 0.5",
                              "Приход № 7 от 01.03.2024 (код 1): оплачено 120, по документам оплаты 100",
                              "Расход № 1 от 04.03.2024 (код 3): сумма в закупочных ценах 17, по строкам 16"};
-    QStringList found;
-    fb::TransactionParams params;
-    params.readOnly = true;
-    fb::Transaction tr(dm->dbMain, params);
-    const trade::StoreCheckCounts counts
-        = trade::RunStoreCheck(tr, [&](const trade::StoreDifference& d) { found.append(d.text); });
-    tr.rollback();
-    EXPECT_EQ(found, all);
-    EXPECT_EQ(counts.differenceCount, 3);
-    EXPECT_EQ(counts.documents, 3);
+    // The same, and in the same order, when the documents are read on a
+    // second connection while the goods are read on the first.
+    for (const auto reading : {trade::StoreCheckReading::OneSnapshot, trade::StoreCheckReading::TwoConnections}) {
+        SCOPED_TRACE(int(reading));
+        QStringList found;
+        fb::TransactionParams params;
+        params.readOnly = true;
+        fb::Transaction tr(dm->dbMain, params);
+        const trade::StoreCheckCounts counts = trade::RunStoreCheck(
+            tr, [&](const trade::StoreDifference& d) { found.append(d.text); }, {}, reading);
+        tr.rollback();
+        EXPECT_EQ(found, all);
+        EXPECT_EQ(counts.differenceCount, 3);
+        EXPECT_EQ(counts.documents, 3);
+        EXPECT_EQ(counts.goods, 4);
+    }
 
     const trade::StoreCheckResult listed = trade::CheckStore(dm->dbMain, {}, 2);
     ASSERT_EQ(listed.differences.size(), 2);
     EXPECT_EQ(listed.differences[0].text, all[0]);
     EXPECT_EQ(listed.differences[1].text, all[1]);
     EXPECT_EQ(listed.differenceCount, 3);
+}
+
+// The documents' half on its connection of its own ends with the check: a
+// cancel from the caller's progress stops it, its failure is the check's and
+// never a clean result, and its connection is closed either way.
+TEST_F(StoreCheckTest, TheSecondConnectionEndsWithTheCheck)
+{
+    const QString attachments = "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0";
+    const QString before = store.scalar(attachments);
+    struct Cancelled { };
+    for (const int cancelAt : {0, 400}) {
+        SCOPED_TRACE(cancelAt);
+        fb::Transaction tr(dm->dbMain);
+        EXPECT_THROW(trade::RunStoreCheck(
+                         tr, {},
+                         [&](int done, int) {
+                             if (done >= cancelAt)
+                                 throw Cancelled();
+                         },
+                         trade::StoreCheckReading::TwoConnections),
+                     Cancelled);
+        tr.rollback();
+        EXPECT_EQ(store.scalar(attachments), before);
+    }
+
+    // A line whose sum the engine cannot add up stops the documents' half.
+    store.exec("UPDATE DETAIL SET KOL=2000000000, PROD=2000000000 WHERE PRKEY=101");
+    fb::Transaction tr(dm->dbMain);
+    EXPECT_THROW(trade::RunStoreCheck(tr, {}, {}, trade::StoreCheckReading::TwoConnections), fb::Error);
+    tr.rollback();
+    EXPECT_EQ(store.scalar(attachments), before);
 }
 
 // The statements that read the document lines read DETAIL once, in its

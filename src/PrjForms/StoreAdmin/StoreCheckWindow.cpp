@@ -84,7 +84,7 @@ void TfrmStoreCheck::run(fb::Database& db)
                                                        QMetaObject::invokeMethod(
                                                            this, [this, d] { add(d); }, Qt::QueuedConnection);
                                                    },
-                                                   step);
+                                                   step, trade::StoreCheckReading::TwoConnections);
                                            });
     // The rows handed over last are listed before the summary.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
