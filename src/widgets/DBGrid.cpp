@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -137,12 +139,70 @@ private:
     mutable QSize m_sizeHint;
 };
 
+// The view lays out its scroll bars after every change of its rows (a line
+// entered, rows fetched), and each layout raises both of them, which has each
+// drawn again although only the vertical one changed. A bar that looks as it
+// did is drawn from the picture of its last drawing instead (the style takes
+// several times longer). A bar under the mouse or held is drawn anew: its
+// parts light up and sink; so is a bar that a style fades in and out.
+class GridScrollBar : public QScrollBar {
+public:
+    explicit GridScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) { }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        if (underMouse() || isSliderDown() || style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this)) {
+            m_picture = QPixmap();
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const Look look{size(),          devicePixelRatio(), option.minimum,    option.maximum,        option.sliderPosition,
+                        option.pageStep, option.upsideDown,  int(option.state), int(option.direction), palette().cacheKey(),
+                        style()};
+        if (m_picture.isNull() || !(look == m_look)) {
+            m_picture = QPixmap(size() * look.pixelRatio);
+            m_picture.setDevicePixelRatio(look.pixelRatio);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            m_look = look;
+        }
+        QPainter(this).drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    // What the style draws a bar from.
+    struct Look {
+        QSize size;
+        qreal pixelRatio = 0;
+        int minimum = 0;
+        int maximum = 0;
+        int position = 0;
+        int pageStep = 0;
+        bool upsideDown = false;
+        int state = 0;
+        int direction = 0;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    QPixmap m_picture;
+    Look m_look;
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new QueryTableModel(this))
 {
     m_model->setReadOnly(true);
     setHorizontalHeader(new GridHeader(this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical));
     setItemDelegate(new GridDelegate(this, [this](QWidget* editor) { m_editor = editor; }));
 
     // Inserting, removing and resetting rows move the view's current index by
@@ -357,9 +417,23 @@ void TDBGrid::doItemsLayout()
     // The view's own update of the whole viewport is held back while it lays
     // out (the attribute alone, without the repaint of everything that
     // enabling updates again through setUpdatesEnabled would ask for).
+    // The view may set the offset of the rows anew as it lays out (to keep
+    // the last row at the bottom when the rows do not fill the viewport
+    // evenly) without moving what is on screen, which updates held back
+    // leave where it was: it is moved here by as much, and the strip it
+    // uncovers drawn. A viewport of a new size is drawn whole.
+    const QPoint offset(horizontalHeader()->offset(), verticalHeader()->offset());
+    const QSize size = port->size();
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTableView::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (size != port->size()) {
+        port->update();
+        return;
+    }
+    const QPoint moved = offset - QPoint(horizontalHeader()->offset(), verticalHeader()->offset());
+    if (!moved.isNull())
+        port->scroll(moved.x(), moved.y());
     const int top = std::max(0, rowViewportPosition(appendedFrom));
     if (top < port->height())
         port->update(QRect(0, top, port->width(), port->height() - top));

@@ -14,9 +14,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace {
@@ -125,36 +129,145 @@ struct PaintedRegion : QObject {
 
 // A line entered draws only the rows added at the end, not every row shown
 // above it; and what is on screen stays what the grid draws when drawn anew,
-// also once the rows run past the bottom and the grid scrolls after them.
+// also once the rows run past the bottom and the grid scrolls after them:
+// with columns that fit, and with a column wider than the grid, whose
+// horizontal bar leaves the viewport a height that is no whole number of
+// rows, so that the view keeps the last row at the bottom by an offset.
 TEST_F(DBGridTest, RowsAddedAtTheEndDrawOnlyThemselvesAndLeaveTheScreenRight)
 {
-    openGrid(3);
-    q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
-    const auto onScreen = [&] {
-        const QRect port(grid->viewport()->mapTo(grid.get(), QPoint(0, 0)), grid->viewport()->size());
-        return grid->screen()->grabWindow(grid->winId()).toImage().copy(port).convertToFormat(QImage::Format_RGB32);
-    };
-    const auto drawnAnew = [&] { return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    q->last(); // each new row takes the selection from the row before it, not from the first
-    QCoreApplication::processEvents();
-    PaintedRegion painted;
-    grid->viewport()->installEventFilter(&painted);
-    for (int key = 4; key <= 40; ++key) {
-        painted.region = QRegion();
-        q->append();
-        q->field("PRKEY").setValue(key);
-        q->field("KOL").setValue(key);
-        q->field("PRICE").setValue(key / 2.0);
-        q->post();
+    for (const int lastColumnWidth : {0, 600}) {
+        SCOPED_TRACE(lastColumnWidth);
+        store.exec({"DELETE FROM DETAIL"});
+        openGrid(3);
+        if (lastColumnWidth > 0)
+            grid->setColumnWidth(2, lastColumnWidth);
+        q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
+        const auto onScreen = [&] {
+            const QRect port(grid->viewport()->mapTo(grid.get(), QPoint(0, 0)), grid->viewport()->size());
+            return grid->screen()->grabWindow(grid->winId()).toImage().copy(port).convertToFormat(QImage::Format_RGB32);
+        };
+        const auto drawnAnew = [&] { return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        q->last(); // each new row takes the selection from the row before it, not from the first
         QCoreApplication::processEvents();
-        if (grid->verticalScrollBar()->value() == 0) {
-            EXPECT_FALSE(painted.region.intersects(grid->visualRect(at(0, 0))))
-                << "the first row drawn again for the row " << key;
+        PaintedRegion painted;
+        grid->viewport()->installEventFilter(&painted);
+        for (int key = 4; key <= 40; ++key) {
+            painted.region = QRegion();
+            q->append();
+            q->field("PRKEY").setValue(key);
+            q->field("KOL").setValue(key);
+            q->field("PRICE").setValue(key / 2.0);
+            q->post();
+            QCoreApplication::processEvents();
+            // The horizontal bar shown after the first row moves every row once.
+            const bool barShown = lastColumnWidth > 0 && key == 4;
+            if (grid->verticalScrollBar()->value() == 0 && !barShown) {
+                EXPECT_FALSE(painted.region.intersects(grid->visualRect(at(0, 0))))
+                    << "the first row drawn again for the row " << key;
+            }
+            ASSERT_EQ(onScreen(), drawnAnew()) << "after the row " << key;
         }
-        ASSERT_EQ(onScreen(), drawnAnew()) << "after the row " << key;
+        EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(shown(gridRow(), 0), "40");
+        grid.reset();
+        q.reset();
     }
-    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(shown(gridRow(), 0), "40");
+}
+
+// Counts the drawings of each scroll bar.
+class ScrollBarDrawings : public QProxyStyle {
+public:
+    ScrollBarDrawings() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ScrollBar)
+            ++drawn[widget];
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable QHash<const QWidget*, int> drawn;
+};
+
+// Rows added at the end have the vertical scroll bar drawn again but not the
+// horizontal one, which looks as it did; anything that changes how a bar
+// looks has it drawn again.
+TEST_F(DBGridTest, AScrollBarIsDrawnAgainOnlyWhenItLooksDifferent)
+{
+    openGrid(3);
+    grid->setColumnWidth(2, 600); // wider than the grid: a horizontal bar
+    q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
+    ScrollBarDrawings style;
+    QScrollBar* h = grid->horizontalScrollBar();
+    QScrollBar* v = grid->verticalScrollBar();
+    h->setStyle(&style);
+    v->setStyle(&style);
+    q->last();
+    const auto addRows = [&](int from, int to) {
+        for (int key = from; key <= to; ++key) {
+            q->append();
+            q->field("PRKEY").setValue(key);
+            q->field("KOL").setValue(key);
+            q->field("PRICE").setValue(key / 2.0);
+            q->post();
+            QCoreApplication::processEvents();
+        }
+    };
+    addRows(4, 30);
+    ASSERT_TRUE(h->isVisible());
+    ASSERT_TRUE(v->isVisible());
+    style.drawn.clear();
+    addRows(31, 40);
+    EXPECT_EQ(style.drawn.value(h), 0);
+    EXPECT_GE(style.drawn.value(v), 10);
+    // On screen each bar is what the style draws of it now.
+    for (QScrollBar* bar : {h, v}) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        if (bar->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        QImage drawn(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
+        }
+        const QRect where(bar->mapTo(grid.get(), QPoint(0, 0)), bar->size());
+        const QImage shown = grid->screen()->grabWindow(grid->winId()).toImage().copy(where);
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32)) << bar->orientation();
+    }
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"value", [&] { h->setValue(h->value() + 1); }},
+        {"range", [&] { h->setMaximum(h->maximum() + 3); }},
+        {"page step", [&] { h->setPageStep(h->pageStep() + 5); }},
+        {"inverted", [&] { h->setInvertedAppearance(true); }},
+        {"palette",
+         [&] {
+             QPalette palette = h->palette();
+             palette.setColor(QPalette::Button, Qt::red);
+             h->setPalette(palette);
+         }},
+        {"right to left", [&] { grid->setLayoutDirection(Qt::RightToLeft); }},
+        {"size", [&] { grid->resize(450, 300); }},
+        {"disabled", [&] { grid->setEnabled(false); }},
+    };
+    for (const auto& c : changes) {
+        style.drawn.clear();
+        c.make();
+        QCoreApplication::processEvents();
+        EXPECT_GT(style.drawn.value(h), 0) << c.change;
+    }
 }
 
 TEST_F(DBGridTest, GridAndQueryStayOnTheSameRowBothWays)
