@@ -42,6 +42,19 @@ public:
         ShowActive(*grid);
     }
 
+    // Appends the row of the key through the query, as a line entered is
+    // (KOL = key, PRICE = key / 2), and lets the grid show it.
+    void addRow(int key)
+    {
+        q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
+        q->append();
+        q->field("PRKEY").setValue(key);
+        q->field("KOL").setValue(key);
+        q->field("PRICE").setValue(key / 2.0);
+        q->post();
+        QCoreApplication::processEvents();
+    }
+
     QModelIndex at(int row, int column) const { return grid->model()->index(row, column); }
     QString shown(int row, int column) const { return at(row, column).data().toString(); }
     int gridRow() const { return grid->currentIndex().row(); }
@@ -141,7 +154,6 @@ TEST_F(DBGridTest, RowsAddedAtTheEndDrawOnlyThemselvesAndLeaveTheScreenRight)
         openGrid(3);
         if (lastColumnWidth > 0)
             grid->setColumnWidth(2, lastColumnWidth);
-        q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
         const auto onScreen = [&] {
             const QRect port(grid->viewport()->mapTo(grid.get(), QPoint(0, 0)), grid->viewport()->size());
             return grid->screen()->grabWindow(grid->winId()).toImage().copy(port).convertToFormat(QImage::Format_RGB32);
@@ -153,12 +165,7 @@ TEST_F(DBGridTest, RowsAddedAtTheEndDrawOnlyThemselvesAndLeaveTheScreenRight)
         grid->viewport()->installEventFilter(&painted);
         for (int key = 4; key <= 40; ++key) {
             painted.region = QRegion();
-            q->append();
-            q->field("PRKEY").setValue(key);
-            q->field("KOL").setValue(key);
-            q->field("PRICE").setValue(key / 2.0);
-            q->post();
-            QCoreApplication::processEvents();
+            addRow(key);
             // The horizontal bar shown after the first row moves every row once.
             const bool barShown = lastColumnWidth > 0 && key == 4;
             if (grid->verticalScrollBar()->value() == 0 && !barShown) {
@@ -195,7 +202,6 @@ TEST_F(DBGridTest, AScrollBarIsDrawnAgainOnlyWhenItLooksDifferent)
 {
     openGrid(3);
     grid->setColumnWidth(2, 600); // wider than the grid: a horizontal bar
-    q->insertSql = {"INSERT INTO DETAIL (PRKEY, OPER, TVR, KOL, PRICE) VALUES (:PRKEY, 1, :PRKEY, :KOL, :PRICE)"};
     ScrollBarDrawings style;
     QScrollBar* h = grid->horizontalScrollBar();
     QScrollBar* v = grid->verticalScrollBar();
@@ -203,14 +209,8 @@ TEST_F(DBGridTest, AScrollBarIsDrawnAgainOnlyWhenItLooksDifferent)
     v->setStyle(&style);
     q->last();
     const auto addRows = [&](int from, int to) {
-        for (int key = from; key <= to; ++key) {
-            q->append();
-            q->field("PRKEY").setValue(key);
-            q->field("KOL").setValue(key);
-            q->field("PRICE").setValue(key / 2.0);
-            q->post();
-            QCoreApplication::processEvents();
-        }
+        for (int key = from; key <= to; ++key)
+            addRow(key);
     };
     addRows(4, 30);
     ASSERT_TRUE(h->isVisible());
