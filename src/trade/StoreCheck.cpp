@@ -182,6 +182,10 @@ private:
 class Progress {
 public:
     static constexpr int Total = 1000;
+    // Where the goods' cards end, and where the documents and the payments'
+    // links end; the write-offs take the rest.
+    static constexpr int CardsDone = 400;
+    static constexpr int LinksDone = 950;
 
     explicit Progress(const StoreCheckProgress& report) : m_report(report) { }
 
@@ -206,6 +210,15 @@ private:
     int m_last = -1;
     int m_calls = 0;
 };
+
+// A read-only snapshot: every sum of one part of the check from one moment.
+fb::TransactionParams snapshot()
+{
+    fb::TransactionParams params;
+    params.isolation = fb::TransactionParams::Isolation::Concurrency;
+    params.readOnly = true;
+    return params;
+}
 
 int generatorValue(fb::Transaction& tr, const QString& generator)
 {
@@ -298,7 +311,7 @@ void checkCards(Check& c)
     GoodsNames names(c.tr);
     while (!moved.atEnd() || !cards.atEnd()) {
         const int key = moved.atEnd() ? cards.key() : cards.atEnd() ? moved.key() : std::min(moved.key(), cards.key());
-        c.progress.key(300, 400, key, highest);
+        c.progress.key(300, Progress::CardsDone, key, highest);
         ++c.counts.goods;
         const bool hasMoved = !moved.atEnd() && moved.key() == key;
         const bool hasCard = !cards.atEnd() && cards.key() == key;
@@ -326,7 +339,7 @@ void checkCards(Check& c)
                          subject()
                              + QStringLiteral(": на карточке %1, по строкам документов %2").arg(amount(card), amount(expected)));
     }
-    c.progress.at(400);
+    c.progress.at(Progress::CardsDone);
 }
 
 // A header sum kept to the cent against the lines' exact sum.
@@ -424,7 +437,7 @@ void checkPaymentLinks(Check& c)
                                                  : QStringLiteral(": оплачивает другую оплату (код %1)");
         c.difference(StoreDifference::Kind::Payment, key, subject + text.arg(r.value(1).toInt()));
     }
-    c.progress.at(950);
+    c.progress.at(Progress::LinksDone);
 }
 
 // Production keeps as many rows as the store has production lines and
@@ -514,7 +527,8 @@ public:
     DocumentsHalf(const DocumentsHalf&) = delete;
     DocumentsHalf& operator=(const DocumentsHalf&) = delete;
 
-    // Thousandths of the whole check done by this half (it does 550 of them).
+    // Thousandths of the whole check done by this half (from the cards' end
+    // to the links').
     int done() const { return m_done.load(); }
 
     // Waits a moment for what the half found; hands it to found. True once
@@ -555,14 +569,11 @@ private:
                     throw Stopped();
                 m_db = &db;
             }
-            fb::TransactionParams tp;
-            tp.isolation = fb::TransactionParams::Isolation::Concurrency;
-            tp.readOnly = true;
-            fb::Transaction tr(db, tp);
+            fb::Transaction tr(db, snapshot());
             const StoreCheckProgress progress = [this](int done, int) {
                 if (m_stop)
                     throw Stopped();
-                m_done = std::max(0, done - 400);
+                m_done = std::max(0, done - Progress::CardsDone);
             };
             const StoreCheckSink sink = [this](const StoreDifference& d) {
                 std::unique_lock lock(m_mutex);
@@ -618,12 +629,15 @@ private:
 StoreCheckCounts runInParallel(fb::Transaction& tr, const StoreCheckSink& found, const StoreCheckProgress& progress)
 {
     DocumentsHalf documents(tr.database().params());
-    // The goods' half reports its own thousandths (0 to 400, then the
-    // write-offs' 950 to 1000); up to 950 the documents' half adds its own.
+    // The goods' half reports its own thousandths (up to the cards' end, then
+    // the write-offs' from the links' end); until then the documents' half
+    // adds its own.
     int goodsDone = 0;
     const auto report = [&] {
         if (progress)
-            progress(goodsDone >= 950 ? goodsDone : std::min(goodsDone, 400) + documents.done(), Progress::Total);
+            progress(goodsDone >= Progress::LinksDone ? goodsDone
+                                                      : std::min(goodsDone, int(Progress::CardsDone)) + documents.done(),
+                     Progress::Total);
     };
     const StoreCheckProgress goodsProgress = [&](int done, int) {
         goodsDone = done;
@@ -682,10 +696,7 @@ StoreCheckResult collect(fb::Transaction& tr, const StoreCheckProgress& progress
 
 StoreCheckResult CheckStore(fb::Database& db, const StoreCheckProgress& progress, int listLimit)
 {
-    fb::TransactionParams params;
-    params.isolation = fb::TransactionParams::Isolation::Concurrency; // one snapshot for every sum
-    params.readOnly = true;
-    fb::Transaction tr(db, params);
+    fb::Transaction tr(db, snapshot());
     StoreCheckResult result = collect(tr, progress, listLimit, StoreCheckReading::TwoConnections);
     tr.rollback();
     return result;

@@ -417,11 +417,12 @@ void TDBGrid::doItemsLayout()
     // The view's own update of the whole viewport is held back while it lays
     // out (the attribute alone, without the repaint of everything that
     // enabling updates again through setUpdatesEnabled would ask for).
-    // The view may set the offset of the rows anew as it lays out (to keep
+    //
+    // As it lays out, the view may set the offset of the rows anew (to keep
     // the last row at the bottom when the rows do not fill the viewport
-    // evenly) without moving what is on screen, which updates held back
-    // leave where it was: it is moved here by as much, and the strip it
-    // uncovers drawn. A viewport of a new size is drawn whole.
+    // evenly), and with updates held back what is on screen stays where it
+    // was: it is moved here by as much, which draws the strip it uncovers.
+    // A viewport of a new size is drawn whole.
     const QPoint offset(horizontalHeader()->offset(), verticalHeader()->offset());
     const QSize size = port->size();
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
