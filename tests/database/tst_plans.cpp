@@ -14,8 +14,9 @@
 
 namespace {
 
-// The SELECT statements of a procedure's stored source that read KARTS, each
-// up to its INTO.
+// The statements of a procedure's stored source that find a goods' cards: each
+// SELECT from KARTS up to its INTO, each UPDATE of KARTS up to its RETURNING
+// or its end.
 QStringList cardStatements(fb::Transaction& tr, const QString& procedure)
 {
     fb::Statement source(tr);
@@ -32,6 +33,10 @@ QStringList cardStatements(fb::Transaction& tr, const QString& procedure)
                                                           "(?:(?!\\bSELECT\\b|\\bTHEN\\b|;).)*?(?=\\bINTO\\b)"),
                                            QRegularExpression::DotMatchesEverythingOption);
     for (auto it = select.globalMatch(text); it.hasNext();)
+        statements.append(it.next().captured(0).simplified());
+    static const QRegularExpression update(QStringLiteral("\\bUPDATE KARTS\\b.*?(?=\\bRETURNING\\b|;)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = update.globalMatch(text); it.hasNext();)
         statements.append(it.next().captured(0).simplified());
     return statements;
 }
@@ -63,9 +68,9 @@ TEST(StockPlans, TheCardsOfAGoodsAreFoundThroughItsIndex)
             ++checked;
         }
     }
-    // CHANGE_KART reads the price, the total and the cards; CHANGE_KART_MINUS
-    // the price and the first card; UCH_CARD the total; INS_TVR_SPIS total and price.
-    EXPECT_EQ(checked, 8);
+    // CHANGE_KART and CHANGE_KART_MINUS change the card (found, or found again
+    // after making it); UCH_CARD reads the total; INS_TVR_SPIS total and price.
+    EXPECT_EQ(checked, 7);
     tr.commit();
     db.detach();
 }

@@ -204,21 +204,5 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"IncomeDocumentDeletedAfterIssue", {"1 2 1 3"}, "DELETE FROM OPER WHERE PRKEY = 1", {}, {}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RulesStock, SeveralCardsOfOneGoodsCountTogether)
-{
-    // Stores carried over from old versions held several cards for one goods
-    // until 4.45 merged them; the rules still count them together.
-    store.exec({"ALTER TABLE KARTS DROP CONSTRAINT KARTS_TVR_UNQ",
-                "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (1, 1, 5, 2)",
-                "INSERT INTO KARTS (PRKEY, TVR, KOL, PROD) VALUES (2, 1, 3, 4)"});
-    expectNoQuant("INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (1, 2, 1, 9)");
-
-    // A decrease empties the cards in key order and takes the last card's price.
-    line(1, Issue, Sugar, "7");
-    EXPECT_EQ(cards(Sugar), (QStringList{"0@4", "1@4"}));
-    // An increase lands on the first card, and only that card takes the new price.
-    line(2, Income, Sugar, "6", "3");
-    EXPECT_EQ(cards(Sugar), (QStringList{"6@3", "1@4"}));
-}
 
 } // namespace

@@ -29,6 +29,9 @@ journals of one kind and the journals of one partner (the receipts journal,
 a chosen buyer) read the newest documents of their period first in their own
 order instead of sorting the period or walking every document of it
 (revision 4).
+
+Stock cards count every change of two workstations that sell or receive the
+same goods in the same second (revision 5).
 ^
 
 ExecSQL()
@@ -86,49 +89,44 @@ TransactionCommit()
 Comment()
 Stock moves lock the goods' row before they make its first card, so that the
 second of two workstations gets a conflict at once instead of a refused key.
+A line's change is added to the card by the statement that writes it, instead
+of being read first and written back in a second statement, where a change
+another workstation committed in between was lost (revision 5).
 ^
 
 ExecSQL()
 CREATE OR ALTER PROCEDURE CHANGE_KART (ITVR INTEGER, IDELTA NUMERIC(15,4), IPROD NUMERIC(15,4))
 AS
-DECLARE VARIABLE TOTAL DOUBLE PRECISION;
 DECLARE VARIABLE KPRKEY INTEGER;
 DECLARE VARIABLE KKOL DOUBLE PRECISION;
 BEGIN
   IDELTA = COALESCE(IDELTA, 0);
-  IF (IPROD IS NULL) THEN
-    SELECT FIRST 1 PROD FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY DESC INTO :IPROD;
-  SELECT COALESCE(SUM(KOL), 0) FROM KARTS WHERE TVR = :ITVR INTO :TOTAL;
-  IF (TOTAL + IDELTA < 0) THEN
-    EXCEPTION E_NOQUANT;
-  IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+  /* The change is added by the statement that writes it: a change another
+     workstation committed meanwhile is kept, one still open is a conflict.
+     The stock is checked on what was written. */
+  UPDATE KARTS SET KOL = COALESCE(KOL, 0) + :IDELTA, PROD = COALESCE(:IPROD, PROD)
+    WHERE TVR = :ITVR
+    RETURNING KOL INTO :KKOL;
+  IF (ROW_COUNT = 0) THEN
   BEGIN
     /* The goods' row is locked before its first card is made: of two
        workstations making it at once the second gets a conflict. */
     SELECT PRKEY FROM TVR WHERE PRKEY = :ITVR WITH LOCK INTO :KPRKEY;
-    IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
-      INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
-      VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
-  END
-  /* An increase, and a change of 0, land on the first card, whose price is
-     set in every case; a decrease empties cards until it is covered. */
-  FOR SELECT PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY TVR, PRKEY
-    INTO :KPRKEY, :KKOL
-  DO
-  BEGIN
-    IF (KKOL + IDELTA < 0) THEN
-    BEGIN
-      UPDATE KARTS SET KOL = 0, PROD = :IPROD WHERE PRKEY = :KPRKEY;
-      IDELTA = IDELTA + KKOL;
-    END
+    IF (EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+      UPDATE KARTS SET KOL = COALESCE(KOL, 0) + :IDELTA, PROD = COALESCE(:IPROD, PROD)
+        WHERE TVR = :ITVR
+        RETURNING KOL INTO :KKOL;
     ELSE
     BEGIN
-      UPDATE KARTS SET KOL = :KKOL + :IDELTA, PROD = :IPROD WHERE PRKEY = :KPRKEY;
-      IDELTA = 0;
+      IF (IDELTA < 0) THEN
+        EXCEPTION E_NOQUANT;
+      INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
+      VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, :IDELTA, :IPROD)
+      RETURNING KOL INTO :KKOL;
     END
-    IF (IDELTA = 0) THEN
-      LEAVE;
   END
+  IF (KKOL < 0) THEN
+    EXCEPTION E_NOQUANT;
 END
 ^
 
@@ -136,22 +134,21 @@ ExecSQL()
 CREATE OR ALTER PROCEDURE CHANGE_KART_MINUS (ITVR INTEGER, IDELTA NUMERIC(15,4), IPROD NUMERIC(15,4))
 AS
 DECLARE VARIABLE KPRKEY INTEGER;
-DECLARE VARIABLE KKOL DOUBLE PRECISION;
 BEGIN
-  /* Goods that may go below zero: no check, the first card takes the change. */
+  /* Goods that may go below zero: as CHANGE_KART, without the check. */
   IDELTA = COALESCE(IDELTA, 0);
-  IF (IPROD IS NULL) THEN
-    SELECT FIRST 1 PROD FROM KARTS WHERE TVR = :ITVR ORDER BY PRKEY DESC INTO :IPROD;
-  IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+  UPDATE KARTS SET KOL = COALESCE(KOL, 0) + :IDELTA, PROD = COALESCE(:IPROD, PROD)
+    WHERE TVR = :ITVR;
+  IF (ROW_COUNT = 0) THEN
   BEGIN
     SELECT PRKEY FROM TVR WHERE PRKEY = :ITVR WITH LOCK INTO :KPRKEY;
-    IF (NOT EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+    IF (EXISTS (SELECT PRKEY FROM KARTS WHERE TVR = :ITVR)) THEN
+      UPDATE KARTS SET KOL = COALESCE(KOL, 0) + :IDELTA, PROD = COALESCE(:IPROD, PROD)
+        WHERE TVR = :ITVR;
+    ELSE
       INSERT INTO KARTS (PRKEY, TVR, KOL, PROD)
-      VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, 0, :IPROD);
+      VALUES (GEN_ID(KARTS_PRKEY_GEN, 1), :ITVR, :IDELTA, :IPROD);
   END
-  SELECT FIRST 1 PRKEY, COALESCE(KOL, 0) FROM KARTS WHERE TVR = :ITVR ORDER BY TVR, PRKEY
-    INTO :KPRKEY, :KKOL;
-  UPDATE KARTS SET KOL = :KKOL + :IDELTA, PROD = :IPROD WHERE PRKEY = :KPRKEY;
 END
 ^
 
