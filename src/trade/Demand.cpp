@@ -10,10 +10,10 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
+#include "trade/Numbering.h"
 #include "trade/Statements.h"
 #include "trade/TradeError.h"
 
-#include <limits>
 
 namespace trade {
 
@@ -192,20 +192,7 @@ void RequireOrderedGoods(const QList<OrderLine>& lines)
 
 QString NextOrderNumber(Query& reader, int exceptKey)
 {
-    Select(reader,
-           {QStringLiteral("SELECT O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-            QStringLiteral("  and O.PRKEY<>:PRKEY"), QStringLiteral("  and O.NUM is not NULL"),
-            QStringLiteral("  and O.NUM<>\"\""), QStringLiteral("ORDER BY PRKEY DESCENDING")},
-           {{QStringLiteral("TYP"), DocKind::SentOrder}, {QStringLiteral("PRKEY"), exceptKey}});
-    QString next = QStringLiteral("1");
-    if (!reader.eof()) {
-        bool ok = false;
-        const qint64 number = reader.field(1).asString().trimmed().toLongLong(&ok);
-        if (ok && number < std::numeric_limits<int>::max())
-            next = QString::number(number + 1);
-    }
-    reader.close();
-    return next;
+    return NextWholeNumberAfter(reader, DocKind::SentOrder, exceptKey);
 }
 
 std::optional<int> SaveSentOrder(TdtmdlDataStoreProto& dm, int partner, const QList<OrderLine>& lines)

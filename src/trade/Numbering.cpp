@@ -4,62 +4,69 @@
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
 #include "trade/Statements.h"
-#include "db/fb/FbError.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <limits>
+#include <optional>
 
 namespace {
 
-// The NUM of the newest document of a kind (the highest key); false when there is none.
-bool NewestNumber(Query& reader, int kind, QString& number)
-{
-    trade::Select(reader,
-                  {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-                   QStringLiteral("ORDER BY PRKEY DESCENDING")},
-                  {{QStringLiteral("TYP"), kind}});
-    const bool found = !reader.isEmpty();
-    if (found)
-        number = reader.field(QStringLiteral("NUM")).asString();
-    reader.close();
-    return found;
-}
-
-QString Following(const QString& number)
+// A number continued as it is written: a whole number, blanks around allowed.
+std::optional<qint64> WholeNumber(const QString& number)
 {
     bool ok = false;
-    const qint64 last = number.trimmed().toLongLong(&ok);
-    return ok ? QString::number(last + 1) : QStringLiteral("1");
+    const qint64 value = number.trimmed().toLongLong(&ok);
+    if (!ok || value == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return value;
+}
+
+// A number continued through its digits: "15/А" → 15, "3/12" → 312.
+std::optional<qint64> NumberOfDigits(const QString& number)
+{
+    return WholeNumber(DigitsOnly(number));
+}
+
+// The number after the newest document of a kind (the highest key, key
+// exceptKey left out) whose number `read` can continue; "1" when there is
+// none. A number that cannot be continued (a stocktaking's write-off
+// "переучет", an imported or typed "б/н", "A17" where only whole numbers
+// count) is passed over: continuing from it would restart the numbering at 1
+// and repeat numbers already given. Numbers without any digit are passed over
+// by the engine.
+QString FollowNewest(Query& reader, int kind, int exceptKey, std::optional<qint64> (*read)(const QString&))
+{
+    trade::Select(reader,
+                  {QStringLiteral("SELECT O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
+                   QStringLiteral("  and O.PRKEY<>:PRKEY"), QStringLiteral("  and O.NUM SIMILAR TO '%[0-9]%'"),
+                   QStringLiteral("ORDER BY PRKEY DESCENDING")},
+                  {{QStringLiteral("TYP"), kind}, {QStringLiteral("PRKEY"), exceptKey}});
+    std::optional<qint64> last;
+    for (; !reader.eof() && !last; reader.next())
+        last = read(reader.field(QStringLiteral("NUM")).asString());
+    reader.close();
+    return QString::number(last ? *last + 1 : 1);
 }
 
 } // namespace
 
 QString trade::NextDigitsNumber(Query& reader, int kind)
 {
-    QString number;
-    if (!NewestNumber(reader, kind, number))
-        return QStringLiteral("1");
-    return Following(DigitsOnly(number));
+    return FollowNewest(reader, kind, 0, NumberOfDigits);
 }
 
 QString trade::NextDocumentNumber(Query& reader, int kind)
 {
-    QString number;
-    if (!NewestNumber(reader, kind, number))
-        return QStringLiteral("1");
-    return Following(number);
+    return FollowNewest(reader, kind, 0, WholeNumber);
 }
 
 QString trade::NextNumberAfterNumbered(Query& reader, int kind, int exceptKey)
 {
-    trade::Select(reader,
-                  {QStringLiteral("SELECT FIRST 1 O.PRKEY,O.NUM FROM OPER O"), QStringLiteral("WHERE O.TYP=:TYP"),
-                   QStringLiteral("  and O.PRKEY<>:PRKEY"), QStringLiteral("  and O.NUM is not NULL"),
-                   QStringLiteral("  and O.NUM<>\"\""), QStringLiteral("ORDER BY PRKEY DESCENDING")},
-                  {{QStringLiteral("TYP"), kind}, {QStringLiteral("PRKEY"), exceptKey}});
-    const QString number = reader.isEmpty() ? QString() : reader.field(QStringLiteral("NUM")).asString();
-    reader.close();
-    return Following(DigitsOnly(number));
+    return FollowNewest(reader, kind, exceptKey, NumberOfDigits);
+}
+
+QString trade::NextWholeNumberAfter(Query& reader, int kind, int exceptKey)
+{
+    return FollowNewest(reader, kind, exceptKey, WholeNumber);
 }
 
 bool trade::NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const QString& number, const QDate& date)
@@ -86,21 +93,7 @@ QString trade::NextPaymentNumber(Query& reader)
 
 void trade::LockNumbering(Query& q, int waitMilliseconds)
 {
-    QElapsedTimer waited;
-    waited.start();
-    for (int attempt = 0;; ++attempt) {
-        try {
-            // An update that changes nothing still makes the row this
-            // transaction's until it ends (a SELECT WITH LOCK would lock only
-            // the rows it fetches).
-            Execute(q, {QStringLiteral("UPDATE OPTIONS SET VAL=VAL WHERE PRKEY=1")});
-            return;
-        } catch (const fb::Error& e) {
-            q.close();
-            // The failed statement is undone alone; the transaction goes on.
-            if (!e.isLockConflict() || waited.elapsed() >= waitMilliseconds)
-                throw;
-        }
-        QThread::msleep(static_cast<unsigned long>(5 + attempt % 4 * 5));
-    }
+    // An update that changes nothing still makes the row this transaction's
+    // until it ends (a SELECT WITH LOCK would lock only the rows it fetches).
+    ExecuteWhenFree(q, {QStringLiteral("UPDATE OPTIONS SET VAL=VAL WHERE PRKEY=1")}, {}, waitMilliseconds);
 }

@@ -9,22 +9,28 @@ class TdtmdlDataStoreProto;
 // Numbers of new documents.
 namespace trade {
 
-// The number after the newest document of a kind (the highest key): its NUM
-// read as a whole number plus 1; "1" when there is none or its NUM is not a
-// whole number (the text is not reduced to its digits). Reads in the query's
-// transaction, so that a caller numbering inside its own work sees its own rows.
+// Numbers of new documents follow the newest document of their kind (the
+// highest key) whose number can be continued; a number that cannot (no digits
+// at all, as a stocktaking's write-off "переучет" or a typed "б/н", or not a
+// whole number where only whole numbers count) is passed over, so that it
+// never restarts the numbering at 1. "1" when no document can be continued.
+
+// Its NUM read as a whole number plus 1 (the text is not reduced to its
+// digits). Reads in the query's transaction, so that a caller numbering inside
+// its own work sees its own rows.
 QString NextDocumentNumber(Query& reader, int kind);
 
-// The number after the newest document of a kind, as the editors propose it:
-// its NUM reduced to its digits ("A17" → "17") read as a whole number plus 1;
-// "1" when there is none or no digits.
+// Its NUM reduced to its digits ("A17" → "17") read as a whole number plus 1,
+// as the editors propose it.
 QString NextDigitsNumber(Query& reader, int kind);
 
-// The number proposed for a new document of a kind: the most recently
-// created other document (key exceptKey left out) that has a non-empty
-// number, that number reduced to its digits ("15/А" → "15", "3/12" → "312")
-// plus 1; "1" when there is none or no digits.
+// The number proposed for a new document of a kind: the newest other
+// document (key exceptKey left out), its number reduced to its digits
+// ("15/А" → "15", "3/12" → "312") plus 1.
 QString NextNumberAfterNumbered(Query& reader, int kind, int exceptKey);
+
+// As NextNumberAfterNumbered, continuing whole numbers only.
+QString NextWholeNumberAfter(Query& reader, int kind, int exceptKey);
 
 // Whether another document of the kind has exactly this number and is dated
 // from 1 January of the date's year up to the date.

@@ -2,6 +2,10 @@
 
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
+#include "db/fb/FbError.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 int trade::NextKey(Query& q, const QString& table)
 {
@@ -10,4 +14,21 @@ int trade::NextKey(Query& q, const QString& table)
     const int key = int(q.field(0).asInteger());
     q.close();
     return key;
+}
+
+void trade::ExecuteWhenFree(Query& q, const QStringList& sql, std::initializer_list<Param> params, int waitMilliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Execute(q, sql, params);
+            return;
+        } catch (const fb::Error& e) {
+            q.close();
+            if (!e.isLockConflict() || waited.elapsed() >= waitMilliseconds)
+                throw;
+        }
+        QThread::msleep(static_cast<unsigned long>(5 + attempt % 4 * 5));
+    }
 }

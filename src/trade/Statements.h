@@ -39,6 +39,12 @@ inline void Execute(Query& q, const QStringList& sql, std::initializer_list<Para
     Prepare(q, sql, params).execSql();
 }
 
+// Runs a statement (no rows) that takes a row another workstation may hold
+// for a moment: while the row is held (a lock conflict) the statement is tried
+// again, for up to the given time; then the conflict (fb::Error) goes to the
+// caller. The failed statement is undone alone; the transaction goes on.
+void ExecuteWhenFree(Query& q, const QStringList& sql, std::initializer_list<Param> params, int waitMilliseconds);
+
 // The next value of the generator <table>_PRKEY_GEN, taken in the query's
 // transaction (generators are outside transactions: a rollback keeps the gap).
 int NextKey(Query& q, const QString& table);

@@ -49,13 +49,12 @@ TEST_P(IssueNumberingTest, ANewDocumentTakesTheNumberAfterTheNewestNumberedOne)
     closeEditor(editor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, IssueNumberingTest,
-                         ::testing::Values(NumberCase{"Plain", {"14", "15"}, "16"},
-                                           NumberCase{"WithLetters", {"3", "15/А"}, "16"},
-                                           NumberCase{"WithSlashes", {"15", "3/12"}, "313"},
-                                           NumberCase{"EmptyAndNullSkipped", {"8", "", "-"}, "9"},
-                                           NumberCase{"NoDigits", {"5", "АБВ"}, "1"}, NumberCase{"None", {}, "1"}),
-                         [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, IssueNumberingTest,
+    ::testing::Values(NumberCase{"Plain", {"14", "15"}, "16"}, NumberCase{"WithLetters", {"3", "15/А"}, "16"},
+                      NumberCase{"WithSlashes", {"15", "3/12"}, "313"}, NumberCase{"EmptyAndNullSkipped", {"8", "", "-"}, "9"},
+                      NumberCase{"NoDigitsPassedOver", {"5", "АБВ", "переучет"}, "6"}, NumberCase{"None", {}, "1"}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IssueEditorTest, WithoutAutomaticNumbersTheNumberStaysEmpty)
 {

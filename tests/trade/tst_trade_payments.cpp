@@ -133,7 +133,9 @@ struct NumberCase {
 
 class NextNumberCases : public TradeStoreTest, public ::testing::WithParamInterface<NumberCase> { };
 
-TEST_P(NextNumberCases, FollowTheNewestDocumentOfTheKind)
+// A newest number that is not a whole number is passed over: starting again
+// at 1 would give numbers that were given this year already.
+TEST_P(NextNumberCases, FollowTheNewestWholeNumberOfTheKind)
 {
     store.exec("INSERT INTO OPER (PRKEY,TYP,NUM) VALUES (5,11,'100')");
     if (GetParam().last)
@@ -146,6 +148,6 @@ TEST_P(NextNumberCases, FollowTheNewestDocumentOfTheKind)
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextNumberCases,
                          ::testing::Values(NumberCase{nullptr, "101"}, NumberCase{"41", "42"}, NumberCase{" 9 ", "10"},
-                                           NumberCase{"A7", "1"}, NumberCase{"", "1"}));
+                                           NumberCase{"A7", "101"}, NumberCase{"", "101"}, NumberCase{"б/н", "101"}));
 
 } // namespace

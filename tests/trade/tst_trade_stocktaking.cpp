@@ -5,10 +5,13 @@
 
 #include "db/fb/Transaction.h"
 #include "db/fb/FbError.h"
+#include "trade/Numbering.h"
+#include "trade/Receipts.h"
 #include "trade/Stocktaking.h"
 #include "trade/TradeError.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace {
 
@@ -205,6 +208,31 @@ TEST_F(StocktakingTest, ACompletedStocktakingIsNotCompletedAgain)
     const QList<QStringList> before = store.snapshot();
     EXPECT_THROW(complete(), trade::TradeError);
     EXPECT_EQ(store.snapshot(), before);
+}
+
+// The write-offs of a stocktaking are numbered "переучет", documents from
+// other stores or typed by hand may carry "б/н": numbering passes over them
+// and goes on from the last number, so no number comes twice in a year.
+TEST_F(StocktakingTest, NumbersAfterACompletedStocktakingGoOnFromTheLastNumber)
+{
+    store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (600,2,'7','2026-03-01',5)"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUM1) VALUES (601,11,'12','2026-03-01',10)")});
+    trade::FillStocktakingLines(*dm, 900, std::nullopt, true);
+    count(101, "12.5");
+    count(102, "17");
+    const trade::StocktakingCompletion done = complete();
+    ASSERT_NE(done.issueKey, 0);
+    const QDateTime now(QDate(2026, 3, 15), QTime(10, 0));
+    QStringList numbers{trade::StartReceipt(*dm, true, now).number};
+    store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (1500,2,'б/н','2026-03-15',5)"),
+                QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,SUM1) VALUES (1501,11,'б/н','2026-03-15',10)")});
+    numbers << trade::StartReceipt(*dm, true, now).number << trade::StartReceipt(*dm, true, now).number;
+    EXPECT_EQ(numbers, (QStringList{"8", "9", "10"}));
+    TPrivateQuery q(*dm);
+    EXPECT_EQ(trade::NextNumberAfterNumbered(*q, 2, 0), "11");
+    EXPECT_EQ(trade::NextDigitsNumber(*q, 11), "13");
+    EXPECT_EQ(trade::NextPaymentNumber(*q), "13");
+    q.free();
 }
 
 } // namespace
