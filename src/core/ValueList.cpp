@@ -1,5 +1,11 @@
 #include "core/ValueList.h"
 
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <utility>
+
 namespace {
 
 struct Entry {
@@ -114,4 +120,58 @@ bool ListEntryAt(const QString& list, int i, QString& name, QString& value)
 bool ListHasName(const QString& list, const QString& name)
 {
     return findEntry(list, name).start >= 0;
+}
+
+namespace {
+
+QList<std::pair<QString, QString>> ListEntries(const QString& list)
+{
+    QList<std::pair<QString, QString>> entries;
+    qsizetype start = 0;
+    for (qsizetype end = list.indexOf(ListEntryEnd); end >= 0; end = list.indexOf(ListEntryEnd, start)) {
+        const QStringView entry = QStringView(list).mid(start, end - start);
+        const qsizetype eq = entry.indexOf(u'=');
+        entries.append({(eq < 0 ? entry : entry.left(eq)).toString(), eq < 0 ? QString() : entry.mid(eq + 1).toString()});
+        start = end + 1;
+    }
+    return entries;
+}
+
+// The first value of each name, as ReadListValue reads it.
+QHash<QString, QString> ListValues(const QList<std::pair<QString, QString>>& entries)
+{
+    QHash<QString, QString> values;
+    for (const auto& [name, value] : entries)
+        values.insert(name, values.value(name, value));
+    return values;
+}
+
+} // namespace
+
+QString MergeListChanges(const QString& stored, const QString& base, const QString& changed)
+{
+    const QHash<QString, QString> was = ListValues(ListEntries(base));
+    const QList<std::pair<QString, QString>> nowEntries = ListEntries(changed);
+    const QHash<QString, QString> now = ListValues(nowEntries);
+    QString merged;
+    QSet<QString> written;
+    for (const auto& [name, value] : ListEntries(stored)) {
+        if (written.contains(name))
+            continue;
+        written.insert(name);
+        const bool removed = was.contains(name) && !now.contains(name);
+        if (removed)
+            continue;
+        const bool set = now.contains(name) && (!was.contains(name) || was.value(name) != now.value(name));
+        AppendListValue(merged, name, set ? now.value(name) : value);
+    }
+    for (const auto& [name, value] : nowEntries) {
+        if (written.contains(name))
+            continue;
+        written.insert(name);
+        const bool set = !was.contains(name) || was.value(name) != now.value(name);
+        if (set)
+            AppendListValue(merged, name, now.value(name));
+    }
+    return merged;
 }

@@ -23,3 +23,10 @@ int ListEntryCount(const QString& list);
 // Name and value of the entry at zero-based position i; false when there is none.
 bool ListEntryAt(const QString& list, int i, QString& name, QString& value);
 bool ListHasName(const QString& list, const QString& name);
+
+// Puts the changes a writer made to its copy of a list (`base`, as it was
+// read, to `changed`) on the list as it is stored now: entries it set or
+// changed take its value, entries it removed go, every other entry stays as
+// stored (another writer's change included). The entries come out in the
+// stored order, new ones appended in the writer's order.
+QString MergeListChanges(const QString& stored, const QString& base, const QString& changed);

@@ -39,6 +39,10 @@ public:
 
     QString userSettingsText() const { return m_userSettings; }
     void setUserSettingsText(const QString& text) { m_userSettings = text; }
+    // The settings as they were read from the store or last written to it:
+    // what this workstation changed since is what it writes back.
+    QString userSettingsStored() const { return m_userSettingsStored; }
+    void setUserSettingsStored(const QString& text) { m_userSettingsStored = text; }
 
     // Settings "Status"/"bStandalone" = 1 (default 1).
     bool IsStandalone() const;
@@ -80,6 +84,7 @@ public:
 
 private:
     QString m_userSettings;
+    QString m_userSettingsStored;
 };
 
 // A private query (NewQuery) held by a scope. free() commits its transaction

@@ -21,8 +21,13 @@ bool UserMayOpenOptions(TdtmdlDataStoreProto& dm, int userKey);
 // Reads DATA1 of CurrentUserKey into the data module's personal settings text
 // (empty when there is no such user, for example with no current user).
 void LoadUserSettings(TdtmdlDataStoreProto& dm);
-// Writes the personal settings text back to DATA1 of CurrentUserKey in a
-// transaction of its own (nothing is written without a current user).
+// Writes what this workstation changed in the personal settings since they
+// were read back to DATA1 of CurrentUserKey, in a transaction of its own, on
+// top of what other workstations of the same user wrote meanwhile; while
+// another one writes the row, waits for its turn up to
+// UserSettingsWaitMilliseconds, then the conflict goes to the caller.
+// Nothing is written without a current user or without a change.
+inline constexpr int UserSettingsWaitMilliseconds = 10000;
 void SaveUserSettings(TdtmdlDataStoreProto& dm);
 
 } // namespace trade

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QDir>
@@ -32,8 +33,10 @@
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,34 +57,60 @@ ToolRun admin(const QStringList& arguments)
     return run;
 }
 
-// Starts the program on the folder, waits for its main window, then asks it
-// to end as the system does; returns its exit status.
-int runProgram(const QString& root)
+// Starts the program on each folder, waits for every main window, then asks
+// them all to end as the system does, at the same moment (a shop closing its
+// computers); returns each one's exit status, or a negative number when it
+// did not start, did not show its window or did not end within 15 s.
+QList<int> runPrograms(const QStringList& roots)
 {
-    QTemporaryDir runtime;
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PANTRIX_HOME", root);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(BuiltProgram("PANTRIX_TEST_PROGRAM"), {});
-    if (!program.waitForStarted(20000))
-        return -1;
-    // The main window is up once the program answers other copies.
-    const QDir sockets(QDir(runtime.path()).filePath("Pantrix"));
-    for (int i = 0; i < 300 && sockets.entryList(QDir::System).isEmpty() && program.state() == QProcess::Running; ++i)
-        QThread::msleep(100);
-    if (sockets.entryList(QDir::System).isEmpty()) {
-        program.kill();
-        program.waitForFinished(10000);
-        return -2;
+    struct Run {
+        QTemporaryDir runtime;
+        QProcess program;
+        int status = 0;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const QString& root : roots) {
+        auto run = std::make_unique<Run>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PANTRIX_HOME", root);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", run->runtime.path());
+        run->program.setProcessEnvironment(env);
+        run->program.setProcessChannelMode(QProcess::ForwardedChannels);
+        run->program.start(BuiltProgram("PANTRIX_TEST_PROGRAM"), {});
+        if (!run->program.waitForStarted(20000))
+            run->status = -1;
+        runs.push_back(std::move(run));
     }
-    ::kill(pid_t(program.processId()), SIGTERM);
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return -3;
-    return program.exitCode();
+    // A main window is up once its program answers other copies.
+    for (auto& run : runs) {
+        const QDir sockets(QDir(run->runtime.path()).filePath("Pantrix"));
+        for (int i = 0; i < 300 && run->status == 0 && sockets.entryList(QDir::System).isEmpty()
+             && run->program.state() == QProcess::Running;
+             ++i)
+            QThread::msleep(100);
+        if (run->status == 0 && sockets.entryList(QDir::System).isEmpty())
+            run->status = -2;
+    }
+    for (auto& run : runs)
+        if (run->program.state() == QProcess::Running)
+            ::kill(pid_t(run->program.processId()), SIGTERM);
+    QElapsedTimer ending;
+    ending.start();
+    QList<int> statuses;
+    for (auto& run : runs) {
+        const bool ended = run->program.waitForFinished(int(std::max<qint64>(0, 15000 - ending.elapsed())));
+        if (!ended) {
+            run->program.kill();
+            run->program.waitForFinished(10000);
+            statuses << (run->status < 0 ? run->status : -3);
+        } else {
+            statuses << (run->status < 0                                         ? run->status
+                             : run->program.exitStatus() == QProcess::NormalExit ? run->program.exitCode()
+                                                                                 : -4);
+        }
+    }
+    return statuses;
 }
 
 struct Access {
@@ -359,10 +388,11 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
     // The client opens the store through the master's server with its own
     // login; the master's exit backups go through it with the administrator's,
     // kept like the store.
-    EXPECT_EQ(runProgram(client), 0);
+    // Both run at once as the same user and are ended by the system at the
+    // same moment: each writes its settings in turn, nothing waits for a person.
     const QDateTime before = QFileInfo(reserv).lastModified();
     QThread::msleep(1100); // file times count in seconds on some file systems
-    EXPECT_EQ(runProgram(master), 0);
+    EXPECT_EQ(runPrograms({client, master}), (QList<int>{0, 0}));
     EXPECT_GT(QFileInfo(reserv).lastModified(), before) << "no exit backup on the master";
     if (AccountExists(DatabaseServerAccount)) {
         for (const auto& [path, mode] :

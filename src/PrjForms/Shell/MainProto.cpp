@@ -5,6 +5,7 @@
 #include "Shell/Help.h"
 #include "Shell/RunningCopies.h"
 #include "core/Clock.h"
+#include "core/ErrorText.h"
 #include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -338,7 +340,11 @@ void TfrmMainProto::runCommand(const std::function<void()>& command)
     try {
         command();
     } catch (const std::exception& e) {
-        ShowErrorMessage(this, e);
+        // At the system's request to end nobody is there to answer a box.
+        if (SystemEnding())
+            qWarning().noquote() << ErrorText(e);
+        else
+            ShowErrorMessage(this, e);
     }
 }
 
