@@ -95,11 +95,11 @@ struct ExchangeDocument {
     QString receiverName; // "Кому:"
     bool withCodes = false; // the "Код товара" column
     QList<ExchangeLine> lines;
-    Money total; // kind 1: the header's SPROD
+    Money total; // kind 1: the document's total as it shows it (SPROD in kopecks)
 };
 
 // An outgoing document as it is sent: number, date, the owner's and the
-// buyer's names, lines in the order of their keys, total SPROD.
+// buyer's names, lines in the order of their keys, the document's total.
 ExchangeDocument ReadWaybillForExchange(TdtmdlDataStoreProto& dm, int documentKey, bool withCodes);
 
 // Order lines (kind 2) for goods of this store: name, unit and code read from

@@ -233,19 +233,8 @@ void TfrmDocOperDetailIssue::ExportToExchange(int transport)
                                MessageService::Yes | MessageService::No, MessageService::No)
             != MessageService::Yes)
         return;
-    const IssueSheetData data = CollectSheetData();
-    trade::ExchangeDocument document;
-    document.kind = trade::ExchangeKind::Waybill;
-    document.number = data.number;
-    document.date = data.date;
-    document.senderName = dataModule().ReadFieldText(QStringLiteral("PARTS"), QStringLiteral("LNAM"), 0);
-    document.receiverName = data.buyer;
-    document.withCodes = data.withCodes;
-    for (const IssueSheetData::Line& line : data.lines) {
-        const Money sum = line.quantity * line.price;
-        document.lines.append({line.name, line.unit, line.code, line.quantity, line.price, sum, QString()});
-        document.total += sum;
-    }
+    const trade::ExchangeDocument document
+        = trade::ReadWaybillForExchange(dataModule(), documentKey(), StoreOptions(dataModule()).Use_Barcodes());
     TfrmImportExportDocs::RunExport(dataModule(), this, trade::ExchangeKind::Waybill, transport, partner, document);
     EnableExchangeExport();
 }
