@@ -6,9 +6,11 @@
 // workstation processes (this program again, "client role=..."): two
 // cashiers, the clerk, the accountant and the storekeeper. During the day one
 // cashier is killed (SIGKILL) in the middle of a receipt and started again,
-// and the server is restarted once. At the end the store check and the
-// engine's validation must find nothing, and every operation a workstation
-// reported committed (its journal) must be in the store, and nothing else.
+// and the server is restarted once. At the end the store check (every card
+// equal to its lines, every document to its lines and payments) and the
+// engine's validation must find nothing, no number may be given twice in a
+// year, and every operation a workstation reported committed (its journal)
+// must be in the store, and nothing else.
 //
 //   bench_soak [scale=20] [receipts=N] [documents=N] [seed=N] [kill=0.35]
 //              [restart=0.6] [day=SECONDS] [pause=MS] [keep=DIR]
@@ -280,6 +282,32 @@ struct Comparison {
             problems << (isLost ? QStringLiteral("lost: ") : QStringLiteral("phantom: ")) + text;
     }
 };
+
+// Numbers given twice within a year, for the kinds the program numbers
+// itself: outgoing documents and receipts, money out, orders sent. Numbers
+// without digits (a stocktaking's "переучет", "б/н") are no numbers.
+QStringList repeatedNumbers(fb::Database& db)
+{
+    fb::Transaction tr(db);
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("SELECT O.TYP, EXTRACT(YEAR FROM O.DAT1), O.NUM, COUNT(*) FROM OPER O"
+                              " WHERE O.TYP IN (%1, %2, %3) AND O.NUM SIMILAR TO '%[0-9]%'"
+                              " GROUP BY 1, 2, 3 HAVING COUNT(*) > 1 ORDER BY 1, 2, 3")
+                   .arg(DocKind::Issue)
+                   .arg(DocKind::PaymentOut)
+                   .arg(DocKind::SentOrder));
+    st.execute();
+    QStringList repeated;
+    while (st.fetch())
+        repeated << QStringLiteral("kind %1, %2: \"%3\" %4 times")
+                        .arg(st.value(0).toInt())
+                        .arg(st.value(1).toInt())
+                        .arg(st.value(2).toString())
+                        .arg(st.value(3).toInt());
+    st.closeCursor();
+    tr.commit();
+    return repeated;
+}
 
 Comparison compare(fb::Database& db, const Expected& e)
 {
@@ -650,6 +678,7 @@ int drive(const Args& args)
     db.attach(params);
     const trade::StoreCheckResult check = trade::CheckStore(db);
     const Comparison comparison = compare(db, expected);
+    const QStringList repeated = repeatedNumbers(db);
     db.detach();
     const QStringList validation = fb::Validate({server.host(), QStringLiteral("SYSDBA"), server.password()}, store);
 
@@ -678,6 +707,9 @@ int drive(const Args& args)
                 check.documents);
     for (int i = 0; i < std::min<int>(10, int(check.differences.size())); ++i)
         std::printf("  %s\n", qPrintable(check.differences[i].text));
+    std::printf("numbers given twice in a year: %d\n", int(repeated.size()));
+    for (int i = 0; i < std::min<int>(10, int(repeated.size())); ++i)
+        std::printf("  %s\n", qPrintable(repeated[i]));
     std::printf("validation: %s\n", validation.isEmpty() ? "clean" : qPrintable(validation.join(QStringLiteral("; "))));
     std::printf("journals against the store: %d rows compared, %d lost, %d phantom, %d empty receipt headers "
                 "left by a start cut off\n",
@@ -685,8 +717,8 @@ int drive(const Args& args)
     for (const QString& p : comparison.problems)
         std::printf("  %s\n", qPrintable(p));
     std::printf("total %.1f s\n", total.elapsed() / 1000.0);
-    const bool passed = failedStations == 0 && check.differences.isEmpty() && validation.isEmpty() && comparison.lost == 0
-        && comparison.phantom == 0 && restartProblems == 0 && killed && restarted;
+    const bool passed = failedStations == 0 && check.differences.isEmpty() && repeated.isEmpty() && validation.isEmpty()
+        && comparison.lost == 0 && comparison.phantom == 0 && restartProblems == 0 && killed && restarted;
     std::printf("%s\n", passed ? "PASSED" : "FAILED");
     return passed ? 0 : 1;
 }
