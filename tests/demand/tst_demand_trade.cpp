@@ -156,8 +156,9 @@ TEST_F(DemandTradeTest, SentOrderNumbering)
     store.exec({QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (600,13,'12','2026-03-01',-4)"),
                 QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (601,13,'','2026-03-02',-4)")});
     EXPECT_EQ(next(), QStringLiteral("13"));
+    // A number that is not a whole number is passed over, not started again at 1.
     store.exec(QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (602,13,'A7','2026-03-03',-4)"));
-    EXPECT_EQ(next(), QStringLiteral("1"));
+    EXPECT_EQ(next(), QStringLiteral("13"));
     store.exec(QStringLiteral("DELETE FROM OPER WHERE PRKEY=602"));
 
     const std::optional<int> key
