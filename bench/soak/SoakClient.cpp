@@ -397,6 +397,14 @@ public:
         lines_.setParam(QStringLiteral("PRKEY"), key);
     }
 
+    // The key of a new document, taken once the transaction is started (for
+    // a numbered one, under the numbering lock the caller took in it).
+    void setKey(int key)
+    {
+        key_ = key;
+        header_.setParam(QStringLiteral("PRKEY"), key);
+        lines_.setParam(QStringLiteral("PRKEY"), key);
+    }
     // "Новый документ": the header written and committed (then held, see hold).
     void create(const QString& number, int partner)
     {
@@ -503,25 +511,33 @@ private:
     {
         const QString holder = QStringLiteral("Кладовщик");
         int key = 0;
-        if (run(QStringLiteral("document.key"), [&] { key = dm().NextKey(QStringLiteral("OPER")); }) != Outcome::Done)
-            return false;
         QString number;
         const Outcome created = run(
             QStringLiteral("document.header"),
             [&] {
+                key = 0;
+                doc_.reset();
+                auto doc = std::make_unique<OpenDocument>(dm(), 0, kind);
+                // As the editor numbers a new outgoing document: its key and
+                // number under the numbering lock, which the header's first
+                // commit ends, so keys and numbers rise together.
+                if (kind == DocKind::Issue)
+                    trade::LockNumbering(doc->transaction());
+                key = dm().NextKey(QStringLiteral("OPER"));
+                doc->setKey(key);
                 {
                     TPrivateQuery reader(dm());
                     number = trade::NextNumberAfterNumbered(*reader, kind, key);
                     reader.free();
                 }
-                doc_ = std::make_unique<OpenDocument>(dm(), key, kind);
+                doc_ = std::move(doc);
                 doc_->create(number, partner);
                 record({QStringLiteral("D"), QString::number(key), QString::number(kind), number, QString::number(partner)});
                 doc_->hold(holder);
             },
             [&] {
                 return look([&] {
-                    if (readValue(QStringLiteral("SELECT PRKEY FROM OPER WHERE PRKEY=%1").arg(key)).isEmpty())
+                    if (key == 0 || readValue(QStringLiteral("SELECT PRKEY FROM OPER WHERE PRKEY=%1").arg(key)).isEmpty())
                         return false;
                     record({QStringLiteral("D"), QString::number(key), QString::number(kind), number, QString::number(partner)});
                     return true;

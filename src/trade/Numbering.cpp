@@ -3,6 +3,8 @@
 #include "core/TextHelpers.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "trade/Statements.h"
 
 #include <limits>
@@ -91,9 +93,25 @@ QString trade::NextPaymentNumber(Query& reader)
     return NextDocumentNumber(reader, 11);
 }
 
+namespace {
+// An update that changes nothing still makes the row this transaction's until
+// it ends (a SELECT WITH LOCK would lock only the rows it fetches).
+const QString NumberingLockSql = QStringLiteral("UPDATE OPTIONS SET VAL=VAL WHERE PRKEY=1");
+} // namespace
+
 void trade::LockNumbering(Query& q, int waitMilliseconds)
 {
-    // An update that changes nothing still makes the row this transaction's
-    // until it ends (a SELECT WITH LOCK would lock only the rows it fetches).
-    ExecuteWhenFree(q, {QStringLiteral("UPDATE OPTIONS SET VAL=VAL WHERE PRKEY=1")}, {}, waitMilliseconds);
+    ExecuteWhenFree(q, {NumberingLockSql}, {}, waitMilliseconds);
+}
+
+void trade::LockNumbering(fb::Transaction& tr, int waitMilliseconds)
+{
+    tr.startIfNeeded();
+    RetryWhileHeld(
+        [&] {
+            fb::Statement st(tr);
+            st.prepare(NumberingLockSql);
+            st.execute();
+        },
+        waitMilliseconds);
 }

@@ -4,6 +4,9 @@
 #include <QString>
 
 class Query;
+namespace fb {
+class Transaction;
+}
 class TdtmdlDataStoreProto;
 
 // Numbers of new documents.
@@ -44,6 +47,9 @@ bool NumberUsedThisYear(TdtmdlDataStoreProto& dm, int kind, int exceptKey, const
 // another workstation holds it the statement is tried again for up to the
 // given time, then the conflict (fb::Error) goes to the caller.
 void LockNumbering(Query& q, int waitMilliseconds = 10000);
+// The same in a transaction the caller holds (a document editor's header
+// transaction, whose first commit ends it).
+void LockNumbering(fb::Transaction& tr, int waitMilliseconds = 10000);
 
 // The next money-out number (payments to suppliers and other expenses, kind 11).
 QString NextPaymentNumber(Query& reader);

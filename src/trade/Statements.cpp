@@ -16,19 +16,32 @@ int trade::NextKey(Query& q, const QString& table)
     return key;
 }
 
-void trade::ExecuteWhenFree(Query& q, const QStringList& sql, std::initializer_list<Param> params, int waitMilliseconds)
+void trade::RetryWhileHeld(const std::function<void()>& attempt, int waitMilliseconds)
 {
     QElapsedTimer waited;
     waited.start();
-    for (int attempt = 0;; ++attempt) {
+    for (int n = 0;; ++n) {
         try {
-            Execute(q, sql, params);
+            attempt();
             return;
         } catch (const fb::Error& e) {
-            q.close();
             if (!e.isLockConflict() || waited.elapsed() >= waitMilliseconds)
                 throw;
         }
-        QThread::msleep(static_cast<unsigned long>(5 + attempt % 4 * 5));
+        QThread::msleep(static_cast<unsigned long>(5 + n % 4 * 5));
     }
+}
+
+void trade::ExecuteWhenFree(Query& q, const QStringList& sql, std::initializer_list<Param> params, int waitMilliseconds)
+{
+    RetryWhileHeld(
+        [&] {
+            try {
+                Execute(q, sql, params);
+            } catch (const fb::Error&) {
+                q.close();
+                throw;
+            }
+        },
+        waitMilliseconds);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -39,10 +40,13 @@ inline void Execute(Query& q, const QStringList& sql, std::initializer_list<Para
     Prepare(q, sql, params).execSql();
 }
 
-// Runs a statement (no rows) that takes a row another workstation may hold
-// for a moment: while the row is held (a lock conflict) the statement is tried
-// again, for up to the given time; then the conflict (fb::Error) goes to the
-// caller. The failed statement is undone alone; the transaction goes on.
+// Runs an attempt that takes a row another workstation may hold for a
+// moment: while the row is held (a lock conflict) the attempt is made again,
+// for up to the given time; then the conflict (fb::Error) goes to the caller.
+// A failed statement is undone alone; the transaction goes on.
+void RetryWhileHeld(const std::function<void()>& attempt, int waitMilliseconds);
+
+// RetryWhileHeld of one statement (no rows) on the query.
 void ExecuteWhenFree(Query& q, const QStringList& sql, std::initializer_list<Param> params, int waitMilliseconds);
 
 // The next value of the generator <table>_PRKEY_GEN, taken in the query's

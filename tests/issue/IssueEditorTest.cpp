@@ -8,10 +8,13 @@
 #include "options/OptionNames.h"
 #include "print/forms/Report.h"
 #include "print/forms/SelectPrintType.h"
+#include "trade/Numbering.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+
+#include <thread>
 
 namespace {
 
@@ -55,6 +58,36 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"WithSlashes", {"15", "3/12"}, "313"}, NumberCase{"EmptyAndNullSkipped", {"8", "", "-"}, "9"},
                       NumberCase{"NoDigitsPassedOver", {"5", "АБВ", "переучет"}, "6"}, NumberCase{"None", {}, "1"}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+// A cashier takes a receipt's key and number under the numbering lock at the
+// moment a new outgoing document is opened: the editor waits for its turn and
+// takes its key and number after the receipt's, never the same number.
+TEST_F(IssueEditorTest, ANewDocumentTakesItsKeyAndNumberAfterAReceiptBeingNumbered)
+{
+    std::unique_ptr<TdtmdlDataStoreProto> cashier = openModule();
+    fb::Transaction numbering(cashier->dbMain);
+    trade::LockNumbering(numbering);
+    int receiptKey = 0;
+    std::thread receipt([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fb::Statement key(numbering);
+        key.prepare(QStringLiteral("SELECT GEN_ID(OPER_PRKEY_GEN,1) FROM RDB$DATABASE"));
+        key.execute();
+        key.fetch();
+        receiptKey = key.value(0).toInt();
+        key.closeCursor();
+        fb::Statement insert(numbering);
+        insert.prepare(
+            QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (%1,2,'8','2026-03-15',-2)").arg(receiptKey));
+        insert.execute();
+        numbering.commit();
+    });
+    auto* editor = open<TfrmDocOperDetailIssue>();
+    receipt.join();
+    EXPECT_GT(editor->documentKey(), receiptKey);
+    EXPECT_EQ(editor->edtNum->text(), QStringLiteral("9"));
+    closeEditor(editor);
+}
 
 TEST_F(IssueEditorTest, WithoutAutomaticNumbersTheNumberStaysEmpty)
 {

@@ -13,6 +13,7 @@
 #include "options/StoreOptions.h"
 #include "print/forms/SelectPrintForm.h"
 #include "trade/Documents.h"
+#include "trade/Numbering.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/KeyQueue.h"
 #include "widgets/SharedDialogs.h"
@@ -216,6 +217,8 @@ void TfrmDoc::SaveDocument()
 
 void TfrmDoc::CreateDocument()
 {
+    if (NumbersNewDocuments())
+        trade::LockNumbering(*tractDoc);
     m_request->key = m_dm.NextKey(m_keyTable);
     LoadDocument();
     InsertHeader();

@@ -61,6 +61,12 @@ public:
     virtual void ConfigureQueries();
     virtual void SetEditable(bool on);
     virtual void InitNewHeader();
+    // Whether a new document is numbered when it is created. Such a document
+    // takes its key and its number under the store's numbering lock, held by
+    // the header's transaction until the header's first write: the next
+    // number follows the newest key, so keys and numbers must rise together,
+    // and two workstations never take the same number.
+    virtual bool NumbersNewDocuments() { return false; }
     virtual void RefreshJournal();
     virtual void DeleteDocument();
     virtual void DiscardUnsaved();

@@ -239,6 +239,11 @@ void TfrmDocOperDetailIssue::ExportToExchange(int transport)
     EnableExchangeExport();
 }
 
+bool TfrmDocOperDetailIssue::NumbersNewDocuments()
+{
+    return StoreOptions(dataModule()).IssueAutoNum();
+}
+
 void TfrmDocOperDetailIssue::InitNewHeader()
 {
     TfrmDocOperDetailGoods::InitNewHeader();

@@ -30,6 +30,7 @@ public:
     void SetEditable(bool on) override;
     // The number after the newest numbered outgoing document ("IssueAutoNum").
     void InitNewHeader() override;
+    bool NumbersNewDocuments() override;
     void Correct() override;
     // A new document's delivered quantities are kept with "Сохранить" and
     // taken back when it is closed without it.
