@@ -143,15 +143,15 @@ bool Check::feed(QByteArrayView bytes)
     return true;
 }
 
-QString Check::excessText() const
+QString ExcessText(Excess excess, const Limits& limits)
 {
-    switch (m_excess) {
+    switch (excess) {
     case Excess::Depth:
-        return QStringLiteral("больше %1 уровней вложенности элементов").arg(number(m_limits.maxDepth));
+        return QStringLiteral("больше %1 уровней вложенности элементов").arg(number(limits.maxDepth));
     case Excess::Attributes:
-        return QStringLiteral("элемент с числом атрибутов больше %1").arg(number(m_limits.maxAttributes));
+        return QStringLiteral("элемент с числом атрибутов больше %1").arg(number(limits.maxAttributes));
     case Excess::Elements:
-        return QStringLiteral("больше %1 элементов").arg(number(m_limits.maxElements));
+        return QStringLiteral("больше %1 элементов").arg(number(limits.maxElements));
     case Excess::None:
         break;
     }

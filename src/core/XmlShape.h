@@ -19,6 +19,9 @@ struct Limits {
 
 enum class Excess { None, Depth, Attributes, Elements };
 
+// The bound passed, in Russian, to follow "содержит": "больше 256 уровней вложенности элементов".
+QString ExcessText(Excess excess, const Limits& limits);
+
 // Fed the bytes of one or more parts, in pieces as they unpack. Counts start
 // tags, their attributes (an "=" outside quoted values) and open elements;
 // comments, CDATA sections and processing instructions are passed over. The
@@ -35,8 +38,7 @@ public:
     bool feed(QByteArrayView bytes);
     Excess excess() const { return m_excess; }
     qint64 elements() const { return m_elements; }
-    // The bound passed, in Russian, to follow "содержит": "больше 256 уровней вложенности элементов".
-    QString excessText() const;
+    QString excessText() const { return ExcessText(m_excess, m_limits); }
 
 private:
     enum class State { Text, Open, Bang, BangDash, Start, End, Comment, CData, Pi, Declaration };
