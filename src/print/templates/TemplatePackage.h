@@ -24,7 +24,7 @@ struct PackageLimits {
     // The XML of all parts together: nesting and attributes of one element
     // as any document needs with a wide margin, and elements as a template of
     // a few pages holds (tens of thousands), each kept as a node in memory.
-    xmlshape::Limits xml{256, 256, 500'000};
+    xmlshape::Limits xml{256, 256, 200'000};
 };
 const PackageLimits& DefaultPackageLimits();
 

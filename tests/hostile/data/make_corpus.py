@@ -86,7 +86,7 @@ for ext, make, p, row, nest in (('docx', docx, wp, WROW, b'w:sdt'), ('odt', odt,
     zipped('tmpl-deep100000.' + ext, make(b'<%s>' % nest * 100000 + b'</%s>' % nest * 100000), 'depth')
     zipped('tmpl-attrs257.' + ext, make(b'<%s%s/>' % (nest, attributes(257)) + fine), 'attributes')
     zipped('tmpl-attrs5000.' + ext, make(b'<%s%s/>' % (nest, attributes(5000)) + fine), 'attributes')
-    zipped('tmpl-elements500001.' + ext, make(b'<%s/>' % nest * 500001), 'elements')
+    zipped('tmpl-elements200001.' + ext, make(b'<%s/>' % nest * 200001), 'elements')
     # The bounds themselves are accepted.
     zipped('tmpl-deep250-attrs250.' + ext,
            make(b'<%s%s>' % (nest, attributes(250)) + b'<%s>' % nest * 249 + p(NUM) + b'</%s>' % nest * 250), 'any')
