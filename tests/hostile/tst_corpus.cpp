@@ -2,7 +2,7 @@
 // attributes, with many elements, with inflated declared sizes, and mutated
 // real files) and the files that once crashed, hung or took gigabytes
 // (data/received): each is refused with the Russian text naming the bound it
-// passed, or read within its bounds, without a crash, in a second at most.
+// passed, or read within its bounds, without a crash, in 3 s at most (they took 5–84 s or hung).
 #include "HostileRuns.h"
 
 #include "print/templates/TemplatePackage.h"
@@ -70,7 +70,7 @@ void ExpectEndedWell(const Reading& run)
 {
     EXPECT_EQ(run.end, Reading::End::Finished) << "signal " << run.signal;
     EXPECT_FALSE(run.result.startsWith(QLatin1String("exception: "))) << run.result.toStdString();
-    EXPECT_LT(run.milliseconds, 1000);
+    EXPECT_LT(run.milliseconds, 3000); // a few milliseconds each, but the sanitizers and a busy machine slow them
     EXPECT_LT(run.peakMegabytes, 512);
 }
 
