@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the lower layers and their tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into ./build-sanitize and runs those tests:
-# core, db, trade, sheets and the report grid. Any report ends the run red.
+# core, db, trade, sheets, the report grid and the readers of outside files
+# (tst_hostile: spreadsheets and word-processor templates). Any report ends the run red.
 source "$(dirname "$0")/common.sh"
 pantrix_install_packages
 build=${PANTRIX_SANITIZE_BUILD:-$PANTRIX_SRC/build-sanitize}
@@ -12,7 +13,7 @@ flags="-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno
 cmake -S "$PANTRIX_SRC" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" -DPANTRIX_BUILD_BENCH=OFF >/dev/null
-targets=(tst_core tst_db tst_trade tst_sheets tst_reportgrid)
+targets=(tst_core tst_db tst_trade tst_sheets tst_reportgrid tst_hostile)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 # The database engine runs inside the test process: what it keeps until the
 # process ends is not a leak of ours. Every other report stops the test.

@@ -6,6 +6,8 @@
 
 #include "sheets/SheetBook.h"
 
+#include "core/XmlShape.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,6 +35,15 @@ inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 // all its entries, whatever sizes the archive declares.
 inline constexpr qint64 MaxUnpackedBytes = 64LL * 1024 * 1024;
 inline constexpr std::size_t MaxReadCells = 8'000'000;
+// The XML of a zip, over all its parts: nesting, attributes of one element
+// and elements. A waybill's sheet nests five deep, its elements carry a few
+// attributes, and 64 MB unpacked hold about three million cells.
+inline constexpr xmlshape::Limits XmlLimits{256, 256, 10'000'000};
+// An .xls: the cells its sheets declare together (their ranges, which the
+// reading library allocates at 16 bytes a cell before any cell is read: at
+// most 128 MB). The texts its table of shared texts declares are checked
+// against what its bytes can hold.
+inline constexpr qint64 MaxXlsDeclaredCells = qint64(MaxReadCells);
 // The reading routes' output (the tab-separated lines) holds at most
 // MaxReadCells cells and this many bytes of text (UTF-16).
 inline constexpr qint64 MaxRouteBytes = MaxFileBytes;

@@ -3,6 +3,8 @@
 #include "sheets/SheetFiles.h"
 #include "sheets/SheetTexts.h"
 
+#include "core/XmlShape.h"
+
 #include <zip.h>
 
 #include <QFile>
@@ -23,7 +25,10 @@ enum class Kind { Unknown, Xlsx, Ods, Xls, Csv };
 // Every entry is unpacked once here and its bytes counted as they come out,
 // whatever sizes the archive declares: an archive that would unpack to more
 // than the readers accept is refused before a reader starts, and one whose
-// entries do not unpack as declared (their checksums) is damaged.
+// entries do not unpack as declared (their checksums) is damaged. The XML
+// parts are checked against the readers' XML bounds as they come out, so
+// that no parser sees an element of a hundred thousand attributes (the
+// parsers' time grows with their square) or nesting without end.
 Kind ZipKind(const QByteArray& bytes, const QString& fileName)
 {
     zip_error_t error;
@@ -43,13 +48,18 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
     bool tooLarge = false, damaged = false;
     bool hasWorkbook = false, hasTypes = false;
     qint64 unpacked = 0;
+    xmlshape::Check shape(files::XmlLimits);
+    QString beyondBound; // the XML part that passed a bound
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     const zip_int64_t n = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < n && !tooLarge && !damaged; ++i) {
+    for (zip_int64_t i = 0; i < n && !tooLarge && !damaged && beyondBound.isEmpty(); ++i) {
         zip_stat_t st;
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
         const QByteArray name(st.name);
+        const QByteArray lower = name.toLower();
+        const bool xml = lower.endsWith(".xml") || lower.endsWith(".rels");
+        shape.startPart();
         zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
         if (!f) {
             damaged = true;
@@ -71,6 +81,10 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
                 tooLarge = true;
                 break;
             }
+            if (xml && !shape.feed(QByteArrayView(chunk.constData(), got))) {
+                beyondBound = QString::fromUtf8(name);
+                break;
+            }
         }
         zip_fclose(f);
         if (name == "xl/workbook.xml")
@@ -85,6 +99,8 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
         throw SheetError(SheetMsg::UnpackedTooLarge.arg(fileName).arg(files::MaxUnpackedBytes / (1024 * 1024)));
     if (damaged)
         throw SheetError(SheetMsg::Damaged.arg(fileName));
+    if (!beyondBound.isEmpty())
+        throw SheetError(SheetMsg::BeyondXmlBound.arg(fileName, beyondBound, shape.excessText()));
     if (kind == Kind::Unknown && hasWorkbook && hasTypes)
         kind = Kind::Xlsx;
     if (kind == Kind::Unknown)

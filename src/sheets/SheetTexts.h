@@ -23,6 +23,14 @@ inline const QString SheetTooLarge = QStringLiteral("Лист \"%1\" слишк�
 inline const QString UnpackedTooLarge
     = QStringLiteral("Файл \"%1\" не прочитан: распакованный, он больше %2 МБ.\rНакладная или список товара столько не занимают; "
                      "проверьте, тот ли это файл.");
+// %2 is the part of the file, %3 the bound it passed (xmlshape::Check::excessText).
+inline const QString BeyondXmlBound
+    = QStringLiteral("Файл \"%1\" не прочитан: его часть \"%2\" содержит %3.\rНакладная или список товара "
+                     "столько не содержат; проверьте, тот ли это файл.");
+// %2 is the number of cells the sheets declare, %3 the bound.
+inline const QString XlsDeclaresTooMuch
+    = QStringLiteral("Файл \"%1\" не прочитан: его листы объявляют %2 ячеек, больше %3.\rНакладная или список товара "
+                     "столько не занимают; проверьте, тот ли это файл.");
 inline const QString NoDocument = QStringLiteral("Документ электронной таблицы не открыт.");
 inline const QString ShowFailed = QStringLiteral("Не удалось открыть файл \"%1\" программой для электронных таблиц.");
 } // namespace SheetMsg

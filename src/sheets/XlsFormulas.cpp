@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -175,15 +176,48 @@ QString BiffString(const QByteArray& data, qsizetype at)
     return QString::fromLatin1(data.constData() + start, n);
 }
 
-} // namespace
-
-std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
+// The workbook stream: BIFF8 ("Workbook") or BIFF5 ("Book").
+std::optional<QByteArray> WorkbookStream(const QByteArray& file)
 {
-    std::vector<XlsFormulaResult> results;
     CompoundFile compound(file);
     std::optional<QByteArray> stream = compound.stream(u"Workbook");
     if (!stream)
         stream = compound.stream(u"Book");
+    return stream;
+}
+
+} // namespace
+
+XlsDeclared ReadXlsDeclared(const QByteArray& file)
+{
+    XlsDeclared declared;
+    const std::optional<QByteArray> stream = WorkbookStream(file);
+    if (!stream)
+        return declared;
+    const QByteArray& w = *stream;
+    declared.found = true;
+    declared.streamBytes = w.size();
+    for (qsizetype at = 0; at + 4 <= w.size();) {
+        const quint16 type = U16(w, at);
+        const quint16 length = U16(w, at + 2);
+        const qsizetype body = at + 4;
+        if (body + length > w.size())
+            break;
+        if (type == 0x0200 && length >= 14) // DIMENSIONS, BIFF8: 32-bit rows
+            declared.cells += qint64(U32(w, body + 4)) * U16(w, body + 10);
+        else if (type == 0x0200 && length >= 10) // BIFF5: 16-bit rows
+            declared.cells += qint64(U16(w, body + 2)) * U16(w, body + 6);
+        else if (type == 0x00FC && length >= 8) // SST: total and unique texts
+            declared.sharedTexts = std::max<qint64>(declared.sharedTexts, U32(w, body + 4));
+        at = body + length;
+    }
+    return declared;
+}
+
+std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
+{
+    std::vector<XlsFormulaResult> results;
+    const std::optional<QByteArray> stream = WorkbookStream(file);
     if (!stream)
         return results;
     const QByteArray& w = *stream;

@@ -25,4 +25,17 @@ struct XlsFormulaResult {
 // workbook stream gives none; damaged parts end the reading early.
 std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file);
 
+// What the workbook stream of an .xls declares before its cells: the ranges
+// of its sheets (last row × last column each, added up) and the number of
+// texts in its table of shared texts, with the stream's size, which bounds
+// how many texts it can really hold. found is false when the file has no
+// workbook stream that can be read.
+struct XlsDeclared {
+    bool found = false;
+    qint64 cells = 0;
+    qint64 sharedTexts = 0;
+    qint64 streamBytes = 0;
+};
+XlsDeclared ReadXlsDeclared(const QByteArray& file);
+
 } // namespace sheets::files

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QTime>
 
 namespace sheets::files {
@@ -51,6 +52,18 @@ bool DayNumber(const QString& text, int type, double* days)
 SheetBook ReadXls(const QString& path, const QByteArray& bytes)
 {
     auto damaged = [&] { return SheetError(SheetMsg::Damaged.arg(path)); };
+    // The reading library allocates every sheet's declared range and the
+    // declared table of texts as it opens the file: sizes taken from the file
+    // are checked first, against a cap and against what its bytes can hold
+    // (a text takes three bytes at least).
+    const XlsDeclared declared = ReadXlsDeclared(bytes);
+    if (!declared.found || declared.sharedTexts > declared.streamBytes / 3)
+        throw damaged();
+    if (declared.cells > MaxXlsDeclaredCells) {
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        throw SheetError(
+            SheetMsg::XlsDeclaresTooMuch.arg(path, russian.toString(declared.cells), russian.toString(MaxXlsDeclaredCells)));
+    }
     Handle handle;
     if (freexl_open(QFile::encodeName(path).constData(), &handle.h) != FREEXL_OK)
         throw damaged();

@@ -531,8 +531,10 @@ TEST(TemplateDamage, MutatedPartsEndFilledOrRefused)
                 doc.fillLineTables(lines);
                 doc.stripMacroTags();
                 for (const templates::PackageEntry& e : templates::ReadPackage(doc.save(), ext))
-                    if (e.name.endsWith(".xml"))
-                        templates::CheckXml(e.name, e.data);
+                    if (e.name.endsWith(".xml")) {
+                        xmlshape::Check shape(templates::DefaultPackageLimits().xml);
+                        templates::CheckXml(e.name, e.data, shape);
+                    }
                 ++filled;
             } catch (const templates::TemplateError&) {
                 ++refused;

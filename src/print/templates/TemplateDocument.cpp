@@ -117,10 +117,11 @@ TemplateDocument::TemplateDocument(const QByteArray& bytes, DocumentFormat forma
     m_entries = ReadPackage(bytes, format == DocumentFormat::Docx ? QStringLiteral("Word") : QStringLiteral("Writer"), limits);
     const QString mainName = format == DocumentFormat::Docx ? WordMain : WriterMain;
     int main = -1;
+    xmlshape::Check shape(limits.xml);
     for (int i = 0; i < m_entries.size(); ++i) {
         const PackageEntry& e = m_entries[i];
         if (isXmlPart(e.name))
-            CheckXml(e.name, e.data);
+            CheckXml(e.name, e.data, shape);
         if (e.name == mainName)
             main = i;
     }
@@ -128,7 +129,7 @@ TemplateDocument::TemplateDocument(const QByteArray& bytes, DocumentFormat forma
         throw TemplateError(TemplateMsg::NoMainPart.arg(mainName));
     const auto parse = [&](int i) {
         try {
-            m_parts.push_back({i, ParseXml(QString::fromUtf8(m_entries[i].data))});
+            m_parts.push_back({i, ParseXml(QString::fromUtf8(m_entries[i].data), limits.xml.maxDepth)});
         } catch (const std::runtime_error& e) {
             throw TemplateError(TemplateMsg::BrokenXml.arg(m_entries[i].name, QStringLiteral("?"), QString::fromUtf8(e.what())));
         }

@@ -151,8 +151,11 @@ QByteArray WritePackage(const QList<PackageEntry>& entries)
     return out;
 }
 
-void CheckXml(const QString& partName, const QByteArray& xml)
+void CheckXml(const QString& partName, const QByteArray& xml, xmlshape::Check& shape)
 {
+    shape.startPart();
+    if (!shape.feed(xml))
+        throw TemplateError(TemplateMsg::BeyondXmlBound.arg(partName, shape.excessText()));
     QXmlStreamReader reader(xml);
     while (!reader.atEnd())
         reader.readNext();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/UserError.h"
+#include "core/XmlShape.h"
 
 namespace templates {
 
@@ -20,6 +21,10 @@ struct PackageLimits {
     qint64 maxFileBytes = 32LL * 1024 * 1024; // the file as stored
     qint64 maxUnpackedBytes = 64LL * 1024 * 1024; // all entries unpacked, counted as they come out
     int maxEntries = 2000;
+    // The XML of all parts together: nesting and attributes of one element
+    // as any document needs with a wide margin, and elements as a template of
+    // a few pages holds (tens of thousands), each kept as a node in memory.
+    xmlshape::Limits xml{256, 256, 200'000};
 };
 const PackageLimits& DefaultPackageLimits();
 
@@ -41,7 +46,9 @@ QList<PackageEntry> ReadPackage(const QByteArray& bytes, const QString& kindName
 // are listed, so an ".odt" keeps its "mimetype" uncompressed in front).
 QByteArray WritePackage(const QList<PackageEntry>& entries);
 
-// Throws TemplateError unless the bytes are well-formed XML.
-void CheckXml(const QString& partName, const QByteArray& xml);
+// Throws TemplateError unless the bytes are well-formed XML within the
+// bounds of shape (checked first, so that the parser never sees an element of
+// unbounded attributes); shape counts elements over all the parts given to it.
+void CheckXml(const QString& partName, const QByteArray& xml, xmlshape::Check& shape);
 
 } // namespace templates

@@ -17,6 +17,8 @@ inline const QString UnpacksTooLarge
     = QStringLiteral("Печатная форма распаковывается в слишком большой объём (больше %1 МБ). Печать отменена.");
 inline const QString BrokenXml
     = QStringLiteral("Печатная форма повреждена: часть \"%1\" содержит ошибку (строка %2: %3). Печать отменена.");
+// %2 is the bound passed (xmlshape::Check::excessText).
+inline const QString BeyondXmlBound = QStringLiteral("Печатная форма не принята: часть \"%1\" содержит %2. Печать отменена.");
 inline const QString NoMainPart = QStringLiteral("Печатная форма повреждена: в ней нет части \"%1\". Печать отменена.");
 inline const QString UnknownFormat
     = QStringLiteral("Печатные формы формата \"%1\" не поддерживаются. Допустимы .docx, .odt, .rtf и .doc.");

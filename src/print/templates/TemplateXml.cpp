@@ -355,7 +355,7 @@ void fillTablesIn(XmlNode& node, const Names& n, Dialect dialect, const LineTabl
 
 } // namespace
 
-XmlNode ParseXml(const QString& s)
+XmlNode ParseXml(const QString& s, int maxDepth)
 {
     XmlNode root;
     root.kind = XmlNode::Kind::Document;
@@ -438,8 +438,11 @@ XmlNode ParseXml(const QString& s)
             element.startTag = s.mid(i, j + 1 - i);
             const bool selfClosing = s[j - 1] == QLatin1Char('/');
             XmlNode& added = add(std::move(element));
-            if (!selfClosing)
+            if (!selfClosing) {
+                if (int(stack.size()) > maxDepth)
+                    broken("elements nested too deep");
                 stack.push_back(&added);
+            }
             j += 1;
         }
         i = j;

@@ -26,8 +26,9 @@ struct XmlNode {
 };
 
 // Parses a well-formed part (CheckXml first). Throws std::runtime_error on
-// markup it cannot follow.
-XmlNode ParseXml(const QString& xml);
+// markup it cannot follow and on elements nested deeper than maxDepth: the
+// walks over the tree (and its copies and destruction) recurse level by level.
+XmlNode ParseXml(const QString& xml, int maxDepth = 256);
 QString WriteXml(const XmlNode& root);
 
 QString DecodeXmlText(const QString& raw);
