@@ -4,6 +4,8 @@
 // the worksheets' XML and put into the cells still empty.
 
 #include "sheets/SheetFiles.h"
+#include "sheets/XlsxPackage.h"
+#include "sheets/ZipBytes.h"
 
 #include <zip.h>
 
@@ -15,27 +17,6 @@
 namespace sheets::files {
 
 namespace {
-
-// One entry of the archive, read within the unpacked bytes the readers accept.
-std::optional<QByteArray> ZipEntry(zip_t* z, const QString& name)
-{
-    const QByteArray encoded = name.toUtf8();
-    zip_file_t* f = zip_fopen(z, encoded.constData(), 0);
-    if (!f)
-        return std::nullopt;
-    QByteArray out;
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
-        if (got <= 0 || out.size() + got > MaxUnpackedBytes) {
-            zip_fclose(f);
-            if (got == 0)
-                return out;
-            return std::nullopt;
-        }
-        out.append(buffer, qsizetype(got));
-    }
-}
 
 // "B3" → row 2, column 1; false when it is no cell reference.
 bool CellAddress(QStringView ref, int& row, int& column)
@@ -60,8 +41,9 @@ bool CellAddress(QStringView ref, int& row, int& column)
 // The worksheets' parts in the order of the workbook's sheets.
 QStringList SheetParts(zip_t* z)
 {
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     const std::optional<QByteArray> workbook = ZipEntry(z, QStringLiteral("xl/workbook.xml"));
-    const std::optional<QByteArray> rels = ZipEntry(z, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const std::optional<QByteArray> rels = ZipEntry(z, relsPart);
     if (!workbook || !rels)
         return {};
     QHash<QString, QString> targets;
@@ -69,9 +51,8 @@ QStringList SheetParts(zip_t* z)
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement() && r.name() == QLatin1String("Relationship")) {
-            QString target = r.attributes().value(QLatin1String("Target")).toString();
-            target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
-            targets.insert(r.attributes().value(QLatin1String("Id")).toString(), target);
+            const QString target = r.attributes().value(QLatin1String("Target")).toString();
+            targets.insert(r.attributes().value(QLatin1String("Id")).toString(), RelationshipPart(relsPart, target));
         }
     }
     QStringList parts;
@@ -146,16 +127,10 @@ void ReadInlineTexts(const QByteArray& part, Sheet& sheet, std::size_t& cells)
 
 void AddInlineTexts(const QByteArray& bytes, SheetBook& book)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!z) {
-        if (src)
-            zip_source_free(src);
+    const ZipBytes zip(bytes);
+    zip_t* z = zip.get();
+    if (!z)
         return;
-    }
     std::size_t cells = 0;
     for (const Sheet& s : book.sheets)
         cells += s.cellCount();
@@ -166,7 +141,6 @@ void AddInlineTexts(const QByteArray& bytes, SheetBook& book)
         if (const std::optional<QByteArray> part = ZipEntry(z, parts[i]); part && part->contains("inlineStr"))
             ReadInlineTexts(*part, book.sheets[std::size_t(i)], cells);
     }
-    zip_discard(z);
 }
 
 } // namespace sheets::files
