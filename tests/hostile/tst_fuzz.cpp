@@ -266,12 +266,15 @@ TEST_P(ReaderFuzz, NoCrashNoHangBoundedMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, ReaderFuzz,
-    ::testing::Values(
-        FuzzCase{Reader::Xlsx, "xlsx", {"waybill.xlsx", "goods.xlsx", "lo-waybill.xlsx", "inline.xlsx", "openpyxl.xlsx"}},
-        FuzzCase{Reader::Ods, "ods", {"waybill.ods", "goods.ods", "lo-waybill.ods", "calc.ods"}},
-        FuzzCase{Reader::Xls, "xls", {"waybill.xls", "goods.xls", "lo-waybill.xls", "formulas.xls"}},
-        FuzzCase{Reader::Csv, "csv", {"waybill.csv", "lo-waybill.csv"}},
-        FuzzCase{Reader::TemplateDocx, "docx", {"tmpl-fine.docx"}}, FuzzCase{Reader::TemplateOdt, "odt", {"tmpl-fine.odt"}}),
+    ::testing::Values(FuzzCase{Reader::Xlsx,
+                               "xlsx",
+                               {"waybill.xlsx", "goods.xlsx", "lo-waybill.xlsx", "inline.xlsx", "openpyxl.xlsx", "sheetjs.xlsx",
+                                "sheetjs-sst.xlsx"}},
+                      FuzzCase{Reader::Ods, "ods", {"waybill.ods", "goods.ods", "lo-waybill.ods", "calc.ods"}},
+                      FuzzCase{Reader::Xls, "xls", {"waybill.xls", "goods.xls", "lo-waybill.xls", "formulas.xls"}},
+                      FuzzCase{Reader::Csv, "csv", {"waybill.csv", "lo-waybill.csv"}},
+                      FuzzCase{Reader::TemplateDocx, "docx", {"tmpl-fine.docx"}},
+                      FuzzCase{Reader::TemplateOdt, "odt", {"tmpl-fine.odt"}}),
     [](const ::testing::TestParamInfo<FuzzCase>& info) { return std::string(info.param.name); });
 
 } // namespace

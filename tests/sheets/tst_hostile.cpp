@@ -222,7 +222,7 @@ TEST(HostileSheets, MutatedPartsReZippedNeverCrash)
 {
     QTemporaryDir dir;
     QRandomGenerator random(20261213);
-    const QString names[] = {"waybill.xlsx", "waybill.ods", "goods.xlsx", "goods.ods", "openpyxl.xlsx"};
+    const QString names[] = {"waybill.xlsx", "waybill.ods", "goods.xlsx", "goods.ods", "openpyxl.xlsx", "sheetjs.xlsx"};
     std::vector<Parts> sources;
     for (const QString& name : names)
         sources.push_back(unzip(SheetDataDir() + "/" + name));

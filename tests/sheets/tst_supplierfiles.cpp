@@ -108,8 +108,9 @@ TEST_F(SupplierFiles, FormulaCellsOfAnXlsKeepTheirResults)
 }
 
 // Waybills saved by other programs than ours and LibreOffice (see
-// data/make_openpyxl.py): a heading row, three goods lines and a total row
-// without a quantity; each route reads the three lines.
+// data/make_openpyxl.py and data/make_sheetjs.js): a heading row, three goods
+// lines and a total row without a quantity, its name a text formula in the
+// files of SheetJS; each route reads the three lines.
 TEST_F(SupplierFiles, WaybillsOfOtherWritersReadByBothRoutes)
 {
     ImportColumns columns;
@@ -121,7 +122,7 @@ TEST_F(SupplierFiles, WaybillsOfOtherWritersReadByBothRoutes)
     const QString expected = "Мука пшеничная «Экстра»||12.5|45.5|0|\n"
                              "Сахар \"Белый\"||3|60.25|0|\n"
                              "Масло сливочное||10|120|0|";
-    for (const char* file : {"openpyxl.xlsx"}) {
+    for (const char* file : {"openpyxl.xlsx", "sheetjs.xlsx", "sheetjs-sst.xlsx"}) {
         SCOPED_TRACE(file);
         SheetBook book;
         ASSERT_NO_THROW(book = ReadSpreadsheetFile(SheetDataDir() + u'/' + QLatin1String(file)));
