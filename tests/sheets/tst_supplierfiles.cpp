@@ -122,7 +122,7 @@ TEST_F(SupplierFiles, WaybillsOfOtherWritersReadByBothRoutes)
     const QString expected = "Мука пшеничная «Экстра»||12.5|45.5|0|\n"
                              "Сахар \"Белый\"||3|60.25|0|\n"
                              "Масло сливочное||10|120|0|";
-    for (const char* file : {"openpyxl.xlsx", "sheetjs.xlsx", "sheetjs-sst.xlsx"}) {
+    for (const char* file : {"openpyxl.xlsx", "sheetjs.xlsx", "sheetjs-sst.xlsx", "sheetjs.xls"}) {
         SCOPED_TRACE(file);
         SheetBook book;
         ASSERT_NO_THROW(book = ReadSpreadsheetFile(SheetDataDir() + u'/' + QLatin1String(file)));
