@@ -4,6 +4,7 @@
 #include "sheets/OdsFormat.h"
 #include "sheets/SheetFiles.h"
 #include "sheets/SheetTexts.h"
+#include "sheets/ZipBytes.h"
 
 #include <zip.h>
 
@@ -727,20 +728,10 @@ private:
 
 SheetBook ReadOds(const QByteArray& bytes, const QString& fileName)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t* zip = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!zip) {
-        if (src)
-            zip_source_free(src);
+    const ZipBytes archive(bytes);
+    zip_t* zip = archive.get();
+    if (!zip)
         throw SheetError(SheetMsg::Damaged.arg(fileName));
-    }
-    struct Closer {
-        zip_t* z;
-        ~Closer() { zip_discard(z); }
-    } closer{zip};
 
     SheetBook book;
     OdsReader reader(book);

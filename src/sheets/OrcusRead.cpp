@@ -3,6 +3,7 @@
 #include "sheets/OdsFormat.h"
 #include "sheets/SheetFiles.h"
 #include "sheets/SheetTexts.h"
+#include "sheets/XlsxPackage.h"
 
 #include "core/Cp1251.h"
 
@@ -574,8 +575,10 @@ private:
 
 SheetBook ReadXlsx(const QByteArray& bytes, const QString& fileName)
 {
-    SheetBook book = ReadZip<orcus::orcus_xlsx>(bytes, fileName);
-    AddInlineTexts(bytes, book);
+    // The workbook reader finds parts only by targets relative to their folder.
+    const QByteArray package = WithRelativeTargets(bytes, fileName);
+    SheetBook book = ReadZip<orcus::orcus_xlsx>(package, fileName);
+    AddInlineTexts(package, book);
     return book;
 }
 

@@ -2,6 +2,7 @@
 
 #include "sheets/SheetFiles.h"
 #include "sheets/SheetTexts.h"
+#include "sheets/ZipBytes.h"
 
 #include "core/XmlShape.h"
 
@@ -31,19 +32,10 @@ enum class Kind { Unknown, Xlsx, Ods, Xls, Csv };
 // parsers' time grows with their square) or nesting without end.
 Kind ZipKind(const QByteArray& bytes, const QString& fileName)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (!src) {
-        zip_error_fini(&error);
+    const files::ZipBytes zip(bytes);
+    zip_t* z = zip.get();
+    if (!z)
         throw SheetError(SheetMsg::Damaged.arg(fileName));
-    }
-    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &error);
-    zip_error_fini(&error);
-    if (!z) {
-        zip_source_free(src);
-        throw SheetError(SheetMsg::Damaged.arg(fileName));
-    }
     Kind kind = Kind::Unknown;
     bool tooLarge = false, damaged = false;
     bool hasWorkbook = false, hasTypes = false;
@@ -94,7 +86,6 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
         else if (name == "mimetype" && head.trimmed() == "application/vnd.oasis.opendocument.spreadsheet")
             kind = Kind::Ods;
     }
-    zip_discard(z);
     if (tooLarge)
         throw SheetError(SheetMsg::UnpackedTooLarge.arg(fileName).arg(files::MaxUnpackedBytes / (1024 * 1024)));
     if (damaged)
@@ -114,20 +105,10 @@ Kind ZipKind(const QByteArray& bytes, const QString& fileName)
 // within the unpacked bytes the readers accept.
 bool XmlPartsWellFormed(const QByteArray& bytes)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!z) {
-        if (src)
-            zip_source_free(src);
+    const files::ZipBytes zip(bytes);
+    zip_t* z = zip.get();
+    if (!z)
         return false;
-    }
-    struct Closer {
-        zip_t* z;
-        ~Closer() { zip_discard(z); }
-    } closer{z};
     qint64 unpacked = 0;
     const zip_int64_t n = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {

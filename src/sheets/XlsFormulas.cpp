@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace sheets::files {
 
@@ -279,6 +280,82 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
         at = body + length;
     }
     return results;
+}
+
+QByteArray PlainCompoundFile(const QByteArray& file)
+{
+    CompoundFile compound(file);
+    std::u16string_view name = u"Workbook";
+    std::optional<QByteArray> stream = compound.stream(name.data());
+    if (!stream) {
+        name = u"Book";
+        stream = compound.stream(name.data());
+    }
+    if (!stream)
+        return {};
+    // 512-byte sectors: the FAT's, the directory's, the stream's. The stream
+    // takes 4096 bytes at least, padded with zeros (no records), so that it
+    // lies outside the mini stream.
+    constexpr int sector = 512, perSector = sector / 4;
+    const qint64 size = std::max<qint64>(stream->size(), 4096);
+    const qint64 streamSectors = (size + sector - 1) / sector;
+    qint64 fatSectors = 1;
+    while (fatSectors * perSector < fatSectors + 1 + streamSectors)
+        ++fatSectors;
+    if (fatSectors > 109) // no more than the header lists
+        return {};
+    const auto directory = quint32(fatSectors), first = quint32(fatSectors + 1);
+
+    QByteArray out(qsizetype(sector * (1 + fatSectors + 1 + streamSectors)), '\0');
+    auto put16 = [&](qsizetype at, quint16 v) { qToLittleEndian(v, out.data() + at); };
+    auto put32 = [&](qsizetype at, quint32 v) { qToLittleEndian(v, out.data() + at); };
+    std::memcpy(out.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    put16(24, 0x003E); // minor version
+    put16(26, 3); // major version: 512-byte sectors
+    put16(28, 0xFFFE); // little-endian
+    put16(30, 9); // sector: 2^9
+    put16(32, 6); // mini sector: 2^6
+    put32(44, quint32(fatSectors));
+    put32(48, directory);
+    put32(56, 4096); // mini stream cutoff
+    put32(60, kEndOfChain); // no mini FAT
+    put32(68, kEndOfChain); // no DIFAT sectors
+    for (int i = 0; i < 109; ++i)
+        put32(76 + 4 * i, i < fatSectors ? quint32(i) : kFree);
+
+    const qsizetype fat = sector;
+    for (qint64 i = 0; i < fatSectors * perSector; ++i) {
+        quint32 next = kFree;
+        if (i < fatSectors)
+            next = 0xFFFFFFFD; // a FAT sector
+        else if (i == directory || i == first + streamSectors - 1)
+            next = kEndOfChain;
+        else if (i > directory && i < first + streamSectors - 1)
+            next = quint32(i + 1);
+        put32(fat + 4 * i, next);
+    }
+
+    // The root entry with the stream as its only child; two unused entries.
+    const qsizetype entries = qsizetype(sector) * (1 + directory);
+    auto entry = [&](int index, std::u16string_view entryName, quint8 type, quint32 child, quint32 start, quint32 bytes) {
+        const qsizetype at = entries + 128 * index;
+        for (std::size_t c = 0; c < entryName.size(); ++c)
+            put16(at + 2 * qsizetype(c), entryName[c]);
+        put16(at + 64, entryName.empty() ? 0 : quint16(2 * (entryName.size() + 1)));
+        out[at + 66] = char(type);
+        out[at + 67] = char(type ? 1 : 0); // black
+        put32(at + 68, kFree);
+        put32(at + 72, kFree);
+        put32(at + 76, child);
+        put32(at + 116, start);
+        put32(at + 120, bytes);
+    };
+    entry(0, u"Root Entry", 5, 1, kEndOfChain, 0);
+    entry(1, name, 2, kFree, first, quint32(size));
+    entry(2, {}, 0, kFree, 0, 0);
+    entry(3, {}, 0, kFree, 0, 0);
+    std::memcpy(out.data() + sector * (1 + first), stream->constData(), std::size_t(stream->size()));
+    return out;
 }
 
 } // namespace sheets::files

@@ -38,4 +38,12 @@ struct XlsDeclared {
 };
 XlsDeclared ReadXlsDeclared(const QByteArray& file);
 
+// The workbook stream of the file alone in a compound file of the plainest
+// layout: a root entry named "Root Entry", the stream in whole sectors (never
+// in the mini stream), one FAT listed in the header. Some writers lay their
+// compound files out in ways that the reading library does not follow,
+// although the stream itself is sound. Empty when the file has no workbook
+// stream that can be read, or one too long for such a file (over 7 MB).
+QByteArray PlainCompoundFile(const QByteArray& file);
+
 } // namespace sheets::files

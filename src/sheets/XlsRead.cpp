@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <QTime>
 
 namespace sheets::files {
@@ -64,9 +65,21 @@ SheetBook ReadXls(const QString& path, const QByteArray& bytes)
         throw SheetError(
             SheetMsg::XlsDeclaresTooMuch.arg(path, russian.toString(declared.cells), russian.toString(MaxXlsDeclaredCells)));
     }
-    Handle handle;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle.h) != FREEXL_OK)
-        throw damaged();
+    QTemporaryFile plain;
+    Handle handle; // closed before the plain file goes
+    if (freexl_open(QFile::encodeName(path).constData(), &handle.h) != FREEXL_OK) {
+        // A compound file laid out otherwise than the library follows
+        // (SheetJS names the root entry "R", and the library reads no sheet
+        // from a small workbook stream it keeps in the mini stream): its
+        // workbook stream is read anew from a plain compound file.
+        if (handle.h)
+            freexl_close(handle.h);
+        handle.h = nullptr;
+        const QByteArray repacked = PlainCompoundFile(bytes);
+        if (repacked.isEmpty() || !plain.open() || plain.write(repacked) != repacked.size() || !plain.flush()
+            || freexl_open(QFile::encodeName(plain.fileName()).constData(), &handle.h) != FREEXL_OK)
+            throw damaged();
+    }
     unsigned int sheetCount = 0;
     if (freexl_get_info(handle.h, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
         throw damaged();

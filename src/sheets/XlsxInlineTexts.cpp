@@ -1,41 +1,27 @@
-// Texts that .xlsx files keep in the cells themselves (t="inlineStr"), as
-// several accounting and web programs write them instead of a shared-strings
-// part. The workbook reader leaves such cells empty; they are read here from
-// the worksheets' XML and put into the cells still empty.
+// Texts that .xlsx files keep in the cells themselves: t="inlineStr" cells,
+// as several accounting and web programs write them instead of a
+// shared-strings part, and t="str" cells (a formula's text result, which
+// some web programs write for plain texts too, without a formula). The
+// workbook reader leaves such cells empty; they are read here from the
+// worksheets' XML and put into the cells still empty. A formula cell whose
+// result is a shared text (t="s", as SheetJS writes a text formula with its
+// texts shared) takes that text as its result.
 
 #include "sheets/SheetFiles.h"
+#include "sheets/XlsxPackage.h"
+#include "sheets/ZipBytes.h"
 
 #include <zip.h>
 
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <optional>
 
 namespace sheets::files {
 
 namespace {
-
-// One entry of the archive, read within the unpacked bytes the readers accept.
-std::optional<QByteArray> ZipEntry(zip_t* z, const QString& name)
-{
-    const QByteArray encoded = name.toUtf8();
-    zip_file_t* f = zip_fopen(z, encoded.constData(), 0);
-    if (!f)
-        return std::nullopt;
-    QByteArray out;
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
-        if (got <= 0 || out.size() + got > MaxUnpackedBytes) {
-            zip_fclose(f);
-            if (got == 0)
-                return out;
-            return std::nullopt;
-        }
-        out.append(buffer, qsizetype(got));
-    }
-}
 
 // "B3" → row 2, column 1; false when it is no cell reference.
 bool CellAddress(QStringView ref, int& row, int& column)
@@ -57,24 +43,33 @@ bool CellAddress(QStringView ref, int& row, int& column)
     return true;
 }
 
-// The worksheets' parts in the order of the workbook's sheets.
-QStringList SheetParts(zip_t* z)
+// The parts of the workbook: its worksheets in the order of its sheets, and
+// its shared texts.
+struct WorkbookParts {
+    QStringList sheets;
+    QString sharedTexts;
+};
+
+WorkbookParts ReadWorkbookParts(zip_t* z)
 {
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     const std::optional<QByteArray> workbook = ZipEntry(z, QStringLiteral("xl/workbook.xml"));
-    const std::optional<QByteArray> rels = ZipEntry(z, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const std::optional<QByteArray> rels = ZipEntry(z, relsPart);
     if (!workbook || !rels)
         return {};
+    WorkbookParts parts;
     QHash<QString, QString> targets;
     QXmlStreamReader r(*rels);
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement() && r.name() == QLatin1String("Relationship")) {
-            QString target = r.attributes().value(QLatin1String("Target")).toString();
-            target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
-            targets.insert(r.attributes().value(QLatin1String("Id")).toString(), target);
+            const QXmlStreamAttributes a = r.attributes();
+            const QString part = RelationshipPart(relsPart, a.value(QLatin1String("Target")).toString());
+            targets.insert(a.value(QLatin1String("Id")).toString(), part);
+            if (a.value(QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
+                parts.sharedTexts = part;
         }
     }
-    QStringList parts;
     QXmlStreamReader w(*workbook);
     while (!w.atEnd()) {
         w.readNext();
@@ -83,13 +78,55 @@ QStringList SheetParts(zip_t* z)
             for (const QXmlStreamAttribute& a : w.attributes())
                 if (a.name() == QLatin1String("id"))
                     id = a.value().toString();
-            parts << targets.value(id);
+            parts.sheets << targets.value(id);
         }
     }
     return parts;
 }
 
-void ReadInlineTexts(const QByteArray& part, Sheet& sheet, std::size_t& cells)
+// The text of the element the reader is at (an <is>, an <si>): its <t>s,
+// runs joined, phonetic hints left out. Reads to the element's end.
+QString RunsText(QXmlStreamReader& x)
+{
+    QString text;
+    int depth = 1;
+    bool phonetic = false;
+    while (depth > 0 && !x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            ++depth;
+            if (x.name() == QLatin1String("rPh"))
+                phonetic = true;
+            else if (x.name() == QLatin1String("t") && !phonetic)
+                text += x.readElementText(QXmlStreamReader::IncludeChildElements), --depth;
+        } else if (x.isEndElement()) {
+            --depth;
+            if (x.name() == QLatin1String("rPh"))
+                phonetic = false;
+        }
+    }
+    return text;
+}
+
+// The shared texts of the workbook, in their order.
+QStringList SharedTexts(zip_t* z, const QString& part)
+{
+    QStringList texts;
+    const std::optional<QByteArray> xml = part.isEmpty() ? std::nullopt : ZipEntry(z, part);
+    if (!xml)
+        return texts;
+    QXmlStreamReader x(*xml);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("si"))
+            texts << RunsText(x);
+    }
+    return texts;
+}
+
+// sharedTexts gives the shared texts when first asked.
+void ReadInlineTexts(const QByteArray& part, Sheet& sheet, std::size_t& cells,
+                     const std::function<const QStringList&()>& sharedTexts)
 {
     QXmlStreamReader x(part);
     int row = -1, column = -1;
@@ -112,29 +149,50 @@ void ReadInlineTexts(const QByteArray& part, Sheet& sheet, std::size_t& cells)
             continue;
         row = r;
         column = c;
-        if (x.attributes().value(QLatin1String("t")) != QLatin1String("inlineStr"))
+        const QString type = x.attributes().value(QLatin1String("t")).toString();
+        if (type != QLatin1String("inlineStr") && type != QLatin1String("str") && type != QLatin1String("s"))
             continue;
-        // Every <t> of the cell's <is>, runs joined; phonetic hints left out.
-        QString text;
-        int depth = 1;
-        bool phonetic = false;
-        while (depth > 0 && !x.atEnd()) {
+        // The cell's <is>, <v> and whether it has a formula.
+        QString text, value;
+        bool formula = false;
+        while (!x.atEnd() && !(x.isEndElement() && x.name() == QLatin1String("c"))) {
             x.readNext();
-            if (x.isStartElement()) {
-                ++depth;
-                if (x.name() == QLatin1String("rPh"))
-                    phonetic = true;
-                else if (x.name() == QLatin1String("t") && !phonetic)
-                    text += x.readElementText(QXmlStreamReader::IncludeChildElements), --depth;
-            } else if (x.isEndElement()) {
-                --depth;
-                if (x.name() == QLatin1String("rPh"))
-                    phonetic = false;
-            }
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == QLatin1String("is"))
+                text = RunsText(x);
+            else if (x.name() == QLatin1String("v"))
+                value = x.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (x.name() == QLatin1String("f"))
+                formula = true, x.skipCurrentElement();
+            else
+                x.skipCurrentElement();
         }
-        if (r < 0 || r >= MaxRows || text.isEmpty() || sheet.find(r, c))
+        if (type == QLatin1String("str")) {
+            text = value;
+        } else if (type == QLatin1String("s")) {
+            // A shared text: the workbook reader reads it itself, unless it
+            // is a formula's result.
+            bool ok = false;
+            const int index = value.toInt(&ok);
+            if (!formula || !ok || index < 0 || index >= sharedTexts().size())
+                continue;
+            text = sharedTexts()[index];
+        }
+        if (r < 0 || r >= MaxRows || text.isEmpty())
             continue;
-        if (++cells > MaxReadCells)
+        Cell* existing = sheet.find(r, c);
+        if (existing && existing->type == Cell::Type::Formula && type == QLatin1String("s")) {
+            existing->formulaIsText = true;
+            existing->formulaText = text;
+            existing->number = 0;
+            continue;
+        }
+        // A cell the workbook reader filled stays as it is; one it made
+        // only for the cell's style takes the text.
+        if (existing && !existing->isEmpty())
+            continue;
+        if (!existing && ++cells > MaxReadCells)
             return;
         Cell& cell = sheet.at(r, c);
         cell.type = Cell::Type::Text;
@@ -146,27 +204,30 @@ void ReadInlineTexts(const QByteArray& part, Sheet& sheet, std::size_t& cells)
 
 void AddInlineTexts(const QByteArray& bytes, SheetBook& book)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!z) {
-        if (src)
-            zip_source_free(src);
+    const ZipBytes zip(bytes);
+    zip_t* z = zip.get();
+    if (!z)
         return;
-    }
     std::size_t cells = 0;
     for (const Sheet& s : book.sheets)
         cells += s.cellCount();
-    const QStringList parts = SheetParts(z);
-    for (qsizetype i = 0; i < parts.size() && std::size_t(i) < book.sheets.size(); ++i) {
-        if (parts[i].isEmpty())
+    const WorkbookParts parts = ReadWorkbookParts(z);
+    std::optional<QStringList> shared;
+    auto sharedTexts = [&]() -> const QStringList& {
+        if (!shared)
+            shared = SharedTexts(z, parts.sharedTexts);
+        return *shared;
+    };
+    for (qsizetype i = 0; i < parts.sheets.size() && std::size_t(i) < book.sheets.size(); ++i) {
+        if (parts.sheets[i].isEmpty())
             continue;
-        if (const std::optional<QByteArray> part = ZipEntry(z, parts[i]); part && part->contains("inlineStr"))
-            ReadInlineTexts(*part, book.sheets[std::size_t(i)], cells);
+        const std::optional<QByteArray> part = ZipEntry(z, parts.sheets[i]);
+        // Only a sheet with such cells is read again.
+        if (part
+            && (part->contains("inlineStr") || part->contains("\"str\"") || part->contains("'str'")
+                || (part->contains("<f") && (part->contains("\"s\"") || part->contains("'s'")))))
+            ReadInlineTexts(*part, book.sheets[std::size_t(i)], cells, sharedTexts);
     }
-    zip_discard(z);
 }
 
 } // namespace sheets::files

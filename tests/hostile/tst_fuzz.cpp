@@ -266,9 +266,12 @@ TEST_P(ReaderFuzz, NoCrashNoHangBoundedMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, ReaderFuzz,
-    ::testing::Values(FuzzCase{Reader::Xlsx, "xlsx", {"waybill.xlsx", "goods.xlsx", "lo-waybill.xlsx", "inline.xlsx"}},
+    ::testing::Values(FuzzCase{Reader::Xlsx,
+                               "xlsx",
+                               {"waybill.xlsx", "goods.xlsx", "lo-waybill.xlsx", "inline.xlsx", "openpyxl.xlsx", "sheetjs.xlsx",
+                                "sheetjs-sst.xlsx"}},
                       FuzzCase{Reader::Ods, "ods", {"waybill.ods", "goods.ods", "lo-waybill.ods", "calc.ods"}},
-                      FuzzCase{Reader::Xls, "xls", {"waybill.xls", "goods.xls", "lo-waybill.xls", "formulas.xls"}},
+                      FuzzCase{Reader::Xls, "xls", {"waybill.xls", "goods.xls", "lo-waybill.xls", "formulas.xls", "sheetjs.xls"}},
                       FuzzCase{Reader::Csv, "csv", {"waybill.csv", "lo-waybill.csv"}},
                       FuzzCase{Reader::TemplateDocx, "docx", {"tmpl-fine.docx"}},
                       FuzzCase{Reader::TemplateOdt, "odt", {"tmpl-fine.odt"}}),

@@ -120,6 +120,53 @@ TEST(HostileSheets, AnXlsxPartCutAnywhereIsADamagedFile)
     }
 }
 
+// The workbook's relationship to its worksheet by absolute and relative
+// targets, the worksheet inside or outside the workbook's folder: each target
+// that stays in the package reads the sheet; one that leaves it is a damaged
+// file.
+TEST(HostileSheets, RelationshipTargetsFromTheRootOrTheFolder)
+{
+    struct Case {
+        const char* target;
+        const char* sheetPart;
+        bool read;
+    } cases[] = {
+        {"/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml", true},
+        {"worksheets/sheet1.xml", "xl/worksheets/sheet1.xml", true},
+        {"./worksheets/../worksheets//sheet1.xml", "xl/worksheets/sheet1.xml", true},
+        {"../xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml", true},
+        {"/sheets/sheet1.xml", "sheets/sheet1.xml", true},
+        {"../sheets/sheet1.xml", "sheets/sheet1.xml", true},
+        {"../../xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml", false},
+        {"/../xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml", false},
+        {"worksheets/", "xl/worksheets/sheet1.xml", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("targets.xlsx");
+    const Parts source = unzip(SheetDataDir() + "/openpyxl.xlsx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Parts parts = source;
+        QByteArray& rels = part(parts, "xl/_rels/workbook.xml.rels");
+        ASSERT_TRUE(rels.contains("\"/xl/worksheets/sheet1.xml\""));
+        rels.replace("\"/xl/worksheets/sheet1.xml\"", '"' + QByteArray(c.target) + '"');
+        for (auto& [name, bytes] : parts)
+            if (name == "xl/worksheets/sheet1.xml")
+                name = c.sheetPart;
+        rezip(parts, path);
+        try {
+            const SheetBook book = ReadSpreadsheetFile(path);
+            ASSERT_TRUE(c.read);
+            ASSERT_EQ(book.sheets.size(), 1u);
+            EXPECT_EQ(book.sheets[0].cell(1, 0).text, QStringLiteral("Мука пшеничная «Экстра»"));
+            EXPECT_EQ(book.sheets[0].cell(1, 1).number, 12.5);
+        } catch (const SheetError& e) {
+            EXPECT_FALSE(c.read) << e.message().toStdString();
+            EXPECT_EQ(e.message(), SheetMsg::Damaged.arg(path));
+        }
+    }
+}
+
 // One value at the last cell of a sheet, one long text repeated over a
 // table: small files whose lines would take gigabytes. Each is
 // refused as too large, with little memory.
@@ -175,7 +222,7 @@ TEST(HostileSheets, MutatedPartsReZippedNeverCrash)
 {
     QTemporaryDir dir;
     QRandomGenerator random(20261213);
-    const QString names[] = {"waybill.xlsx", "waybill.ods", "goods.xlsx", "goods.ods"};
+    const QString names[] = {"waybill.xlsx", "waybill.ods", "goods.xlsx", "goods.ods", "openpyxl.xlsx", "sheetjs.xlsx"};
     std::vector<Parts> sources;
     for (const QString& name : names)
         sources.push_back(unzip(SheetDataDir() + "/" + name));

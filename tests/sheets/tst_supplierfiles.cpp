@@ -107,6 +107,33 @@ TEST_F(SupplierFiles, FormulaCellsOfAnXlsKeepTheirResults)
     EXPECT_EQ(Rows(ReadImportRowsByCells(book, c)), expected);
 }
 
+// Waybills saved by other programs than ours and LibreOffice (see
+// data/make_openpyxl.py and data/make_sheetjs.js): a heading row, three goods
+// lines and a total row without a quantity, its name a text formula in the
+// files of SheetJS; each route reads the three lines.
+TEST_F(SupplierFiles, WaybillsOfOtherWritersReadByBothRoutes)
+{
+    ImportColumns columns;
+    columns.name = QStringLiteral("A");
+    columns.quantity = QStringLiteral("B");
+    columns.price = QStringLiteral("C");
+    columns.withPrice = true;
+    columns.waybill = true;
+    const QString expected = "Мука пшеничная «Экстра»||12.5|45.5|0|\n"
+                             "Сахар \"Белый\"||3|60.25|0|\n"
+                             "Масло сливочное||10|120|0|";
+    for (const char* file : {"openpyxl.xlsx", "sheetjs.xlsx", "sheetjs-sst.xlsx", "sheetjs.xls"}) {
+        SCOPED_TRACE(file);
+        SheetBook book;
+        ASSERT_NO_THROW(book = ReadSpreadsheetFile(SheetDataDir() + u'/' + QLatin1String(file)));
+        ASSERT_EQ(book.sheets.size(), 1u);
+        EXPECT_EQ(book.sheets[0].name, QStringLiteral("Накладная"));
+        EXPECT_EQ(CellText(book.sheets[0], 4, 0), QStringLiteral("Итого"));
+        EXPECT_EQ(Rows(ReadImportRowsByLines(book, columns)), expected);
+        EXPECT_EQ(Rows(ReadImportRowsByCells(book, columns)), expected);
+    }
+}
+
 TEST_F(SupplierFiles, NumberFormatsAsShown)
 {
     struct Case {
