@@ -116,7 +116,6 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
     const int unitColumn = ImportColumn(columns.unit);
     const int saleColumn = columns.waybill ? ImportColumn(columns.salePrice) : 0;
     const int codeColumn = columns.waybill ? ImportColumn(columns.code) : 0;
-    const PriceReader prices{noNumber};
     const QStringList lines = TabSeparatedLines(book);
     for (int r = 0; r < lines.size(); ++r) {
         const QString& line = lines[r];
@@ -127,6 +126,10 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
             continue;
         ImportedRow row;
         row.quantity = quantity;
+        row.name = ImportedName(columns.name, field);
+        // A row without a name (a total row, a heading) is no goods line: its
+        // price column is not told, whatever it holds.
+        const PriceReader prices{row.name.trimmed().isEmpty() ? nullptr : noNumber};
         bool priceRead = false;
         row.price = prices.read(field(priceColumn).toUpper(), r + 1, priceColumn, &priceRead);
         if (columns.waybill && !priceRead)
@@ -134,7 +137,6 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
         if (saleColumn > 0)
             row.salePrice = prices.read(field(saleColumn).toUpper(), r + 1, saleColumn);
         row.code = codeColumn > 0 ? field(codeColumn).toUpper() : QString();
-        row.name = ImportedName(columns.name, field);
         row.unit = unitColumn > 0 ? field(unitColumn) : QString();
         rows.append(row);
     }

@@ -63,8 +63,8 @@ QString ImportedName(const QString& setting, const std::function<QString(int col
 
 // "Excel": the first sheet as tab-separated lines; a line whose quantity is not
 // a number is skipped (for a waybill also one without a purchase price); a
-// price that is not a number is 0. Prices of taken lines that are no number
-// are told through noNumber.
+// price that is not a number is 0. Prices that are no number are told through
+// noNumber for rows with a name and a quantity only (a total row is not told).
 QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns,
                                          QList<NoNumberCell>* noNumber = nullptr);
 // "Calc": the first sheet cell by cell from the first row; a row with a name

@@ -152,8 +152,7 @@ TEST_P(WaybillFiles, LinesAndPricesReachTheDocument)
     hooks(c.program, file, [&](TfrmImportPrihNakl& w) {
         EXPECT_EQ(w.memInfo->toPlainText(), "Поставщик: Молокозавод");
         fill(w);
-        // Prices that are no number are told, and the import goes on when asked to.
-        messages.answer(MessageService::Yes);
+        // Prices that are no number are told; the question's default goes on.
         w.btnProcess->click();
         EXPECT_EQ(w.result(), QDialog::Accepted) << messages.texts().join('|').toStdString();
     });

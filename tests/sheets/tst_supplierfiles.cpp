@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QVariant>
 
 using namespace sheets;
 
@@ -177,6 +178,39 @@ TEST_F(SupplierFiles, PricesAsSuppliersWriteThem)
         EXPECT_EQ(ReadShownNumber(QString::fromUtf8(c.text), value), c.read) << c.text;
         EXPECT_EQ(value.toPlainText(), c.value) << c.text;
     }
+}
+
+// Only a row with a name and a quantity tells a price that is no number: a
+// total row ("ИТОГО:" where the prices are, the quantities summed), a heading
+// or a row without a quantity is left out without a word, by both routes.
+TEST_F(SupplierFiles, OnlyGoodsLinesTellPricesThatAreNoNumber)
+{
+    const QVariantList rows[] = {
+        {"Наименование", "Кол-во", "Цена"}, {"Мука", 10, 45.5}, {"Сахар", 3, "договорная"}, {"", 13, "ИТОГО:"},
+        {"Доставка", "", "по счету"},       {"ИТОГО:", 13, ""},
+    };
+    SheetBook book;
+    Sheet& sheet = book.sheets.emplace_back();
+    for (int r = 0; r < int(std::size(rows)); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QVariant& v = rows[r][c];
+            if (v.typeId() == QMetaType::QString && !v.toString().isEmpty())
+                sheet.at(r, c) = Cell{Cell::Type::Text, 0, 0, v.toString(), {}, false};
+            else if (v.typeId() != QMetaType::QString)
+                sheet.at(r, c) = Cell{Cell::Type::Number, 0, v.toDouble(), {}, {}, false};
+        }
+    ImportColumns columns;
+    columns.name = QStringLiteral("A");
+    columns.quantity = QStringLiteral("B");
+    columns.price = QStringLiteral("C");
+    columns.withPrice = true;
+    columns.waybill = true;
+    QList<NoNumberCell> noNumber;
+    EXPECT_EQ(Rows(ReadImportRowsByLines(book, columns, &noNumber)), "Мука||10|45.5|0|");
+    EXPECT_EQ(Cells(noNumber), "3:3 ДОГОВОРНАЯ");
+    noNumber.clear();
+    EXPECT_EQ(Rows(ReadImportRowsByCells(book, columns, &noNumber)), "Мука||10|45.5|0|");
+    EXPECT_EQ(Cells(noNumber), "3:3 договорная");
 }
 
 } // namespace

@@ -87,7 +87,7 @@ bool TfrmImportPrihNakl::AcceptNoNumbers()
         text += QStringLiteral("\r… и еще %1").arg(m_noNumber.size() - shown);
     text += QStringLiteral("\rТакие цены не импортируются. Продолжить импорт?");
     return Messages().question(this, QStringLiteral("Импорт накладной"), text, MessageService::Yes | MessageService::No,
-                               MessageService::No, MessageService::Kind::Warning)
+                               MessageService::Yes, MessageService::Kind::Warning)
         == MessageService::Yes;
 }
 

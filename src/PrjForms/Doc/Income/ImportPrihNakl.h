@@ -42,7 +42,8 @@ protected:
 
 private:
     sheets::ImportColumns columns() const;
-    // Tells the prices that are no number; false when the user stops to correct the columns.
+    // Tells the prices that are no number (going on is the default); false when
+    // the user stops to correct the columns.
     bool AcceptNoNumbers();
 
     QList<sheets::NoNumberCell> m_noNumber;
