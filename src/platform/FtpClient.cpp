@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QUrl>
 
@@ -134,26 +135,27 @@ QString FtpClient::baseUrl() const
 
 void FtpClient::perform(const char* what)
 {
-    Q_UNUSED(what);
     m_cancelled = false;
     const CURLcode rc = curl_easy_perform(m_curl->handle);
     if (rc == CURLE_OK) {
         m_status = kEstablished;
         return;
     }
-    // The client's own text: it names the server and the reply, never the password.
+    // The client's own text: it names the server and the reply, never the
+    // password. It goes to the log; the user reads the Russian sentence only.
     const QString detail = QString::fromUtf8(m_curl->error[0] ? m_curl->error : curl_easy_strerror(rc));
     m_status = detail;
+    qWarning().noquote() << "FTP" << what << "failed:" << detail;
     if (rc == CURLE_ABORTED_BY_CALLBACK && m_cancelled)
         throw UserError(QStringLiteral("Операция прервана."));
     if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR
         || rc == CURLE_GOT_NOTHING || rc == CURLE_FTP_ACCEPT_TIMEOUT)
-        throw UserError(QStringLiteral("FTP-сервер перестал отвечать. Операция прервана.\r") + detail);
+        throw UserError(QStringLiteral("FTP-сервер перестал отвечать. Операция прервана."));
     if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_URL_MALFORMAT)
-        throw UserError(QStringLiteral("Не удается найти FTP-сервер!\r") + detail);
+        throw UserError(QStringLiteral("Не удается найти FTP-сервер!"));
     if (rc == CURLE_LOGIN_DENIED)
-        throw UserError(QStringLiteral("FTP-сервер отклонил имя пользователя или пароль.\r") + detail);
-    throw UserError(detail);
+        throw UserError(QStringLiteral("FTP-сервер отклонил имя пользователя или пароль."));
+    throw UserError(QStringLiteral("FTP-сервер не выполнил операцию. Операция прервана."));
 }
 
 void FtpClient::connectToServer()

@@ -11,7 +11,8 @@
 // TLS is asked for and used when the server offers it (plain FTP otherwise).
 // The password is never written to any log or message. Every operation is
 // bounded in time: a server that stops answering ends it with a Russian
-// message instead of hanging. Failures throw UserError with that message.
+// message instead of hanging. Failures throw UserError with a Russian message
+// only; the client's own text (the server's reply) goes to the log.
 struct FtpSettings {
     QString server; // host or host:port
     QString login;

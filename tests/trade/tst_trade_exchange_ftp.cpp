@@ -11,7 +11,47 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace trade;
+
+// The warnings written while it lives.
+class WarningLog {
+public:
+    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::keep)) { Lines().clear(); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    QString text() const { return Lines().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            Lines().append(message);
+    }
+    QtMessageHandler m_previous;
+};
+
+// The message of the failure of `step` (empty when it did not fail), with the
+// log it wrote: the user reads Russian only, the client's own text is logged.
+struct Failure {
+    QString message;
+    QString log;
+};
+Failure FailureOf(const std::function<void()>& step)
+{
+    const WarningLog log;
+    try {
+        step();
+    } catch (const UserError& e) {
+        return {e.message(), log.text()};
+    }
+    return {};
+}
 
 class ExchangeFtpTest : public ExchangeStoresTest {
 protected:
@@ -134,13 +174,9 @@ TEST_F(ExchangeFtpTest, AServerThatDropsOrStopsAnsweringEndsTheDownloadWithAMess
         FtpClient client(settings(server));
         client.connectToServer();
         FtpExchangeBuffer buffer(client);
-        try {
-            buffer.Fetch(name);
-            ADD_FAILURE() << "no failure: " << mode.toStdString();
-        } catch (const UserError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("FTP-сервер перестал отвечать. Операция прервана.")))
-                << mode.toStdString() << ": " << e.message().toStdString();
-        }
+        const Failure failure = FailureOf([&] { buffer.Fetch(name); });
+        EXPECT_EQ(failure.message, QStringLiteral("FTP-сервер перестал отвечать. Операция прервана.")) << mode.toStdString();
+        EXPECT_TRUE(failure.log.startsWith(QStringLiteral("FTP download failed: "))) << failure.log.toStdString();
         // Nothing half-fetched is left where a reader could take it.
         EXPECT_TRUE(tempFiles().isEmpty()) << mode.toStdString() << tempFiles().join(' ').toStdString();
     }
@@ -152,15 +188,23 @@ TEST_F(ExchangeFtpTest, WrongPasswordAndCancelGiveMessagesWithoutThePassword)
     ASSERT_GT(server.port(), 0);
     FtpSettings wrong = settings(server);
     wrong.password = QStringLiteral("wrong-secret-xyz");
+    // The server answers a refused logon after a pause of its own.
+    wrong.stallTimeoutSeconds = 6;
     FtpClient refused(wrong);
-    try {
-        refused.connectToServer();
-        ADD_FAILURE() << "logon accepted";
-    } catch (const UserError& e) {
-        EXPECT_FALSE(e.message().contains(QStringLiteral("wrong-secret-xyz")));
-        EXPECT_NE(refused.lastStatus().toLower(), QStringLiteral("connection established"));
-        EXPECT_FALSE(refused.lastStatus().contains(QStringLiteral("wrong-secret-xyz")));
-    }
+    Failure failure = FailureOf([&] { refused.connectToServer(); });
+    EXPECT_EQ(failure.message, QStringLiteral("FTP-сервер отклонил имя пользователя или пароль."));
+    EXPECT_TRUE(failure.log.startsWith(QStringLiteral("FTP connect failed: "))) << failure.log.toStdString();
+    EXPECT_FALSE(failure.log.contains(QStringLiteral("wrong-secret-xyz")));
+    EXPECT_NE(refused.lastStatus().toLower(), QStringLiteral("connection established"));
+    EXPECT_FALSE(refused.lastStatus().contains(QStringLiteral("wrong-secret-xyz")));
+
+    // No server on the port: the Russian sentence alone.
+    FtpSettings nowhere = settings(server);
+    nowhere.server = QStringLiteral("127.0.0.1:1");
+    FtpClient absent(nowhere);
+    failure = FailureOf([&] { absent.connectToServer(); });
+    EXPECT_EQ(failure.message, QStringLiteral("Не удается найти FTP-сервер!"));
+    EXPECT_FALSE(failure.log.isEmpty());
 
     const QString name = QStringLiteral("s1_p1_1_20240101000000000.dgr");
     putLargeFile(server, name);
