@@ -404,6 +404,13 @@ ReceivedDocument ReadReceivedDocument(const TDingerDataIntermediate& grid)
         line.name = grid.GetCellText(colName, row).left(255);
         line.unit = grid.GetCellText(colUnit, row).left(8);
         line.quantity = grid.GetCellNumber(colQuantity, row);
+        // A received document only brings goods: a negative quantity would
+        // take them off the stock through an incoming document.
+        if (line.quantity < Money())
+            throw UserError(QStringLiteral("В строке %1 документа («%2») отрицательное количество: %3.\r"
+                                           "Такой документ не импортируется.")
+                                .arg(doc.lines.size() + 1)
+                                .arg(line.name.left(80), line.quantity.toPlainText().replace(u'.', u',')));
         if (colPrice >= 0) {
             try {
                 line.price = grid.GetCellNumber(colPrice, row);
@@ -422,6 +429,37 @@ ReceivedDocument ReadReceivedDocument(const TDingerDataIntermediate& grid)
 }
 
 // --- Import
+
+std::optional<EarlierReceipt> FindEarlierReceipt(TdtmdlDataStoreProto& dm, const ReceivedDocument& document, int documentKey)
+{
+    TPrivateQuery q(dm);
+    // A document of the same kind as the receiving one, from the same
+    // partner, with the same number and date; the earliest one counts.
+    Select(*q,
+           {QStringLiteral("SELECT FIRST 1 O.PRKEY, (SELECT MIN(H.DAT) FROM HISTORY H WHERE H.LDOC=O.PRKEY)"),
+            QStringLiteral("FROM OPER O JOIN OPER C ON C.PRKEY=:DOC AND C.TYP=O.TYP"),
+            QStringLiteral("WHERE O.LPART=:LPART AND O.NUM=:NUM AND O.DAT1=:DAT1 AND O.PRKEY<>:DOC"),
+            QStringLiteral("ORDER BY O.PRKEY")},
+           {{QStringLiteral("DOC"), documentKey},
+            {QStringLiteral("LPART"), document.partner},
+            {QStringLiteral("NUM"), document.number},
+            {QStringLiteral("DAT1"), QDateTime(document.date, QTime(0, 0))}});
+    std::optional<EarlierReceipt> found;
+    if (!q->isEmpty())
+        found = EarlierReceipt{int(q->field(0).asInteger()), q->field(1).isNull() ? QDate() : q->field(1).asDate()};
+    q.free();
+    return found;
+}
+
+QString EarlierReceiptQuestion(const ReceivedDocument& document, const EarlierReceipt& earlier)
+{
+    const QString when = earlier.recorded.isValid()
+        ? QStringLiteral(" (записан %1)").arg(earlier.recorded.toString(QStringLiteral("dd.MM.yyyy")))
+        : QString();
+    return QStringLiteral("Документ № %1 от %2 от этого отправителя уже получен%3.\r"
+                          "Импортировать его еще раз?")
+        .arg(document.number, document.date.toString(QStringLiteral("dd.MM.yyyy")), when);
+}
 
 int FindOrCreateGoods(Query& q, const QString& name, const QString& unit, const QString& code)
 {

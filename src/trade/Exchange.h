@@ -142,11 +142,23 @@ struct ReceivedDocument {
     QList<ReceivedLine> lines;
 };
 // Reads the header and the detail rows of a loaded grid. Throws UserError
-// when the header row or the name, unit or quantity column is missing or a
-// value cannot be read.
+// when the header row or the name, unit or quantity column is missing, a
+// value cannot be read or a quantity is negative (the line is named).
 ReceivedDocument ReadReceivedDocument(const TDingerDataIntermediate& grid);
 
 // --- Import into a document of this store, in one transaction.
+
+// A document of this store that already holds a received one: same kind as
+// the receiving document, same partner, number and date.
+struct EarlierReceipt {
+    int documentKey = 0;
+    QDate recorded; // the day it was first written down (its history); invalid when unknown
+};
+// The earliest such document other than documentKey (the receiving one);
+// document.partner must be set.
+std::optional<EarlierReceipt> FindEarlierReceipt(TdtmdlDataStoreProto& dm, const ReceivedDocument& document, int documentKey);
+// The question asked before the same document is imported again.
+QString EarlierReceiptQuestion(const ReceivedDocument& document, const EarlierReceipt& earlier);
 
 // The goods with that exact name and unit (an empty unit also matches a
 // missing one), or new ordinary goods with that name, unit and code. Runs in

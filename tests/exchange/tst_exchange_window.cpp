@@ -375,6 +375,41 @@ TEST_F(ExchangeWindowTest, BrokenFilesAndMissingChoicesLeaveTheWindowAndTheStore
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{broken, unknown}));
 }
 
+TEST_F(ExchangeWindowTest, AWaybillReceivedBeforeIsImportedAgainOnlyWhenAsked)
+{
+    // The supplier's "С-12" of 14.03.2026 is in the store already, written down on the 15th.
+    store.exec(
+        {QStringLiteral("INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART) VALUES (1500,1,'С-12','2026-03-14',201)"),
+         QStringLiteral("INSERT INTO HISTORY (PRKEY,TYP,LDOC,DAT,NUM,DAT1) VALUES (1,1,1500,'2026-03-15','С-12','2026-03-14')")});
+    const QString again = QStringLiteral("s77_p9_1_20260316093000000.dgr");
+    putWaybill(again, QStringLiteral("С-12"));
+    auto* editor = newIncome();
+    ASSERT_NE(editor, nullptr);
+    const int key = editor->documentKey();
+    const QString asked = QStringLiteral("Документ № С-12 от 14.03.2026 от этого отправителя уже получен (записан 15.03.2026).\r"
+                                         "Импортировать его еще раз?");
+    TfrmImportExportDocs::SetModalRunner([&](TfrmImportExportDocs& dialog) {
+        dialog.show();
+        dialog.lstDocs->setCurrentRow(0);
+        dialog.btnOpen->click();
+        // The default answer keeps the window and imports nothing.
+        dialog.btnOk->click();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Документ уже получен"));
+        EXPECT_EQ(messages.shown[0].text, asked);
+        EXPECT_EQ(dialog.pgcMain->currentWidget(), dialog.tshView);
+        EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)), QStringLiteral("0"));
+        // "Да" imports it all the same.
+        messages.answer(MessageService::Yes);
+        dialog.btnOk->click();
+    });
+    editor->mnitImportLocal->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.texts(), (QStringList{asked, asked}));
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM DETAIL WHERE LKOP=%1").arg(key)), QStringLiteral("2"));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(ExchangeWindowTest, TheBuiltInTestServerIsUsedOnlyAfterTheWarning)
 {
     // The settings file names a test server and the store keeps the default.

@@ -188,7 +188,10 @@ TEST_F(ExchangeStoresTest, BrokenOrHostileFilesImportNothing)
     struct Case {
         const char* what;
         QByteArray bytes;
+        QString says = {}; // the refusal's text, where it is the file's own
     };
+    QByteArray negativeQuantity = whole;
+    negativeQuantity.replace("Vn(2.5)", "Vn(-2.5)");
     QByteArray hugeQuantity = whole;
     hugeQuantity.replace("Vn(2.5)", "Vn(99999999999999)");
     QByteArray noHeader = whole;
@@ -210,6 +213,9 @@ TEST_F(ExchangeStoresTest, BrokenOrHostileFilesImportNothing)
         {"no unit column", noUnitColumn},
         {"a date that is none", badDate},
         {"a quantity the store cannot keep", hugeQuantity},
+        {"a negative quantity", negativeQuantity,
+         QStringLiteral("В строке 2 документа («Кефир») отрицательное количество: -2,5.\r"
+                        "Такой документ не импортируется.")},
         {"oversized", QByteArray(MaxExchangeFileSize + 1, ' ')},
     };
     const QList<QStringList> before = otherStore.snapshot();
@@ -222,8 +228,13 @@ TEST_F(ExchangeStoresTest, BrokenOrHostileFilesImportNothing)
         try {
             ReceivedDocument doc = readFile(buffer, sent);
             ImportExchangeDocument(*other, doc, {2001, ExchangeKind::Waybill, 101, QStringLiteral("p103_s1"), {}});
-        } catch (const std::exception&) {
+        } catch (const UserError& e) {
             refused = true;
+            if (!c.says.isEmpty()) {
+                EXPECT_EQ(e.message(), c.says) << c.what;
+            }
+        } catch (const std::exception&) {
+            refused = c.says.isEmpty();
         }
         EXPECT_TRUE(refused) << c.what;
         EXPECT_EQ(otherStore.snapshot(), before) << c.what;

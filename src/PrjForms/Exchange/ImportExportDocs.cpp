@@ -456,6 +456,12 @@ void TfrmImportExportDocs::Import()
                                                           : QStringLiteral("Обязательно надо выбрать покупателя!"));
     }
     document.partner = assign > 0 ? assign : PartnerKey;
+    // The same document received again is imported only when the user says so.
+    if (const std::optional<EarlierReceipt> earlier = FindEarlierReceipt(m_dm, document, DocumentKey); earlier
+        && Messages().question(this, QStringLiteral("Документ уже получен"), EarlierReceiptQuestion(document, *earlier),
+                               MessageService::Yes | MessageService::No, MessageService::No)
+            != MessageService::Yes)
+        return;
     ImportRequest request;
     request.documentKey = DocumentKey;
     request.kind = Kind;
