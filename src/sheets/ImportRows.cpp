@@ -68,7 +68,63 @@ struct PriceReader {
     }
 };
 
+// Counts a row that was not taken, by the first reason that keeps it out;
+// a row holding nothing in the columns read is not counted.
+struct TallyCounter {
+    ImportTally* tally = nullptr;
+
+    void start(const SheetBook& book) const
+    {
+        if (!tally)
+            return;
+        *tally = ImportTally();
+        if (!book.sheets.empty())
+            tally->sheet = book.sheets.front().name;
+    }
+    void taken() const
+    {
+        if (tally)
+            ++tally->taken;
+    }
+    void left(bool anything, bool quantity, bool name) const
+    {
+        if (!tally || !anything)
+            return;
+        ++(!quantity ? tally->noQuantity : !name ? tally->noName : tally->noPrice);
+    }
+};
+
+// "количество — C": a column's setting as typed, a single column in capitals.
+QString ColumnNamed(const QString& caption, const QString& setting)
+{
+    const QString typed = setting.trimmed();
+    return QStringLiteral("%1 — %2").arg(caption, typed.contains(u'+') ? typed : typed.toUpper());
+}
+
 } // namespace
+
+QString ImportTallyText(const ImportTally& tally, const ImportColumns& columns)
+{
+    QStringList reasons;
+    if (tally.noQuantity > 0)
+        reasons << QStringLiteral("без числа в колонке количества — %1").arg(tally.noQuantity);
+    if (tally.noName > 0)
+        reasons << QStringLiteral("без наименования — %1").arg(tally.noName);
+    if (tally.noPrice > 0)
+        reasons << QStringLiteral("без закупочной цены — %1").arg(tally.noPrice);
+    const QString left = reasons.isEmpty() ? QString() : QStringLiteral("Не взяты строки: ") + reasons.join(u", ") + u'.';
+    if (tally.taken > 0)
+        return left.isEmpty() ? QString() : QStringLiteral("Прочитано строк товара: %1.\r").arg(tally.taken) + left;
+    QStringList looked{ColumnNamed(QStringLiteral("наименование"), columns.name),
+                       ColumnNamed(QStringLiteral("количество"), columns.quantity)};
+    if (columns.withPrice || columns.waybill)
+        looked << ColumnNamed(columns.waybill ? QStringLiteral("закупочная цена") : QStringLiteral("цена"), columns.price);
+    const QString sheet
+        = tally.sheet.trimmed().isEmpty() ? QStringLiteral("первый лист") : QStringLiteral("лист «%1»").arg(tally.sheet);
+    return QStringLiteral("В файле не найдено ни одной строки товара.\rПросмотрен %1, колонки: %2.\r")
+               .arg(sheet, looked.join(u", "))
+        + (left.isEmpty() ? QStringLiteral("В этих колонках нет ни одного значения.") : left);
+}
 
 bool ReadShownNumber(const QString& text, Money& value)
 {
@@ -106,8 +162,11 @@ bool ReadShownNumber(const QString& text, Money& value)
     return ok;
 }
 
-QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns, QList<NoNumberCell>* noNumber)
+QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns, QList<NoNumberCell>* noNumber,
+                                         ImportTally* tally)
 {
+    const TallyCounter count{tally};
+    count.start(book);
     QList<ImportedRow> rows;
     if (book.sheets.empty())
         return rows;
@@ -121,30 +180,41 @@ QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColu
         const QString& line = lines[r];
         auto field = [&line](int column) { return UnquoteField(TabLineField(line, column)); };
         bool ok = false;
-        const Money quantity = Money::parse(field(quantityColumn), &ok);
-        if (!ok)
-            continue;
+        const QString quantityText = field(quantityColumn);
+        const Money quantity = Money::parse(quantityText, &ok);
         ImportedRow row;
         row.quantity = quantity;
         row.name = ImportedName(columns.name, field);
-        // A row without a name (a total row, a heading) is no goods line: its
-        // price column is not told, whatever it holds.
-        const PriceReader prices{row.name.trimmed().isEmpty() ? nullptr : noNumber};
+        const bool named = !row.name.trimmed().isEmpty();
+        const bool anything = named || !quantityText.trimmed().isEmpty() || !field(priceColumn).trimmed().isEmpty();
+        // A row without a quantity or a name (a heading, a total row) is no
+        // goods line: its price column is not told, whatever it holds.
+        if (!ok || !named) {
+            count.left(anything, ok, named);
+            continue;
+        }
+        const PriceReader prices{noNumber};
         bool priceRead = false;
         row.price = prices.read(field(priceColumn).toUpper(), r + 1, priceColumn, &priceRead);
-        if (columns.waybill && !priceRead)
+        if (columns.waybill && !priceRead) {
+            count.left(true, true, true);
             continue;
+        }
         if (saleColumn > 0)
             row.salePrice = prices.read(field(saleColumn).toUpper(), r + 1, saleColumn);
         row.code = codeColumn > 0 ? field(codeColumn).toUpper() : QString();
         row.unit = unitColumn > 0 ? field(unitColumn) : QString();
         rows.append(row);
+        count.taken();
     }
     return rows;
 }
 
-QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns, QList<NoNumberCell>* noNumber)
+QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns, QList<NoNumberCell>* noNumber,
+                                         ImportTally* tally)
 {
+    const TallyCounter count{tally};
+    count.start(book);
     QList<ImportedRow> rows;
     if (book.sheets.empty())
         return rows;
@@ -170,8 +240,11 @@ QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColu
         row.name = ImportedName(columns.name, [&](int column) { return CellText(sheet, r, column - 1); });
         row.unit = unitColumn > 0 ? CellText(sheet, r, unitColumn - 1).trimmed() : QString();
         row.quantity = number(r, quantityColumn);
-        if (row.name.isEmpty() || row.quantity <= Money())
+        if (row.name.isEmpty() || row.quantity <= Money()) {
+            count.left(!row.name.trimmed().isEmpty() || !text(r, quantityColumn).isEmpty() || !text(r, priceColumn).isEmpty(),
+                       row.quantity > Money(), !row.name.isEmpty());
             return false;
+        }
         // Prices are told only for rows that otherwise are lines.
         unread.clear();
         row.price = price(r, priceColumn);
@@ -179,9 +252,12 @@ QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColu
         row.code = codeColumn > 0 ? CellText(sheet, r, codeColumn - 1).trimmed() : QString();
         if (noNumber)
             noNumber->append(unread);
-        if (columns.waybill && row.price <= Money())
+        if (columns.waybill && row.price <= Money()) {
+            count.left(true, true, true);
             return false;
+        }
         rows.append(row);
+        count.taken();
         return true;
     });
     return rows;

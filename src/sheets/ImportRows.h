@@ -46,6 +46,21 @@ struct NoNumberCell {
     QString text;
 };
 
+// What a reading took and what it left out, and why: rows that hold nothing
+// in the columns read (empty rows) are not counted.
+struct ImportTally {
+    QString sheet; // the sheet read
+    int taken = 0;
+    int noQuantity = 0; // no quantity number (headings, notes)
+    int noName = 0; // a quantity without a name (total rows)
+    int noPrice = 0; // a waybill's line whose purchase price is no number above 0
+    int left() const { return noQuantity + noName + noPrice; }
+};
+// What the user is told of a reading: that no goods line was found, naming
+// the sheet and the columns looked at; or how many lines were taken and why
+// the other rows were not. Empty when every row holding anything was taken.
+QString ImportTallyText(const ImportTally& tally, const ImportColumns& columns);
+
 // A number as a spreadsheet shows it: blanks and group separators aside, a
 // currency sign or unit before or after it ("1 234,50 ₽", "12,00 руб.").
 bool ReadShownNumber(const QString& text, Money& value);
@@ -61,17 +76,19 @@ bool ImportColumnsValid(const ImportColumns& columns);
 // are joined without separators.
 QString ImportedName(const QString& setting, const std::function<QString(int column)>& columnText);
 
+// Both routes count their rows in tally, when given.
 // "Excel": the first sheet as tab-separated lines; a line whose quantity is not
-// a number is skipped (for a waybill also one without a purchase price); a
+// a number or that has no name is skipped (for a waybill also one without a
+// purchase price); a
 // price that is not a number is 0. Prices that are no number are told through
 // noNumber for rows with a name and a quantity only (a total row is not told).
 QList<ImportedRow> ReadImportRowsByLines(const SheetBook& book, const ImportColumns& columns,
-                                         QList<NoNumberCell>* noNumber = nullptr);
+                                         QList<NoNumberCell>* noNumber = nullptr, ImportTally* tally = nullptr);
 // "Calc": the first sheet cell by cell from the first row; a row with a name
 // and a quantity above 0 (for a waybill also a price above 0) is taken; 50
 // rows in a row without one end the reading. A row with a name and a
 // quantity whose price cell holds text that is no number is told through noNumber.
 QList<ImportedRow> ReadImportRowsByCells(const SheetBook& book, const ImportColumns& columns,
-                                         QList<NoNumberCell>* noNumber = nullptr);
+                                         QList<NoNumberCell>* noNumber = nullptr, ImportTally* tally = nullptr);
 
 } // namespace sheets

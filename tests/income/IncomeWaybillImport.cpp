@@ -275,6 +275,9 @@ TEST_F(WaybillImport, LinesLeftWithoutGoodsAndGivingUp)
     SetImportGoodsHooks(goods);
     auto* editor = importInto();
     EXPECT_EQ(lines(editor->documentKey()), (QStringList{"Молоко 12.5 45.5 60"}));
+    // The rows left out are told at the end: the heading and the total row.
+    EXPECT_EQ(messages.texts(), QStringList{"Прочитано строк товара: 4.\rНе взяты строки: без числа в колонке количества — 2."});
+    messages.clear();
     closeEditor(editor);
 
     // "Отмена" asks first; "Нет" stays in the dialog, "Да" leaves the document as it was.
@@ -355,6 +358,18 @@ TEST_F(WaybillImport, WithoutSupplierOrColumnsNothingIsRead)
         EXPECT_TRUE(messages.texts().value(0).startsWith("Не прочитаны как числа цены"))
             << messages.texts().join('|').toStdString();
         EXPECT_EQ(w.edtName->text(), "A+\" \"+B");
+        // Columns that give no goods line: the window says where it looked and stays.
+        bool matched = false;
+        onMatching = [&matched](TfrmImportGoods&) { matched = true; };
+        w.edtQuantity->setText(QStringLiteral("k"));
+        messages.clear();
+        w.btnProcess->click();
+        EXPECT_FALSE(matched);
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{"В файле не найдено ни одной строки товара.\rПросмотрен лист «Накладная», колонки: "
+                              "наименование — A+\" \"+B, количество — K, закупочная цена — D.\r"
+                              "Не взяты строки: без числа в колонке количества — 5."});
         w.btnExit->click();
     });
     editor = importInto();

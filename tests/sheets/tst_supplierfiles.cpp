@@ -62,6 +62,39 @@ ImportColumns WaybillColumns()
     return c;
 }
 
+// A sheet "Накладная" of the rows given: numbers as numbers, texts as texts,
+// empty texts left out.
+SheetBook BookOf(std::initializer_list<QVariantList> rows)
+{
+    SheetBook book;
+    Sheet& sheet = book.sheets.emplace_back();
+    sheet.name = QStringLiteral("Накладная");
+    int r = 0;
+    for (const QVariantList& row : rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant& v = row[c];
+            if (v.typeId() != QMetaType::QString)
+                sheet.at(r, c) = Cell{Cell::Type::Number, 0, v.toDouble(), {}, {}, false};
+            else if (!v.toString().isEmpty())
+                sheet.at(r, c) = Cell{Cell::Type::Text, 0, 0, v.toString(), {}, false};
+        }
+        ++r;
+    }
+    return book;
+}
+
+// A waybill's name, quantity and price in columns A, B and C.
+ImportColumns ColumnsABC()
+{
+    ImportColumns columns;
+    columns.name = QStringLiteral("A");
+    columns.quantity = QStringLiteral("B");
+    columns.price = QStringLiteral("C");
+    columns.withPrice = true;
+    columns.waybill = true;
+    return columns;
+}
+
 using SupplierFiles = RussianLocale;
 
 TEST_F(SupplierFiles, InlineTextsFormatsAndFormulasOfAnXlsx)
@@ -185,32 +218,59 @@ TEST_F(SupplierFiles, PricesAsSuppliersWriteThem)
 // or a row without a quantity is left out without a word, by both routes.
 TEST_F(SupplierFiles, OnlyGoodsLinesTellPricesThatAreNoNumber)
 {
-    const QVariantList rows[] = {
-        {"Наименование", "Кол-во", "Цена"}, {"Мука", 10, 45.5}, {"Сахар", 3, "договорная"}, {"", 13, "ИТОГО:"},
-        {"Доставка", "", "по счету"},       {"ИТОГО:", 13, ""},
-    };
-    SheetBook book;
-    Sheet& sheet = book.sheets.emplace_back();
-    for (int r = 0; r < int(std::size(rows)); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QVariant& v = rows[r][c];
-            if (v.typeId() == QMetaType::QString && !v.toString().isEmpty())
-                sheet.at(r, c) = Cell{Cell::Type::Text, 0, 0, v.toString(), {}, false};
-            else if (v.typeId() != QMetaType::QString)
-                sheet.at(r, c) = Cell{Cell::Type::Number, 0, v.toDouble(), {}, {}, false};
-        }
-    ImportColumns columns;
-    columns.name = QStringLiteral("A");
-    columns.quantity = QStringLiteral("B");
-    columns.price = QStringLiteral("C");
-    columns.withPrice = true;
-    columns.waybill = true;
+    const SheetBook book = BookOf({
+        {"Наименование", "Кол-во", "Цена"},
+        {"Мука", 10, 45.5},
+        {"Сахар", 3, "договорная"},
+        {"", 13, "ИТОГО:"},
+        {"Доставка", "", "по счету"},
+        {"ИТОГО:", 13, ""},
+    });
+    const ImportColumns columns = ColumnsABC();
     QList<NoNumberCell> noNumber;
     EXPECT_EQ(Rows(ReadImportRowsByLines(book, columns, &noNumber)), "Мука||10|45.5|0|");
     EXPECT_EQ(Cells(noNumber), "3:3 ДОГОВОРНАЯ");
     noNumber.clear();
     EXPECT_EQ(Rows(ReadImportRowsByCells(book, columns, &noNumber)), "Мука||10|45.5|0|");
     EXPECT_EQ(Cells(noNumber), "3:3 договорная");
+}
+
+// Every reading says what it took and why it left rows out; a file that gave
+// no goods line names the sheet and the columns looked at. Both routes count
+// alike.
+TEST_F(SupplierFiles, AReadingTellsWhatItTookAndWhatItLeftOut)
+{
+    const struct {
+        const char* what;
+        SheetBook book;
+        const char* quantity;
+        QString told;
+    } cases[] = {
+        {"every row a line", BookOf({{"Мука", 10, 45.5}, {"Сахар", 3, 60}}), "B", {}},
+        {"a heading, a total row, no price, an empty row",
+         BookOf({{"Наименование", "Кол-во", "Цена"}, {"Мука", 10, 45.5}, {"Сахар", 3, "договорная"}, {}, {"", 13, 105.5}}), "B",
+         QStringLiteral("Прочитано строк товара: 1.\rНе взяты строки: без числа в колонке количества — 1, без наименования — 1, "
+                        "без закупочной цены — 1.")},
+        {"the quantity looked for in the wrong column",
+         BookOf({{"Наименование", "Кол-во", "Цена"}, {"Мука", 10, 45.5}, {"Сахар", 3, 60}}), "d",
+         QStringLiteral("В файле не найдено ни одной строки товара.\rПросмотрен лист «Накладная», колонки: наименование — A, "
+                        "количество — D, закупочная цена — C.\rНе взяты строки: без числа в колонке количества — 3.")},
+        {"columns with nothing in them", BookOf({{"", "", "", "Мука", 10, 45.5}}), "B",
+         QStringLiteral("В файле не найдено ни одной строки товара.\rПросмотрен лист «Накладная», колонки: наименование — A, "
+                        "количество — B, закупочная цена — C.\rВ этих колонках нет ни одного значения.")},
+    };
+    for (const auto& c : cases) {
+        ImportColumns columns = ColumnsABC();
+        columns.quantity = QString::fromUtf8(c.quantity);
+        ImportTally byLines;
+        ImportTally byCells;
+        const int lines = int(ReadImportRowsByLines(c.book, columns, nullptr, &byLines).size());
+        const int cells = int(ReadImportRowsByCells(c.book, columns, nullptr, &byCells).size());
+        EXPECT_EQ(ImportTallyText(byLines, columns), c.told) << c.what;
+        EXPECT_EQ(ImportTallyText(byCells, columns), c.told) << c.what;
+        EXPECT_EQ(byLines.taken, lines) << c.what;
+        EXPECT_EQ(byCells.taken, cells) << c.what;
+    }
 }
 
 } // namespace

@@ -190,11 +190,13 @@ void TfrmSpreadsheetImport::WarnBadColumns()
 }
 
 QList<trade::ImportedLine> TfrmSpreadsheetImport::ReadLines(const sheets::ImportColumns& columns,
-                                                            QList<sheets::NoNumberCell>* noNumber) const
+                                                            QList<sheets::NoNumberCell>* noNumber,
+                                                            sheets::ImportTally* tally) const
 {
     const sheets::SheetBook book = sheets::ReadSpreadsheetFile(m_file);
-    return trade::ImportedLinesOf(m_program == ImportProgram::Calc ? sheets::ReadImportRowsByCells(book, columns, noNumber)
-                                                                   : sheets::ReadImportRowsByLines(book, columns, noNumber));
+    return trade::ImportedLinesOf(m_program == ImportProgram::Calc
+                                      ? sheets::ReadImportRowsByCells(book, columns, noNumber, tally)
+                                      : sheets::ReadImportRowsByLines(book, columns, noNumber, tally));
 }
 
 bool TfrmSpreadsheetImport::MatchGoods(QList<trade::ImportedLine>& lines)

@@ -10,6 +10,7 @@
 
 namespace sheets {
 struct ImportColumns;
+struct ImportTally;
 struct NoNumberCell;
 } // namespace sheets
 
@@ -111,9 +112,10 @@ protected:
     virtual void SaveColumns() = 0;
     // The warning of columns that cannot be read.
     void WarnBadColumns();
-    // The file's rows by the columns, through the chosen program's route.
-    QList<trade::ImportedLine> ReadLines(const sheets::ImportColumns& columns,
-                                         QList<sheets::NoNumberCell>* noNumber = nullptr) const;
+    // The file's rows by the columns, through the chosen program's route;
+    // tally counts what was taken and left out.
+    QList<trade::ImportedLine> ReadLines(const sheets::ImportColumns& columns, QList<sheets::NoNumberCell>* noNumber = nullptr,
+                                         sheets::ImportTally* tally = nullptr) const;
     // The goods of the lines chosen (chooseGoods); false when the user stopped.
     bool MatchGoods(QList<trade::ImportedLine>& lines);
 

@@ -99,7 +99,14 @@ bool TfrmImportPrihNakl::Process()
         return false;
     }
     m_noNumber.clear();
-    QList<trade::ImportedLine> lines = ReadLines(c, &m_noNumber);
+    sheets::ImportTally tally;
+    QList<trade::ImportedLine> lines = ReadLines(c, &m_noNumber, &tally);
+    const QString told = sheets::ImportTallyText(tally, c);
+    if (lines.isEmpty()) {
+        // Nothing to match: the window stays for the columns to be put right.
+        Messages().warning(this, told);
+        return false;
+    }
     if (!AcceptNoNumbers())
         return false;
     const bool goOn = MatchGoods(lines);
@@ -121,6 +128,8 @@ bool TfrmImportPrihNakl::Process()
             return true;
         });
         pnlProgress->hide();
+        if (!told.isEmpty())
+            Messages().information(this, windowTitle(), told);
     }
     accept();
     return true;
