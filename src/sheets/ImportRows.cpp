@@ -94,36 +94,40 @@ struct TallyCounter {
     }
 };
 
-// "количество — C": a column's setting as typed, a single column in capitals.
-QString ColumnNamed(const QString& caption, const QString& setting)
+} // namespace
+
+QString LookedColumn(const QString& caption, const QString& setting)
 {
     const QString typed = setting.trimmed();
     return QStringLiteral("%1 — %2").arg(caption, typed.contains(u'+') ? typed : typed.toUpper());
 }
 
-} // namespace
+QString ReadingAccount(const QString& takenCaption, int taken, const QString& sheet, const QStringList& looked,
+                       const QList<LeftRows>& left)
+{
+    QStringList reasons;
+    for (const LeftRows& rows : left)
+        if (rows.count > 0)
+            reasons << QStringLiteral("%1 — %2").arg(rows.reason).arg(rows.count);
+    const QString told = reasons.isEmpty() ? QString() : QStringLiteral("Не взяты строки: ") + reasons.join(u", ") + u'.';
+    if (taken > 0)
+        return told.isEmpty() ? QString() : QStringLiteral("%1: %2.\r").arg(takenCaption).arg(taken) + told;
+    const QString named = sheet.trimmed().isEmpty() ? QStringLiteral("первый лист") : QStringLiteral("лист «%1»").arg(sheet);
+    return QStringLiteral("В файле не найдено ни одной строки товара.\rПросмотрен %1, колонки: %2.\r")
+               .arg(named, looked.join(u", "))
+        + (told.isEmpty() ? QStringLiteral("В этих колонках нет ни одного значения.") : told);
+}
 
 QString ImportTallyText(const ImportTally& tally, const ImportColumns& columns)
 {
-    QStringList reasons;
-    if (tally.noQuantity > 0)
-        reasons << QStringLiteral("без числа в колонке количества — %1").arg(tally.noQuantity);
-    if (tally.noName > 0)
-        reasons << QStringLiteral("без наименования — %1").arg(tally.noName);
-    if (tally.noPrice > 0)
-        reasons << QStringLiteral("без закупочной цены — %1").arg(tally.noPrice);
-    const QString left = reasons.isEmpty() ? QString() : QStringLiteral("Не взяты строки: ") + reasons.join(u", ") + u'.';
-    if (tally.taken > 0)
-        return left.isEmpty() ? QString() : QStringLiteral("Прочитано строк товара: %1.\r").arg(tally.taken) + left;
-    QStringList looked{ColumnNamed(QStringLiteral("наименование"), columns.name),
-                       ColumnNamed(QStringLiteral("количество"), columns.quantity)};
+    QStringList looked{LookedColumn(QStringLiteral("наименование"), columns.name),
+                       LookedColumn(QStringLiteral("количество"), columns.quantity)};
     if (columns.withPrice || columns.waybill)
-        looked << ColumnNamed(columns.waybill ? QStringLiteral("закупочная цена") : QStringLiteral("цена"), columns.price);
-    const QString sheet
-        = tally.sheet.trimmed().isEmpty() ? QStringLiteral("первый лист") : QStringLiteral("лист «%1»").arg(tally.sheet);
-    return QStringLiteral("В файле не найдено ни одной строки товара.\rПросмотрен %1, колонки: %2.\r")
-               .arg(sheet, looked.join(u", "))
-        + (left.isEmpty() ? QStringLiteral("В этих колонках нет ни одного значения.") : left);
+        looked << LookedColumn(columns.waybill ? QStringLiteral("закупочная цена") : QStringLiteral("цена"), columns.price);
+    return ReadingAccount(QStringLiteral("Прочитано строк товара"), tally.taken, tally.sheet, looked,
+                          {{QStringLiteral("без числа в колонке количества"), tally.noQuantity},
+                           {QStringLiteral("без наименования"), tally.noName},
+                           {QStringLiteral("без закупочной цены"), tally.noPrice}});
 }
 
 bool ReadShownNumber(const QString& text, Money& value)

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -56,6 +57,21 @@ struct ImportTally {
     int noPrice = 0; // a waybill's line whose purchase price is no number above 0
     int left() const { return noQuantity + noName + noPrice; }
 };
+// "количество — C": a column looked at, its setting as typed (a single
+// column in capitals).
+QString LookedColumn(const QString& caption, const QString& setting);
+// Rows a reading left out for one reason: "без наименования", 3.
+struct LeftRows {
+    QString reason;
+    int count = 0;
+};
+// What the user is told of a reading of goods: with rows taken, their count
+// after takenCaption and the reasons rows were left out (empty when none
+// was); with none taken, that no goods line was found, naming the sheet (its
+// name, or the first one) and the columns looked at, with the reasons or,
+// without any, that those columns hold nothing. Reasons of no rows are not told.
+QString ReadingAccount(const QString& takenCaption, int taken, const QString& sheet, const QStringList& looked,
+                       const QList<LeftRows>& left);
 // What the user is told of a reading: that no goods line was found, naming
 // the sheet and the columns looked at; or how many lines were taken and why
 // the other rows were not. Empty when every row holding anything was taken.

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "db/DataStoreProto.h"
 #include "db/fb/FbError.h"
+#include "sheets/ImportRows.h"
 #include "sheets/ReadRoutes.h"
 #include "trade/Statements.h"
 
@@ -52,8 +53,21 @@ std::optional<ImportColumns> ImportColumnsOf(const QString& name, const QString&
     return columns;
 }
 
-int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns, const ImportProgress& progress)
+QString GoodsImportText(const GoodsImportTally& tally, const QString& sheet, const QString& nameColumn, const QString& unitColumn)
 {
+    QStringList looked{sheets::LookedColumn(QStringLiteral("наименование"), nameColumn)};
+    if (!unitColumn.trimmed().isEmpty())
+        looked << sheets::LookedColumn(QStringLiteral("единица измерения"), unitColumn);
+    return sheets::ReadingAccount(QStringLiteral("Добавлено товаров"), tally.made, sheet, looked,
+                                  {{QStringLiteral("без наименования"), tally.noName},
+                                   {QStringLiteral("без единицы измерения"), tally.noUnit},
+                                   {QStringLiteral("не принятые базой данных"), tally.refused}});
+}
+
+int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportColumns columns, const ImportProgress& progress,
+                     GoodsImportTally* tally)
+{
+    GoodsImportTally count;
     TPrivateQuery q(dm);
     q->transaction().start();
     int made = 0;
@@ -63,15 +77,22 @@ int ImportGoodsLines(TdtmdlDataStoreProto& dm, const QStringList& lines, ImportC
         // A refused statement undoes only itself: the lines before it stay in the transaction.
         if (InsertGoods(*q, name, unit))
             ++made;
+        else
+            ++count.refused;
         if (progress)
             progress(i + 1, int(lines.size()));
     }
     q.free();
+    count.made = made;
+    if (tally)
+        *tally = count;
     return made;
 }
 
-int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns, const ImportProgress& progress)
+int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, ImportColumns columns, const ImportProgress& progress,
+                     GoodsImportTally* tally)
 {
+    GoodsImportTally count;
     TPrivateQuery q(dm);
     q->transaction().start();
     int made = 0;
@@ -81,16 +102,24 @@ int ImportGoodsCells(TdtmdlDataStoreProto& dm, const sheets::Sheet& sheet, Impor
             const QString unit = columns.unit > 0 ? sheets::CellText(sheet, row, columns.unit - 1).trimmed() : QString();
             // Without a unit column a name alone makes an item; with one both are needed.
             bool taken = false;
-            if (!name.isEmpty() && (columns.unit == 0 || !unit.isEmpty()) && InsertGoods(*q, name, unit)) {
+            if (name.isEmpty())
+                count.noName += unit.isEmpty() ? 0 : 1;
+            else if (columns.unit != 0 && unit.isEmpty())
+                ++count.noUnit;
+            else if (InsertGoods(*q, name, unit)) {
                 ++made;
                 taken = true;
-            }
+            } else
+                ++count.refused;
             if (progress)
                 progress(row + 1, std::max(sheet.rowCount(), row + 1));
             return taken;
         },
         sheets::GapRule::RowsSinceLine, 50);
     q.free();
+    count.made = made;
+    if (tally)
+        *tally = count;
     return made;
 }
 

@@ -147,12 +147,7 @@ TEST_F(SupplierFiles, FormulaCellsOfAnXlsKeepTheirResults)
 // files of SheetJS; each route reads the three lines.
 TEST_F(SupplierFiles, WaybillsOfOtherWritersReadByBothRoutes)
 {
-    ImportColumns columns;
-    columns.name = QStringLiteral("A");
-    columns.quantity = QStringLiteral("B");
-    columns.price = QStringLiteral("C");
-    columns.withPrice = true;
-    columns.waybill = true;
+    const ImportColumns columns = ColumnsABC();
     const QString expected = "Мука пшеничная «Экстра»||12.5|45.5|0|\n"
                              "Сахар \"Белый\"||3|60.25|0|\n"
                              "Масло сливочное||10|120|0|";

@@ -202,7 +202,53 @@ TEST_F(GoodsImportTest, CancelledImportLeavesNoGoodsAndTheWindowOpen)
         SetReadProgressDelay(300);
         EXPECT_EQ(captions, (QStringList{"Импорт товара...", "Импорт товара..."}));
         EXPECT_EQ(goods().size(), route == SpreadsheetProgram::Excel ? 55 : 3);
-        EXPECT_EQ(messages.texts().size(), 1);
+        // The cancelled run's message, and the Calc route's row without a unit.
+        EXPECT_EQ(messages.texts().size(), route == SpreadsheetProgram::Excel ? 1 : 2);
+    }
+}
+
+// The import says what it made and why it left rows out; when it made
+// nothing it names the sheet and the columns and the window stays open.
+TEST_F(GoodsImportTest, TheImportTellsWhatItMadeAndWhatItLeftOut)
+{
+    const struct {
+        SpreadsheetProgram route;
+        const char* name;
+        const char* unit;
+        QString told;
+        int made;
+    } cases[] = {
+        {SpreadsheetProgram::Excel, "A", "B", {}, 55},
+        {SpreadsheetProgram::Calc, "a", "B", QStringLiteral("Добавлено товаров: 3.\rНе взяты строки: без единицы измерения — 1."),
+         3},
+        {SpreadsheetProgram::Calc, "h", "",
+         QStringLiteral("В файле не найдено ни одной строки товара.\rПросмотрен лист «Товары», колонки: наименование — H.\r"
+                        "В этих колонках нет ни одного значения."),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.exec(QStringLiteral("DELETE FROM TVR"));
+        messages.clear();
+        bool open = false;
+        ImportTvrModal::SetChooser([&](QWidget*, const QString&, SpreadsheetProgram& program, QString& chosen) {
+            program = c.route;
+            chosen = DataFile("goods.xlsx");
+            return true;
+        });
+        VocsModal::SetRunner([&](QWidget& window) {
+            auto& import = dynamic_cast<TfrmImportTvr&>(window);
+            import.show();
+            import.edtName->setText(QString::fromUtf8(c.name));
+            import.edtUnit->setText(QString::fromUtf8(c.unit));
+            import.btnProcess->click();
+            open = import.isVisible();
+            import.close();
+        });
+        EXPECT_TRUE(TfrmImportTvr::Run(*dm, nullptr));
+        EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        EXPECT_EQ(int(goods().size()), c.made);
+        EXPECT_EQ(open, c.made == 0);
     }
 }
 

@@ -135,10 +135,21 @@ void TfrmImportTvr::Process()
         TStepProgress progress(this, QStringLiteral("Импорт товара..."),
                                QStringLiteral("Импорт прерван. Товары из файла не добавлены."));
         const auto step = [&progress](int done, int total) { progress.step(done, total); };
+        trade::GoodsImportTally tally;
         if (m_route == sheets::SpreadsheetProgram::Excel)
-            trade::ImportGoodsLines(m_dm, sheets::TabSeparatedLines(m_book), *columns, step);
+            trade::ImportGoodsLines(m_dm, sheets::TabSeparatedLines(m_book), *columns, step, &tally);
         else
-            trade::ImportGoodsCells(m_dm, m_book.sheets.front(), *columns, step);
+            trade::ImportGoodsCells(m_dm, m_book.sheets.front(), *columns, step, &tally);
+        progress.finish();
+        const QString told = trade::GoodsImportText(tally, m_book.sheets.front().name, edtName->text(), edtUnit->text());
+        if (tally.made == 0) {
+            // Nothing made: the window stays for the columns to be put right.
+            lblStatus->setText(QString());
+            Messages().warning(this, told);
+            return;
+        }
+        if (!told.isEmpty())
+            Messages().information(this, windowTitle(), told);
     } catch (const OperationCancelled& e) {
         // The window stays: the import may be run again or left with "Выход".
         lblStatus->setText(QStringLiteral("Импорт прерван"));
