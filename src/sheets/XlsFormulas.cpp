@@ -187,6 +187,22 @@ std::optional<QByteArray> WorkbookStream(const QByteArray& file)
     return stream;
 }
 
+// Calls visit(type, offset, body) for each whole record of a workbook
+// stream, in order; a record cut off at the stream's end ends the walk.
+template <class Visit>
+void ForEachRecord(const QByteArray& w, Visit visit)
+{
+    for (qsizetype at = 0; at + 4 <= w.size();) {
+        const quint16 type = U16(w, at);
+        const quint16 length = U16(w, at + 2);
+        const qsizetype body = at + 4;
+        if (body + length > w.size())
+            break;
+        visit(type, at, QByteArray::fromRawData(w.constData() + body, length));
+        at = body + length;
+    }
+}
+
 } // namespace
 
 XlsDeclared ReadXlsDeclared(const QByteArray& file)
@@ -198,20 +214,15 @@ XlsDeclared ReadXlsDeclared(const QByteArray& file)
     const QByteArray& w = *stream;
     declared.found = true;
     declared.streamBytes = w.size();
-    for (qsizetype at = 0; at + 4 <= w.size();) {
-        const quint16 type = U16(w, at);
-        const quint16 length = U16(w, at + 2);
-        const qsizetype body = at + 4;
-        if (body + length > w.size())
-            break;
+    ForEachRecord(w, [&](quint16 type, qsizetype, const QByteArray& record) {
+        const qsizetype length = record.size();
         if (type == 0x0200 && length >= 14) // DIMENSIONS, BIFF8: 32-bit rows
-            declared.cells += qint64(U32(w, body + 4)) * U16(w, body + 10);
+            declared.cells += qint64(U32(record, 4)) * U16(record, 10);
         else if (type == 0x0200 && length >= 10) // BIFF5: 16-bit rows
-            declared.cells += qint64(U16(w, body + 2)) * U16(w, body + 6);
+            declared.cells += qint64(U16(record, 2)) * U16(record, 6);
         else if (type == 0x00FC && length >= 8) // SST: total and unique texts
-            declared.sharedTexts = std::max<qint64>(declared.sharedTexts, U32(w, body + 4));
-        at = body + length;
-    }
+            declared.sharedTexts = std::max<qint64>(declared.sharedTexts, U32(record, 4));
+    });
     return declared;
 }
 
@@ -228,13 +239,8 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
     int sheetCount = 0;
     std::optional<XlsFormulaResult> pendingText; // a text result comes in the next STRING record
     int currentSheet = -1;
-    for (qsizetype at = 0; at + 4 <= w.size();) {
-        const quint16 type = U16(w, at);
-        const quint16 length = U16(w, at + 2);
-        const qsizetype body = at + 4;
-        if (body + length > w.size())
-            break;
-        const QByteArray record = QByteArray::fromRawData(w.constData() + body, length);
+    ForEachRecord(w, [&](quint16 type, qsizetype at, const QByteArray& record) {
+        const qsizetype length = record.size();
         if (type == 0x0085 && length >= 6) { // BOUNDSHEET: a sheet's BOF offset and kind
             if (quint8(record.at(5)) == 0)
                 sheetAt[U32(record, 0)] = sheetCount;
@@ -277,8 +283,7 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
         } else if (type != 0x003C) { // anything but a CONTINUE ends a wait for the text
             pendingText.reset();
         }
-        at = body + length;
-    }
+    });
     return results;
 }
 
