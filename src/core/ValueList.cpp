@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -96,6 +97,17 @@ int ListEntryCount(const QString& list)
     return int(list.count(ListEntryEnd));
 }
 
+namespace {
+
+// An entry's name and value, split at its first "=".
+std::pair<QString, QString> SplitEntry(QStringView entry)
+{
+    const qsizetype eq = entry.indexOf(u'=');
+    return {(eq < 0 ? entry : entry.left(eq)).toString(), eq < 0 ? QString() : entry.mid(eq + 1).toString()};
+}
+
+} // namespace
+
 bool ListEntryAt(const QString& list, int i, QString& name, QString& value)
 {
     if (i < 0)
@@ -110,10 +122,7 @@ bool ListEntryAt(const QString& list, int i, QString& name, QString& value)
     const qsizetype end = list.indexOf(ListEntryEnd, start);
     if (end < 0)
         return false;
-    const QStringView entry = QStringView(list).mid(start, end - start);
-    const qsizetype eq = entry.indexOf(u'=');
-    name = (eq < 0 ? entry : entry.left(eq)).toString();
-    value = eq < 0 ? QString() : entry.mid(eq + 1).toString();
+    std::tie(name, value) = SplitEntry(QStringView(list).mid(start, end - start));
     return true;
 }
 
@@ -129,9 +138,7 @@ QList<std::pair<QString, QString>> ListEntries(const QString& list)
     QList<std::pair<QString, QString>> entries;
     qsizetype start = 0;
     for (qsizetype end = list.indexOf(ListEntryEnd); end >= 0; end = list.indexOf(ListEntryEnd, start)) {
-        const QStringView entry = QStringView(list).mid(start, end - start);
-        const qsizetype eq = entry.indexOf(u'=');
-        entries.append({(eq < 0 ? entry : entry.left(eq)).toString(), eq < 0 ? QString() : entry.mid(eq + 1).toString()});
+        entries.append(SplitEntry(QStringView(list).mid(start, end - start)));
         start = end + 1;
     }
     return entries;
@@ -153,25 +160,24 @@ QString MergeListChanges(const QString& stored, const QString& base, const QStri
     const QHash<QString, QString> was = ListValues(ListEntries(base));
     const QList<std::pair<QString, QString>> nowEntries = ListEntries(changed);
     const QHash<QString, QString> now = ListValues(nowEntries);
+    const auto setByWriter
+        = [&](const QString& name) { return now.contains(name) && (!was.contains(name) || was.value(name) != now.value(name)); };
     QString merged;
     QSet<QString> written;
     for (const auto& [name, value] : ListEntries(stored)) {
         if (written.contains(name))
             continue;
         written.insert(name);
-        const bool removed = was.contains(name) && !now.contains(name);
-        if (removed)
-            continue;
-        const bool set = now.contains(name) && (!was.contains(name) || was.value(name) != now.value(name));
-        AppendListValue(merged, name, set ? now.value(name) : value);
+        const bool removedByWriter = was.contains(name) && !now.contains(name);
+        if (!removedByWriter)
+            AppendListValue(merged, name, setByWriter(name) ? now.value(name) : value);
     }
     for (const auto& [name, value] : nowEntries) {
         if (written.contains(name))
             continue;
         written.insert(name);
-        const bool set = !was.contains(name) || was.value(name) != now.value(name);
-        if (set)
-            AppendListValue(merged, name, now.value(name));
+        if (setByWriter(name))
+            AppendListValue(merged, name, value);
     }
     return merged;
 }

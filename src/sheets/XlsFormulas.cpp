@@ -177,14 +177,22 @@ QString BiffString(const QByteArray& data, qsizetype at)
     return QString::fromLatin1(data.constData() + start, n);
 }
 
-// The workbook stream: BIFF8 ("Workbook") or BIFF5 ("Book").
+// The workbook stream: BIFF8 ("Workbook") or BIFF5 ("Book"), with its name.
+std::optional<QByteArray> WorkbookStream(CompoundFile compound, std::u16string_view* name = nullptr)
+{
+    for (std::u16string_view candidate : {std::u16string_view(u"Workbook"), std::u16string_view(u"Book")}) {
+        if (std::optional<QByteArray> stream = compound.stream(candidate.data())) {
+            if (name)
+                *name = candidate;
+            return stream;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QByteArray> WorkbookStream(const QByteArray& file)
 {
-    CompoundFile compound(file);
-    std::optional<QByteArray> stream = compound.stream(u"Workbook");
-    if (!stream)
-        stream = compound.stream(u"Book");
-    return stream;
+    return WorkbookStream(CompoundFile(file));
 }
 
 // Calls visit(type, offset, body) for each whole record of a workbook
@@ -289,13 +297,8 @@ std::vector<XlsFormulaResult> ReadXlsFormulaResults(const QByteArray& file)
 
 QByteArray PlainCompoundFile(const QByteArray& file)
 {
-    CompoundFile compound(file);
-    std::u16string_view name = u"Workbook";
-    std::optional<QByteArray> stream = compound.stream(name.data());
-    if (!stream) {
-        name = u"Book";
-        stream = compound.stream(name.data());
-    }
+    std::u16string_view name;
+    const std::optional<QByteArray> stream = WorkbookStream(CompoundFile(file), &name);
     if (!stream)
         return {};
     // 512-byte sectors: the FAT's, the directory's, the stream's. The stream
