@@ -1,7 +1,6 @@
 #include "trade/Exchange.h"
 
 #include "core/Cp1251.h"
-#include "core/Rounding.h"
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "db/Field.h"
@@ -198,9 +197,9 @@ ExchangeDocument ReadWaybillForExchange(TdtmdlDataStoreProto& dm, int documentKe
         throw UserError(QStringLiteral("Документ не существует!"));
     doc.number = q->field(0).asString();
     doc.date = q->field(1).asDate();
-    // The total the document shows: its sum in whole kopecks, not the sum of
-    // the lines' unrounded products the header keeps.
-    doc.total = Money::fromDouble(RoundHalfAway(2, q->field(2).asFloat()));
+    // The total the document shows (the rules keep SPROD in kopecks), not
+    // the sum of the lines' unrounded products.
+    doc.total = q->field(2).asMoney();
     doc.receiverName = q->field(3).asString();
     Select(*q, {QStringLiteral("SELECT LNAM FROM PARTS WHERE PRKEY=0")});
     doc.senderName = q->isEmpty() ? QString() : q->field(0).asString();

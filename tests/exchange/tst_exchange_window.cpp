@@ -203,6 +203,9 @@ TEST_F(ExchangeWindowTest, IncomingDocumentTakesAWaybillFromTheFolderBuffer)
 
 TEST_F(ExchangeWindowTest, OutgoingDocumentIsSentToTheFolderBuffer)
 {
+    // 1.25 × 16.65 = 20.8125: the document's total is 20.81, and so is the file's.
+    store.exec({QStringLiteral("UPDATE DETAIL SET KOL=1.25, PROD=16.65 WHERE PRKEY=1003"),
+                QStringLiteral("UPDATE OPER SET SPROD=20.8125 WHERE PRKEY=1002")});
     TfrmMain& w = openMain();
     w.item(QStringLiteral("mnitIssue"))->trigger();
     auto* journal = qobject_cast<TfrmDBGridBrowser*>(w.currentPane());
@@ -233,6 +236,14 @@ TEST_F(ExchangeWindowTest, OutgoingDocumentIsSentToTheFolderBuffer)
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("own1_p202_1_"))) << files[0].toStdString();
     EXPECT_EQ(store.scalar(QStringLiteral("SELECT EBUFFERID FROM PARTS WHERE PRKEY=202")), QStringLiteral("p202"));
+    TDingerDataIntermediate grid;
+    trade::LoadExchangeFile(grid, QDir(folder).filePath(files[0]));
+    int totalRow = -1;
+    for (int row = 0; row < grid.DataRowCount(); ++row)
+        if (grid.GetCellText(0, row) == QStringLiteral("Итого:"))
+            totalRow = row;
+    ASSERT_GE(totalRow, 0);
+    EXPECT_EQ(grid.GetCellText(grid.DataColCount() - 1, totalRow), QStringLiteral("20,81"));
 }
 
 TEST_F(ExchangeWindowTest, AnEmptyBufferSaysSoAndNoWindowShows)

@@ -160,20 +160,6 @@ TEST_F(ExchangeStoresTest, WaybillTravelsFromOneStoreToTheOtherAndOrderComesBack
     EXPECT_EQ(ListExchangeFiles(*dm, buffer, ExchangeKind::Order, false).value(0).PartnerKey, 103);
 }
 
-// The header keeps the sum of the lines' unrounded products; the file carries
-// the total the document shows, in kopecks.
-TEST_F(ExchangeStoresTest, TheWaybillsTotalIsTheDocumentsOwn)
-{
-    store.exec(QStringLiteral("UPDATE OPER SET SPROD=20810.7625 WHERE PRKEY=1001"));
-    const ExchangeDocument doc = ReadWaybillForExchange(*dm, 1001, true);
-    EXPECT_EQ(doc.total, Money::fromDouble(20810.76));
-    TDingerDataIntermediate grid;
-    BuildExchangeGrid(grid, doc);
-    const QString text = QString::fromLatin1(ExchangeFileText(grid));
-    EXPECT_TRUE(text.contains(QLatin1String("20810.76"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QLatin1String("20810.7625"))) << text.toStdString();
-}
-
 TEST_F(ExchangeStoresTest, BrokenOrHostileFilesImportNothing)
 {
     const QString folder = root.path() + QStringLiteral("/Clipboard");
