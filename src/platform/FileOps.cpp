@@ -149,11 +149,23 @@ int RemoveStaleTempFiles(const QString& folder)
     static const QRegularExpression name(QStringLiteral("^~pantrix-[0-9a-f]{16}(\\.[A-Za-z]{1,4})?$"));
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
     int removed = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("~pantrix-*")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& file : files) {
-        if (file.isSymLink() || !name.match(file.fileName()).hasMatch() || file.lastModified() > dayAgo)
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("~pantrix-*")},
+                                                             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !name.match(entry.fileName()).hasMatch())
             continue;
-        if (QFile::remove(file.absoluteFilePath()))
+        if (entry.isFile()) {
+            if (entry.lastModified() <= dayAgo && QFile::remove(entry.absoluteFilePath()))
+                ++removed;
+            continue;
+        }
+        // A backup's own folder: gone when neither it nor a file in it was
+        // written for a day.
+        QDateTime newest = entry.lastModified();
+        for (const QFileInfo& inner :
+             QDir(entry.absoluteFilePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            newest = std::max(newest, inner.lastModified());
+        if (newest <= dayAgo && QDir(entry.absoluteFilePath()).removeRecursively())
             ++removed;
     }
     return removed;

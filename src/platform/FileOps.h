@@ -32,10 +32,11 @@ bool ReplaceFileAtomically(const QString& tempFile, const QString& target);
 // by a process that was killed can be recognised (RemoveStaleTempFiles).
 QString UniqueTempFilePath(const QString& folder, const QString& suffix);
 
-// Removes the files of the folder named as UniqueTempFilePath names them that
-// nobody has written for more than a day (a backup or restore being written
-// changes its file all the time): what killed backups, restores and imports
-// left. Other files are never touched. Returns how many were removed.
+// Removes the files and folders of the folder named as UniqueTempFilePath
+// names them that nobody has written for more than a day (a backup or restore
+// being written changes its file all the time): what killed backups, restores
+// and imports left, a backup's own folder with what is in it. Other files are
+// never touched. Returns how many were removed.
 int RemoveStaleTempFiles(const QString& folder);
 
 // Gives the path the access bits and the group of the model, so that a copy is

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,50 @@ TEST_F(FileOpsTest, ReplaceFileAtomically)
     EXPECT_FALSE(ReplaceFileAtomically(temporary, target + "/busy"));
     EXPECT_EQ(readFile(temporary), "another copy");
     EXPECT_EQ(readFile(target + "/busy/inside.txt"), "x");
+}
+
+// What killed backups and restores left goes once nobody wrote it for a day:
+// files, and a backup's own folder with the copy inside; fresh work, other
+// names and links stay.
+TEST_F(FileOpsTest, StaleLeftoversOfKilledWorkGoFilesAndFoldersAlike)
+{
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    const auto age = [&](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) || QFileInfo(path).isDir());
+        if (QFileInfo(path).isDir()) {
+            const struct timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        } else {
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    const QString staleFile = target + "/~pantrix-0123456789abcdef.gbk";
+    const QString staleFolder = target + "/~pantrix-00000000000000aa.dir";
+    const QString busyFolder = target + "/~pantrix-00000000000000bb.dir";
+    const QString freshFile = target + "/~pantrix-00000000000000cc.fdb";
+    const QString otherName = target + "/~pantrix-notours.dir";
+    writeFile(staleFile, "x");
+    age(staleFile);
+    writeFile(staleFolder + "/~pantrix-00000000000000dd.gbk", "copy");
+    age(staleFolder + "/~pantrix-00000000000000dd.gbk");
+    age(staleFolder);
+    // A backup under way: its folder is old, the copy in it is being written.
+    writeFile(busyFolder + "/~pantrix-00000000000000ee.gbk", "copy");
+    age(busyFolder);
+    writeFile(freshFile, "x");
+    writeFile(otherName + "/inside.txt", "x");
+    age(otherName);
+    ASSERT_TRUE(QFile::link(staleFolder, target + "/~pantrix-00000000000000ff.dir"));
+
+    EXPECT_EQ(RemoveStaleTempFiles(target), 2);
+    EXPECT_FALSE(QFileInfo::exists(staleFile));
+    EXPECT_FALSE(QFileInfo::exists(staleFolder));
+    EXPECT_TRUE(QFileInfo::exists(busyFolder + "/~pantrix-00000000000000ee.gbk"));
+    EXPECT_TRUE(QFileInfo::exists(freshFile));
+    EXPECT_TRUE(QFileInfo::exists(otherName + "/inside.txt"));
+    EXPECT_TRUE(QFileInfo(target + "/~pantrix-00000000000000ff.dir").isSymLink());
 }
 
 } // namespace
