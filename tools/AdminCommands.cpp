@@ -57,11 +57,39 @@ QString takeOption(QStringList& args, const QString& name, EmptyValue empty = Em
     return value;
 }
 
-// The password option may be empty: then it comes from PANTRIX_DB_PASSWORD.
+// A secret given as "NAME-file FILE": the file's first line; "-" reads it
+// from standard input, so that it never shows in the list of processes.
+// Null when the option is absent.
+QString takeSecretFile(QStringList& args, const QString& name)
+{
+    const QString file = takeOption(args, name + QStringLiteral("-file"));
+    if (file.isNull())
+        return QString();
+    QFile f;
+    const bool opened = file == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly | QIODevice::Text)
+                                                   : (f.setFileName(file), f.open(QIODevice::ReadOnly | QIODevice::Text));
+    if (!opened)
+        throw UsageError(QStringLiteral("Не удается прочитать пароль из %1").arg(file).toStdString());
+    QString line = QString::fromUtf8(f.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line.isNull() ? QStringLiteral("") : line;
+}
+
+// The password: "--password P", "--password-file FILE", else PANTRIX_DB_PASSWORD.
 QString takePassword(QStringList& args)
 {
+    const QString fromFile = takeSecretFile(args, QStringLiteral("--password"));
     const QString password = takeOption(args, QStringLiteral("--password"), EmptyValue::Allowed);
+    if (!fromFile.isNull())
+        return fromFile;
     return password.isEmpty() ? qEnvironmentVariable("PANTRIX_DB_PASSWORD") : password;
+}
+
+// A word as the shell reads it back unchanged.
+QString shellQuoted(const QString& word)
+{
+    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 // The connection to a store file with the login given by --user/--password
@@ -162,7 +190,9 @@ int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     ClientLogin clientLogin;
     if (master) {
         clientLogin.user = takeOption(args, QStringLiteral("--client-user"));
-        clientLogin.password = takeOption(args, QStringLiteral("--client-password"));
+        clientLogin.password = takeSecretFile(args, QStringLiteral("--client-password"));
+        if (clientLogin.password.isNull())
+            clientLogin.password = takeOption(args, QStringLiteral("--client-password"));
     }
     ServerLoginChange login;
     login.user = takeOption(args, QStringLiteral("--user"));
@@ -209,8 +239,10 @@ int Install(const QStringList& argsIn, QTextStream& out, QTextStream& err)
             status = 1;
         const QString folder = ClientMasterFolder(root);
         if (status == 0 && !folder.isEmpty())
-            out << "Clients: pantrix-admin install --client --master " << folder << " --user " << clients.login.user
-                << " --password " << clients.login.password << Qt::endl;
+            // The password goes through standard input: never in the list of processes.
+            out << "Clients: printf '%s\\n' " << shellQuoted(clients.login.password)
+                << " | pantrix-admin install --client --master " << folder << " --user " << clients.login.user
+                << " --password-file -" << Qt::endl;
         return status;
     }
     if (!login.user.isEmpty() || !login.password.isEmpty()) {

@@ -1,6 +1,7 @@
 // The administration tool: installation and maintenance from the command line.
 #include "AdminCommands.h"
 
+#include "core/Messages.h"
 #include "core/UserError.h"
 #include "db/InstallCheck.h"
 #include "db/fb/FbEnvironment.h"
@@ -39,7 +40,9 @@ void usage(QTextStream& err)
            "  server start --port N --folder DIR [--password P] [--bind ADDRESS]\n"
            "                              start a Firebird server of its own (no systemd needed)\n"
            "  server stop|status --folder DIR\n"
-           "                              stop it, or say whether it runs\n";
+           "                              stop it, or say whether it runs\n"
+           "Every --password P (and --client-password P) may be given as --password-file FILE instead:\n"
+           "the file's first line; \"-\" reads it from standard input, so it never shows in the list of processes.\n";
     err.flush();
 }
 } // namespace
@@ -83,15 +86,17 @@ int main(int argc, char** argv)
         usage(err);
         return 2;
     } catch (const fb::Error& e) {
-        err << e.text() << Qt::endl;
+        // Texts of the program break lines with "\r", which a terminal would
+        // take as a return to the line's start.
+        err << MessageText(e.text()) << Qt::endl;
         if (const QString hint = ConnectFailureHint(e); !hint.isEmpty())
             err << hint << Qt::endl;
         return 1;
     } catch (const UserError& e) {
-        err << e.message() << Qt::endl;
+        err << MessageText(e.message()) << Qt::endl;
         return 1;
     } catch (const std::exception& e) {
-        err << QString::fromUtf8(e.what()) << Qt::endl;
+        err << MessageText(QString::fromUtf8(e.what())) << Qt::endl;
         return 1;
     }
     usage(err);

@@ -279,8 +279,10 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
         = admin({"install", "--master", "--server", server.host(), "--password", server.password(), "--root", master});
     ASSERT_EQ(installMaster.status, 0) << installMaster.output.toStdString();
     const QString clientLine = clientsLine(installMaster.output);
-    EXPECT_TRUE(clientLine.startsWith("pantrix-admin install --client --master " + server.host() + ":" + master
-                                      + " --user PANTRIX_CLIENT --password "))
+    // The clients' password reaches the tool through standard input, never as an argument.
+    EXPECT_TRUE(clientLine.startsWith("printf '%s\\n' '")) << installMaster.output.toStdString();
+    EXPECT_TRUE(clientLine.endsWith(" | pantrix-admin install --client --master " + server.host() + ":" + master
+                                    + " --user PANTRIX_CLIENT --password-file -"))
         << installMaster.output.toStdString();
     ASSERT_FALSE(clientLine.contains(server.password()));
 
