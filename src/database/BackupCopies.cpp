@@ -14,10 +14,12 @@
 #include "platform/FileOps.h"
 #include "platform/ProgramRoot.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <ibase.h>
 #include <sys/stat.h>
 
@@ -34,6 +36,37 @@ QString plainPath(const TdtmdlDataStoreProto& dm, const QString& databasePath)
 QString firstLines(const QStringList& lines)
 {
     return lines.mid(0, 5).join(QLatin1Char('\r'));
+}
+
+// A backup or restore the engine refused for a reason a user can mend, said
+// in Russian in one sentence naming the file; the engine's own words go to
+// the log. Other failures (and the program's own texts) pass as they are.
+[[noreturn]] void throwServiceFailure(const fb::Error& e, const QString& file)
+{
+    const QString text = e.text();
+    const auto says = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    QString said;
+    if (e.osError() == ENOSPC || says("free disk space exhausted") || says("No space left on device"))
+        said = QStringLiteral("Не хватает места на диске для файла \"%1\": освободите место и повторите.");
+    else if (says("expected backup description record") || says("not a valid backup") || says("unsupported version"))
+        said = QStringLiteral("Файл \"%1\" не является архивом базы данных или поврежден.");
+    else if (e.osError() == EACCES || says("Permission denied"))
+        said = QStringLiteral("Нет доступа к файлу \"%1\" у сервера баз данных или у этой учетной записи.");
+    if (said.isEmpty())
+        throw e;
+    qWarning().noquote() << "database service:" << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    throw UserError(said.arg(file));
+}
+
+// Runs one service; its refusals as throwServiceFailure says them.
+template <class Work>
+void runService(const QString& file, const Work& work)
+{
+    try {
+        work();
+    } catch (const fb::Error& e) {
+        throwServiceFailure(e, file);
+    }
 }
 
 QString connectionString(const fb::ServiceConnection& conn, const QString& path)
@@ -84,7 +117,7 @@ void requireUnused(const fb::ServiceConnection& conn, const QString& path)
 void restoreAndCheck(const fb::ServiceConnection& conn, const QString& backupFile, const QString& scratch,
                      const fb::ServiceOutput& output = {})
 {
-    fb::Restore(conn, backupFile, scratch, 0, output);
+    runService(backupFile, [&] { fb::Restore(conn, backupFile, scratch, 0, output); });
     const QStringList errors = fb::Validate(conn, scratch, output);
     if (!errors.isEmpty())
         throw UserError(QStringLiteral("Проверка восстановленной базы данных нашла ошибки:\r") + firstLines(errors));
@@ -358,7 +391,7 @@ void writeCopy(TdtmdlDataStoreProto& dm, const QString& path, const QString& tar
         if (!dm.IsStandalone() && !ShareWithGroup(privateFolder, DatabaseServerAccount))
             ::chmod(QFile::encodeName(privateFolder).constData(), S_ISVTX | S_IRWXU | S_IWGRP | S_IXGRP | S_IWOTH | S_IXOTH);
         temp = UniqueTempFilePath(privateFolder, QStringLiteral(".gbk"));
-        fb::Backup(LocalService(dm), path, temp, steps ? steps->ticks() : fb::ServiceOutput());
+        runService(target, [&] { fb::Backup(LocalService(dm), path, temp, steps ? steps->ticks() : fb::ServiceOutput()); });
         if (steps)
             steps->finishPart(BackupShare);
         if (verify == Verify::Yes) {

@@ -262,6 +262,14 @@ TEST_F(BackupTest, ACutCopyOrACopyOfAnotherDatabaseNeverReplacesTheStore)
         file.close();
         cases.append({cut, "неполный или поврежден: восстановление из него не дошло до конца."});
     }
+    // A file that is no copy at all.
+    const QString garbage = other.filePath("garbage.gbk");
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5000, 'x'));
+    }
+    cases.append({garbage, "не является архивом базы данных или поврежден."});
     // The master list: a sound database, and no store.
     fb::ConnectParams master;
     master.database = other.filePath("fb_util.ssm");

@@ -717,8 +717,12 @@ TEST(AdminRestore, ACutCopyLeavesTheStoreAndAsksNothing)
     ASSERT_TRUE(finished) << "the restore waits for input";
     EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.startsWith("Архив \"" + cut + "\" неполный или поврежден: восстановление из него не дошло до конца."))
+    EXPECT_TRUE(err.contains("Архив \"" + cut + "\" неполный или поврежден: восстановление из него не дошло до конца.\n"))
         << err.toStdString();
+    // Nothing of the engine's question for the next volume, no line that
+    // returns to its start on a terminal.
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(err.contains('\r')) << err.toStdString();
     EXPECT_EQ(store.scalar("SELECT LNAM FROM TVR WHERE PRKEY = 1"), "после копии");
     EXPECT_EQ(QDir(QFileInfo(store.path()).path()).entryList(QDir::Files), QStringList{"store.fdb"});
 

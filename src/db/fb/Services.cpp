@@ -6,6 +6,9 @@
 
 #include <firebird/Interface.h>
 
+#include <QDebug>
+
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -17,52 +20,66 @@ namespace fb {
 namespace {
 
 // The embedded engine runs a service's utility inside this process. A restore
-// that reaches the end of a cut copy asks for the next volume on the
-// process's standard input and waits for an answer (a terminal, an open pipe)
-// that nobody gives; on end of input it gives up. While an embedded service
-// runs, standard input is therefore the empty device, and put back afterwards.
-class QuietStandardInput {
+// that reaches the end of a cut copy prints "Press return to reopen that
+// file ... Name:" on the process's standard output and waits for an answer on
+// its standard input (a terminal, an open pipe) that nobody gives; on end of
+// input it gives up. While an embedded service runs, standard input is
+// therefore the empty device and standard output goes nowhere (the service's
+// own lines come through the service's output), and both are put back
+// afterwards.
+class QuietStandardStreams {
 public:
-    explicit QuietStandardInput(bool embedded)
+    explicit QuietStandardStreams(bool embedded)
     {
         if (!embedded)
             return;
         m_lock = std::unique_lock<std::mutex>(mutex());
-        const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (empty < 0)
-            return;
-        if (empty == STDIN_FILENO) {
-            m_saved = -1; // there was none: the empty device stands in for the run
-            return;
-        }
-        m_saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (m_saved < 0 || ::dup2(empty, STDIN_FILENO) < 0) {
-            if (m_saved >= 0)
-                ::close(m_saved);
-            m_saved = -2;
-        }
-        ::close(empty);
+        std::fflush(stdout);
+        m_saved[0] = quiet(STDIN_FILENO, O_RDONLY);
+        m_saved[1] = quiet(STDOUT_FILENO, O_WRONLY);
     }
-    ~QuietStandardInput()
+    ~QuietStandardStreams()
     {
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDIN_FILENO);
-            ::close(m_saved);
-        } else if (m_saved == -1) {
-            ::close(STDIN_FILENO);
+        std::fflush(stdout);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+            const int saved = m_saved[fd];
+            if (saved >= 0) {
+                ::dup2(saved, fd);
+                ::close(saved);
+            } else if (saved == -1) {
+                ::close(fd);
+            }
         }
     }
-    QuietStandardInput(const QuietStandardInput&) = delete;
-    QuietStandardInput& operator=(const QuietStandardInput&) = delete;
+    QuietStandardStreams(const QuietStandardStreams&) = delete;
+    QuietStandardStreams& operator=(const QuietStandardStreams&) = delete;
 
 private:
+    // Puts the empty device on fd; returns the saved descriptor, -1 when fd
+    // was not open (the device stands in for the run), -2 when untouched.
+    static int quiet(int fd, int mode)
+    {
+        const int empty = ::open("/dev/null", mode | O_CLOEXEC);
+        if (empty < 0)
+            return -2;
+        if (empty == fd)
+            return -1;
+        int saved = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (saved < 0 || ::dup2(empty, fd) < 0) {
+            if (saved >= 0)
+                ::close(saved);
+            saved = -2;
+        }
+        ::close(empty);
+        return saved;
+    }
     static std::mutex& mutex()
     {
         static std::mutex m;
         return m;
     }
     std::unique_lock<std::mutex> m_lock;
-    int m_saved = -2; // -2: untouched; -1: there was no standard input
+    int m_saved[2] = {-2, -2};
 };
 
 struct Xpb {
@@ -77,7 +94,7 @@ void runService(const ServiceConnection& conn, const std::function<void(ThrowSta
                 const ServiceOutput& output)
 {
     PrepareEnvironment();
-    const QuietStandardInput quiet(conn.host.isEmpty());
+    const QuietStandardStreams quiet(conn.host.isEmpty());
     ThrowStatusWrapper st(Master()->getStatus());
     IService* svc = nullptr;
     try {
@@ -185,15 +202,11 @@ void Restore(const ServiceConnection& conn, const QString& backupFile, const QSt
         });
     if (finished && errors.isEmpty())
         return;
-    QString text
-        = QStringLiteral("Архив \"%1\" неполный или поврежден: восстановление из него не дошло до конца.").arg(backupFile);
-    if (!errors.isEmpty())
-        text += QLatin1Char('\r') + errors.mid(0, 5).join(QLatin1Char('\r'));
-    else if (!last.isEmpty())
-        text += QStringLiteral("\rПоследнее сообщение сервиса: ") + last.last();
-    const Error err(text);
-    Trace({TraceEvent::Kind::Error, conn.host, QString(), 0, err.text()});
-    throw err;
+    // One Russian sentence; the service's own words go to the log.
+    const QString words = (errors.isEmpty() ? last : errors.mid(0, 5)).join(QStringLiteral(" / "));
+    qWarning().noquote() << "restore of" << backupFile << "stopped:" << words;
+    Trace({TraceEvent::Kind::Error, conn.host, QString(), 0, words});
+    throw Error(QStringLiteral("Архив \"%1\" неполный или поврежден: восстановление из него не дошло до конца.").arg(backupFile));
 }
 
 QStringList Validate(const ServiceConnection& conn, const QString& databasePath, const ServiceOutput& output)
