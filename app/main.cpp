@@ -6,6 +6,7 @@
 #include "Reports/ReportsRegistration.h"
 #include "Shell/Main.h"
 #include "Shell/Session.h"
+#include "Shell/SystemEnd.h"
 #include "Users/Users.h"
 #include "Vocs/VocsRegistration.h"
 #include "db/fb/FbEnvironment.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QPointer>
 #include <QStyleFactory>
 
 // Pages and windows of the program register themselves here, before the main
@@ -58,26 +58,16 @@ int main(int argc, char** argv)
     RegisterProgramForms();
 
     // A request to end from the system: the main window closes as "Выход"
-    // closes it; before it exists, the start-up stops where it is.
+    // closes it, once every open box has returned; before it exists, the
+    // start-up stops where it is.
     TerminationSignals termination;
-    QPointer<TfrmMain> shown;
-    bool terminated = false;
-    QObject::connect(&termination, &TerminationSignals::requested, &app, [&](int) {
-        terminated = true;
-        // Open documents keep what was written into them.
-        SetSystemEnding(true);
-        if (shown)
-            shown->close();
-        QApplication::exit(0);
-    });
+    TSystemEnd systemEnd(termination);
 
     int rc = 0;
     {
         std::unique_ptr<TfrmMain> window = TfrmMain::CreateWithSession(QApplication::arguments());
-        if (window && !terminated) {
-            shown = window.get();
-            window->show();
-            rc = app.exec();
+        if (window && !systemEnd.requested()) {
+            rc = systemEnd.run(*window);
         } else if (window) {
             window->close();
         } else if (StartupFailed()) {

@@ -10,6 +10,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
+#include "platform/EndProblems.h"
 #include "platform/FileOps.h"
 #include "platform/HostInfo.h"
 #include "platform/PrivateServer.h"
@@ -504,6 +505,14 @@ QList<Finding> CheckInstallation(const QString& root)
     } catch (const std::exception& e) {
         findings.append(problem(QString::fromUtf8(e.what()), install));
     }
+    // What failed when the system last ended the program (an exit backup):
+    // the program shows it at its next start and forgets it then.
+    const QStringList ended = PendingEndProblems(root);
+    if (!ended.isEmpty())
+        findings.append(problem(QStringLiteral("Когда система в прошлый раз завершала программу, не всё удалось: %1")
+                                    .arg(ended.join(QStringLiteral("; ")).replace(QLatin1Char('\n'), QLatin1Char(' '))),
+                                QStringLiteral("Устраните причину (место на диске, доступ к папке копий) и запустите "
+                                               "программу: она покажет эти сообщения и сделает копии при выходе.")));
     return findings;
 }
 

@@ -163,6 +163,9 @@ bool RunBackgroundRead(QWidget* owner, const fb::ConnectParams& params, const QS
     showTimer.start(g_delay);
     thread->start();
     loop.exec();
+    // At the system's request to end every event loop returns: the read stops.
+    if (SystemEnding() && thread->isRunning())
+        state->cancel();
     thread->wait();
     delete thread;
     showTimer.stop();
@@ -208,7 +211,9 @@ void TStepProgress::step(qint64 done, qint64 total)
             m_events.start();
         }
     }
-    if (m_cancelled)
+    // At the system's request to end the work stops as after "Отмена",
+    // unless it is the work of the end itself.
+    if (m_cancelled || (SystemEnding() && !m_goesOnAtSystemEnd))
         throw OperationCancelled(m_cancelledText);
 }
 

@@ -82,6 +82,9 @@ public:
     void finish();
 
     bool cancelled() const { return m_cancelled; }
+    // Work that the program's end itself does (the exit backups) goes on when
+    // the system asks the program to end; any other stops at its next step.
+    void goOnAtSystemEnd() { m_goesOnAtSystemEnd = true; }
     // The progress window while it is shown; nullptr before (and after).
     TfrmReadProgress* window() const;
 
@@ -96,6 +99,7 @@ private:
     QElapsedTimer m_events;
     bool m_cancelled = false;
     bool m_finished = false;
+    bool m_goesOnAtSystemEnd = false;
 };
 
 // Tests: the progress window as soon as it is shown (nullptr: none).

@@ -2,9 +2,11 @@
 
 #include "core/MessageTexts.h"
 #include "core/Messages.h"
+#include "platform/EndProblems.h"
 #include "widgets/WindowBases.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,25 +224,56 @@ QSize TfrmInputQuery::AverageCharSize(const QFont& font)
     return QSize(width / 52, fm.height());
 }
 
+namespace {
+
+// At a system end: the text goes to the log, and (when it must be read) to
+// the record the next start shows. True when nothing is to be shown.
+bool KeptForLater(const QString& text, bool record)
+{
+    if (!SystemEnding())
+        return false;
+    qWarning().noquote() << MessageText(text);
+    if (record)
+        RecordEndProblem(text);
+    return true;
+}
+
+} // namespace
+
 void ProgramMessageService::warning(QWidget* owner, const QString& text)
 {
+    if (KeptForLater(text, true))
+        return;
     QMessageBox::warning(owner, ApplicationTitle(), MessageText(text));
+}
+
+void ProgramMessageService::error(QWidget* owner, const QString& caption, const QString& text)
+{
+    if (KeptForLater(text, true))
+        return;
+    QtMessageService::error(owner, caption, text);
 }
 
 void ProgramMessageService::information(QWidget* owner, const QString& caption, const QString& text)
 {
+    if (KeptForLater(text, false))
+        return;
     QtMessageService::information(owner, caption.isEmpty() ? ApplicationTitle() : caption, text);
 }
 
 int ProgramMessageService::question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
                                     Kind icon)
 {
+    if (KeptForLater(text, false))
+        return Cancel;
     return QtMessageService::question(owner, caption.isEmpty() ? ApplicationTitle() : caption, text, buttons, defaultButton,
                                       icon);
 }
 
 bool ProgramMessageService::inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value)
 {
+    if (KeptForLater(prompt, false))
+        return false;
     TfrmInputQuery dialog(owner, caption, prompt, value);
     if (dialog.exec() != QDialog::Accepted)
         return false;

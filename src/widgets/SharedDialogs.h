@@ -77,10 +77,14 @@ private:
 
 // The message service of the running program: the Qt boxes with the
 // application title as the caption of warnings and of boxes without a caption
-// of their own, and TfrmInputQuery for text input.
+// of their own, and TfrmInputQuery for text input. While the program ends at
+// the system's request nobody is there to answer: no box is shown, warnings
+// and errors are logged and recorded for the next start (EndProblems),
+// questions are answered "Отмена" and input is cancelled.
 class ProgramMessageService : public QtMessageService {
 public:
     void warning(QWidget* owner, const QString& text) override;
+    void error(QWidget* owner, const QString& caption, const QString& text) override;
     void information(QWidget* owner, const QString& caption, const QString& text) override;
     int question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
                  Kind icon = Kind::Question) override;

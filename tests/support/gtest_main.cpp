@@ -4,6 +4,9 @@
 #include <QLocale>
 
 #include "db/fb/FbEnvironment.h"
+#ifdef PANTRIX_TEST_BLOCK_SIGNALS
+#include "platform/TerminationSignals.h"
+#endif
 
 #ifdef PANTRIX_TEST_GUARDED_APP
 #include "widgets/GuardedApplication.h"
@@ -18,6 +21,10 @@ using TestApplication = QApplication;
 // shows an error escaping an event handler as the program does.
 int main(int argc, char** argv)
 {
+#ifdef PANTRIX_TEST_BLOCK_SIGNALS
+    // Before any thread starts, as the program does: the tests send them.
+    BlockTerminationSignals();
+#endif
     fb::PrepareEnvironment();
     // Tests never need a display; a binary built for a screen of its own gets it.
 #ifdef PANTRIX_TEST_QPA

@@ -10,12 +10,14 @@
 #include "core/UserError.h"
 #include "db/DataStoreProto.h"
 #include "db/fb/FbError.h"
+#include "platform/EndProblems.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/FormRegistry.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -613,6 +615,18 @@ void TfrmMainProto::showEvent(QShowEvent* event)
         m_splashRelease = nullptr;
         release();
     }
+    // What went wrong when the system last ended the program, once the window is up.
+    QTimer::singleShot(0, this, [this] { showEndProblems(); });
+}
+
+void TfrmMainProto::showEndProblems()
+{
+    const QStringList problems = TakeEndProblems();
+    if (problems.isEmpty())
+        return;
+    Messages().warning(this,
+                       QStringLiteral("Когда система в прошлый раз завершала программу, не всё удалось:\r\r")
+                           + problems.join(QStringLiteral("\r\r")));
 }
 
 void TfrmMainProto::shutDown()

@@ -202,6 +202,8 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Shows (once) the problems recorded when the system last ended the program.
+    void showEndProblems();
 
 private:
     void buildFrame();

@@ -346,6 +346,7 @@ void EndSession(Session& session)
         // The progress window with its gauge once the copies take longer than
         // a moment; "Отмена" stops them after the part under way.
         TStepProgress progress(nullptr, QStringLiteral("Архивация базы данных..."), QString());
+        progress.goOnAtSystemEnd();
         BackupCopies::MakeExitBackups(dm, reserv, yesterday, week, verify, [&progress](int done, int total) {
             try {
                 progress.step(done, total);

@@ -826,7 +826,10 @@ void TfrmIssueOperCashier::closeEvent(QCloseEvent* event)
         if (qryLines->isEditing())
             qryLines->cancel();
         qryLines->close();
-        if (m_receiptKey != 0 && trade::DiscardReceipt(m_dm, m_receiptKey))
+        // At the system's request a receipt with lines stays, as a killed
+        // program leaves it: the next start asks whether to go on with it.
+        const bool kept = m_receiptKey != 0 && SystemEnding() && trade::ReadReceiptTotals(m_dm, m_receiptKey).lines > 0;
+        if (m_receiptKey != 0 && !kept && trade::DiscardReceipt(m_dm, m_receiptKey))
             forgetReceipt(m_receiptKey);
         setReceipt(0);
     });

@@ -1,6 +1,7 @@
 #include "Doc/Editor/DocOperDetailGoods.h"
 
 #include "Doc/Editor/DetailDETAIL.h"
+#include "core/ErrorText.h"
 #include "core/UserError.h"
 #include "core/ValueList.h"
 #include "db/Dataset.h"
@@ -18,6 +19,7 @@
 #include "widgets/WidgetHelpers.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -159,6 +161,27 @@ void TfrmDocOperDetailGoods::BeforeSave()
     TfrmDocOperDetail::BeforeSave();
     if (qryDoc->field(QStringLiteral("LPART")).asInteger() == 0)
         throw UserError(QStringLiteral("Не указана фирма!"));
+}
+
+void TfrmDocOperDetailGoods::KeepAtSystemEnd()
+{
+    // A line whose goods were picked and whose quantity was never confirmed
+    // is written with none: it is not kept.
+    TfrmDetail& lines = *frmDetailMain;
+    Query& q = *lines.qryDetail;
+    if (q.isEditing())
+        q.cancel();
+    if (q.isOpen() && !q.isEmpty()) {
+        const Field& kol = q.field(QStringLiteral("KOL"));
+        if (kol.isNull() || kol.asMoney().isZero()) {
+            try {
+                lines.DeleteLine();
+            } catch (const std::exception& e) {
+                qWarning().noquote() << ErrorText(e);
+            }
+        }
+    }
+    TfrmDocOperDetail::KeepAtSystemEnd();
 }
 
 void TfrmDocOperDetailGoods::DeleteDocument()

@@ -26,6 +26,7 @@ public:
     void EnsureEditing() override;
     // "Не указана фирма!" without a partner.
     void BeforeSave() override;
+    void KeepAtSystemEnd() override;
     // The payment probe ("За документ уже внесены деньги!…"), then the deletion.
     void DeleteDocument() override;
     // The print-mode dialog with the kind's switched-on forms.
