@@ -563,7 +563,27 @@ QString StoreOptions::FTPLogin() const
 
 QString StoreOptions::FTPPassword() const
 {
-    return textOr(OptionName::FTPPassword, WorkstationSettings(m_dm->Settings.get()).FtpDefaultPassword());
+    const WorkstationSettings workstation(m_dm->Settings.get());
+    const QString kept = workstation.FtpPassword(FTPServer(), FTPLogin());
+    if (!kept.isEmpty())
+        return kept;
+    // A password an older version kept in the store (moved by MoveFtpPasswordToWorkstation).
+    return textOr(OptionName::FTPPassword, workstation.FtpDefaultPassword());
+}
+
+bool MoveFtpPasswordToWorkstation(TdtmdlDataStoreProto& dm)
+{
+    const StoreOptions options(dm);
+    const QString stored = options.text(OptionName::FTPPassword);
+    if (stored.isEmpty())
+        return false;
+    WorkstationSettings workstation(dm.Settings.get());
+    if (workstation.FtpPassword(options.FTPServer(), options.FTPLogin()).isEmpty())
+        workstation.setFtpPassword(options.FTPServer(), options.FTPLogin(), stored);
+    if (workstation.FtpPassword(options.FTPServer(), options.FTPLogin()) != stored)
+        return false;
+    WriteStoreOptions(dm, {{OptionName::FTPPassword, QString()}});
+    return true;
 }
 
 QString StoreOptions::BufferUSBFolderName() const

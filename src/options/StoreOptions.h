@@ -47,6 +47,11 @@ void WriteStoreOption(const QString& name, const QString& text);
 void WriteStoreOptions(TdtmdlDataStoreProto& dm, const NamedOptionValues& named, const NumberedOptionValues& numbered = {});
 void WriteStoreOptions(const NamedOptionValues& named, const NumberedOptionValues& numbered = {});
 
+// An FTP password an older version kept in the store's options moves into
+// this workstation's settings (where none is kept for the account yet) and
+// goes from the store, its copies and the clients' reach. True when moved.
+bool MoveFtpPasswordToWorkstation(TdtmdlDataStoreProto& dm);
+
 struct StoreOptionsLocking {
     int lockTimeoutSeconds = 5; // the longest wait for the owner row, per attempt
     int attempts = 3;
@@ -183,6 +188,8 @@ public:
     // Empty values give the test account of the workstation settings.
     QString FTPServer() const;
     QString FTPLogin() const;
+    // The password this workstation keeps for the account (never the store);
+    // a password an older version kept in the store until it is moved.
     QString FTPPassword() const;
     QString BufferUSBFolderName() const; // "KvarnelUSBClipboard"
     bool PermitPercNacenForPrihFromBufferImport() const; // true

@@ -104,6 +104,31 @@ QString WorkstationSettings::FtpDefaultPassword() const
     return readString("FTP", "DefaultPassword");
 }
 
+namespace {
+
+QString ftpPasswordKey(const QString& server, const QString& login)
+{
+    return QStringLiteral("Password.")
+        + QString::fromLatin1((login.trimmed() + QLatin1Char('@') + server.trimmed()).toUtf8().toHex());
+}
+
+} // namespace
+
+QString WorkstationSettings::FtpPassword(const QString& server, const QString& login) const
+{
+    if (!m_file)
+        return QString();
+    return m_file->readString(QStringLiteral("FTP"), ftpPasswordKey(server, login));
+}
+
+void WorkstationSettings::setFtpPassword(const QString& server, const QString& login, const QString& password)
+{
+    if (!m_file)
+        return;
+    m_file->writeString(QStringLiteral("FTP"), ftpPasswordKey(server, login), password);
+    m_file->sync();
+}
+
 ScannerSettings WorkstationSettings::Scanner() const
 {
     const ScannerSettings defaults;

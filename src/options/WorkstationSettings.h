@@ -57,6 +57,12 @@ public:
     QString FtpDefaultServer() const;
     QString FtpDefaultLogin() const;
     QString FtpDefaultPassword() const;
+    // The password of an FTP account (its server and login) kept on this
+    // workstation only: section "FTP", key "Password." and the account in
+    // hexadecimal. The settings file is its owner's alone; the store and its
+    // copies never hold it. Empty when none is kept; setting it empty forgets it.
+    QString FtpPassword(const QString& server, const QString& login) const;
+    void setFtpPassword(const QString& server, const QString& login, const QString& password);
 
     // The scanner of this workstation; values out of range give their defaults.
     ScannerSettings Scanner() const;

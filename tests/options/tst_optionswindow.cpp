@@ -12,6 +12,8 @@
 #include "core/ValueList.h"
 #include "options/OptionMessages.h"
 #include "options/OptionNames.h"
+#include "options/StoreOptions.h"
+#include "options/WorkstationSettings.h"
 #include "platform/SettingsFile.h"
 
 #include <QAbstractButton>
@@ -522,7 +524,8 @@ TEST_F(OptionsWindowTest, ValuesAreSavedAndShownAgainOnTheNextOpening)
         {"Option.DisableFlashBuffer", "-1"},
         {"Option.BufferUSBFolderName", "ShopUSB"},
         {"Option.FTPServer", "ftp.shop.test"},
-        {"Option.FTPPassword", "pw1"},
+        // The password stays on the workstation (TheFtpPasswordStaysOnTheWorkstation).
+        {"Option.FTPPassword", ""},
         {"PercNacenForPrihFromBufferImport", "15"},
         {"Store_Price", "0"},
         {"NDS_MUL", "0.2"},
@@ -668,7 +671,6 @@ TEST_F(OptionsWindowTest, EveryOptionIsShownByItsControlAndWrittenFromIt)
         {N, "Option.DisableFlashBuffer", "-1", box(&Controls::chkDisableFlash), "1", "0", "0"},
         {N, "Option.FTPServer", "ftp.a.test", edit(&Controls::edtFtpServer), "ftp.a.test", " ftp.b.test ", "ftp.b.test"},
         {N, "Option.FTPLogin", "shopA", edit(&Controls::edtFtpLogin), "shopA", "shopB ", "shopB"},
-        {N, "Option.FTPPassword", "pwA", edit(&Controls::edtFtpPassword), "pwA", "pwB", "pwB"},
         {N, "Option.BufferUSBFolderName", "UsbA", edit(&Controls::edtUsbFolder), "UsbA", " UsbB ", "UsbB"},
         {N, "PermitPercNacenForPrihFromBufferImport", "0", box(&Controls::chkImportPercent), "0", "1", "-1"},
         {N, "PercNacenForPrihFromBufferImport", "12.5", edit(&Controls::edtImportPercent), "12.5", "15", "15"},
@@ -784,6 +786,34 @@ TEST_F(OptionsWindowTest, TheTestAccountIsNotCopiedIntoTheStore)
     EXPECT_EQ(stored(OptionName::FTPLogin), "");
     EXPECT_EQ(stored(OptionName::FTPPassword), "");
     EXPECT_EQ(StoreOptions(*dm).FTPPassword(), "abcdefg");
+}
+
+// The FTP password is kept in this workstation's own settings file, for the
+// account it belongs to, never in the store (whose copies travel and which
+// the clients' login reads); one an older version kept in the store moves.
+TEST_F(OptionsWindowTest, TheFtpPasswordStaysOnTheWorkstation)
+{
+    WriteStoreOptions(
+        *dm, {{OptionName::FTPServer, "ftp.shop.test"}, {OptionName::FTPLogin, "shop"}, {OptionName::FTPPassword, "old"}});
+    open();
+    EXPECT_EQ(c().edtFtpPassword->text(), "old");
+    ReplaceText(c().edtFtpPassword, "pw1");
+    window->save();
+    EXPECT_EQ(stored(OptionName::FTPPassword), "");
+    EXPECT_EQ(StoreOptions(*dm).FTPPassword(), "pw1");
+    EXPECT_EQ(WorkstationSettings(dm->Settings.get()).FtpPassword("ftp.shop.test", "shop"), "pw1");
+    // Another account has a password of its own.
+    EXPECT_EQ(WorkstationSettings(dm->Settings.get()).FtpPassword("ftp.shop.test", "other"), "");
+    open();
+    EXPECT_EQ(c().edtFtpPassword->text(), "pw1");
+
+    // A store written by an older version: its password moves here and leaves the store.
+    WorkstationSettings(dm->Settings.get()).setFtpPassword("ftp.shop.test", "shop", QString());
+    WriteStoreOptions(*dm, {{OptionName::FTPPassword, "kept"}});
+    EXPECT_TRUE(MoveFtpPasswordToWorkstation(*dm));
+    EXPECT_EQ(stored(OptionName::FTPPassword), "");
+    EXPECT_EQ(StoreOptions(*dm).FTPPassword(), "kept");
+    EXPECT_FALSE(MoveFtpPasswordToWorkstation(*dm));
 }
 
 TEST_F(OptionsWindowTest, ArchiveFolderIsCreatedOrItsFailureReported)

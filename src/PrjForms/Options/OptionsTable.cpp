@@ -25,8 +25,7 @@ std::vector<OptionBinding> TfrmOptionsPantrix::optionTable()
     const Controls& c = m_c;
 
     // The FTP account: a value equal to the workstation's test account is
-    // stored empty, so the store keeps following the test account and its
-    // password never lands in the store database.
+    // stored empty, so the store keeps following the test account.
     const auto ftp = [](const QString& name, TextGetter get, QLineEdit* edit, QString (WorkstationSettings::*test)() const) {
         return custom(
             name, [get, edit](const OptionSource& from) { edit->setText((from.store.*get)()); },
@@ -138,7 +137,23 @@ std::vector<OptionBinding> TfrmOptionsPantrix::optionTable()
         flag(N::DisableFlashBuffer, &S::DisableFlashBuffer, c.chkDisableFlash),
         ftp(N::FTPServer, &S::FTPServer, c.edtFtpServer, &WorkstationSettings::FtpDefaultServer),
         ftp(N::FTPLogin, &S::FTPLogin, c.edtFtpLogin, &WorkstationSettings::FtpDefaultLogin),
-        ftp(N::FTPPassword, &S::FTPPassword, c.edtFtpPassword, &WorkstationSettings::FtpDefaultPassword),
+        // The password stays on this workstation, for the account typed above;
+        // the store keeps none (an older version's is cleared).
+        custom(
+            N::FTPPassword, [this](const OptionSource& from) { m_c.edtFtpPassword->setText(from.store.FTPPassword()); },
+            [this](OptionSink& to) {
+                to.put(OptionName::FTPPassword, QString());
+                const auto orTest = [](const QString& typed, const QString& test) {
+                    return typed.trimmed().isEmpty() ? test : typed.trimmed();
+                };
+                const QString server = orTest(m_c.edtFtpServer->text(), to.settings.FtpDefaultServer());
+                const QString login = orTest(m_c.edtFtpLogin->text(), to.settings.FtpDefaultLogin());
+                const QString typed = m_c.edtFtpPassword->text();
+                to.afterStore.append(
+                    [this, server, login, password = typed == to.settings.FtpDefaultPassword() ? QString() : typed] {
+                        WorkstationSettings(m_dm.Settings.get()).setFtpPassword(server, login, password);
+                    });
+            }),
         text(N::BufferUSBFolderName, &S::BufferUSBFolderName, c.edtUsbFolder, Blanks::Trimmed),
         flag(N::PermitPercNacenForPrihFromBufferImport, &S::PermitPercNacenForPrihFromBufferImport, c.chkImportPercent),
         decimal(N::PercNacenForPrihFromBufferImport, &S::PercNacenForPrihFromBufferImport, c.edtImportPercent,

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -319,6 +320,12 @@ std::unique_ptr<Session> StartSession(const QStringList& arguments, TfrmSplash* 
         return failed();
     }
     observe(StartupStep::Logon, QString::number(dm.CurrentUserKey));
+    // An FTP password an older version kept in the store moves to this workstation.
+    try {
+        MoveFtpPasswordToWorkstation(dm);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << ErrorText(e);
+    }
     return session;
 }
 
