@@ -25,6 +25,7 @@
 #include "platform/SettingsFile.h"
 #include "trade/StoreCheck.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -662,6 +663,29 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     static const QString usage
         = QStringLiteral("usage: pantrix-admin server start --port N --folder DIR [--password P] [--bind ADDRESS]\n"
                          "       pantrix-admin server stop|status --folder DIR");
+    // The account the server runs as: run by root, as the distribution's
+    // server does, the account "firebird", whose group the master's stores
+    // are given to; otherwise the caller's own.
+    const auto serverAccount = [](int& uid, int& gid) {
+        uid = -1;
+        gid = -1;
+        if (::geteuid() != 0)
+            return;
+        if (const struct passwd* account = ::getpwnam(DatabaseServerAccount.toLocal8Bit().constData())) {
+            uid = int(account->pw_uid);
+            gid = int(account->pw_gid);
+        }
+    };
+    // The watch that starts the server again when it stops accepting connections.
+    const auto ensureWatch = [&](const PrivateServer& server) {
+        if (server.runningWatch())
+            return;
+        QString error;
+        if (!server.startWatch(QCoreApplication::applicationFilePath(),
+                               {QStringLiteral("server"), QStringLiteral("watch"), QStringLiteral("--folder"), server.folder()},
+                               &error))
+            err << QStringLiteral("Не удалось запустить наблюдение за сервером: ") << error << Qt::endl;
+    };
     QStringList args = argsIn;
     const QString action = args.isEmpty() ? QString() : args.takeFirst();
     const QString portText = takeOption(args, QStringLiteral("--port"));
@@ -673,16 +697,36 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     const bool start = action == QLatin1String("start");
     if (!args.isEmpty() || folderText.isEmpty()
         || (start ? (!portOk || port <= 0 || port > 65535)
-                  : (action != QLatin1String("stop") && action != QLatin1String("status")))) {
+                  : (action != QLatin1String("stop") && action != QLatin1String("status") && action != QLatin1String("watch")))) {
         err << usage << Qt::endl;
         return 2;
     }
     PrivateServer server(folderText);
+    if (action == QLatin1String("watch")) {
+        // Started by "server start"; ends when the server is stopped.
+        int uid = -1;
+        int gid = -1;
+        serverAccount(uid, gid);
+        server.watch(uid, gid, [&out](const QString& line) {
+            out << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) << line << Qt::endl;
+        });
+        return 0;
+    }
     if (action == QLatin1String("status")) {
         const qint64 pid = server.runningPid();
         if (pid == 0) {
             out << "The server of " << server.folder() << " is not running" << Qt::endl;
             return 3;
+        }
+        if (!server.acceptsConnections()) {
+            out << QStringLiteral("Сервер папки %1 запущен (процесс %2), но не принимает подключений на порту %3: "
+                                  "рабочие места к нему не подключатся. Перезапустите его: "
+                                  "pantrix-admin server start --port %3 --folder %1")
+                       .arg(server.folder())
+                       .arg(pid)
+                       .arg(server.configuredPort())
+                << Qt::endl;
+            return 4;
         }
         out << "The server of " << server.folder() << " runs (process " << pid << ", port " << server.configuredPort() << ")"
             << Qt::endl;
@@ -708,7 +752,27 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
                 << "; stop it first to move it to port " << port << Qt::endl;
             return 1;
         }
-        out << "The server of " << server.folder() << " runs already (process " << pid << ", port " << port << ")" << Qt::endl;
+        if (server.acceptsConnections()) {
+            ensureWatch(server);
+            out << "The server of " << server.folder() << " runs already (process " << pid << ", port " << port << ")"
+                << Qt::endl;
+            return 0;
+        }
+        // Running, but deaf to the workstations: started again as it was.
+        out << QStringLiteral("Сервер (процесс %1) не принимает подключений: перезапуск.").arg(pid) << Qt::endl;
+        int uid = -1;
+        int gid = -1;
+        serverAccount(uid, gid);
+        server.stop();
+        QString error;
+        const qint64 restarted = server.startDetached(uid, gid, &error);
+        if (restarted == 0) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        ensureWatch(server);
+        out << "The Firebird server of " << server.folder() << " runs (process " << restarted << ", port " << port << ")"
+            << Qt::endl;
         return 0;
     }
     QString error;
@@ -727,16 +791,9 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
     } else if (!password.isEmpty()) {
         err << "The administrator's password was set at the first start and stays (" << server.passwordFile() << ")" << Qt::endl;
     }
-    // Run by root, the server runs as the distribution's server does: as the
-    // account "firebird", whose group the master's stores are given to.
     int uid = -1;
     int gid = -1;
-    if (::geteuid() == 0) {
-        if (const struct passwd* account = ::getpwnam(DatabaseServerAccount.toLocal8Bit().constData())) {
-            uid = int(account->pw_uid);
-            gid = int(account->pw_gid);
-        }
-    }
+    serverAccount(uid, gid);
     // Nobody but the server's account reads its folder (the security database, the password).
     QFile::setPermissions(server.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (uid >= 0) {
@@ -759,6 +816,7 @@ int ServerCommand(const QStringList& argsIn, QTextStream& out, QTextStream& err)
         err << error << Qt::endl;
         return 1;
     }
+    ensureWatch(server);
     out << "The Firebird server of " << server.folder() << " runs (process " << pid << ", port " << port << ")" << Qt::endl;
     return 0;
 }

@@ -11,7 +11,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -289,27 +294,155 @@ qint64 PrivateServer::startDetached(int uid, int gid, QString* error) const
     return 0;
 }
 
+namespace {
+
+// Ends a process (SIGTERM, SIGKILL after 10 s); whether it is gone.
+bool endProcess(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer timer;
+    timer.start();
+    while (alive(pid) && timer.elapsed() < 10000) {
+        ::waitpid(pid_t(pid), nullptr, WNOHANG); // a child of this process when it started it
+        QThread::msleep(50);
+    }
+    if (alive(pid)) {
+        ::kill(pid_t(pid), SIGKILL);
+        QThread::msleep(200);
+        ::waitpid(pid_t(pid), nullptr, WNOHANG);
+    }
+    return !alive(pid);
+}
+
+} // namespace
+
 bool PrivateServer::stop() const
 {
-    const qint64 pid = runningPid();
-    if (pid > 0) {
-        ::kill(pid_t(pid), SIGTERM);
-        QElapsedTimer timer;
-        timer.start();
-        while (alive(pid) && timer.elapsed() < 10000) {
-            ::waitpid(pid_t(pid), nullptr, WNOHANG); // a child of this process when it started it
-            QThread::msleep(50);
-        }
-        if (alive(pid)) {
-            ::kill(pid_t(pid), SIGKILL);
-            QThread::msleep(200);
-            ::waitpid(pid_t(pid), nullptr, WNOHANG);
-        }
-        if (alive(pid))
-            return false;
+    // The watch first: it would start the server again.
+    if (const qint64 watcher = runningWatch()) {
+        endProcess(watcher);
+        QFile::remove(path(QStringLiteral("watch.pid")));
     }
+    const qint64 pid = runningPid();
+    if (pid > 0 && !endProcess(pid))
+        return false;
     QFile::remove(pidFile());
     return true;
+}
+
+QString PrivateServer::configuredBindAddress() const
+{
+    QFile conf(rootFolder() + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression line(QStringLiteral("^\\s*RemoteBindAddress\\s*=\\s*(\\S+)"),
+                                         QRegularExpression::MultilineOption);
+    const auto m = line.match(QString::fromUtf8(conf.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool PrivateServer::acceptsConnections(int timeoutMs) const
+{
+    const int port = configuredPort();
+    if (port <= 0)
+        return false;
+    QString address = configuredBindAddress();
+    if (address.isEmpty() || address == QLatin1String("0.0.0.0"))
+        address = QStringLiteral("127.0.0.1");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &to.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool accepted = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        accepted = true;
+    } else if (errno == EINPROGRESS) {
+        pollfd waiting{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        accepted
+            = ::poll(&waiting, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    ::close(fd);
+    return accepted;
+}
+
+qint64 PrivateServer::startWatch(const QString& program, const QStringList& arguments, QString* error) const
+{
+    const QByteArray file = QFile::encodeName(program);
+    const QByteArray output = QFile::encodeName(path(QStringLiteral("watch.out")));
+    QList<QByteArray> args{file};
+    for (const QString& a : arguments)
+        args.append(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        setError(error, QStringLiteral("cannot start a process"));
+        return 0;
+    }
+    if (child == 0) {
+        ::setsid();
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+            ::_exit(126);
+        for (int fd = 3; fd < 1024; ++fd)
+            ::close(fd);
+        ::execv(file.constData(), argv.data());
+        ::_exit(127);
+    }
+    QFile pid(path(QStringLiteral("watch.pid")));
+    if (pid.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        pid.write(QByteArray::number(child) + '\n');
+    return child;
+}
+
+qint64 PrivateServer::runningWatch() const
+{
+    QFile file(path(QStringLiteral("watch.pid")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 pid = file.readAll().trimmed().toLongLong();
+    if (pid <= 0 || !alive(pid))
+        return 0;
+    // A number taken again by another program is not the watch.
+    const QList<QByteArray> args = readProcFile(pid, "cmdline").split('\0');
+    return args.contains("watch") && args.contains(QFile::encodeName(m_folder)) ? pid : 0;
+}
+
+void PrivateServer::watch(int uid, int gid, const std::function<void(const QString&)>& log) const
+{
+    int refused = 0;
+    for (;;) {
+        QThread::sleep(5);
+        const qint64 pid = runningPid();
+        if (pid == 0 && !QFileInfo::exists(pidFile()))
+            return; // stopped
+        if (pid != 0 && acceptsConnections()) {
+            refused = 0;
+            continue;
+        }
+        if (++refused < 3)
+            continue;
+        refused = 0;
+        log(pid != 0 ? QStringLiteral("Сервер (процесс %1) не принимает подключений на порту %2: перезапуск.")
+                           .arg(pid)
+                           .arg(configuredPort())
+                     : QStringLiteral("Сервер перестал работать: запуск."));
+        if (pid != 0)
+            endProcess(pid);
+        QString error;
+        const qint64 started = startDetached(uid, gid, &error);
+        log(started ? QStringLiteral("Сервер запущен снова (процесс %1).").arg(started)
+                    : QStringLiteral("Сервер не запустился: ") + error);
+    }
 }
 
 bool PrivateServer::ProcessListensOn(qint64 pid, int port)

@@ -2,6 +2,9 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // A Firebird server of the program's own, for a computer without the
 // distribution's service (no systemd) and for tests: the Debian server
@@ -64,8 +67,32 @@ public:
     // with the reason in error.
     qint64 startDetached(int uid, int gid, QString* error) const;
     // Ends the running server (SIGTERM, SIGKILL after 10 s) and removes
-    // server.pid. Returns whether none runs any more.
+    // server.pid; its watch (below) ends first. Returns whether none runs
+    // any more.
     bool stop() const;
+
+    // Whether the server takes a connection on its configured port (at its
+    // bound address, else this computer's own) within the time: a server
+    // that runs may still have closed its listening socket (a refused
+    // nbackup request through the service manager does that to Firebird
+    // 3.0.11, which then spins) and serve no workstation.
+    bool acceptsConnections(int timeoutMs = 2000) const;
+    // The address of RemoteBindAddress in the configuration (empty: every address).
+    QString configuredBindAddress() const;
+
+    // The watch of the server: a process of its own session (program with
+    // arguments, the admin tool's "server watch") whose number is kept in
+    // watch.pid and output in watch.out. Returns its number, 0 with the
+    // reason in error.
+    qint64 startWatch(const QString& program, const QStringList& arguments, QString* error) const;
+    // The running watch of this folder, 0 when none.
+    qint64 runningWatch() const;
+    // What the watch does until the server is stopped: every few seconds it
+    // asks whether the server accepts connections; after three refusals in a
+    // row the server process is ended and started again as before (uid/gid
+    // as for startDetached), with the same configuration. Each restart is
+    // told to log. Returns when no server runs in the folder any more.
+    void watch(int uid, int gid, const std::function<void(const QString&)>& log) const;
 
     // The process that listens on the TCP port of this computer, 0 when none
     // is found (or /proc cannot tell).

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -334,6 +335,36 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
     const QDateTime storeTime = QFileInfo(store).lastModified();
     EXPECT_THROW(fb::Restore(asClient, reserv, store), fb::Error);
     EXPECT_EQ(QFileInfo(store).lastModified(), storeTime);
+
+    // An nbackup request of the clients' login is refused, and the refusal
+    // leaves Firebird 3.0.11 without its listening socket: "server status"
+    // says so at once, and the server's watch starts it again by itself.
+    if (const QString svcmgr = QStandardPaths::findExecutable("fbsvcmgr"); !svcmgr.isEmpty()) {
+        QProcess nbak;
+        nbak.setProcessChannelMode(QProcess::MergedChannels);
+        nbak.start(svcmgr,
+                   {server.host() + ":service_mgr", "user", clientUser, "password", clientPassword, "action_nbak", "dbname",
+                    store, "nbk_file", QFileInfo(store).dir().filePath("x.nbk"), "nbk_level", "0"});
+        ASSERT_TRUE(nbak.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(nbak.readAll()).contains("no permission"));
+        // The socket goes within moments; the watch waits three checks five seconds apart.
+        QElapsedTimer waited;
+        waited.start();
+        ToolRun deaf = admin({"server", "status", "--folder", server.folder});
+        while (deaf.status == 0 && waited.elapsed() < 5000) {
+            QThread::msleep(200);
+            deaf = admin({"server", "status", "--folder", server.folder});
+        }
+        EXPECT_EQ(deaf.status, 4) << deaf.output.toStdString();
+        EXPECT_TRUE(deaf.output.contains("не принимает подключений")) << deaf.output.toStdString();
+        waited.restart();
+        ToolRun back = admin({"server", "status", "--folder", server.folder});
+        while (back.status != 0 && waited.elapsed() < 90000) {
+            QThread::msleep(1000);
+            back = admin({"server", "status", "--folder", server.folder});
+        }
+        EXPECT_EQ(back.status, 0) << back.output.toStdString();
+    }
 
     // ... and does in the store what the program does: writes a partner and a
     // document, reads the journal and the stock cards.
