@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "db/fb/Database.h"
+#include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
@@ -114,9 +115,19 @@ void GrantClientRights(fb::Database& db, const QString& user, ClientRights right
     fb::Transaction tr(db);
     const QString own = QStringLiteral(" WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
     QStringList grants;
-    for (const QString& name : namesOf(tr, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS") + own))
-        grants.append((rights == ClientRights::Store ? QStringLiteral("GRANT ALL ON ") : QStringLiteral("GRANT SELECT ON "))
-                      + objectName(db, name) + to);
+    QStringList revokes;
+    for (const QString& name : namesOf(tr, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS") + own)) {
+        // The program's users: read through USERS_LIST (no password hashes),
+        // which is only read, and changed through the user procedures alone.
+        if (rights == ClientRights::Store && name == ProtectedUsersTable) {
+            revokes.append(QStringLiteral("REVOKE ALL ON ") + objectName(db, name) + QStringLiteral(" FROM USER ")
+                           + user.toUpper());
+            continue;
+        }
+        const bool readOnly = rights == ClientRights::ReadOnly || name == UsersListView;
+        grants.append((readOnly ? QStringLiteral("GRANT SELECT ON ") : QStringLiteral("GRANT ALL ON ")) + objectName(db, name)
+                      + to);
+    }
     if (rights == ClientRights::Store) {
         const QString noPackage = own + QStringLiteral(" AND RDB$PACKAGE_NAME IS NULL");
         for (const QString& name : namesOf(tr, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES") + noPackage))
@@ -136,6 +147,19 @@ void GrantClientRights(fb::Database& db, const QString& user, ClientRights right
         st.execute();
     }
     tr.commit();
+    // A right it never had is no error to take away; each apart, so that one
+    // refusal leaves the others done.
+    for (const QString& sql : revokes) {
+        try {
+            fb::Transaction revoke(db);
+            fb::Statement st(revoke);
+            st.prepare(sql, false);
+            st.execute();
+            revoke.commit();
+        } catch (const fb::Error&) {
+            // Nothing was granted on it.
+        }
+    }
 }
 
 void GrantClientRightsOfSettings(fb::Database& db, const SettingsFile& settings)
@@ -149,7 +173,8 @@ bool HasClientRights(fb::Database& db, const QString& user)
 {
     fb::Transaction tr(db);
     fb::Statement st(tr);
-    st.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS ("
+    st.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                              "AND R.RDB$RELATION_NAME <> 'USERS' AND NOT EXISTS ("
                               "SELECT 1 FROM RDB$USER_PRIVILEGES P WHERE P.RDB$USER = :USERNAME AND P.RDB$USER_TYPE = 8 "
                               "AND P.RDB$RELATION_NAME = R.RDB$RELATION_NAME AND P.RDB$PRIVILEGE = 'S')"));
     st.setParam(QStringLiteral("USERNAME"), user.toUpper());

@@ -44,8 +44,14 @@ void CheckClientLogin(const ClientLogin& login);
 // (the attachment must be the administrator's). Throws fb::Error.
 void SetServerUser(fb::Database& adminDb, const ClientLogin& login);
 
+// A store's table of the program's users, on which the clients' login has no
+// right, and the view through which it reads them.
+inline const QString ProtectedUsersTable = QStringLiteral("USERS");
+inline const QString UsersListView = QStringLiteral("USERS_LIST");
+
 enum class ClientRights {
-    Store, // everything on tables and views, procedures, functions, generators, exceptions
+    Store, // everything on tables and views (USERS_LIST only read, USERS none), procedures,
+    // functions, generators, exceptions
     ReadOnly, // reading tables and views only (the master's list of stores)
 };
 

@@ -32,6 +32,10 @@ public:
     std::unique_ptr<SettingsFile> Settings;
 
     int CurrentUserKey = 0;
+    // The logged-on user's password proof (PasswordHash::Proof): what the
+    // store's user procedures compare with the stored hash. Empty for a user
+    // without a password; never written anywhere.
+    QString CurrentUserProof;
     QString StoreCaption;
     int StoreKey = 0;
     QString ProgramName;

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -56,6 +57,57 @@ bool Verify(const QString& stored, const QString& typed)
     ensureSodium();
     WipedBytes bytes(typed);
     return crypto_pwhash_str_verify(hash.constData(), bytes.bytes.constData(), (unsigned long long)bytes.bytes.size()) == 0;
+}
+
+QString SaltOf(const QString& stored)
+{
+    if (!stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX)))
+        return QString();
+    return stored.left(stored.lastIndexOf(QLatin1Char('$')));
+}
+
+QString Proof(const QString& salt, const QString& typed)
+{
+    // "$argon2id$v=19$m=65536,t=2,p=1$SALT"
+    const QStringList parts = salt.split(QLatin1Char('$'));
+    if (parts.size() != 5 || !salt.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
+        || parts[2] != QLatin1String("v=19"))
+        return QString();
+    qulonglong memoryKiB = 0;
+    qulonglong passes = 0;
+    for (const QString& setting : parts[3].split(QLatin1Char(','))) {
+        bool ok = false;
+        const qulonglong value = setting.mid(2).toULongLong(&ok);
+        if (!ok)
+            return QString();
+        if (setting.startsWith(QLatin1String("m=")))
+            memoryKiB = value;
+        else if (setting.startsWith(QLatin1String("t=")))
+            passes = value;
+        else if (setting != QLatin1String("p=1"))
+            return QString();
+    }
+    if (memoryKiB == 0 || passes == 0 || memoryKiB > (qulonglong(1) << 22) || passes > 64)
+        return QString();
+    ensureSodium();
+    const QByteArray encodedSalt = parts[4].toLatin1();
+    unsigned char saltBytes[crypto_pwhash_SALTBYTES];
+    size_t saltLength = 0;
+    if (sodium_base642bin(saltBytes, sizeof saltBytes, encodedSalt.constData(), size_t(encodedSalt.size()), nullptr, &saltLength,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
+            != 0
+        || saltLength != sizeof saltBytes)
+        return QString();
+    WipedBytes bytes(typed);
+    unsigned char hash[32];
+    if (crypto_pwhash(hash, sizeof hash, bytes.bytes.constData(), (unsigned long long)bytes.bytes.size(), saltBytes, passes,
+                      size_t(memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return QString();
+    char encoded[sodium_base64_ENCODED_LEN(sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    sodium_bin2base64(encoded, sizeof encoded, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_memzero(hash, sizeof hash);
+    return salt + QLatin1Char('$') + QString::fromLatin1(encoded);
 }
 
 } // namespace PasswordHash

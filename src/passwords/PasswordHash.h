@@ -23,4 +23,15 @@ QString Hash(const QString& password);
 // not an Argon2id hash never matches.
 bool Verify(const QString& stored, const QString& typed);
 
+// The stored hash recomputed from the typed password and the parameters and
+// salt of a stored hash (the stored value without its last "$" part, as the
+// store's USERS_LIST shows it): equal to the stored value exactly when the
+// password is right, so that the engine checks a password by comparing
+// without the hash ever leaving it. Empty for a salt that is not of an
+// Argon2id hash (nothing then matches but "no password").
+QString Proof(const QString& salt, const QString& typed);
+
+// The part of a stored hash that Proof takes (empty when it is none).
+QString SaltOf(const QString& stored);
+
 } // namespace PasswordHash

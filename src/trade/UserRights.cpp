@@ -11,7 +11,7 @@ bool UserIsAdministrator(TdtmdlDataStoreProto& dm, int userKey)
 {
     if (userKey == 0)
         return true;
-    const QString rights = dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("DATA2"), userKey);
+    const QString rights = dm.ReadFieldText(QStringLiteral("USERS_LIST"), QStringLiteral("DATA2"), userKey);
     return ReadListValue(rights, QStringLiteral("  Пользователи")) != QStringLiteral("off");
 }
 
@@ -19,13 +19,13 @@ bool UserMayOpenOptions(TdtmdlDataStoreProto& dm, int userKey)
 {
     if (userKey == 0)
         return true;
-    const QString rights = dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("DATA2"), userKey);
+    const QString rights = dm.ReadFieldText(QStringLiteral("USERS_LIST"), QStringLiteral("DATA2"), userKey);
     return ReadListValue(rights, QStringLiteral("  Настройка")) != QStringLiteral("off");
 }
 
 void LoadUserSettings(TdtmdlDataStoreProto& dm)
 {
-    const QString stored = dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("DATA1"), dm.CurrentUserKey);
+    const QString stored = dm.ReadFieldText(QStringLiteral("USERS_LIST"), QStringLiteral("DATA1"), dm.CurrentUserKey);
     dm.setUserSettingsText(stored);
     dm.setUserSettingsStored(stored);
 }
@@ -39,16 +39,44 @@ void SaveUserSettings(TdtmdlDataStoreProto& dm)
     // only what it changed on what the others wrote.
     TPrivateQuery q(dm);
     q->transaction().start();
-    ExecuteWhenFree(*q, {QStringLiteral("UPDATE USERS SET DATA1=DATA1 WHERE PRKEY=:PRKEY")},
-                    {{QStringLiteral("PRKEY"), dm.CurrentUserKey}}, UserSettingsWaitMilliseconds);
-    Select(*q, {QStringLiteral("SELECT DATA1 FROM USERS WHERE PRKEY=:PRKEY")}, {{QStringLiteral("PRKEY"), dm.CurrentUserKey}});
+    const QList<Param> own = {{QStringLiteral("PRKEY"), dm.CurrentUserKey}, {QStringLiteral("PROOF"), dm.CurrentUserProof}};
+    ExecuteWhenFree(*q, {QStringLiteral("EXECUTE PROCEDURE USER_SETTINGS_WRITE(:PRKEY, :PROOF, 0, NULL)")}, {own[0], own[1]},
+                    UserSettingsWaitMilliseconds);
+    Select(*q, {QStringLiteral("SELECT DATA1 FROM USERS_LIST WHERE PRKEY=:PRKEY")}, {own[0]});
     const QString stored = q->isEmpty() ? QString() : q->field(0).asString();
     const QString merged = MergeListChanges(stored, dm.userSettingsStored(), dm.userSettingsText());
-    Execute(*q, {QStringLiteral("UPDATE USERS"), QStringLiteral("SET DATA1=:DATA1"), QStringLiteral("WHERE PRKEY=:PRKEY")},
-            {{QStringLiteral("PRKEY"), dm.CurrentUserKey}, {QStringLiteral("DATA1"), merged}});
+    Execute(*q, {QStringLiteral("EXECUTE PROCEDURE USER_SETTINGS_WRITE(:PRKEY, :PROOF, 1, :DATA1)")},
+            {own[0], own[1], {QStringLiteral("DATA1"), merged}});
     q.free();
     dm.setUserSettingsText(merged);
     dm.setUserSettingsStored(merged);
+}
+
+UserPasswordSalt ReadUserPasswordSalt(TdtmdlDataStoreProto& dm, int userKey)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT PASSW, PASSWSALT FROM USERS_LIST WHERE PRKEY=:PRKEY")},
+           {{QStringLiteral("PRKEY"), userKey}});
+    UserPasswordSalt result;
+    if (!q->isEmpty()) {
+        result.exists = true;
+        result.hasPassword = !q->field(0).isNull();
+        result.salt = q->field(1).asString();
+    }
+    q->close();
+    q.free();
+    return result;
+}
+
+bool CheckUserProof(TdtmdlDataStoreProto& dm, int userKey, const QString& proof)
+{
+    TPrivateQuery q(dm);
+    Select(*q, {QStringLiteral("SELECT OK FROM USER_CHECK(:PRKEY, :PROOF)")},
+           {{QStringLiteral("PRKEY"), userKey}, {QStringLiteral("PROOF"), proof}});
+    const bool ok = !q->isEmpty() && q->field(0).asInteger() == 1;
+    q->close();
+    q.free();
+    return ok;
 }
 
 } // namespace trade

@@ -1,6 +1,12 @@
 #pragma once
 
 // The program users' rights and personal settings, as the USERS rows keep them.
+// The users are read through the view USERS_LIST (without the password
+// hashes) and written through the store's procedures, which check the user's
+// password proof (own settings) or an administrator's (users and rights) in
+// the engine: the clients' server login has no other way to them.
+
+#include <QString>
 
 class TdtmdlDataStoreProto;
 
@@ -29,5 +35,18 @@ void LoadUserSettings(TdtmdlDataStoreProto& dm);
 // Nothing is written without a current user or without a change.
 inline constexpr int UserSettingsWaitMilliseconds = 10000;
 void SaveUserSettings(TdtmdlDataStoreProto& dm);
+
+// The salt part of the user's stored password (what PasswordHash::Proof
+// takes) and whether the user has a password at all.
+struct UserPasswordSalt {
+    bool exists = false; // the user is there
+    bool hasPassword = false;
+    QString salt;
+};
+UserPasswordSalt ReadUserPasswordSalt(TdtmdlDataStoreProto& dm, int userKey);
+
+// Whether the engine takes the proof as the user's password (always for a
+// user without a password).
+bool CheckUserProof(TdtmdlDataStoreProto& dm, int userKey, const QString& proof);
 
 } // namespace trade

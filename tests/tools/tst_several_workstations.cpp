@@ -3,6 +3,7 @@
 // a process of their own, as a shop's administrator runs them. The client gets
 // a login of its own that works in the stores but cannot copy or restore them.
 #include "core/Money.h"
+#include "core/ValueList.h"
 #include "db/DataStoreProto.h"
 #include "db/fb/Database.h"
 #include "db/fb/FbError.h"
@@ -13,6 +14,8 @@
 #include "platform/PrivateServer.h"
 #include "platform/SettingsFile.h"
 #include "support/BuiltPrograms.h"
+#include "passwords/PasswordHash.h"
+#include "trade/UserRights.h"
 #include "trade/Payments.h"
 #include "trade/StoreCheck.h"
 
@@ -395,6 +398,62 @@ TEST(SeveralWorkstations, AMasterAndAClientAreSetUpAndCheckedWithoutAManualStep)
             tr.commit();
         }
         EXPECT_TRUE(trade::CheckStore(dm.dbMain).differences.isEmpty());
+
+        // The program's users are out of the login's reach: read without
+        // their password hashes, changed only through the procedures, which
+        // take an administrator's password proof.
+        const auto refused = [&](const QString& sql) {
+            fb::Transaction tr(dm.dbMain);
+            fb::Statement st(tr);
+            try {
+                st.prepare(sql);
+                st.execute();
+                tr.commit();
+                return false;
+            } catch (const fb::Error&) {
+                return true;
+            }
+        };
+        for (const char* sql : {"UPDATE USERS SET PASSW = NULL, ISADMIN = 1", "SELECT PASSW FROM USERS",
+                                "INSERT INTO USERS (PRKEY, LNAM, ISADMIN) VALUES (99, 'Чужой', 1)", "DELETE FROM USERS",
+                                "UPDATE USERS_LIST SET ISADMIN = 1"})
+            EXPECT_TRUE(refused(sql)) << sql;
+        // Statements of the master's own login (the administrator's).
+        const auto asMaster = [&](const QString& sql, const QVariant& value = {}) {
+            fb::Database own;
+            own.attach({clientStore, "SYSDBA", server.password(), 1, {}});
+            fb::Transaction tr(own);
+            fb::Statement st(tr);
+            st.prepare(sql);
+            if (st.hasParam("P"))
+                st.setParam("P", value);
+            st.execute();
+            const QString first = st.columnCount() > 0 && st.fetch() ? st.value(QStringLiteral("V")).toString() : QString();
+            st.closeCursor();
+            tr.commit();
+            return first;
+        };
+        // The administrator gets a password.
+        asMaster("UPDATE USERS SET PASSW = :P WHERE PRKEY = 1", PasswordHash::Hash("секрет"));
+        EXPECT_TRUE(refused("EXECUTE PROCEDURE USER_SETTINGS_WRITE(1, '', 1, NULL)"));
+        const QString write = "EXECUTE PROCEDURE USER_WRITE(1, '%1', NULL, 98, 'Новый', NULL, 1, NULL)";
+        EXPECT_TRUE(refused(write.arg("")));
+        EXPECT_TRUE(refused(write.arg(PasswordHash::Proof(trade::ReadUserPasswordSalt(dm, 1).salt, "неверный"))));
+        dm.CurrentUserKey = 1;
+        dm.CurrentUserProof = PasswordHash::Proof(trade::ReadUserPasswordSalt(dm, 1).salt, "секрет");
+        EXPECT_TRUE(trade::CheckUserProof(dm, 1, dm.CurrentUserProof));
+        EXPECT_FALSE(refused(write.arg(dm.CurrentUserProof)));
+        EXPECT_FALSE(refused("SELECT LNAM, PASSW, PASSWSALT FROM USERS_LIST"));
+        // The user's own settings go through as the program writes them.
+        QString own;
+        WriteListValue(own, "Window", "1");
+        dm.setUserSettingsText(own);
+        trade::SaveUserSettings(dm);
+        const QString settings = asMaster("SELECT CAST(DATA1 AS VARCHAR(100)) V FROM USERS WHERE PRKEY = 1");
+        EXPECT_TRUE(settings.startsWith("Window=1")) << settings.toStdString();
+        // As it was for the programs below: one user, no password.
+        asMaster("DELETE FROM USERS WHERE PRKEY = 98");
+        asMaster("UPDATE USERS SET PASSW = NULL WHERE PRKEY = 1");
         dm.closeStore();
     }
 

@@ -46,3 +46,22 @@ TEST(PasswordHash, HashesAreSaltedArgon2idAndVerify)
     for (const Case& c : cases)
         EXPECT_EQ(PasswordHash::Verify(c.stored, c.typed), c.ok) << c.typed.toStdString();
 }
+
+// The proof the engine compares: the stored hash recomputed from the salt
+// part and the typed password, equal to the stored value only for the right
+// password; no proof for what is no Argon2id salt.
+TEST(PasswordHash, TheProofIsTheStoredHashOnlyForTheRightPassword)
+{
+    const QString stored = PasswordHash::Hash(QStringLiteral("Пароль1"));
+    const QString salt = PasswordHash::SaltOf(stored);
+    EXPECT_TRUE(stored.startsWith(salt + "$"));
+    EXPECT_EQ(stored.size() - salt.size(), 44);
+    EXPECT_EQ(PasswordHash::Proof(salt, QStringLiteral("Пароль1")), stored);
+    EXPECT_NE(PasswordHash::Proof(salt, QStringLiteral("пароль1")), stored);
+    EXPECT_NE(PasswordHash::Proof(PasswordHash::SaltOf(PasswordHash::Hash(QStringLiteral("Пароль1"))), QStringLiteral("Пароль1")),
+              stored);
+    for (const QString& bad : {QString(), QStringLiteral("01"), QStringLiteral("$argon2i$v=19$m=65536,t=2,p=1$c2FsdA"),
+                               QStringLiteral("$argon2id$v=19$m=99999999999,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA"),
+                               QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$short")})
+        EXPECT_TRUE(PasswordHash::Proof(bad, QStringLiteral("x")).isEmpty()) << bad.toStdString();
+}

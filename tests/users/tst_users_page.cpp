@@ -18,6 +18,13 @@ namespace {
 
 class UsersPageTest : public VocsStoreTest {
 protected:
+    // The store's administrator (no password) is logged on.
+    void SetUp() override
+    {
+        VocsStoreTest::SetUp();
+        dm->CurrentUserKey = 1;
+    }
+
     void TearDown() override
     {
         TfrmEnterPassword::SetRunner({});
@@ -208,6 +215,20 @@ const DeleteCase deleteCases[] = {
      QStringLiteral("Кассир"),
      QString()},
 };
+
+// Users and rights are changed by an administrator of the program alone:
+// the store's procedures refuse anyone else, whatever the window allowed.
+TEST_F(UsersPageTest, OnlyAnAdministratorChangesUsers)
+{
+    store.exec(QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,ISADMIN) VALUES (10001,'Кассир',0)"));
+    dm->CurrentUserKey = 10001;
+    auto page = openPage<TfrmVocsUsersPantrix>();
+    addUser(*page, QStringLiteral("Самозванец"), {QStringLiteral("  Пользователи")});
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.last().text,
+              QStringLiteral("Изменять пользователей и их права может только администратор программы."));
+    EXPECT_EQ(store.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS WHERE LNAM='Самозванец'")), "0");
+}
 
 class UsersDeleteTest : public UsersPageTest, public ::testing::WithParamInterface<DeleteCase> { };
 

@@ -379,7 +379,7 @@ void TfrmMain::BuildStoreKindToolbar()
 
 void TfrmMain::ApplyUserRights()
 {
-    const QString rights = dm().ReadFieldText("USERS", "DATA2", dm().CurrentUserKey);
+    const QString rights = dm().ReadFieldText("USERS_LIST", "DATA2", dm().CurrentUserKey);
     for (const Right& r : Rights()) {
         if (ReadListValue(rights, r.name) != OffValue)
             continue;

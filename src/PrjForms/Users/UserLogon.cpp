@@ -6,6 +6,7 @@
 #include "options/WorkstationSettings.h"
 #include "passwords/PasswordHash.h"
 #include "platform/SettingsFile.h"
+#include "trade/UserRights.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -85,7 +86,7 @@ void TfrmUserLogon::SetRunner(Runner r)
 void TfrmUserLogon::FormCreate()
 {
     edtPassword->clear();
-    withQuery(m_dm, {QStringLiteral("SELECT * FROM USERS"), VisibleUsers}, [this](Query& q) {
+    withQuery(m_dm, {QStringLiteral("SELECT * FROM USERS_LIST"), VisibleUsers}, [this](Query& q) {
         q.first();
         while (!q.eof()) {
             cbbxUser->addItem(q.field(QStringLiteral("LNAM")).asString() + QLatin1Char(' '),
@@ -114,24 +115,24 @@ void TfrmUserLogon::btnOKClick()
     if (cbbxUser->currentIndex() < 0)
         return;
     const int key = cbbxUser->currentData().toInt();
-    bool found = false;
-    QString stored;
+    // The engine compares the proof with the stored hash, which never leaves it.
+    QString proof;
+    bool accepted = false;
     try {
-        withQuery(m_dm, {QStringLiteral("SELECT PASSW FROM USERS WHERE PRKEY=") + QString::number(key)}, [&](Query& q) {
-            if (!q.isEmpty()) {
-                found = true;
-                stored = q.field(0).asString();
-            }
-        });
+        const trade::UserPasswordSalt salt = trade::ReadUserPasswordSalt(m_dm, key);
+        if (!salt.exists)
+            return;
+        if (salt.hasPassword)
+            proof = PasswordHash::Proof(salt.salt, edtPassword->text());
+        accepted = trade::CheckUserProof(m_dm, key, proof);
     } catch (const std::exception&) {
         return; // the dialog stays; the user may try again or cancel
     }
-    if (!found)
-        return;
-    if (!PasswordHash::Verify(stored, edtPassword->text())) {
+    if (!accepted) {
         Messages().error(this, QStringLiteral("Ошибка"), QStringLiteral("Пароль неверен!"));
         return;
     }
+    m_dm.CurrentUserProof = proof;
     WorkstationSettings(m_dm.Settings.get()).setLastUser(key);
     m_dm.CurrentUserKey = key;
     accept();
@@ -139,15 +140,16 @@ void TfrmUserLogon::btnOKClick()
 
 bool TfrmUserLogon::Logon(TdtmdlDataStoreProto& dm)
 {
+    dm.CurrentUserProof.clear();
     int count = 0;
-    withQuery(dm, {QStringLiteral("SELECT COUNT(*) USRS FROM USERS"), VisibleUsers},
+    withQuery(dm, {QStringLiteral("SELECT COUNT(*) USRS FROM USERS_LIST"), VisibleUsers},
               [&](Query& q) { count = int(q.field(0).asInteger()); });
     if (count == 0)
         return true;
     if (count == 1) {
         int key = 0;
         QString stored;
-        withQuery(dm, {QStringLiteral("SELECT * FROM USERS"), VisibleUsers}, [&](Query& q) {
+        withQuery(dm, {QStringLiteral("SELECT * FROM USERS_LIST"), VisibleUsers}, [&](Query& q) {
             if (!q.isEmpty()) {
                 key = int(q.field(QStringLiteral("PRKEY")).asInteger());
                 stored = q.field(QStringLiteral("PASSW")).asString();

@@ -133,20 +133,26 @@ TfrmVocsUsers::TfrmVocsUsers(TdtmdlDataStoreProto& dm, QWidget* owner) : TfrmVoc
     };
     connect(qrySelect, &Query::currentChanged, this, [this] { UpdateWhoUser(); });
 
-    // The personal settings (DATA1) are written only by the user's own runs.
-    qrySelect->insertSql = {QStringLiteral("INSERT INTO USERS (PRKEY,LNAM,PASSW,ISADMIN,DATA2)"),
-                            QStringLiteral("VALUES (:PRKEY,:LNAM,:PASSW,:ISADMIN,:DATA2)")};
-    qrySelect->modifySql = {QStringLiteral("UPDATE USERS SET PRKEY=:PRKEY,LNAM=:LNAM,PASSW=:PASSW,"),
-                            QStringLiteral("ISADMIN=:ISADMIN,DATA2=:DATA2"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
-    qrySelect->deleteSql = {QStringLiteral("DELETE FROM USERS"), QStringLiteral("WHERE PRKEY=:OLD_PRKEY")};
+    // The users are read without their password hashes (USERS_LIST shows "*"
+    // for a password kept) and written through the store's procedures, which
+    // check the administrator's password proof in the engine. The personal
+    // settings (DATA1) are written only by the user's own runs.
+    qrySelect->insertSql = {QStringLiteral("EXECUTE PROCEDURE USER_WRITE(:ADMIN_KEY, :ADMIN_PROOF, NULL,"),
+                            QStringLiteral(":PRKEY, :LNAM, :PASSW, :ISADMIN, :DATA2)")};
+    qrySelect->modifySql = {QStringLiteral("EXECUTE PROCEDURE USER_WRITE(:ADMIN_KEY, :ADMIN_PROOF, :OLD_PRKEY,"),
+                            QStringLiteral(":PRKEY, :LNAM, :PASSW, :ISADMIN, :DATA2)")};
+    qrySelect->deleteSql = {QStringLiteral("EXECUTE PROCEDURE USER_DELETE(:ADMIN_KEY, :ADMIN_PROOF, :OLD_PRKEY)")};
 }
 
 void TfrmVocsUsers::BuildSelectSQL()
 {
-    qrySelect->sql = QStringList{QStringLiteral("SELECT U.*"), QStringLiteral("FROM USERS U")};
+    qrySelect->sql = QStringList{QStringLiteral("SELECT U.*"), QStringLiteral("FROM USERS_LIST U")};
     qrySelect->sql << (showHidden() ? QStringLiteral("WHERE (U.LNAM LIKE '?%')")
                                     : QStringLiteral("WHERE (NOT U.LNAM LIKE '?%')"));
     qrySelect->sql << QStringLiteral("ORDER BY U.LNAM");
+    // Who writes: the procedures check this administrator's password proof.
+    qrySelect->setParam(QStringLiteral("ADMIN_KEY"), dataModule().CurrentUserKey);
+    qrySelect->setParam(QStringLiteral("ADMIN_PROOF"), dataModule().CurrentUserProof);
 }
 
 void TfrmVocsUsers::SetMode(bool browse, bool view, bool edit)

@@ -27,7 +27,7 @@ void TfrmDocOperDetailCheque::PrintStandard()
 {
     QString params;
     WriteListValue(params, QStringLiteral("Кассир"),
-                   dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), dataModule().CurrentUserKey));
+                   dataModule().ReadFieldText(QStringLiteral("USERS_LIST"), QStringLiteral("LNAM"), dataModule().CurrentUserKey));
     PrintStandardForms(
         dataModule(), this, className(), TDocInfoOper{documentKey(), params},
         {QStringLiteral("TqrepCashier_ru"), QStringLiteral("TqrepCashier_ua"), QStringLiteral("TqrepCashier_ru_76")});

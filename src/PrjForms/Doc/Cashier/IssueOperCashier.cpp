@@ -780,7 +780,7 @@ void TfrmIssueOperCashier::printReceipt(int receiptKey)
 {
     QString params;
     WriteListValue(params, QStringLiteral("Кассир"),
-                   m_dm.ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), m_dm.CurrentUserKey));
+                   m_dm.ReadFieldText(QStringLiteral("USERS_LIST"), QStringLiteral("LNAM"), m_dm.CurrentUserKey));
     WriteListValue(params, QStringLiteral("Наличными"), m_received.toPlainText());
     // A failure is shown here, before the next receipt starts; the paid
     // receipt can be printed again from the "Чеки" journal.

@@ -164,8 +164,9 @@ void TfrmDocOper::HoldDocument()
     // The user's name is read once: the document is held again after every save.
     if (m_holderName.isNull()) {
         const int user = dataModule().CurrentUserKey;
-        m_holderName = user == 0 ? QStringLiteral("")
-                                 : dataModule().ReadFieldText(QStringLiteral("USERS"), QStringLiteral("LNAM"), user).trimmed();
+        m_holderName = user == 0
+            ? QStringLiteral("")
+            : dataModule().ReadFieldText(QStringLiteral("USERS_LIST"), QStringLiteral("LNAM"), user).trimmed();
     }
     // A document that is gone holds nothing: loading it tells the user.
     m_held = false;

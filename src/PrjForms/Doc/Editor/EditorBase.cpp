@@ -80,7 +80,7 @@ void TfrmEditorBase::ShowHistoryList(const QList<TGridColumn>& columns, const st
     dialog->CloseAfterChoice = true;
     try {
         Query& q = *dialog->qrySelect;
-        q.sql = QStringList{QStringLiteral("SELECT H.*, U.LNAM"), QStringLiteral("FROM HISTORY H, USERS U"),
+        q.sql = QStringList{QStringLiteral("SELECT H.*, U.LNAM"), QStringLiteral("FROM HISTORY H, USERS_LIST U"),
                             QStringLiteral("WHERE U.PRKEY=H.LUSER"), QStringLiteral("and H.LDOC=:LDOC"),
                             QStringLiteral("ORDER BY H.DAT DESCENDING")};
         q.setParam(QStringLiteral("LDOC"), documentKey());
