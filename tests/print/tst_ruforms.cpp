@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,36 +118,52 @@ QString Flat(const QStringList& pages)
 
 } // namespace
 
-TEST(RuLineVatTest, TheTwoPrintedPartsAddUpToTheAmountWithTax)
+TEST(SplitVatTest, TheDocumentsRoundingIsSharedOutOverItsLines)
 {
     const struct {
-        const char* gross;
+        QStringList amounts;
         double rate;
-        bool percent;
-        const char* net;
-        const char* vat;
-        const char* rateText;
+        QStringList nets; // of the lines
+        const char* net; // of the document
     } cases[] = {
-        {"118", 0.18, false, "100,00", "18,00", "18"}, {"10", 0.18, false, "8,47", "1,53", "18"}, // net 8,4746
-        {"10", 0.18, true, "8,47", "1,53", "18 %"},    {"20", 0.18, false, "16,95", "3,05", "18"}, // net 16,9492
-        {"30", 0.2, true, "25,00", "5,00", "20 %"},    {"0,9999", 0.2, false, "0,83", "0,17", "20"},
-        {"10", 0, false, "10,00", "0", "---"},         {"10", -0.1, true, "10,00", "0", "---"},
+        {{"118"}, 0.18, {"100"}, "100"},
+        {{"10"}, 0.18, {"8.47"}, "8.47"}, // 8,4746
+        // 30 ÷ 1,18 = 25,4237: one kopeck more than the three cut nets, to the first line.
+        {{"10", "10", "10"}, 0.18, {"8.48", "8.47", "8.47"}, "25.42"},
+        // 8,3333 + 9,9167 = 18,25: the larger part cut off goes to the second line.
+        {{"10", "11.9"}, 0.2, {"8.33", "9.92"}, "18.25"},
+        // Each amount rounded to kopecks first: 0,9999 is 1,00 and 13,3425 is 13,34.
+        {{"0.9999", "13.3425"}, 0.2, {"0.83", "11.12"}, "11.95"},
+        {{"9.99", "-9.99"}, 0.2, {"8.33", "-8.33"}, "0"},
+        {{"10", "11.9"}, 0, {"10", "11.9"}, "21.9"},
+        {{"10"}, -0.1, {"10"}, "10"},
+        {{}, 0.2, {}, "0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.gross) + " " + std::to_string(c.rate));
-        const Money gross = Money::parse(QString::fromUtf8(c.gross));
-        const TRuLineVat v = RuLineVat(gross, c.rate, c.percent);
-        EXPECT_EQ(v.netText, QString::fromUtf8(c.net));
-        EXPECT_EQ(v.vatText, QString::fromUtf8(c.vat));
-        EXPECT_EQ(v.rateText, QString::fromUtf8(c.rateText));
-        EXPECT_EQ(v.net + v.vat, gross);
-        EXPECT_EQ(v.net, Money::parse(v.netText));
+        SCOPED_TRACE(c.amounts.join(" ").toStdString() + " at " + std::to_string(c.rate));
+        std::vector<Money> amounts;
+        for (const QString& a : c.amounts)
+            amounts.push_back(Money::parse(a));
+        const TDocumentVat v = SplitVat(amounts, c.rate);
+        ASSERT_EQ(v.lines.size(), amounts.size());
+        Money net, vat, gross;
+        for (std::size_t i = 0; i < v.lines.size(); ++i) {
+            EXPECT_EQ(v.lines[i].net.toPlainText(), c.nets[int(i)]) << i;
+            EXPECT_EQ(v.lines[i].net + v.lines[i].vat, v.lines[i].gross);
+            EXPECT_EQ(v.lines[i].gross, Kopecks(amounts[i]));
+            net += v.lines[i].net;
+            vat += v.lines[i].vat;
+            gross += v.lines[i].gross;
+        }
+        EXPECT_EQ(v.net.toPlainText(), c.net);
+        EXPECT_EQ(v.net, net);
+        EXPECT_EQ(v.vat, vat);
+        EXPECT_EQ(v.gross, gross);
     }
 }
 
 TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
 {
-    // 2 × 10,00 a line: 16,95 without tax and 3,05 tax as printed.
     const struct {
         const char* reportClass;
         const char* header; // on every page that has lines
@@ -186,10 +204,11 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             std::sort(numbers.begin(), numbers.end());
             ASSERT_EQ(numbers.size(), n);
             EXPECT_EQ(numbers.last(), n);
-            // The totals add the printed parts of the lines.
+            // The totals: the document's net at 18 %, the VAT the rest.
             const QString last = Flat({pages.last()});
             const auto money = [](double v) { return QString::number(v, 'f', 2).replace('.', QLocale().decimalPoint()); };
-            const QString net = money(16.95 * n), vat = money(3.05 * n), total = money(20.0 * n);
+            const double netValue = std::round(20.0 * n / 1.18 * 100) / 100;
+            const QString net = money(netValue), vat = money(20.0 * n - netValue), total = money(20.0 * n);
             const QString& plain = last;
             if (QString(f.reportClass) != "TqrepIssue_ru_schetnaoplatu") {
                 EXPECT_TRUE(
@@ -208,18 +227,17 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
 
 TEST_F(RuFormsTest, Torg12PagesTotalTheirLinesAndCarryTheColumnHeaderTheClosingPartNone)
 {
-    // Every page but the one with the closing totals ends with "Итого" of its own lines.
+    // Every page but the one with the closing totals ends with "Итого" of its
+    // own lines (2 pieces a line; their sums are added up elsewhere).
     const auto checkPageTotals = [](const QStringList& pages) {
-        const auto money = [](double v) { return QString::number(v, 'f', 2).replace('.', QLocale().decimalPoint()); };
         int closing = 0;
         for (int p = 0; p < pages.size(); ++p) {
             const QString page = Flat({pages[p]});
             const int lines = int(page.count(QRegularExpression("Товар \\d{3}")));
-            const QString pageTotal
-                = QStringLiteral("Итого Х Х %1 Х %2 %3").arg(money(16.95 * lines), money(3.05 * lines), money(20.0 * lines));
+            const QString pageTotal = QStringLiteral("Итого %1,00 Х ").arg(2 * lines);
             if (page.contains("Всего по накладной")) {
                 ++closing;
-                EXPECT_EQ(page.count("Итого"), 1) << p;
+                EXPECT_EQ(page.count("Итого"), lines > 0 ? 1 : 0) << p;
             } else {
                 EXPECT_TRUE(page.contains(pageTotal)) << p << " " << pageTotal.toStdString() << "\n" << page.toStdString();
             }
@@ -259,13 +277,14 @@ TEST_F(RuFormsTest, Torg12PrintsPartiesVatLinesAndTheTotalInWords)
     SavePdfPicture(pdf, "TqrepIssue_ru_torg12-two-lines");
     for (const char* s :
          {"Унифицированная форма № ТОРГ-12", "0330212", "12345678", "ТОВАРНАЯ НАКЛАДНАЯ", "05.03.2024",
+          // The requisites wrap beside the code boxes.
           "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01, р/с 40702810000000000001 в ПАО Банк "
-          "г.Тверь, БИК: 042809679, корр/с 30101810000000000679",
-          "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45", "Договор 7", "Директор", "Петров П.П.",
-          "Сидоров С.С.",
+          "г.Тверь, БИК: 042809679",
+          "30101810000000000679", "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45", "Договор 7", "Директор",
+          "Петров П.П.", "Сидоров С.С.",
           // 1 × 118: 100 + 18; 1 × 10: 8,47 + 1,53.
           "Товар 001 шт 796 1,00 100,00 100,00 18 18,00 118,00", "Товар 002 ящ 1,00 8,47 8,47 18 1,53 10,00",
-          "Итого Х Х 108,47 Х 19,53 128,00", "Всего по накладной Х Х 108,47 Х 19,53 128,00", "и содержит Два",
+          "Итого 2,00 Х 108,47 Х 19,53 128,00", "Всего по накладной 2,00 Х 108,47 Х 19,53 128,00", "и содержит Два",
           "ВСЕГО К ОПЛАТЕ: 128,00 руб.", "Сто двадцать восемь руб. 00 коп."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s).simplified())) << s << "\n" << text.toStdString();
     // The buyer has no account: no bank parts, and it is the payer.

@@ -47,26 +47,6 @@ qreal Filled(band::Band& b, qreal x, qreal y, qreal w, std::function<QString()> 
 
 } // namespace
 
-// --- VAT per line --------------------------------------------------------
-
-TRuLineVat RuLineVat(Money gross, double rate, bool percentSign)
-{
-    TRuLineVat v;
-    if (rate > 0) {
-        v.rateText = VatRateText(rate) + (percentSign ? QStringLiteral(" %") : QString());
-        v.netText = TqrepOper::sum(NetOfVat(gross, rate));
-        v.net = Money::parse(v.netText);
-        v.vat = gross - v.net;
-        v.vatText = TqrepOper::sum(v.vat);
-    } else {
-        v.rateText = QStringLiteral("---");
-        v.net = gross;
-        v.netText = TqrepOper::sum(gross);
-        v.vatText = QStringLiteral("0");
-    }
-    return v;
-}
-
 // --- Common part ---------------------------------------------------------
 
 void TqrepIssue_ru::LoadData(int key)
@@ -82,20 +62,23 @@ void TqrepIssue_ru::LoadData(int key)
         }
     }
     TqrepOper::LoadData(key);
-    m_vat.clear();
-    m_total = m_totalNet = m_totalVat = Money();
-    for (const TOperLine& l : m_lines) {
-        m_vat.push_back(RuLineVat(l.SProd, ndsRate(), percentSign()));
-        m_total += l.SProd;
-        m_totalNet += m_vat.back().net;
-        m_totalVat += m_vat.back().vat;
-    }
 }
 
-const TRuLineVat& TqrepIssue_ru::lineVat() const
+QString TqrepIssue_ru::rateText() const
 {
-    static const TRuLineVat empty;
-    return m_row >= 0 && m_row < int(m_vat.size()) ? m_vat[std::size_t(m_row)] : empty;
+    if (ndsRate() <= 0)
+        return QStringLiteral("---");
+    return VatRateText(ndsRate()) + (percentSign() ? QStringLiteral(" %") : QString());
+}
+
+QString TqrepIssue_ru::lineVatText() const
+{
+    return ndsRate() > 0 ? sum(lineVat().vat) : QStringLiteral("0");
+}
+
+QString TqrepIssue_ru::linePrice() const
+{
+    return prod(ndsRate() > 0 ? NetOfVat(line().PROD, ndsRate()) : line().PROD);
 }
 
 QString TqrepIssue_ru::entry(const QString& key) const
@@ -167,14 +150,17 @@ void TqrepIssue_ru_torg12::Build()
     const qreal W = m_report.pageWidth(); // 283 mm
     m_report.beforeRun = [this] {
         m_summaryStarted = false;
-        m_summaryPage = 0;
-        m_pageTotals.clear();
+        m_rowPage.assign(lines().size(), 0);
+    };
+    m_report.detailPlaced = [this](int row) {
+        if (row >= 0 && row < int(m_rowPage.size()))
+            m_rowPage[std::size_t(row)] = m_report.pageNumber();
     };
 
     // Header block: the parties on the left, the code boxes on the right.
-    band::Band& title = m_report.addBand(Kind::Title, 66);
+    band::Band& title = m_report.addBand(Kind::Title, 60);
     title
-        .text(QRectF(W - 110, 0, 110, 7),
+        .text(QRectF(W - 110, 0, 110, 6),
               QStringLiteral("Унифицированная форма № ТОРГ-12. Утверждена постановлением Государственного комитета РФ по "
                              "статистике от 25.12.1998 г. №132"))
         .align(Qt::AlignRight | Qt::AlignTop)
@@ -201,53 +187,53 @@ void TqrepIssue_ru_torg12::Build()
         {"Вид операции", {}},
     };
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const qreal y = 7 + 4.5 * qreal(i);
-        title.text(QRectF(labelX, y, 48, 4.5), QString::fromUtf8(codes[i].label)).align(AlignR).size(6.5);
+        const qreal y = 6 + 4 * qreal(i);
+        title.text(QRectF(labelX, y, 48, 4), QString::fromUtf8(codes[i].label)).align(AlignR).size(6.5);
         title
             .field(
-                QRectF(codeX, y, 28, 4.5), codes[i].value ? codes[i].value : [] { return QString(); })
+                QRectF(codeX, y, 28, 4), codes[i].value ? codes[i].value : [] { return QString(); })
             .boxed()
             .align(AlignC)
             .size(7)
             .strong();
     }
-    title.text(QRectF(labelX - 30, 52, 30, 9), QStringLiteral("Транспортная накладная")).align(AlignR).wrap().size(6.5);
+    title.text(QRectF(labelX - 30, 46, 30, 8), QStringLiteral("Транспортная накладная")).align(AlignR).wrap().size(6.5);
     const qreal partyW = labelX - 32;
     const auto party = [&](qreal y, const QString& label, std::function<QString()> value, const QString& hint) {
-        title.text(QRectF(0, y, 26, 5), label).align(Qt::AlignLeft | Qt::AlignBottom).size(7);
-        title.field(QRectF(26, y, partyW - 26, 5), std::move(value))
+        title.text(QRectF(0, y, 26, 4.5), label).align(Qt::AlignLeft | Qt::AlignBottom).size(7);
+        title.field(QRectF(26, y, partyW - 26, 4.5), std::move(value))
             .align(Qt::AlignLeft | Qt::AlignBottom)
             .size(6.5)
             .boxed(band::Bottom)
             .wrap();
         if (!hint.isEmpty())
-            Hint(title, 26, y + 5, partyW - 26, hint);
+            Hint(title, 26, y + 4.5, partyW - 26, hint);
     };
-    title.field(QRectF(0, 6, partyW, 9), [this] { return FullRequisites(m_owner); })
+    title.field(QRectF(0, 5, partyW, 8), [this] { return FullRequisites(m_owner); })
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .size(6.5)
         .boxed(band::Bottom)
         .wrap();
-    Hint(title, 0, 15, partyW, QStringLiteral("организация-грузотправитель, адрес, телефон и банковские реквизиты"));
-    title.line(21, 0, partyW);
-    Hint(title, 0, 21, partyW, QStringLiteral("структурное подразделение"));
+    Hint(title, 0, 13, partyW, QStringLiteral("организация-грузотправитель, адрес, телефон и банковские реквизиты"));
+    title.line(19, 0, partyW);
+    Hint(title, 0, 19, partyW, QStringLiteral("структурное подразделение"));
     party(
-        25, QStringLiteral("Грузополучатель"), [this] { return FullRequisites(m_part); },
+        22, QStringLiteral("Грузополучатель"), [this] { return FullRequisites(m_part); },
         QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
     party(
-        33, QStringLiteral("Поставщик"), [this] { return FullRequisites(m_owner); },
+        29, QStringLiteral("Поставщик"), [this] { return FullRequisites(m_owner); },
         QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
     party(
-        41, QStringLiteral("Плательщик"), [this] { return payer(); },
+        36, QStringLiteral("Плательщик"), [this] { return payer(); },
         QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
     party(
-        49, QStringLiteral("Основание"), [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
+        43, QStringLiteral("Основание"), [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
         QStringLiteral("договор, заказ-наряд"));
-    HeaderCell(title, 110, 55, 30, 5, QStringLiteral("Номер документа"));
-    HeaderCell(title, 140, 55, 30, 5, QStringLiteral("Дата составления"));
-    title.text(QRectF(40, 60, 68, 6), QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ")).align(AlignR).size(11).strong();
-    title.field(QRectF(110, 60, 30, 5), [this] { return oper("NUM"); }).boxed().align(AlignC).size(9).strong();
-    title.field(QRectF(140, 60, 30, 5), [this] { return operDate("DAT1"); }).boxed().align(AlignC).size(9).strong();
+    HeaderCell(title, 110, 50, 30, 4.5, QStringLiteral("Номер документа"));
+    HeaderCell(title, 140, 50, 30, 4.5, QStringLiteral("Дата составления"));
+    title.text(QRectF(40, 54.5, 68, 5.5), QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ")).align(AlignR).size(11).strong();
+    title.field(QRectF(110, 54.5, 30, 5), [this] { return oper("NUM"); }).boxed().align(AlignC).size(9).strong();
+    title.field(QRectF(140, 54.5, 30, 5), [this] { return operDate("DAT1"); }).boxed().align(AlignC).size(9).strong();
 
     // The columns: widths in mm, 283 in all.
     const std::vector<qreal> w = {8, 75, 14, 12, 11, 12, 12, 12, 15, 18, 20, 22, 11, 19, 22};
@@ -257,29 +243,29 @@ void TqrepIssue_ru_torg12::Build()
         x[i] = at;
         at += w[i];
     }
-    band::Band& header = m_report.addBand(Kind::ColumnHeader, 19);
+    band::Band& header = m_report.addBand(Kind::ColumnHeader, 17);
     header.beforePrint = [this] { return !m_summaryStarted; };
-    HeaderCell(header, x[0], 0, w[0], 15, QStringLiteral("№ п/п"));
-    HeaderCell(header, x[1], 0, w[1] + w[2], 6, QStringLiteral("Товар"));
-    HeaderCell(header, x[1], 6, w[1], 9, QStringLiteral("наименование, характеристика, артикул, сорт"));
-    HeaderCell(header, x[2], 6, w[2], 9, QStringLiteral("код"));
-    HeaderCell(header, x[3], 0, w[3] + w[4], 6, QStringLiteral("Единица"));
-    HeaderCell(header, x[3], 6, w[3], 9, QStringLiteral("наим"));
-    HeaderCell(header, x[4], 6, w[4], 9, QStringLiteral("код"));
-    HeaderCell(header, x[5], 0, w[5], 15, QStringLiteral("Вид уп."));
-    HeaderCell(header, x[6], 0, w[6] + w[7], 6, QStringLiteral("Количество"));
-    HeaderCell(header, x[6], 6, w[6], 9, QStringLiteral("Кол в 1 м"));
-    HeaderCell(header, x[7], 6, w[7], 9, QStringLiteral("мест, штук"));
-    HeaderCell(header, x[8], 0, w[8], 15, QStringLiteral("Масса брутто"));
-    HeaderCell(header, x[9], 0, w[9], 15, QStringLiteral("Кол-во (м. нетто)"));
-    HeaderCell(header, x[10], 0, w[10], 15, QStringLiteral("Цена руб.коп."));
-    HeaderCell(header, x[11], 0, w[11], 15, QStringLiteral("Сумма без учета НДС"));
-    HeaderCell(header, x[12], 0, w[12] + w[13], 6, QStringLiteral("НДС"));
-    HeaderCell(header, x[12], 6, w[12], 9, QStringLiteral("%"));
-    HeaderCell(header, x[13], 6, w[13], 9, QStringLiteral("сумма"));
-    HeaderCell(header, x[14], 0, w[14], 15, QStringLiteral("Сумма с учетом НДС"));
+    HeaderCell(header, x[0], 0, w[0], 13, QStringLiteral("№ п/п"));
+    HeaderCell(header, x[1], 0, w[1] + w[2], 5, QStringLiteral("Товар"));
+    HeaderCell(header, x[1], 5, w[1], 8, QStringLiteral("наименование, характеристика, артикул, сорт"));
+    HeaderCell(header, x[2], 5, w[2], 8, QStringLiteral("код"));
+    HeaderCell(header, x[3], 0, w[3] + w[4], 5, QStringLiteral("Единица"));
+    HeaderCell(header, x[3], 5, w[3], 8, QStringLiteral("наим"));
+    HeaderCell(header, x[4], 5, w[4], 8, QStringLiteral("код"));
+    HeaderCell(header, x[5], 0, w[5], 13, QStringLiteral("Вид уп."));
+    HeaderCell(header, x[6], 0, w[6] + w[7], 5, QStringLiteral("Количество"));
+    HeaderCell(header, x[6], 5, w[6], 8, QStringLiteral("Кол в 1 м"));
+    HeaderCell(header, x[7], 5, w[7], 8, QStringLiteral("мест, штук"));
+    HeaderCell(header, x[8], 0, w[8], 13, QStringLiteral("Масса брутто"));
+    HeaderCell(header, x[9], 0, w[9], 13, QStringLiteral("Кол-во (м. нетто)"));
+    HeaderCell(header, x[10], 0, w[10], 13, QStringLiteral("Цена руб.коп."));
+    HeaderCell(header, x[11], 0, w[11], 13, QStringLiteral("Сумма без учета НДС"));
+    HeaderCell(header, x[12], 0, w[12] + w[13], 5, QStringLiteral("НДС"));
+    HeaderCell(header, x[12], 5, w[12], 8, QStringLiteral("%"));
+    HeaderCell(header, x[13], 5, w[13], 8, QStringLiteral("сумма"));
+    HeaderCell(header, x[14], 0, w[14], 13, QStringLiteral("Сумма с учетом НДС"));
     for (std::size_t i = 0; i < w.size(); ++i)
-        HeaderCell(header, x[i], 15, w[i], 4, QString::number(i + 1), 6);
+        HeaderCell(header, x[i], 13, w[i], 4, QString::number(i + 1), 6);
 
     band::Band& detail = m_report.addBand(Kind::Detail, 5);
     const auto cell = [&](std::size_t i, std::function<QString()> value, Qt::Alignment a = AlignR) -> band::Field& {
@@ -299,66 +285,57 @@ void TqrepIssue_ru_torg12::Build()
     for (std::size_t i : {5, 6, 7, 8})
         cell(i, none);
     cell(9, [this] { return kol(line().KOL); });
-    cell(10, [this] { return ndsRate() > 0 ? prod(NetOfVat(line().PROD, ndsRate())) : prod(line().PROD); });
-    cell(11, [this] { return lineVat().netText; });
+    cell(10, [this] { return linePrice(); });
+    cell(11, [this] { return sum(lineVat().net); });
     cell(
-        12, [this] { return lineVat().rateText; }, AlignC);
-    cell(13, [this] { return lineVat().vatText; });
-    cell(14, [this] { return sum(line().SProd); });
-    // Adds the line to the totals of the page it is painted on.
-    detail.field(QRectF(0, 0, 0.01, 0.01), [this] {
-        PageTotals& page = m_pageTotals[m_report.pageNumber()];
-        page.net += lineVat().net;
-        page.vat += lineVat().vat;
-        page.total += line().SProd;
-        return QString();
-    });
+        12, [this] { return rateText(); }, AlignC);
+    cell(13, [this] { return lineVatText(); });
+    cell(14, [this] { return sum(lineVat().gross); });
 
-    // "Итого" and "Всего по накладной": the same figures.
-    for (const QString& label : {QStringLiteral("Итого"), QStringLiteral("Всего по накладной")}) {
-        band::Band& totals = m_report.addBand(Kind::Summary, 5);
-        totals.beforePrint = [this] {
-            m_summaryStarted = true;
-            return true;
-        };
-        totals
-            .field(QRectF(0, 0, x[7] - 1, 5),
-                   [this, label] {
-                       m_summaryPage = m_report.pageNumber();
-                       return label;
-                   })
-            .align(AlignR)
-            .size(7)
-            .strong();
+    // A row of totals: the places and gross mass (no figures), the
+    // quantity, "Х" under the price and the rate, and the three sums.
+    const auto totalsRow = [&](band::Band& b, const QString& label, std::function<PageTotals()> totals) {
+        b.text(QRectF(0, 0, x[7] - 1, 5), label).align(AlignR).size(7).strong();
         for (std::size_t i : {7, 8})
-            totals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
-        for (std::size_t i : {9, 10, 12})
-            totals.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
-        totals.field(QRectF(x[11], 0, w[11], 5), [this] { return sum(totalNet()); }).boxed().align(AlignR).size(7).strong();
-        totals.field(QRectF(x[13], 0, w[13], 5), [this] { return sum(totalVat()); }).boxed().align(AlignR).size(7).strong();
-        totals.field(QRectF(x[14], 0, w[14], 5), [this] { return sum(total()); }).boxed().align(AlignR).size(7).strong();
-    }
-
-    // "Итого" of the lines of each page that does not end with the closing totals.
-    band::Band& pageTotals = m_report.addBand(Kind::PageFooter, 11);
-    pageTotals.beforePrint
-        = [this] { return m_pageTotals.count(m_report.pageNumber()) && m_summaryPage != m_report.pageNumber(); };
-    const auto pageTotal = [this](Money PageTotals::*part) {
-        return [this, part] {
-            const auto it = m_pageTotals.find(m_report.pageNumber());
-            return it == m_pageTotals.end() ? QString() : sum(it->second.*part);
+            b.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
+        for (std::size_t i : {10, 12})
+            b.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
+        const auto figure = [&](std::size_t i, std::function<QString(const PageTotals&)> text) {
+            b.field(QRectF(x[i], 0, w[i], 5), [totals, text] { return text(totals()); }).boxed().align(AlignR).size(7).strong();
         };
+        figure(9, [this](const PageTotals& t) { return kol(t.quantity); });
+        figure(11, [](const PageTotals& t) { return sum(t.net); });
+        figure(13, [this](const PageTotals& t) { return ndsRate() > 0 ? sum(t.vat) : QStringLiteral("0"); });
+        figure(14, [](const PageTotals& t) { return sum(t.total); });
     };
-    pageTotals.text(QRectF(0, 0, x[7] - 1, 5), QStringLiteral("Итого")).align(AlignR).size(7).strong();
-    for (std::size_t i : {7, 8})
-        pageTotals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
-    for (std::size_t i : {9, 10, 12})
-        pageTotals.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
-    pageTotals.field(QRectF(x[11], 0, w[11], 5), pageTotal(&PageTotals::net)).boxed().align(AlignR).size(7).strong();
-    pageTotals.field(QRectF(x[13], 0, w[13], 5), pageTotal(&PageTotals::vat)).boxed().align(AlignR).size(7).strong();
-    pageTotals.field(QRectF(x[14], 0, w[14], 5), pageTotal(&PageTotals::total)).boxed().align(AlignR).size(7).strong();
+    const auto onThisPage = [this] { return pageTotals(m_report.pageNumber()); };
 
-    band::Band& below = m_report.addBand(Kind::Summary, 28);
+    // "Итого" of the lines of each page the closing part does not begin on,
+    // right under them.
+    band::Band& pageTotal = m_report.addBand(Kind::PageFooter, 5);
+    pageTotal.followsDetails = true;
+    pageTotal.beforePrint = [this] {
+        const int page = m_report.pageNumber();
+        return page != m_report.closingPage() && pageTotals(page).lines > 0;
+    };
+    totalsRow(pageTotal, QStringLiteral("Итого"), onThisPage);
+
+    // The closing part: "Итого" of the lines of its page, when it has any,
+    // and "Всего по накладной" of the whole document.
+    band::Band& lastPageTotal = m_report.addBand(Kind::Summary, 5);
+    lastPageTotal.beforePrint = [this] {
+        m_summaryStarted = true;
+        return pageTotals(m_report.pageNumber()).lines > 0;
+    };
+    totalsRow(lastPageTotal, QStringLiteral("Итого"), onThisPage);
+    band::Band& documentTotal = m_report.addBand(Kind::Summary, 5);
+    documentTotal.beforePrint = [this] {
+        m_summaryStarted = true;
+        return true;
+    };
+    totalsRow(documentTotal, QStringLiteral("Всего по накладной"), [this] { return pageTotals(0); });
+
+    band::Band& below = m_report.addBand(Kind::Summary, 25);
     below.text(QRectF(0, 1, 60, 5), QStringLiteral("Товарная накладная имеет приложение на")).align(AlignL).size(7);
     below.line(6, 60, 110);
     below.text(QRectF(112, 1, 22, 5), QStringLiteral("и содержит")).align(AlignL).size(7);
@@ -368,32 +345,32 @@ void TqrepIssue_ru_torg12::Build()
         .boxed(band::Bottom);
     below.text(QRectF(226, 1, 57, 5), QStringLiteral("порядковых номеров записей")).align(AlignL).size(7);
     Hint(below, 134, 6, 90, QStringLiteral("прописью"));
-    below.text(QRectF(0, 9, 30, 5), QStringLiteral("Всего мест")).align(AlignL).size(7);
-    below.line(14, 30, 110);
-    Hint(below, 30, 14, 80, QStringLiteral("прописью"));
-    below.text(QRectF(130, 9, 40, 5), QStringLiteral("Масса груза (нетто)")).align(AlignR).size(7);
-    below.line(14, 172, 250);
-    Hint(below, 172, 14, 78, QStringLiteral("прописью"));
-    below.text(QRectF(0, 17, 30, 5), QStringLiteral("Общий объем:")).align(AlignL).size(7);
-    below.line(22, 30, 110);
-    below.text(QRectF(130, 17, 40, 5), QStringLiteral("Масса груза (брутто)")).align(AlignR).size(7);
-    below.line(22, 172, 250);
-    Hint(below, 172, 22, 78, QStringLiteral("прописью"));
-    below.text(QRectF(0, 23, 40, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(8).strong();
-    below.field(QRectF(40, 23, 70, 5), [this] { return sum(total()) + QStringLiteral(" руб."); }).align(AlignL).size(8).strong();
+    below.text(QRectF(0, 8, 30, 5), QStringLiteral("Всего мест")).align(AlignL).size(7);
+    below.line(13, 30, 110);
+    Hint(below, 30, 13, 80, QStringLiteral("прописью"));
+    below.text(QRectF(130, 8, 40, 5), QStringLiteral("Масса груза (нетто)")).align(AlignR).size(7);
+    below.line(13, 172, 250);
+    Hint(below, 172, 13, 78, QStringLiteral("прописью"));
+    below.text(QRectF(0, 15, 30, 5), QStringLiteral("Общий объем:")).align(AlignL).size(7);
+    below.line(20, 30, 110);
+    below.text(QRectF(130, 15, 40, 5), QStringLiteral("Масса груза (брутто)")).align(AlignR).size(7);
+    below.line(20, 172, 250);
+    Hint(below, 172, 20, 78, QStringLiteral("прописью"));
+    below.text(QRectF(0, 20, 40, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(8).strong();
+    below.field(QRectF(40, 20, 70, 5), [this] { return sum(total()) + QStringLiteral(" руб."); }).align(AlignL).size(8).strong();
 
-    band::Band& signs = m_report.addChild(below, 52);
+    band::Band& signs = m_report.addChild(below, 46);
     signs.text(QRectF(0, 1, 70, 5), QStringLiteral("Приложение (пасторта, сертификаты и т.п.) на")).align(AlignL).size(7);
     signs.line(6, 70, 100);
     signs.text(QRectF(101, 1, 15, 5), QStringLiteral("листах")).align(AlignL).size(7);
-    signs.text(QRectF(0, 7, 30, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(7).strong();
-    signs.field(QRectF(30, 7, 110, 7), [this] { return TotalInWords(Money::parse(sum(total())), currency(), false); })
+    signs.text(QRectF(0, 6, 30, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(7).strong();
+    signs.field(QRectF(30, 6, 110, 6), [this] { return TotalInWords(total(), currency(), false); })
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .wrap()
         .size(7.5)
         .strong()
         .boxed(band::Bottom);
-    Hint(signs, 30, 14, 110, QStringLiteral("прописью"));
+    Hint(signs, 30, 12, 110, QStringLiteral("прописью"));
     const auto signature = [&](qreal y, const QString& label, const QString& dolz, const QString& fio) {
         signs.text(QRectF(0, y, 28, 5), label).align(AlignL).size(7);
         Filled(
@@ -403,22 +380,22 @@ void TqrepIssue_ru_torg12::Build()
         Filled(
             signs, 97, y, 43, [this, fio] { return entry(fio); }, QStringLiteral("расшифровка подписи"), 7);
     };
-    signature(18, QStringLiteral("Отпуск разрешил"), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz1"),
+    signature(15, QStringLiteral("Отпуск разрешил"), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz1"),
               QStringLiteral("qrepIssue_ru_torg12_Razreshil_FIO1"));
-    signature(26, QString(), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz2"),
+    signature(23, QString(), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz2"),
               QStringLiteral("qrepIssue_ru_torg12_Razreshil_FIO2"));
-    signature(34, QStringLiteral("Отпуск произвел"), QStringLiteral("qrepIssue_ru_torg12_OtpuskProizvel_Dolz1"),
+    signature(31, QStringLiteral("Отпуск произвел"), QStringLiteral("qrepIssue_ru_torg12_OtpuskProizvel_Dolz1"),
               QStringLiteral("qrepIssue_ru_torg12_Proizvel_FIO1"));
-    signs.text(QRectF(0, 45, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
-    signs.text(QRectF(40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
+    signs.text(QRectF(0, 40, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
+    signs.text(QRectF(40, 40, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
 
     const qreal rx = 146;
     signs.text(QRectF(rx, 1, 137, 5), QStringLiteral("По доверенности № __________________ от ____________ г."))
         .align(AlignL)
         .size(7);
-    signs.text(QRectF(rx, 7, 20, 5), QStringLiteral("выданной")).align(AlignL).size(7);
-    signs.line(12, rx + 20, W);
-    Hint(signs, rx + 20, 12, W - rx - 20, QStringLiteral("кем, кому (организация, место работы, должность, фамилия, и., о.)"));
+    signs.text(QRectF(rx, 6, 20, 5), QStringLiteral("выданной")).align(AlignL).size(7);
+    signs.line(11, rx + 20, W);
+    Hint(signs, rx + 20, 11, W - rx - 20, QStringLiteral("кем, кому (организация, место работы, должность, фамилия, и., о.)"));
     const auto blank = [&](qreal y, const QString& label) {
         signs.text(QRectF(rx, y - 2, 34, 8), label).align(AlignL).wrap().size(7);
         Filled(
@@ -428,16 +405,27 @@ void TqrepIssue_ru_torg12::Build()
         Filled(
             signs, rx + 98, y, W - rx - 98, [] { return QString(); }, QStringLiteral("расшифровка подписи"), 7);
     };
-    blank(18, QStringLiteral("Груз принял"));
-    blank(30, QStringLiteral("Груз получил грузополучатель"));
-    signs.text(QRectF(rx, 45, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
-    signs.text(QRectF(rx + 40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
-    band::Band& pageNumber = m_report.addBand(Kind::PageFooter, 11);
-    pageNumber
-        .field(QRectF(0, 6, 0, 5),
-               [this] { return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount()); })
-        .align(Qt::AlignRight | Qt::AlignBottom)
-        .size(7);
+    blank(16, QStringLiteral("Груз принял"));
+    blank(27, QStringLiteral("Груз получил грузополучатель"));
+    signs.text(QRectF(rx, 40, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
+    signs.text(QRectF(rx + 40, 40, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
+    AddPageNumbers();
+}
+
+TqrepIssue_ru_torg12::PageTotals TqrepIssue_ru_torg12::pageTotals(int page) const
+{
+    PageTotals t;
+    const TDocumentVat& vat = documentVat();
+    for (std::size_t i = 0; i < lines().size() && i < vat.lines.size(); ++i) {
+        if (page != 0 && (i >= m_rowPage.size() || m_rowPage[i] != page))
+            continue;
+        ++t.lines;
+        t.quantity += lines()[i].KOL;
+        t.net += vat.lines[i].net;
+        t.vat += vat.lines[i].vat;
+        t.total += vat.lines[i].gross;
+    }
+    return t;
 }
 
 // --- VAT invoice ---------------------------------------------------------
@@ -547,14 +535,14 @@ void TqrepIssue_ru_schetfactura::Build()
     cell(
         2, [this] { return line().EI; }, AlignC);
     cell(3, [this] { return kol(line().KOL); });
-    cell(4, [this] { return ndsRate() > 0 ? prod(NetOfVat(line().PROD, ndsRate())) : prod(line().PROD); });
-    cell(5, [this] { return lineVat().netText; });
+    cell(4, [this] { return linePrice(); });
+    cell(5, [this] { return sum(lineVat().net); });
     cell(
         6, [] { return QStringLiteral("без акциза"); }, AlignC);
     cell(
-        7, [this] { return lineVat().rateText; }, AlignC);
-    cell(8, [this] { return lineVat().vatText; });
-    cell(9, [this] { return sum(line().SProd); });
+        7, [this] { return rateText(); }, AlignC);
+    cell(8, [this] { return lineVatText(); });
+    cell(9, [this] { return sum(lineVat().gross); });
     cell(10, dashes, AlignC);
     cell(11, dashes, AlignC);
     cell(12, dashes, AlignC);
@@ -649,8 +637,8 @@ void TqrepIssue_ru_schetnaoplatu::Build()
                    [this] { return line().LNAM; }, AlignL},
                   {QStringLiteral("Е. и."), 14, [this] { return line().EI; }, AlignL},
                   {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
-                  {QStringLiteral("Цена") + net, 24, [this] { return prod(NetOfVat(line().PROD, std::max(0.0, ndsRate()))); }},
-                  {QStringLiteral("Сумма") + net, 26, [this] { return sum(NetOfVat(line().SProd, std::max(0.0, ndsRate()))); }}});
+                  {QStringLiteral("Цена") + net, 24, [this] { return linePrice(); }},
+                  {QStringLiteral("Сумма") + net, 26, [this] { return sum(lineVat().net); }}});
     const qreal sx = m_columnLeft[4], sw = m_columnWidth[4];
     const auto totalRow = [&](std::function<QString()> label, std::function<QString()> value) -> band::Band& {
         band::Band& b = m_report.addBand(Kind::Summary, 6);
@@ -659,10 +647,10 @@ void TqrepIssue_ru_schetnaoplatu::Build()
         return b;
     };
     // The VAT footer after the last line, only with a rate.
-    totalRow([] { return QStringLiteral("Итого без НДС"); }, [this] { return prod(NetOfVat(total(), ndsRate())); }).beforePrint
+    totalRow([] { return QStringLiteral("Итого без НДС"); }, [this] { return prod(totalNet()); }).beforePrint
         = [this] { return ndsRate() > 0; };
     totalRow([this] { return QStringLiteral("НДС (") + VatRateText(ndsRate()) + QStringLiteral("%)"); },
-             [this] { return prod(VatOf(total(), ndsRate())); })
+             [this] { return prod(totalVat()); })
         .beforePrint
         = [this] { return ndsRate() > 0; };
     totalRow([] { return QStringLiteral("Итого к оплате"); }, [this] { return prod(total()); });
@@ -780,8 +768,7 @@ void TqrepIssue_ru_TN::Build()
              QStringLiteral("(указания, необходимые для выполнения фитосанитарных, санитарных, карантинных, таможенных и прочих "
                             "требований, установленных законодательством Российской Федерации)"));
     y = full(
-        p1, y,
-        [this] { return TotalInWords(Money::fromDouble(m_oper.value(QStringLiteral("SPROD")).toDouble()), currency(), false); },
+        p1, y, [this] { return TotalInWords(total(), currency(), false); },
         QStringLiteral("(рекомендации о предельных сроках и температурном режиме перевозки, сведения о запорно-пломбировочных "
                        "устройствах, объявленная стоимость (ценность) груза, запрещение перегрузки груза)"));
     y = section(p1, y, QStringLiteral("6. Прием груза"));
