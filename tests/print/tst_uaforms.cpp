@@ -233,8 +233,8 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             const QString first = Flat({pages.first()}), last = Flat({pages.last()});
             const QString T = Money2(20.0 * n), net = Money2(20.0 * n / 1.2), vat = Money2(20.0 * n - 20.0 * n / 1.2);
             const QString words = n == 1 ? "Двадцять гривень 00 копійок"
-                : n == 30                ? "Шістьсот гривень 00 копійок"
-                                         : "Шість тисяч грн. 00 копійок";
+                : n == 30                ? "Шістсот гривень 00 копійок"
+                                         : "Шість тисяч гривень 00 копійок";
             std::string missing;
             const QString reportClass = f.reportClass;
             if (reportClass == "TqrepIssue_ua") {
