@@ -253,3 +253,32 @@ TEST_F(PrintedFiguresTest, PrintedLinesAddUpToThePrintedTotalsOnEveryPageAndForm
         }
     }
 }
+
+TEST_F(PrintedFiguresTest, TheFormsOfEachCountrySpeakItsMoneyWhateverTheStoresCurrency)
+{
+    store.exec({"INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD) VALUES (3001,2,'7','2024-03-05',500,30)",
+                "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (3001,'Товар 001','шт',0,1,0)",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (3001,3001,3001,3,10)"});
+    const struct {
+        const char* storeCurrency;
+        const char* reportClass;
+        const char* words;
+        const char* foreign;
+    } cases[] = {
+        {"грн.", "TqrepIssue_ru_torg12", "Тридцать руб. 00 коп.", "грн."},
+        {"грн.", "TqrepIssue_ru_TN", "Тридцать руб. 00 коп.", "грн."},
+        {"грн.", "TqrepIssue_ru_schetnaoplatu", "Тридцать руб. 00 коп.", "грн."},
+        {"грн.", "TqrepCashier_ru", "Тридцать руб. 00 коп.", "грн."},
+        {"", "TqrepIssue_ru_torg12", "Тридцать руб. 00 коп.", "грн."},
+        {"руб.", "TqrepIssue_ua_TTN", "Тридцять гривень 00 копійок", "руб."},
+        {"руб.", "TqrepIssue_ua_schetfactura", "Тридцять гривень 00 копійок", "руб."},
+        {"руб.", "TqrepCashier_ua", "Тридцять гривень 00 копійок", "руб."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reportClass) + " in a store of " + c.storeCurrency);
+        WriteStoreOption(*dm, OptionName::StoreCurrency, c.storeCurrency);
+        const QString text = print(c.reportClass, 3001).join(" ").simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.foreign))) << text.toStdString();
+    }
+}

@@ -340,7 +340,7 @@ void TqrepCashier_ru::Build()
     words.text(QRectF(0, 2, 32, 5), ua ? QStringLiteral("Сума прописом") : QStringLiteral("Сумма прописью"))
         .strong()
         .align(Qt::AlignLeft | Qt::AlignTop);
-    words.field(QRectF(32, 2, 158, 5), [this, ua] { return TotalInWords(linesTotal(), currency(), ua); })
+    words.field(QRectF(32, 2, 158, 5), [this, ua] { return TotalInWords(linesTotal(), ua); })
         .stretching()
         .align(Qt::AlignLeft | Qt::AlignTop);
     words.text(QRectF(100, 12, 20, 5), ua ? QStringLiteral("Підпис") : QStringLiteral("Подпись"));

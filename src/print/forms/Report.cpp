@@ -187,7 +187,6 @@ void TqrepOper::ApplyFormats()
     m_fmtProd = options.DisplayFormat(RoundingRow::SalePrice);
     m_fmtPerc = options.DisplayFormat(RoundingRow::Percent);
     m_nds = options.NDS_MUL();
-    m_currency = options.StoreCurrency();
 }
 
 QString TqrepOper::LinesStatement() const
@@ -503,8 +502,8 @@ QString ReceiptDateText(const QDate& date, bool ukrainian)
         .arg(ukrainian ? QStringLiteral(" р.") : QStringLiteral(" г."));
 }
 
-QString TotalInWords(Money total, const QString& currency, bool ukrainian)
+QString TotalInWords(Money total, bool ukrainian)
 {
     const double kopecks = RoundHalfAway(2, total.toDouble());
-    return ukrainian ? MoneyStrUa(kopecks, currency) : MoneyStrRu(kopecks, currency);
+    return ukrainian ? MoneyStrUa(kopecks, QStringLiteral("грн.")) : MoneyStrRu(kopecks, QStringLiteral("руб."));
 }

@@ -132,7 +132,6 @@ public:
     static QString sum(Money v); // "#0.00"
 
     double ndsRate() const { return m_nds; }
-    QString currency() const { return m_currency; }
 
 protected:
     // The statement of the lines; forms may order them otherwise.
@@ -162,7 +161,6 @@ protected:
     int m_row = 0;
     QString m_fmtKol, m_fmtUch, m_fmtProd, m_fmtPerc;
     double m_nds = 0.2;
-    QString m_currency;
 };
 
 // A report without a data source: its rows are records of an in-memory
@@ -197,5 +195,7 @@ QString VatRateText(double rate);
 // "\"5\" марта 2024 г." or, Ukrainian, "\"5\" березня 2024 р.".
 QString ReceiptDateText(const QDate& date, bool ukrainian);
 // Amounts in words of a total rounded to kopecks first, so that 0.9999 is
-// "Один руб. 00 коп." and never "100 коп.".
-QString TotalInWords(Money total, const QString& currency, bool ukrainian);
+// "Один руб. 00 коп." and never "100 коп.". The forms of each country speak
+// its money, whatever the store's currency: Russian forms roubles ("руб."),
+// Ukrainian forms hryvnias.
+QString TotalInWords(Money total, bool ukrainian);

@@ -364,7 +364,7 @@ void TqrepIssue_ru_torg12::Build()
     signs.line(6, 70, 100);
     signs.text(QRectF(101, 1, 15, 5), QStringLiteral("листах")).align(AlignL).size(7);
     signs.text(QRectF(0, 6, 30, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(7).strong();
-    signs.field(QRectF(30, 6, 110, 6), [this] { return TotalInWords(total(), currency(), false); })
+    signs.field(QRectF(30, 6, 110, 6), [this] { return TotalInWords(total(), false); })
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .wrap()
         .size(7.5)
@@ -667,7 +667,7 @@ void TqrepIssue_ru_schetnaoplatu::Build()
                })
         .align(AlignL)
         .size(9);
-    closing.field(QRectF(0, 7, W, 5), [this] { return TotalInWords(total(), currency(), false); }).align(AlignL).size(9).strong();
+    closing.field(QRectF(0, 7, W, 5), [this] { return TotalInWords(total(), false); }).align(AlignL).size(9).strong();
     closing.line(13, 0, W);
     closing.text(QRectF(0, 18, 45, 5), QStringLiteral("Руководитель предприятия")).align(AlignL).size(9);
     Filled(
@@ -768,7 +768,7 @@ void TqrepIssue_ru_TN::Build()
              QStringLiteral("(указания, необходимые для выполнения фитосанитарных, санитарных, карантинных, таможенных и прочих "
                             "требований, установленных законодательством Российской Федерации)"));
     y = full(
-        p1, y, [this] { return TotalInWords(total(), currency(), false); },
+        p1, y, [this] { return TotalInWords(total(), false); },
         QStringLiteral("(рекомендации о предельных сроках и температурном режиме перевозки, сведения о запорно-пломбировочных "
                        "устройствах, объявленная стоимость (ценность) груза, запрещение перегрузки груза)"));
     y = section(p1, y, QStringLiteral("6. Прием груза"));

@@ -242,7 +242,7 @@ void TqrepIssue_ua_TTN::Build()
     band::Band& words = m_report.addBand(Kind::Summary, 17);
     words.text(QRectF(0, 3, 36, 9), QStringLiteral("Усього до оплати:")).strong().align(Qt::AlignLeft | Qt::AlignBottom);
     // The words of the total as printed, on up to two lines above the hint.
-    words.field(QRectF(36, 3, W - 36, 9), [this] { return TotalInWords(Money::parse(prod(total())), currency(), true); })
+    words.field(QRectF(36, 3, W - 36, 9), [this] { return TotalInWords(total(), true); })
         .wrap()
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .boxed(band::Bottom);
