@@ -282,3 +282,17 @@ TEST_F(PrintedFiguresTest, TheFormsOfEachCountrySpeakItsMoneyWhateverTheStoresCu
         EXPECT_FALSE(text.contains(QString::fromUtf8(c.foreign))) << text.toStdString();
     }
 }
+
+TEST_F(PrintedFiguresTest, ColumnCaptionsPrintWholeWords)
+{
+    store.exec({"INSERT INTO OPER (PRKEY,TYP,NUM,DAT1,LPART,SPROD) VALUES (3002,2,'8','2024-03-05',500,30)",
+                "INSERT INTO TVR (PRKEY,LNAM,EI,LGROUP,MINUS,USLUG) VALUES (3002,'Товар 001','шт',0,1,0)",
+                "INSERT INTO DETAIL (PRKEY,LKOP,TVR,KOL,PROD) VALUES (3002,3002,3002,3,10)"});
+    // A word cut with "- " for a narrow column ("Коли- чество"): the line breaks where it must by itself.
+    static const QRegularExpression cut("[а-яёіїєґ]-\\s+[а-яёіїєґ]");
+    for (const char* reportClass : {"TqrepIssue_ru_schetfactura", "TqrepIssue_ua_TTN", "TqrepIssue_ua_schetfactura"}) {
+        const QString text = print(reportClass, 3002).join("\n");
+        const QRegularExpressionMatch m = cut.match(text);
+        EXPECT_FALSE(m.hasMatch()) << reportClass << ": " << m.captured().toStdString();
+    }
+}

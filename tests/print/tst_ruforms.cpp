@@ -364,12 +364,20 @@ TEST_F(RuFormsTest, InvoiceAndBillPrintTheirPartyLines)
     EXPECT_FALSE(invoice.contains("Иванов И.И."));
     EXPECT_FALSE(invoice.contains("Кузнецова К.К."));
 
-    const QString bill = Flat(print("TqrepIssue_ru_schetnaoplatu", key));
+    const QStringList billPages = print("TqrepIssue_ru_schetnaoplatu", key);
+    SavePdfPicture(pdf, "TqrepIssue_ru_schetnaoplatu-parties");
+    // The payee block in its lines: the caption, then the details under it.
+    for (const QString& textLine : billPages.value(0).split('\n')) {
+        if (textLine.contains("Получатель") || textLine.contains("Банк получателя")) {
+            EXPECT_FALSE(textLine.contains("ИНН") || textLine.contains("ПАО Банк")) << textLine.toStdString();
+        }
+    }
+    const QString bill = Flat(billPages);
     for (const char* s : {"ООО Ромашка", "Адрес: ул. Садовая, 5 555-01", "Образец заполнения платежного поручения",
-                          "Получатель ИНН\\КПП 7701234567\\770101001 ООО Ромашка", "Банк получателя ПАО Банк",
-                          "40702810000000000001", "БИК 042809679", "30101810000000000679", "СЧЕТ № 15 от 05.03.2024",
-                          "Заказчик: ЗАО Покупатель", "Плательщик: ЗАО Покупатель", "Всего наименований 2 на сумму 118,00",
-                          "Сто восемнадцать руб. 00 коп.", "Руководитель предприятия", "Главный бухгалтер"})
+                          "ИНН\\КПП 7701234567\\770101001 ООО Ромашка", "ПАО Банк", "40702810000000000001", "БИК 042809679",
+                          "30101810000000000679", "СЧЕТ № 15 от 05.03.2024", "Заказчик: ЗАО Покупатель",
+                          "Плательщик: ЗАО Покупатель", "Всего наименований 2 на сумму 118,00", "Сто восемнадцать руб. 00 коп.",
+                          "Руководитель предприятия", "Главный бухгалтер"})
         EXPECT_TRUE(bill.contains(QString::fromUtf8(s))) << s << "\n" << bill.toStdString();
 }
 

@@ -220,7 +220,8 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
                 // A page with lines has the column header; the closing part alone has none.
                 EXPECT_EQ(page.contains(f.header), page.contains(goods)) << p;
                 EXPECT_EQ(page.contains(f.title), p == 0) << p;
-                EXPECT_TRUE(page.contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
+                EXPECT_TRUE(page.contains(QStringLiteral("Сторінка %1 з %2").arg(p + 1).arg(pages.size()))) << p;
+                EXPECT_FALSE(page.contains("Страница")) << p;
                 for (auto it = goods.globalMatch(page); it.hasNext();)
                     numbers << it.next().captured(1).toInt();
             }

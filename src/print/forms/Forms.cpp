@@ -345,7 +345,7 @@ void TqrepCashier_ru::Build()
         .align(Qt::AlignLeft | Qt::AlignTop);
     words.text(QRectF(100, 12, 20, 5), ua ? QStringLiteral("Підпис") : QStringLiteral("Подпись"));
     words.line(17, 120, 190);
-    AddPageNumbers();
+    AddPageNumbers(ua);
 }
 
 // --- Receipt printer -----------------------------------------------------

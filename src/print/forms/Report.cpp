@@ -70,12 +70,11 @@ void TqrepReport::ensureBuilt()
     Build();
 }
 
-void TqrepReport::AddPageNumbers()
+void TqrepReport::AddPageNumbers(bool ukrainian)
 {
+    const QString text = ukrainian ? QStringLiteral("Сторінка %1 з %2") : QStringLiteral("Страница %1 из %2");
     band::Band& footer = m_report.addBand(band::Kind::PageFooter, 6);
-    footer
-        .field(QRectF(0, 1, 0, 5),
-               [this] { return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount()); })
+    footer.field(QRectF(0, 1, 0, 5), [this, text] { return text.arg(m_report.pageNumber()).arg(m_report.pageCount()); })
         .align(Qt::AlignRight | Qt::AlignBottom)
         .size(7);
 }

@@ -55,8 +55,8 @@ protected:
     // Lays out the bands; called once, before the first output.
     virtual void Build() = 0;
     void ensureBuilt();
-    // "Страница n из m" at the bottom right of every page.
-    void AddPageNumbers();
+    // "Страница n из m" (Ukrainian "Сторінка n з m") at the bottom right of every page.
+    void AddPageNumbers(bool ukrainian = false);
 
     TdtmdlDataStoreProto& m_dm;
     band::Report m_report;

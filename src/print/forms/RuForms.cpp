@@ -505,18 +505,18 @@ void TqrepIssue_ru_schetfactura::Build()
     HeaderCell(header, x[1], 0, w[1] + w[2], 6, QStringLiteral("Единица измерения"));
     HeaderCell(header, x[1], 6, w[1], 12, QStringLiteral("Код"));
     HeaderCell(header, x[2], 6, w[2], 12, QStringLiteral("условное обозначение (национальное)"), 5.5);
-    HeaderCell(header, x[3], 0, w[3], 18, QStringLiteral("Коли- чество (объем)"));
+    HeaderCell(header, x[3], 0, w[3], 18, QStringLiteral("Количество (объем)"));
     HeaderCell(header, x[4], 0, w[4], 18, QStringLiteral("Цена (тариф) за единицу измерения"));
     HeaderCell(header, x[5], 0, w[5], 18,
                QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав без налога - всего"), 5.5);
     HeaderCell(header, x[6], 0, w[6], 18, QStringLiteral("В том числе сумма акциза"));
-    HeaderCell(header, x[7], 0, w[7], 18, QStringLiteral("Нало- говая ставка"));
-    HeaderCell(header, x[8], 0, w[8], 18, QStringLiteral("Сумма налога, предъяв- ляемая покупателю"));
+    HeaderCell(header, x[7], 0, w[7], 18, QStringLiteral("Налоговая ставка"));
+    HeaderCell(header, x[8], 0, w[8], 18, QStringLiteral("Сумма налога, предъявляемая покупателю"));
     HeaderCell(header, x[9], 0, w[9], 18,
                QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"), 5.5);
     HeaderCell(header, x[10], 0, w[10] + w[11], 6, QStringLiteral("Страна происхождения товара"));
-    HeaderCell(header, x[10], 6, w[10], 12, QStringLiteral("циф- ровой код"));
-    HeaderCell(header, x[11], 6, w[11], 12, QStringLiteral("краткое наимено- вание"));
+    HeaderCell(header, x[10], 6, w[10], 12, QStringLiteral("цифровой код"));
+    HeaderCell(header, x[11], 6, w[11], 12, QStringLiteral("краткое наименование"));
     HeaderCell(header, x[12], 0, w[12], 18, QStringLiteral("Номер таможенной декларации"));
     const char* numbers[] = {"1", "2", "2а", "3", "4", "5", "6", "7", "8", "9", "10", "10а", "11"};
     for (std::size_t i = 0; i < w.size(); ++i)

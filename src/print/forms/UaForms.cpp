@@ -157,7 +157,7 @@ void TqrepIssue_ua::Build()
     signatures.text(QRectF(25, 14, 30, 5), QStringLiteral("Гол. бухгалтер"));
     signatures.line(19, 55, 90);
     KeepColumnHeaderOffTheClosingPage();
-    AddPageNumbers();
+    AddPageNumbers(true);
 }
 
 // --- Goods-and-transport note and invoice --------------------------------
@@ -212,7 +212,7 @@ void TqrepIssue_ua_TTN::Build()
     HeaderCell(header, x[0], 0, w[0], 12, QStringLiteral("№ п/п"), 7.5);
     HeaderCell(header, x[1], 0, w[1], 12, QStringLiteral("Найменування товару"), 8).strong();
     HeaderCell(header, x[2], 0, w[2], 12, QStringLiteral("Од."), 8).strong();
-    HeaderCell(header, x[3], 0, w[3], 12, QStringLiteral("Кіль- кість"), 8).strong();
+    HeaderCell(header, x[3], 0, w[3], 12, QStringLiteral("Кількість"), 8).strong();
     HeaderCell(header, x[4], 0, w[4] + w[5], 6, QStringLiteral("Ціна відпускна"), 8).strong();
     HeaderCell(header, x[4], 6, w[4], 6, QStringLiteral("Ціна"), 8).strong();
     HeaderCell(header, x[5], 6, w[5], 6, QStringLiteral("Сума"), 8).strong();
@@ -264,7 +264,7 @@ void TqrepIssue_ua_TTN::Build()
         signatures.text(QRectF(85, 13, 60, 5), slashes).align(Qt::AlignLeft | Qt::AlignBottom);
     }
     KeepColumnHeaderOffTheClosingPage();
-    AddPageNumbers();
+    AddPageNumbers(true);
 }
 
 // --- Tax invoice ---------------------------------------------------------
@@ -549,5 +549,5 @@ void TqrepIssue_ua_TAX::Build()
         .wrap()
         .size(6);
     KeepColumnHeaderOffTheClosingPage();
-    AddPageNumbers();
+    AddPageNumbers(true);
 }
