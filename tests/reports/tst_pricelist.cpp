@@ -261,6 +261,16 @@ TEST_F(PriceListTest, WindowEditsMarksAndLinks)
     window->TypeInto(juice, "COL_PRICE", "15");
     EXPECT_EQ(grid.GetCellNumber(4, juice), M("50"));
     EXPECT_EQ(entries()[0], "1|15|5|10|50|2|0|");
+    // A price of more decimals than the store keeps: kept and shown rounded, with the percent of the rounded price;
+    // a percent whose price rounds: the percent of the rounded price.
+    for (const auto& [column, typed] : {std::pair{"COL_PRICE", "13,337"}, std::pair{"COL_PERC", "33,37"}}) {
+        SCOPED_TRACE(typed);
+        window->TypeInto(juice, column, typed);
+        EXPECT_EQ(entries()[0], "1|13.34|5|10|33.4|2|0|");
+        EXPECT_EQ(grid.GetCellNumber(1, juice), M("13.34"));
+        EXPECT_EQ(grid.GetCellNumber(4, juice), M("33.4"));
+    }
+    window->TypeInto(juice, "COL_PRICE", "15");
     window->TypeInto(juice, "COL_PRICE", "пятнадцать");
     EXPECT_EQ(messages.texts().last(), "Число неправильно введено!");
 
