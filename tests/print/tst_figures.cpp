@@ -29,6 +29,8 @@ protected:
             {"UPDATE PARTS SET LNAM='ООО Ромашка', CITY='Тверь', ADDRESS='ул. Садовая, 5', INDN='7701234567' WHERE PRKEY=0",
              "INSERT INTO PARTS (PRKEY,TYP,LNAM,CITY,ADDRESS,INDN) VALUES (500,1,'ЗАО Покупатель','Москва','ул. Лесная, 7',"
              "'7702000000')"});
+        // Sale prices kept to three decimals, as the store that prices 13,337 keeps them.
+        store.exec("UPDATE OPTIONS SET VAL = '2' WHERE PRKEY = 3");
         WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
         TqrepReport::SetOutput([this](TqrepReport& report, bool) {
             pdf = dir.filePath(report.className() + ".pdf");
@@ -110,16 +112,18 @@ struct FormShape {
     const char* vatTotal; // with a rate only
 };
 
-#define NUM "(-?\\d+,\\d\\d)"
+#define NUM "(-?\\d+,\\d\\d\\d?)"
 const FormShape Shapes[] = {
     {"TqrepIssue", 0, -1, -1, "Итого " NUM, nullptr, nullptr},
     {"TqrepIssueNDS", -1, 0, -1, "Итого с НДС " NUM, "Итого без НДС " NUM, "НДС \\(\\d+%\\) " NUM},
     {"TqrepCashier_ru", 0, -1, -1, "Всего " NUM, nullptr, "В т.ч. НДС " NUM},
     {"TqrepCashier_ua", 0, -1, -1, "Всього " NUM, nullptr, "В т.ч. ПДВ " NUM},
-    {"TqrepIssue_ru_torg12", 0, 3, 1, "Всего по накладной \\S+ Х " NUM, "Всего по накладной \\S+ Х " NUM " Х",
+    {"TqrepIssue_ru_torg12", 0, 3, 1, "Всего по накладной \\S+ Х \\S+ Х \\S+ " NUM, "Всего по накладной \\S+ Х " NUM " Х",
      "Всего по накладной \\S+ Х \\S+ Х " NUM},
-    {"TqrepIssue_ru_schetfactura", 3, 6, 4, "Всего к оплате \\S+ Х \\S+ " NUM, "Всего к оплате " NUM " Х",
-     "Всего к оплате \\S+ Х " NUM},
+    {"TqrepIssue_ru_schetfactura", 3, 6, 4, "Всего к оплате \\(9\\) \\S+ Х \\S+ " NUM, "Всего к оплате \\(9\\) " NUM " Х",
+     "Всего к оплате \\(9\\) \\S+ Х " NUM},
+    {"TqrepIssue_ru_upd1", 3, 6, 4, "Всего к оплате \\(9\\) \\S+ Х \\S+ " NUM, "Всего к оплате \\(9\\) " NUM " Х",
+     "Всего к оплате \\(9\\) \\S+ Х " NUM},
     {"TqrepIssue_ru_schetnaoplatu", -1, 0, -1, "Итого к оплате " NUM, "Итого без НДС " NUM, "НДС \\(\\d+%\\) " NUM},
     {"TqrepIssue_ua", 0, -1, -1, "Всього " NUM, nullptr, nullptr},
     {"TqrepIssueNDS_ua", -1, 0, -1, "Всього з ПДВ " NUM, "Всього без ПДВ " NUM, "ПДВ \\(\\d+%\\) " NUM},
@@ -208,8 +212,9 @@ TEST_F(PrintedFiguresTest, PrintedLinesAddUpToThePrintedTotalsOnEveryPageAndForm
                             pageNet += at(form.net);
                         if (form.vat >= 0)
                             pageVat += at(form.vat);
-                        if (form.gross >= 0 && form.net >= 0 && form.vat >= 0)
+                        if (form.gross >= 0 && form.net >= 0 && form.vat >= 0) {
                             EXPECT_EQ(at(form.net) + at(form.vat), at(form.gross)) << number;
+                        }
                         if (QByteArray(form.reportClass) == "TqrepIssue_ru_torg12")
                             pageQuantity += Money::parse(figures.value(figures.size() - 6)).units();
                     }
@@ -232,22 +237,28 @@ TEST_F(PrintedFiguresTest, PrintedLinesAddUpToThePrintedTotalsOnEveryPageAndForm
                 const QString last = pages.last().simplified();
                 // The lines add up to the totals, and the totals are the bookkeeper's.
                 const bool withRate = rate > 0;
-                if (form.gross >= 0)
+                if (form.gross >= 0) {
                     EXPECT_EQ(gross, expected.gross);
-                if (form.net >= 0)
+                }
+                if (form.net >= 0) {
                     EXPECT_EQ(net, expected.net);
-                if (form.vat >= 0)
+                }
+                if (form.vat >= 0) {
                     EXPECT_EQ(vat, expected.vat);
+                }
                 EXPECT_EQ(Total(last, form.grossTotal), expected.gross);
-                if (withRate && form.netTotal)
+                if (withRate && form.netTotal) {
                     EXPECT_EQ(Total(last, form.netTotal), expected.net);
-                if (withRate && form.vatTotal)
+                }
+                if (withRate && form.vatTotal) {
                     EXPECT_EQ(Total(last, form.vatTotal), expected.vat);
+                }
                 if (QByteArray(form.reportClass) == "TqrepIssue_ru_torg12") {
                     EXPECT_EQ(quantity, expected.quantity);
                     // The closing part follows short documents on their one sheet.
-                    if (n <= 3)
+                    if (n <= 3) {
                         EXPECT_EQ(pages.size(), 1);
+                    }
                 }
             }
         }

@@ -313,12 +313,12 @@ TEST_F(RuFormsTest, WithoutVatTheRateCellsKeepDashesAndTheBillSaysExempt)
     } cases[] = {
         {"0.18",
          {"Товар 001 шт 796 3,00 8,47 25,42 18 4,58 30,00"},
-         {"Товар 001 796 шт 3,00 8,47 25,42 без акциза 18 % 4,58 30,00 --- --- ---", "Всего к оплате 25,42 Х 4,58 30,00"},
+         {"1 Товар 001 796 шт 3,00 8,47 25,42 без акциза 18 % 4,58 30,00 --- --- ---", "Всего к оплате (9) 25,42 Х 4,58 30,00"},
          {"без НДС без НДС", "Товар 001 шт 3,00 8,47 25,42", "Итого без НДС 25,42", "НДС (18%) 4,58", "Итого к оплате 30,00"},
          {"НДС не облагается"}},
         {"0",
          {"Товар 001 шт 796 3,00 10,00 30,00 --- 0 30,00"},
-         {"Товар 001 796 шт 3,00 10,00 30,00 без акциза --- 0 30,00"},
+         {"1 Товар 001 796 шт 3,00 10,00 30,00 без акциза --- 0 30,00"},
          {"Итого к оплате 30,00", "НДС не облагается", "Тридцать руб. 00 коп."},
          {"без НДС", "НДС ("}},
     };
@@ -349,18 +349,34 @@ TEST_F(RuFormsTest, InvoiceAndBillPrintTheirPartyLines)
     const int key = document(2, "1", "59", "15");
     QString invoice = Flat(print("TqrepIssue_ru_schetfactura", key));
     SavePdfPicture(pdf, "TqrepIssue_ru_schetfactura-parties");
-    for (const char* s :
-         {"Приложение № 1", "от 26.12.2011 № 1137", "СЧЕТ - ФАКТУРА №15 от 05.03.2024", "(1а)", "Продавец ООО Ромашка (2)",
-          "Адрес ул. Садовая, 5 (2а)", "ИНН / КПП продавца 7701234567 / 770101001 (2б)",
-          "Грузоотправитель и его адрес ООО Ромашка, ул. Садовая, 5 (3)",
-          "Грузополучатель и его адрес ЗАО Покупатель, ул. Лесная, 7 (4)", "Покупатель ЗАО Покупатель (6)",
-          "Адрес г. Клин, ул. Мира, 1 (6а)", "ИНН / КПП покупателя 7702000000 / 770201001 (6б)",
-          "Валюта: код 643 наименование Российский рубль (7)", "Иванов И.И.", "Кузнецова К.К.", "Индивидуальный предприниматель"})
+    for (const char* s : {"Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. № 1137",
+                          "(в ред. постановления Правительства Российской Федерации от 2 апреля 2021 г. № 534)",
+                          "Счет-фактура № 15 от 05.03.2024 (1)",
+                          "Исправление № -- от -- (1а)",
+                          "Продавец: ООО Ромашка (2)",
+                          "Адрес: ул. Садовая, 5 (2а)",
+                          "ИНН/КПП продавца: 7701234567 / 770101001 (2б)",
+                          "Грузоотправитель и его адрес: ООО Ромашка, ул. Садовая, 5 (3)",
+                          "Грузополучатель и его адрес: ЗАО Покупатель, ул. Лесная, 7 (4)",
+                          "К платежно-расчетному документу №",
+                          "Документ об отгрузке № п/п 1 - 2 № 15 от 05.03.2024 (5а)",
+                          "Покупатель: ЗАО Покупатель (6)",
+                          "Адрес: г. Клин, ул. Мира, 1 (6а)",
+                          "ИНН/КПП покупателя: 7702000000 / 770201001 (6б)",
+                          "Валюта: наименование, код Российский рубль, 643 (7)",
+                          "Идентификатор государственного контракта, договора (соглашения) (при наличии): (8)",
+                          "№ п/п",
+                          "Код вида",
+                          "прослеживаемости",
+                          "1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13",
+                          "Иванов И.И.",
+                          "Кузнецова К.К.",
+                          "Индивидуальный предприниматель или иное уполномоченное лицо"})
         EXPECT_TRUE(invoice.contains(QString::fromUtf8(s))) << s << "\n" << invoice.toStdString();
 
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
     invoice = Flat(print("TqrepIssue_ru_schetfactura", key));
-    EXPECT_TRUE(invoice.contains("Адрес ул. Лесная, 7 (6а)")) << invoice.toStdString();
+    EXPECT_TRUE(invoice.contains("Адрес: ул. Лесная, 7 (6а)")) << invoice.toStdString();
     EXPECT_FALSE(invoice.contains("Иванов И.И."));
     EXPECT_FALSE(invoice.contains("Кузнецова К.К."));
 
@@ -381,6 +397,65 @@ TEST_F(RuFormsTest, InvoiceAndBillPrintTheirPartyLines)
         EXPECT_TRUE(bill.contains(QString::fromUtf8(s))) << s << "\n" << bill.toStdString();
 }
 
+TEST_F(RuFormsTest, UniversalTransferDocumentPrintsTheInvoicesFiguresWithItsStatusAndTransferPart)
+{
+    storeEntries({"qrepIssue_ru_torg12_Osnovanie=Договор 7", "qrepIssue_ru_torg12_OtpuskProizvel_Dolz1=Кладовщик",
+                  "qrepIssue_ru_torg12_Proizvel_FIO1=Сидоров С.С.", "qrepIssue_ru_schetfactura_Director_FIO=Иванов И.И."});
+    const int key = document(3, "1", "10", "21");
+    for (const int status : {1, 2}) {
+        SCOPED_TRACE(status);
+        dialogs = 0;
+        const QStringList pages = print(QStringLiteral("TqrepIssue_ru_upd%1").arg(status), key);
+        SavePdfPicture(pdf, QStringLiteral("TqrepIssue_ru_upd%1").arg(status));
+        SavePdfPicture(pdf, QStringLiteral("TqrepIssue_ru_upd%1-last").arg(status), int(pages.size()));
+        EXPECT_EQ(dialogs, 1); // the invoice's
+        ASSERT_EQ(pages.size(), 1);
+        const QString info = Poppler("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595"))) << info.toStdString();
+        const QString text = Flat(pages);
+        // Texts that may wrap in their boxes are looked for in pieces.
+        for (const QString& s : {QStringLiteral("Универсальный"),
+                                 QStringLiteral("Статус: %1").arg(status),
+                                 QStringLiteral("1 – счет-фактура и"),
+                                 QStringLiteral("2 – передаточный документ"),
+                                 QStringLiteral("Счет-фактура № 21 от 05.03.2024 (1)"),
+                                 QStringLiteral("Продавец: ООО Ромашка (2)"),
+                                 QStringLiteral("Документ об отгрузке № п/п 1 - 3 № 21 от 05.03.2024 (5а)"),
+                                 QStringLiteral("Валюта: наименование, код Российский рубль, 643 (7)"),
+                                 QStringLiteral("Код товара/"),
+                                 QStringLiteral("А 1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13"),
+                                 QStringLiteral("1 Товар 001 796 шт 1,00 8,47 8,48 без акциза 18 % 1,52 10,00"),
+                                 QStringLiteral("Всего к оплате (9) 25,42 Х 4,58 30,00"),
+                                 QStringLiteral("Документ составлен на"),
+                                 QStringLiteral("1 листе"),
+                                 QStringLiteral("Иванов И.И."),
+                                 QStringLiteral("Основание передачи (сдачи)"),
+                                 QStringLiteral("Договор 7"),
+                                 QStringLiteral("[8]"),
+                                 QStringLiteral("Данные о транспортировке и грузе [9]"),
+                                 QStringLiteral("Товар (груз) передал"),
+                                 QStringLiteral("[10]"),
+                                 QStringLiteral("Кладовщик"),
+                                 QStringLiteral("Сидоров С.С."),
+                                 QStringLiteral("Дата отгрузки, передачи (сдачи)"),
+                                 QStringLiteral("[11]"),
+                                 QStringLiteral("[12]"),
+                                 QStringLiteral("[13]"),
+                                 QStringLiteral("[14]"),
+                                 QStringLiteral("ООО Ромашка, ИНН/КПП 7701234567/770101001"),
+                                 QStringLiteral("Товар (груз) получил"),
+                                 QStringLiteral("Дата получения (приемки)"),
+                                 QStringLiteral("[15]"),
+                                 QStringLiteral("[16]"),
+                                 QStringLiteral("[17]"),
+                                 QStringLiteral("[18]"),
+                                 QStringLiteral("[19]"),
+                                 QStringLiteral("ЗАО Покупатель, ИНН/КПП 7702000000/770201001"),
+                                 QStringLiteral("М.П.")})
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(RuFormsTest, TransportWaybillFillsItsSectionsFromTheStoredEntries)
 {
     storeEntries({"qrepIssue_ru_TN_Poluch_IndPred=Y", "qrepIssue_ru_TN_CertifForGruz=Сертификат 1",
@@ -396,34 +471,85 @@ TEST_F(RuFormsTest, TransportWaybillFillsItsSectionsFromTheStoredEntries)
             SavePdfPicture(pdf, "TqrepIssue_ru_TN-1");
             SavePdfPicture(pdf, "TqrepIssue_ru_TN-2", 2);
         }
+        // The form of the rules of 2020, its sections in their order.
         const QString first = Flat({pages[0]}), second = Flat({pages[1]});
-        for (const char* s : {"Приложение № 4", "(в ред. постановления Правительства РФ от 30.12.2011 № 1208)",
-                              "ТРАНСПОРТНАЯ НАКЛАДНАЯ", "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01",
-                              "по накладной ТОРГ-12 №15", "Накладная ТОРГ-12 №15", "Сертификат 1", "Кладовщик, Орлов О.О.",
-                              "Шофёров Ш.Ш.", "ул. Садовая, 5 (адрес места погрузки)", "ул. Лесная, 7 (адрес места выгрузки)"})
-            EXPECT_TRUE(first.contains(QString::fromUtf8(s))) << s << "\n" << first.toStdString();
-        // The declared value in words.
+        qsizetype at = 0;
+        for (const char* s : {"Приложение № 4",
+                              "(утв. постановлением Правительства РФ от 21.12.2020 № 2200)",
+                              "Транспортная накладная",
+                              "Заказ (заявка)",
+                              "Дата 05.03.2024 № 15",
+                              "1. Грузоотправитель",
+                              "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01",
+                              "(реквизиты, позволяющие идентифицировать Грузоотправителя)",
+                              "2. Грузополучатель",
+                              "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45",
+                              "(реквизиты, позволяющие идентифицировать Грузополучателя)",
+                              "ул. Лесная, 7 (адрес места доставки груза)",
+                              "3. Груз",
+                              "по накладной ТОРГ-12 №15",
+                              "4. Сопроводительные документы на груз",
+                              "Накладная ТОРГ-12 №15",
+                              "Сертификат 1",
+                              "№ 15 от 05.03.2024",
+                              "5. Указания грузоотправителя по особым условиям перевозки",
+                              "6. Перевозчик",
+                              "ООО Перевозки",
+                              "Водителев В.В.",
+                              "7. Транспортное средство",
+                              "1, ГАЗель, 1,5 т",
+                              "А123ВС69"}) {
+            const qsizetype found = first.indexOf(QString::fromUtf8(s), at);
+            EXPECT_GE(found, 0) << s << "\n" << first.toStdString();
+            at = std::max(at, found);
+        }
+        // The declared value in words, in roubles.
         const QString words = n == 1 ? "Десять руб. 00 коп." : n == 30 ? "Триста руб. 00 коп." : "Три тысячи руб. 00 коп.";
-        EXPECT_TRUE(first.contains(words)) << first.toStdString();
-        // A natural person: the consignee on the first line of section 2.
-        const qsizetype section2 = first.indexOf("2. Грузополучатель");
-        EXPECT_LT(first.indexOf("ЗАО Покупатель", section2),
-                  first.indexOf("(фамилия, имя, отчество, паспортные данные", section2));
-        for (const char* s : {"10. Перевозчик", "ООО Перевозки", "Водителев В.В.", "1, ГАЗель, 1,5 т", "А123ВС69",
-                              "17. Отметки грузоотправителей, грузополучателей, перевозчиков"})
-            EXPECT_TRUE(second.contains(QString::fromUtf8(s))) << s << "\n" << second.toStdString();
+        EXPECT_TRUE(first.contains(words + " (объявленная стоимость (ценность) груза")) << first.toStdString();
+        at = 0;
+        for (const char* s : {"8. Прием груза", "ул. Садовая, 5 (адрес места погрузки)", "Кладовщик, Орлов О.О.", "Шофёров Ш.Ш.",
+                              "9. Переадресовка (при наличии)", "10. Выдача груза", "ул. Лесная, 7 (адрес места выгрузки)",
+                              "11. Отметки грузоотправителей, грузополучателей, перевозчиков", "12. Стоимость перевозки груза"}) {
+            const qsizetype found = second.indexOf(QString::fromUtf8(s), at);
+            EXPECT_GE(found, 0) << s << "\n" << second.toStdString();
+            at = std::max(at, found);
+        }
         EXPECT_FALSE(second.contains("Товар"));
+        EXPECT_FALSE(first.contains("1208"));
     }
 
-    // The option off: the consignee on the legal-person line, the stored fields empty.
+    // The option off: the stored fields empty.
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
     dialogs = 0;
     const QString off = Flat(print("TqrepIssue_ru_TN", document(1, "1", "10", "16")));
     EXPECT_EQ(dialogs, 0);
     for (const char* s : {"ТОРГ-12", "Сертификат 1", "Орлов О.О.", "ООО Перевозки", "А123ВС69"})
         EXPECT_FALSE(off.contains(s)) << s;
-    const qsizetype section2 = off.indexOf("2. Грузополучатель");
-    EXPECT_GT(off.indexOf("ЗАО Покупатель", section2), off.indexOf("(фамилия, имя, отчество, паспортные данные", section2));
+    EXPECT_TRUE(off.contains("ЗАО Покупатель, ИНН 7702000000"));
+}
+
+TEST_F(RuFormsTest, HintsOfTheTransportWaybillWrapInReadableType)
+{
+    // A hint wider than its column wraps onto more lines, in 5.5 pt, never shrunk, never cut.
+    const QStringList pages = print("TqrepIssue_ru_TN", document(1));
+    const QString second = Flat({pages.value(1)});
+    for (const char* s : {"(реквизиты, позволяющие идентифицировать экономического субъекта, составляющего первичный учетный "
+                          "документ о факте хозяйственной жизни со стороны Перевозчика)",
+                          "(предельный размер платы за проезд по платным автомобильным дорогам, за пользование платным участком "
+                          "автомобильной дороги, в рублях (при необходимости))"}) {
+        // Every word of the hint (the two columns of a page interleave their lines in the text).
+        for (const QString& word : QString::fromUtf8(s).split(' '))
+            EXPECT_TRUE(second.contains(word)) << word.toStdString() << "\n" << second.toStdString();
+    }
+    const QString info = Poppler("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression height("yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\"");
+    double smallest = 100;
+    for (auto it = height.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        smallest = std::min(smallest, m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    // 5.5 pt type gives words about 6 pt high; 4 pt would give under 5.
+    EXPECT_GT(smallest, 5.0);
 }
 
 TEST_F(RuFormsTest, SettingsDialogsWalkTheirFieldsWithEnterAndStoreTheirEntries)
@@ -544,7 +670,8 @@ TEST_F(RuFormsTest, TheLegalFormsAreOfferedByThePrintModeDialog)
 {
     const int key = document(3);
     for (const char* caption : {"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)",
-                                "Счет-фактура (Россия)", "Счет на оплату (Россия)"}) {
+                                "Счет-фактура (Россия)", "Универсальный передаточный документ, статус 1 (Россия)",
+                                "Универсальный передаточный документ, статус 2 (Россия)", "Счет на оплату (Россия)"}) {
         messages.shown.clear();
         pdf.clear();
         TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
@@ -554,9 +681,9 @@ TEST_F(RuFormsTest, TheLegalFormsAreOfferedByThePrintModeDialog)
             d.printButton()->click();
             return 0;
         });
-        PrintStandardForms(
-            *dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
-            {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_schetnaoplatu"});
+        PrintStandardForms(*dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
+                           {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_upd1",
+                            "TqrepIssue_ru_upd2", "TqrepIssue_ru_schetnaoplatu"});
         EXPECT_TRUE(messages.shown.isEmpty()) << caption << " " << messages.shown.value(0).text.toStdString();
         EXPECT_FALSE(PdfPages(pdf).isEmpty()) << caption;
     }

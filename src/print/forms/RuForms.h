@@ -69,7 +69,7 @@ private:
     std::vector<int> m_rowPage; // the page of each line, from the layout
 };
 
-// "Счет-фактура (Россия)", A4 landscape.
+// "Счет-фактура (Россия)", A4 landscape, in the layout in force since 01.07.2021.
 class TqrepIssue_ru_schetfactura : public TqrepIssue_ru {
 public:
     explicit TqrepIssue_ru_schetfactura(TdtmdlDataStoreProto& dm);
@@ -80,6 +80,32 @@ protected:
     std::unique_ptr<TfrmOptions_Issue_ru> SettingsDialog() override;
     bool percentSign() const override { return true; }
     void Build() override;
+
+    // The parts shared with the universal transfer document: the numbered
+    // header lines (1) to (8) from x0 on, the line table with its totals
+    // (with the goods code column "А" first when asked) and the signatures.
+    static qreal InvoiceTitleHeight();
+    void BuildInvoiceLines(band::Band& title, qreal x0, qreal width);
+    void BuildInvoiceTable(bool codeColumn);
+    void BuildInvoiceSignatures(band::Band& signs, qreal x0, qreal y, qreal width);
+};
+
+// "Универсальный передаточный документ, статус 1 (Россия)" and "..., статус
+// 2 (Россия)": the VAT invoice's lines and figures with the status box on the
+// left and the transfer part under them; it asks what the invoice asks and
+// takes the basis and the releasing person from TORG-12's entries.
+class TqrepIssue_ru_upd : public TqrepIssue_ru_schetfactura {
+public:
+    TqrepIssue_ru_upd(TdtmdlDataStoreProto& dm, int status);
+    QString className() const override;
+    QString caption() const override;
+    int status() const { return m_status; }
+
+protected:
+    void Build() override;
+
+private:
+    int m_status;
 };
 
 // "Счет на оплату (Россия)", A4 portrait; asks nothing.
