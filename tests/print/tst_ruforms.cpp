@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -595,6 +596,14 @@ TEST_F(RuFormsTest, SettingsDialogsWalkTheirFieldsWithEnterAndStoreTheirEntries)
                 // Empty cargo texts come prefilled.
                 EXPECT_EQ(d.value("qrepIssue_ru_TN_NameGruz"), "по накладной ТОРГ-12 №...");
                 EXPECT_EQ(d.value("qrepIssue_ru_TN_DocsForGruz"), "Накладная ТОРГ-12 №...");
+                // As it opens, then at the size of a small screen.
+                SaveScreenAsShown(d, QString(c.dialogClass) + "-as-shown");
+                EXPECT_LE(d.frameGeometry().height(), 700);
+                // No label is cut: each has the height its wrapped text needs.
+                for (QLabel* label : d.findChildren<QLabel*>())
+                    if (label->wordWrap()) {
+                        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                    }
                 SaveScreen(d, c.dialogClass);
             }
             // All the keys in one burst: every one lands in its own field.
