@@ -376,18 +376,24 @@ QList<PriceListRow> ReadPriceList(TdtmdlDataStoreProto& dm)
 
 PriceEntry SetEntryPrice(TdtmdlDataStoreProto& dm, const PriceEntry& entry, Money prod, const PriceRules& rules)
 {
+    // The price as the store keeps it, and the percent of that price.
     PriceEntry e = entry;
-    e.prod = prod;
-    e.perc = MarkupPercent(prod, e.uch, rules);
+    e.prod = Rounded(prod.toDouble(), rules.priceDecimals);
+    e.perc = MarkupPercent(e.prod, e.uch, rules);
     WriteEntryPrices(dm, e);
     return e;
 }
 
 PriceEntry SetEntryPercent(TdtmdlDataStoreProto& dm, const PriceEntry& entry, Money percent, const PriceRules& rules)
 {
+    // The price of the percent, rounded as the store keeps it; then the
+    // percent of that price, so that the two agree (as a recalculation
+    // leaves them). With no supplier price the percent stays as typed.
     PriceEntry e = entry;
-    e.perc = percent;
-    e.prod = PriceWithMarkup(e.uch, percent, rules);
+    e.perc = Rounded(percent.toDouble(), rules.percentDecimals);
+    e.prod = PriceWithMarkup(e.uch, e.perc, rules);
+    if (!e.uch.isZero())
+        e.perc = MarkupPercent(e.prod, e.uch, rules);
     WriteEntryPrices(dm, e);
     return e;
 }

@@ -122,7 +122,8 @@ struct PriceListRow {
 };
 QList<PriceListRow> ReadPriceList(TdtmdlDataStoreProto& dm);
 
-// A typed sale price or percent: the other follows; both written.
+// A typed sale price or percent: rounded as the store keeps it, the other
+// follows from the rounded value; both written, agreeing after rounding.
 PriceEntry SetEntryPrice(TdtmdlDataStoreProto& dm, const PriceEntry& entry, Money prod, const PriceRules& rules);
 PriceEntry SetEntryPercent(TdtmdlDataStoreProto& dm, const PriceEntry& entry, Money percent, const PriceRules& rules);
 // "Исключить"/"Добавить": 0 or 2 → 1; 1 or 3 → 0.

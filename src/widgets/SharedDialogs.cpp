@@ -197,12 +197,12 @@ TfrmInputQuery::TfrmInputQuery(QWidget* owner, const QString& caption, const QSt
     m_edit->setGeometry(unitsX(8, cs), unitsY(19, cs), unitsX(164, cs), m_edit->sizeHint().height());
     m_edit->selectAll();
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(QStringLiteral("ОК"), this);
     m_ok->setDefault(true);
     m_ok->setGeometry(unitsX(38, cs), unitsY(41, cs), unitsX(50, cs), unitsY(14, cs));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     m_cancel->setGeometry(unitsX(92, cs), unitsY(41, cs), unitsX(50, cs), unitsY(14, cs));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

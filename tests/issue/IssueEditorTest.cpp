@@ -378,6 +378,8 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
     const QStringList captions{"Расходная накладная ТОРГ-12 (Россия)",
                                "Транспортная накладная (Россия)",
                                "Счет-фактура (Россия)",
+                               "Универсальный передаточный документ, статус 1 (Россия)",
+                               "Универсальный передаточный документ, статус 2 (Россия)",
                                "Счет на оплату (Россия)",
                                "Расходная накладная (Украина)",
                                "Расходная накладная с НДС (Украина)",
@@ -399,7 +401,7 @@ TEST_F(IssueEditorTest, PrintingOffersTheRussianAndUkrainianLegalForms)
     settle();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
     EXPECT_EQ(printed,
-              (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura",
-                           "TqrepIssue_ru_schetnaoplatu", "TqrepIssue_ua", "TqrepIssueNDS_ua", "TqrepIssue_ua_TTN",
-                           "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"}));
+              (QStringList{"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_upd1",
+                           "TqrepIssue_ru_upd2", "TqrepIssue_ru_schetnaoplatu", "TqrepIssue_ua", "TqrepIssueNDS_ua",
+                           "TqrepIssue_ua_TTN", "TqrepIssue_ua_schetfactura", "TqrepIssue_ua_TAX"}));
 }

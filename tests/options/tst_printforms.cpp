@@ -17,7 +17,7 @@ namespace {
 TEST(PrintFormTableTest, HasTheFixedRowsInOrder)
 {
     const QList<PrintFormRow>& t = PrintFormTable();
-    ASSERT_EQ(t.size(), 37);
+    ASSERT_EQ(t.size(), 39);
     QList<int> sections;
     for (int i = 0; i < t.size(); ++i) {
         if (t[i].isSection()) {
@@ -29,7 +29,7 @@ TEST(PrintFormTableTest, HasTheFixedRowsInOrder)
             EXPECT_FALSE(t[i].reportClass.isEmpty());
         }
     }
-    EXPECT_EQ(sections, (QList<int>{0, 3, 15, 19, 23, 26, 28, 30, 33, 35}));
+    EXPECT_EQ(sections, (QList<int>{0, 3, 17, 21, 25, 28, 30, 32, 35, 37}));
 
     struct Row {
         int index;
@@ -42,18 +42,18 @@ TEST(PrintFormTableTest, HasTheFixedRowsInOrder)
         {1, "Приходная накладная", "TfrmDocOperDetailIncome", "TqrepIncome"},
         {2, "Ценники", "TfrmDocOperDetailIncome", "TqrepIncome2"},
         {6, "Расходная накладная ТОРГ-12 (Россия)", "TfrmDocOperDetailIssue", "TqrepIssue_ru_torg12"},
-        {12, "Расходная товарно-транспортная накладная (Украина)", "TfrmDocOperDetailIssue", "TqrepIssue_ua_TTN"},
-        {14, "Налоговая накладная (Украина)", "TfrmDocOperDetailIssue", "TqrepIssue_ua_TAX"},
-        {17, "Товарный чек для принтера чеков", "TfrmDocOperDetailCheque", "TqrepCashier_ru_76"},
-        {19, "Окно кассира", "", ""},
-        {22, "Товарный чек (Украина)", "TfrmIssueOperCashier", "TqrepCashier_ua"},
-        {25, "Печать карточки", "TfrmKartBrowser2", "TqrepKartHistory"},
-        {27, "Заказ", "TfrmDemandPane", "TqrepDemand"},
-        {29, "Заявка", "TfrmDocOrder", "TqrepOrder"},
-        {31, "Списание сырья на производство", "TfrmDocProduced", "TqrepProduction_WriteOffOfGoods"},
-        {32, "Произведено", "TfrmDocProduced", "TqrepProduction_AdmissionAfter"},
-        {34, "Ценники", "TfrmVocsTvr", "TqrepIncome2"},
-        {36, "Список товара для переучета", "TfrmDocInventory", "TqrepInventoryList"},
+        {14, "Расходная товарно-транспортная накладная (Украина)", "TfrmDocOperDetailIssue", "TqrepIssue_ua_TTN"},
+        {16, "Налоговая накладная (Украина)", "TfrmDocOperDetailIssue", "TqrepIssue_ua_TAX"},
+        {19, "Товарный чек для принтера чеков", "TfrmDocOperDetailCheque", "TqrepCashier_ru_76"},
+        {21, "Окно кассира", "", ""},
+        {24, "Товарный чек (Украина)", "TfrmIssueOperCashier", "TqrepCashier_ua"},
+        {27, "Печать карточки", "TfrmKartBrowser2", "TqrepKartHistory"},
+        {29, "Заказ", "TfrmDemandPane", "TqrepDemand"},
+        {31, "Заявка", "TfrmDocOrder", "TqrepOrder"},
+        {33, "Списание сырья на производство", "TfrmDocProduced", "TqrepProduction_WriteOffOfGoods"},
+        {34, "Произведено", "TfrmDocProduced", "TqrepProduction_AdmissionAfter"},
+        {36, "Ценники", "TfrmVocsTvr", "TqrepIncome2"},
+        {38, "Список товара для переучета", "TfrmDocInventory", "TqrepInventoryList"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -90,19 +90,21 @@ TEST_F(PrintFormsTest, EnabledFormsOfAnEditorInTableOrder)
         EXPECT_EQ(EnabledPrintForms(o, c.editor), c.captions);
         EXPECT_EQ(EnabledPrintFormCount(o, c.editor), c.captions.size());
     }
-    EXPECT_EQ(EnabledPrintFormCount(o, "TfrmDocOperDetailIssue"), 11);
+    EXPECT_EQ(EnabledPrintFormCount(o, "TfrmDocOperDetailIssue"), 13);
     EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 0), "TqrepIssue");
-    EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 10), "TqrepIssue_ua_TAX");
-    EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 11), "");
+    EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 5), "TqrepIssue_ru_upd1");
+    EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 6), "TqrepIssue_ru_upd2");
+    EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 12), "TqrepIssue_ua_TAX");
+    EXPECT_EQ(EnabledPrintFormClass(o, "TfrmDocOperDetailIssue", 13), "");
 
     // Switching some off moves the later ones up.
     switchForm("TfrmDocOperDetailIssue", "TqrepIssue", false);
     switchForm("TfrmDocOperDetailIssue", "TqrepIssue_ru_torg12", false);
     QStringList list{"stale"};
     EnabledPrintForms("TfrmDocOperDetailIssue", list); // global data module
-    EXPECT_EQ(list.size(), 9);
+    EXPECT_EQ(list.size(), 11);
     EXPECT_EQ(list.first(), QStringLiteral("Расходная накладная с НДС"));
-    EXPECT_EQ(EnabledPrintFormCount("TfrmDocOperDetailIssue"), 9);
+    EXPECT_EQ(EnabledPrintFormCount("TfrmDocOperDetailIssue"), 11);
     EXPECT_EQ(EnabledPrintFormClass("TfrmDocOperDetailIssue", 0), "TqrepIssueNDS");
     EXPECT_EQ(EnabledPrintFormClass("TfrmDocOperDetailIssue", 1), "TqrepIssue_ru_TN");
 }
@@ -138,13 +140,13 @@ TEST_F(PrintFormsTest, DialogShowsEveryRowAndWritesTheTicks)
         EXPECT_EQ(item->text(), t[i].caption);
         EXPECT_EQ(bool(item->flags() & Qt::ItemIsUserCheckable), !t[i].isSection());
         if (!t[i].isSection()) {
-            EXPECT_EQ(item->checkState(), i == 29 ? Qt::Unchecked : Qt::Checked);
+            EXPECT_EQ(item->checkState(), i == 31 ? Qt::Unchecked : Qt::Checked);
         }
     }
 
-    dialog.item(29)->setCheckState(Qt::Checked); // Заявка
+    dialog.item(31)->setCheckState(Qt::Checked); // Заявка
     dialog.item(1)->setCheckState(Qt::Unchecked); // Приходная накладная
-    dialog.item(36)->setCheckState(Qt::Unchecked); // Список товара для переучета
+    dialog.item(38)->setCheckState(Qt::Unchecked); // Список товара для переучета
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -160,7 +162,7 @@ TEST_F(PrintFormsTest, DialogShowsEveryRowAndWritesTheTicks)
     int switches = 0;
     for (const PrintFormRow& row : t)
         switches += row.isSection() ? 0 : isStored(row.optionName());
-    EXPECT_EQ(switches, 27);
+    EXPECT_EQ(switches, 29);
 }
 
 } // namespace

@@ -118,7 +118,9 @@ TEST_F(PrintFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
                 if (c.total) {
                     EXPECT_EQ(page.contains(c.total), p + 1 == pages.size()) << p;
                 }
-                EXPECT_TRUE(page.contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
+                const QString pageNumber = QString(c.reportClass).endsWith("_ua") ? QStringLiteral("Сторінка %1 з %2")
+                                                                                  : QStringLiteral("Страница %1 из %2");
+                EXPECT_TRUE(page.contains(pageNumber.arg(p + 1).arg(pages.size()))) << p;
                 // Each line whole on one text line: its number, then its goods.
                 static const QRegularExpression line("(?:^|\\s)(\\d+)\\s+Товар (\\d{3})");
                 for (auto it = line.globalMatch(page); it.hasNext();) {

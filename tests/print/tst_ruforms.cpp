@@ -16,12 +16,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -116,36 +119,52 @@ QString Flat(const QStringList& pages)
 
 } // namespace
 
-TEST(RuLineVatTest, TheTwoPrintedPartsAddUpToTheAmountWithTax)
+TEST(SplitVatTest, TheDocumentsRoundingIsSharedOutOverItsLines)
 {
     const struct {
-        const char* gross;
+        QStringList amounts;
         double rate;
-        bool percent;
-        const char* net;
-        const char* vat;
-        const char* rateText;
+        QStringList nets; // of the lines
+        const char* net; // of the document
     } cases[] = {
-        {"118", 0.18, false, "100,00", "18,00", "18"}, {"10", 0.18, false, "8,47", "1,53", "18"}, // net 8,4746
-        {"10", 0.18, true, "8,47", "1,53", "18 %"},    {"20", 0.18, false, "16,95", "3,05", "18"}, // net 16,9492
-        {"30", 0.2, true, "25,00", "5,00", "20 %"},    {"0,9999", 0.2, false, "0,83", "0,17", "20"},
-        {"10", 0, false, "10,00", "0", "---"},         {"10", -0.1, true, "10,00", "0", "---"},
+        {{"118"}, 0.18, {"100"}, "100"},
+        {{"10"}, 0.18, {"8.47"}, "8.47"}, // 8,4746
+        // 30 ÷ 1,18 = 25,4237: one kopeck more than the three cut nets, to the first line.
+        {{"10", "10", "10"}, 0.18, {"8.48", "8.47", "8.47"}, "25.42"},
+        // 8,3333 + 9,9167 = 18,25: the larger part cut off goes to the second line.
+        {{"10", "11.9"}, 0.2, {"8.33", "9.92"}, "18.25"},
+        // Each amount rounded to kopecks first: 0,9999 is 1,00 and 13,3425 is 13,34.
+        {{"0.9999", "13.3425"}, 0.2, {"0.83", "11.12"}, "11.95"},
+        {{"9.99", "-9.99"}, 0.2, {"8.33", "-8.33"}, "0"},
+        {{"10", "11.9"}, 0, {"10", "11.9"}, "21.9"},
+        {{"10"}, -0.1, {"10"}, "10"},
+        {{}, 0.2, {}, "0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.gross) + " " + std::to_string(c.rate));
-        const Money gross = Money::parse(QString::fromUtf8(c.gross));
-        const TRuLineVat v = RuLineVat(gross, c.rate, c.percent);
-        EXPECT_EQ(v.netText, QString::fromUtf8(c.net));
-        EXPECT_EQ(v.vatText, QString::fromUtf8(c.vat));
-        EXPECT_EQ(v.rateText, QString::fromUtf8(c.rateText));
-        EXPECT_EQ(v.net + v.vat, gross);
-        EXPECT_EQ(v.net, Money::parse(v.netText));
+        SCOPED_TRACE(c.amounts.join(" ").toStdString() + " at " + std::to_string(c.rate));
+        std::vector<Money> amounts;
+        for (const QString& a : c.amounts)
+            amounts.push_back(Money::parse(a));
+        const TDocumentVat v = SplitVat(amounts, c.rate);
+        ASSERT_EQ(v.lines.size(), amounts.size());
+        Money net, vat, gross;
+        for (std::size_t i = 0; i < v.lines.size(); ++i) {
+            EXPECT_EQ(v.lines[i].net.toPlainText(), c.nets[int(i)]) << i;
+            EXPECT_EQ(v.lines[i].net + v.lines[i].vat, v.lines[i].gross);
+            EXPECT_EQ(v.lines[i].gross, Kopecks(amounts[i]));
+            net += v.lines[i].net;
+            vat += v.lines[i].vat;
+            gross += v.lines[i].gross;
+        }
+        EXPECT_EQ(v.net.toPlainText(), c.net);
+        EXPECT_EQ(v.net, net);
+        EXPECT_EQ(v.vat, vat);
+        EXPECT_EQ(v.gross, gross);
     }
 }
 
 TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
 {
-    // 2 × 10,00 a line: 16,95 without tax and 3,05 tax as printed.
     const struct {
         const char* reportClass;
         const char* header; // on every page that has lines
@@ -186,10 +205,11 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             std::sort(numbers.begin(), numbers.end());
             ASSERT_EQ(numbers.size(), n);
             EXPECT_EQ(numbers.last(), n);
-            // The totals add the printed parts of the lines.
+            // The totals: the document's net at 18 %, the VAT the rest.
             const QString last = Flat({pages.last()});
             const auto money = [](double v) { return QString::number(v, 'f', 2).replace('.', QLocale().decimalPoint()); };
-            const QString net = money(16.95 * n), vat = money(3.05 * n), total = money(20.0 * n);
+            const double netValue = std::round(20.0 * n / 1.18 * 100) / 100;
+            const QString net = money(netValue), vat = money(20.0 * n - netValue), total = money(20.0 * n);
             const QString& plain = last;
             if (QString(f.reportClass) != "TqrepIssue_ru_schetnaoplatu") {
                 EXPECT_TRUE(
@@ -208,18 +228,17 @@ TEST_F(RuFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
 
 TEST_F(RuFormsTest, Torg12PagesTotalTheirLinesAndCarryTheColumnHeaderTheClosingPartNone)
 {
-    // Every page but the one with the closing totals ends with "Итого" of its own lines.
+    // Every page but the one with the closing totals ends with "Итого" of its
+    // own lines (2 pieces a line; their sums are added up elsewhere).
     const auto checkPageTotals = [](const QStringList& pages) {
-        const auto money = [](double v) { return QString::number(v, 'f', 2).replace('.', QLocale().decimalPoint()); };
         int closing = 0;
         for (int p = 0; p < pages.size(); ++p) {
             const QString page = Flat({pages[p]});
             const int lines = int(page.count(QRegularExpression("Товар \\d{3}")));
-            const QString pageTotal
-                = QStringLiteral("Итого Х Х %1 Х %2 %3").arg(money(16.95 * lines), money(3.05 * lines), money(20.0 * lines));
+            const QString pageTotal = QStringLiteral("Итого %1,00 Х ").arg(2 * lines);
             if (page.contains("Всего по накладной")) {
                 ++closing;
-                EXPECT_EQ(page.count("Итого"), 1) << p;
+                EXPECT_EQ(page.count("Итого"), lines > 0 ? 1 : 0) << p;
             } else {
                 EXPECT_TRUE(page.contains(pageTotal)) << p << " " << pageTotal.toStdString() << "\n" << page.toStdString();
             }
@@ -259,13 +278,14 @@ TEST_F(RuFormsTest, Torg12PrintsPartiesVatLinesAndTheTotalInWords)
     SavePdfPicture(pdf, "TqrepIssue_ru_torg12-two-lines");
     for (const char* s :
          {"Унифицированная форма № ТОРГ-12", "0330212", "12345678", "ТОВАРНАЯ НАКЛАДНАЯ", "05.03.2024",
+          // The requisites wrap beside the code boxes.
           "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01, р/с 40702810000000000001 в ПАО Банк "
-          "г.Тверь, БИК: 042809679, корр/с 30101810000000000679",
-          "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45", "Договор 7", "Директор", "Петров П.П.",
-          "Сидоров С.С.",
+          "г.Тверь, БИК: 042809679",
+          "30101810000000000679", "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45", "Договор 7", "Директор",
+          "Петров П.П.", "Сидоров С.С.",
           // 1 × 118: 100 + 18; 1 × 10: 8,47 + 1,53.
           "Товар 001 шт 796 1,00 100,00 100,00 18 18,00 118,00", "Товар 002 ящ 1,00 8,47 8,47 18 1,53 10,00",
-          "Итого Х Х 108,47 Х 19,53 128,00", "Всего по накладной Х Х 108,47 Х 19,53 128,00", "и содержит Два",
+          "Итого 2,00 Х 108,47 Х 19,53 128,00", "Всего по накладной 2,00 Х 108,47 Х 19,53 128,00", "и содержит Два",
           "ВСЕГО К ОПЛАТЕ: 128,00 руб.", "Сто двадцать восемь руб. 00 коп."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s).simplified())) << s << "\n" << text.toStdString();
     // The buyer has no account: no bank parts, and it is the payer.
@@ -294,12 +314,12 @@ TEST_F(RuFormsTest, WithoutVatTheRateCellsKeepDashesAndTheBillSaysExempt)
     } cases[] = {
         {"0.18",
          {"Товар 001 шт 796 3,00 8,47 25,42 18 4,58 30,00"},
-         {"Товар 001 796 шт 3,00 8,47 25,42 без акциза 18 % 4,58 30,00 --- --- ---", "Всего к оплате 25,42 Х 4,58 30,00"},
+         {"1 Товар 001 796 шт 3,00 8,47 25,42 без акциза 18 % 4,58 30,00 --- --- ---", "Всего к оплате (9) 25,42 Х 4,58 30,00"},
          {"без НДС без НДС", "Товар 001 шт 3,00 8,47 25,42", "Итого без НДС 25,42", "НДС (18%) 4,58", "Итого к оплате 30,00"},
          {"НДС не облагается"}},
         {"0",
          {"Товар 001 шт 796 3,00 10,00 30,00 --- 0 30,00"},
-         {"Товар 001 796 шт 3,00 10,00 30,00 без акциза --- 0 30,00"},
+         {"1 Товар 001 796 шт 3,00 10,00 30,00 без акциза --- 0 30,00"},
          {"Итого к оплате 30,00", "НДС не облагается", "Тридцать руб. 00 коп."},
          {"без НДС", "НДС ("}},
     };
@@ -330,28 +350,111 @@ TEST_F(RuFormsTest, InvoiceAndBillPrintTheirPartyLines)
     const int key = document(2, "1", "59", "15");
     QString invoice = Flat(print("TqrepIssue_ru_schetfactura", key));
     SavePdfPicture(pdf, "TqrepIssue_ru_schetfactura-parties");
-    for (const char* s :
-         {"Приложение № 1", "от 26.12.2011 № 1137", "СЧЕТ - ФАКТУРА №15 от 05.03.2024", "(1а)", "Продавец ООО Ромашка (2)",
-          "Адрес ул. Садовая, 5 (2а)", "ИНН / КПП продавца 7701234567 / 770101001 (2б)",
-          "Грузоотправитель и его адрес ООО Ромашка, ул. Садовая, 5 (3)",
-          "Грузополучатель и его адрес ЗАО Покупатель, ул. Лесная, 7 (4)", "Покупатель ЗАО Покупатель (6)",
-          "Адрес г. Клин, ул. Мира, 1 (6а)", "ИНН / КПП покупателя 7702000000 / 770201001 (6б)",
-          "Валюта: код 643 наименование Российский рубль (7)", "Иванов И.И.", "Кузнецова К.К.", "Индивидуальный предприниматель"})
+    for (const char* s : {"Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. № 1137",
+                          "(в ред. постановления Правительства Российской Федерации от 2 апреля 2021 г. № 534)",
+                          "Счет-фактура № 15 от 05.03.2024 (1)",
+                          "Исправление № -- от -- (1а)",
+                          "Продавец: ООО Ромашка (2)",
+                          "Адрес: ул. Садовая, 5 (2а)",
+                          "ИНН/КПП продавца: 7701234567 / 770101001 (2б)",
+                          "Грузоотправитель и его адрес: ООО Ромашка, ул. Садовая, 5 (3)",
+                          "Грузополучатель и его адрес: ЗАО Покупатель, ул. Лесная, 7 (4)",
+                          "К платежно-расчетному документу №",
+                          "Документ об отгрузке № п/п 1 - 2 № 15 от 05.03.2024 (5а)",
+                          "Покупатель: ЗАО Покупатель (6)",
+                          "Адрес: г. Клин, ул. Мира, 1 (6а)",
+                          "ИНН/КПП покупателя: 7702000000 / 770201001 (6б)",
+                          "Валюта: наименование, код Российский рубль, 643 (7)",
+                          "Идентификатор государственного контракта, договора (соглашения) (при наличии): (8)",
+                          "№ п/п",
+                          "Код вида",
+                          "прослеживаемости",
+                          "1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13",
+                          "Иванов И.И.",
+                          "Кузнецова К.К.",
+                          "Индивидуальный предприниматель или иное уполномоченное лицо"})
         EXPECT_TRUE(invoice.contains(QString::fromUtf8(s))) << s << "\n" << invoice.toStdString();
 
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
     invoice = Flat(print("TqrepIssue_ru_schetfactura", key));
-    EXPECT_TRUE(invoice.contains("Адрес ул. Лесная, 7 (6а)")) << invoice.toStdString();
+    EXPECT_TRUE(invoice.contains("Адрес: ул. Лесная, 7 (6а)")) << invoice.toStdString();
     EXPECT_FALSE(invoice.contains("Иванов И.И."));
     EXPECT_FALSE(invoice.contains("Кузнецова К.К."));
 
-    const QString bill = Flat(print("TqrepIssue_ru_schetnaoplatu", key));
+    const QStringList billPages = print("TqrepIssue_ru_schetnaoplatu", key);
+    SavePdfPicture(pdf, "TqrepIssue_ru_schetnaoplatu-parties");
+    // The payee block in its lines: the caption, then the details under it.
+    for (const QString& textLine : billPages.value(0).split('\n')) {
+        if (textLine.contains("Получатель") || textLine.contains("Банк получателя")) {
+            EXPECT_FALSE(textLine.contains("ИНН") || textLine.contains("ПАО Банк")) << textLine.toStdString();
+        }
+    }
+    const QString bill = Flat(billPages);
     for (const char* s : {"ООО Ромашка", "Адрес: ул. Садовая, 5 555-01", "Образец заполнения платежного поручения",
-                          "Получатель ИНН\\КПП 7701234567\\770101001 ООО Ромашка", "Банк получателя ПАО Банк",
-                          "40702810000000000001", "БИК 042809679", "30101810000000000679", "СЧЕТ № 15 от 05.03.2024",
-                          "Заказчик: ЗАО Покупатель", "Плательщик: ЗАО Покупатель", "Всего наименований 2 на сумму 118,00",
-                          "Сто восемнадцать руб. 00 коп.", "Руководитель предприятия", "Главный бухгалтер"})
+                          "ИНН\\КПП 7701234567\\770101001 ООО Ромашка", "ПАО Банк", "40702810000000000001", "БИК 042809679",
+                          "30101810000000000679", "СЧЕТ № 15 от 05.03.2024", "Заказчик: ЗАО Покупатель",
+                          "Плательщик: ЗАО Покупатель", "Всего наименований 2 на сумму 118,00", "Сто восемнадцать руб. 00 коп.",
+                          "Руководитель предприятия", "Главный бухгалтер"})
         EXPECT_TRUE(bill.contains(QString::fromUtf8(s))) << s << "\n" << bill.toStdString();
+}
+
+TEST_F(RuFormsTest, UniversalTransferDocumentPrintsTheInvoicesFiguresWithItsStatusAndTransferPart)
+{
+    storeEntries({"qrepIssue_ru_torg12_Osnovanie=Договор 7", "qrepIssue_ru_torg12_OtpuskProizvel_Dolz1=Кладовщик",
+                  "qrepIssue_ru_torg12_Proizvel_FIO1=Сидоров С.С.", "qrepIssue_ru_schetfactura_Director_FIO=Иванов И.И."});
+    const int key = document(3, "1", "10", "21");
+    for (const int status : {1, 2}) {
+        SCOPED_TRACE(status);
+        dialogs = 0;
+        const QStringList pages = print(QStringLiteral("TqrepIssue_ru_upd%1").arg(status), key);
+        SavePdfPicture(pdf, QStringLiteral("TqrepIssue_ru_upd%1").arg(status));
+        SavePdfPicture(pdf, QStringLiteral("TqrepIssue_ru_upd%1-last").arg(status), int(pages.size()));
+        EXPECT_EQ(dialogs, 1); // the invoice's
+        ASSERT_EQ(pages.size(), 1);
+        const QString info = Poppler("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595"))) << info.toStdString();
+        const QString text = Flat(pages);
+        // Texts that may wrap in their boxes are looked for in pieces.
+        for (const QString& s : {QStringLiteral("Универсальный"),
+                                 QStringLiteral("Статус: %1").arg(status),
+                                 QStringLiteral("1 – счет-фактура и"),
+                                 QStringLiteral("2 – передаточный документ"),
+                                 QStringLiteral("Счет-фактура № 21 от 05.03.2024 (1)"),
+                                 QStringLiteral("Продавец: ООО Ромашка (2)"),
+                                 QStringLiteral("Документ об отгрузке № п/п 1 - 3 № 21 от 05.03.2024 (5а)"),
+                                 QStringLiteral("Валюта: наименование, код Российский рубль, 643 (7)"),
+                                 QStringLiteral("Код товара/"),
+                                 QStringLiteral("А 1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13"),
+                                 QStringLiteral("1 Товар 001 796 шт 1,00 8,47 8,48 без акциза 18 % 1,52 10,00"),
+                                 QStringLiteral("Всего к оплате (9) 25,42 Х 4,58 30,00"),
+                                 QStringLiteral("Документ составлен на"),
+                                 QStringLiteral("1 листе"),
+                                 QStringLiteral("Иванов И.И."),
+                                 QStringLiteral("Основание передачи (сдачи)"),
+                                 QStringLiteral("Договор 7"),
+                                 QStringLiteral("[8]"),
+                                 QStringLiteral("Данные о транспортировке и грузе [9]"),
+                                 QStringLiteral("Товар (груз) передал"),
+                                 QStringLiteral("[10]"),
+                                 QStringLiteral("Кладовщик"),
+                                 QStringLiteral("Сидоров С.С."),
+                                 QStringLiteral("Дата отгрузки, передачи (сдачи)"),
+                                 QStringLiteral("[11]"),
+                                 QStringLiteral("[12]"),
+                                 QStringLiteral("[13]"),
+                                 QStringLiteral("[14]"),
+                                 QStringLiteral("ООО Ромашка, ИНН/КПП 7701234567/770101001"),
+                                 QStringLiteral("Товар (груз) получил"),
+                                 QStringLiteral("Дата получения (приемки)"),
+                                 QStringLiteral("[15]"),
+                                 QStringLiteral("[16]"),
+                                 QStringLiteral("[17]"),
+                                 QStringLiteral("[18]"),
+                                 QStringLiteral("[19]"),
+                                 QStringLiteral("ЗАО Покупатель, ИНН/КПП 7702000000/770201001"),
+                                 QStringLiteral("М.П.")})
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    }
 }
 
 TEST_F(RuFormsTest, TransportWaybillFillsItsSectionsFromTheStoredEntries)
@@ -369,34 +472,85 @@ TEST_F(RuFormsTest, TransportWaybillFillsItsSectionsFromTheStoredEntries)
             SavePdfPicture(pdf, "TqrepIssue_ru_TN-1");
             SavePdfPicture(pdf, "TqrepIssue_ru_TN-2", 2);
         }
+        // The form of the rules of 2020, its sections in their order.
         const QString first = Flat({pages[0]}), second = Flat({pages[1]});
-        for (const char* s : {"Приложение № 4", "(в ред. постановления Правительства РФ от 30.12.2011 № 1208)",
-                              "ТРАНСПОРТНАЯ НАКЛАДНАЯ", "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01",
-                              "по накладной ТОРГ-12 №15", "Накладная ТОРГ-12 №15", "Сертификат 1", "Кладовщик, Орлов О.О.",
-                              "Шофёров Ш.Ш.", "ул. Садовая, 5 (адрес места погрузки)", "ул. Лесная, 7 (адрес места выгрузки)"})
-            EXPECT_TRUE(first.contains(QString::fromUtf8(s))) << s << "\n" << first.toStdString();
-        // The declared value in words.
+        qsizetype at = 0;
+        for (const char* s : {"Приложение № 4",
+                              "(утв. постановлением Правительства РФ от 21.12.2020 № 2200)",
+                              "Транспортная накладная",
+                              "Заказ (заявка)",
+                              "Дата 05.03.2024 № 15",
+                              "1. Грузоотправитель",
+                              "ООО Ромашка, ИНН 7701234567, КПП 770101001, ул. Садовая, 5, 555-01",
+                              "(реквизиты, позволяющие идентифицировать Грузоотправителя)",
+                              "2. Грузополучатель",
+                              "ЗАО Покупатель, ИНН 7702000000, КПП 770201001, ул. Лесная, 7, 123-45",
+                              "(реквизиты, позволяющие идентифицировать Грузополучателя)",
+                              "ул. Лесная, 7 (адрес места доставки груза)",
+                              "3. Груз",
+                              "по накладной ТОРГ-12 №15",
+                              "4. Сопроводительные документы на груз",
+                              "Накладная ТОРГ-12 №15",
+                              "Сертификат 1",
+                              "№ 15 от 05.03.2024",
+                              "5. Указания грузоотправителя по особым условиям перевозки",
+                              "6. Перевозчик",
+                              "ООО Перевозки",
+                              "Водителев В.В.",
+                              "7. Транспортное средство",
+                              "1, ГАЗель, 1,5 т",
+                              "А123ВС69"}) {
+            const qsizetype found = first.indexOf(QString::fromUtf8(s), at);
+            EXPECT_GE(found, 0) << s << "\n" << first.toStdString();
+            at = std::max(at, found);
+        }
+        // The declared value in words, in roubles.
         const QString words = n == 1 ? "Десять руб. 00 коп." : n == 30 ? "Триста руб. 00 коп." : "Три тысячи руб. 00 коп.";
-        EXPECT_TRUE(first.contains(words)) << first.toStdString();
-        // A natural person: the consignee on the first line of section 2.
-        const qsizetype section2 = first.indexOf("2. Грузополучатель");
-        EXPECT_LT(first.indexOf("ЗАО Покупатель", section2),
-                  first.indexOf("(фамилия, имя, отчество, паспортные данные", section2));
-        for (const char* s : {"10. Перевозчик", "ООО Перевозки", "Водителев В.В.", "1, ГАЗель, 1,5 т", "А123ВС69",
-                              "17. Отметки грузоотправителей, грузополучателей, перевозчиков"})
-            EXPECT_TRUE(second.contains(QString::fromUtf8(s))) << s << "\n" << second.toStdString();
+        EXPECT_TRUE(first.contains(words + " (объявленная стоимость (ценность) груза")) << first.toStdString();
+        at = 0;
+        for (const char* s : {"8. Прием груза", "ул. Садовая, 5 (адрес места погрузки)", "Кладовщик, Орлов О.О.", "Шофёров Ш.Ш.",
+                              "9. Переадресовка (при наличии)", "10. Выдача груза", "ул. Лесная, 7 (адрес места выгрузки)",
+                              "11. Отметки грузоотправителей, грузополучателей, перевозчиков", "12. Стоимость перевозки груза"}) {
+            const qsizetype found = second.indexOf(QString::fromUtf8(s), at);
+            EXPECT_GE(found, 0) << s << "\n" << second.toStdString();
+            at = std::max(at, found);
+        }
         EXPECT_FALSE(second.contains("Товар"));
+        EXPECT_FALSE(first.contains("1208"));
     }
 
-    // The option off: the consignee on the legal-person line, the stored fields empty.
+    // The option off: the stored fields empty.
     WriteStoreOption(*dm, OptionName::PrintQReportsAllowAdditionalSettings, "0");
     dialogs = 0;
     const QString off = Flat(print("TqrepIssue_ru_TN", document(1, "1", "10", "16")));
     EXPECT_EQ(dialogs, 0);
     for (const char* s : {"ТОРГ-12", "Сертификат 1", "Орлов О.О.", "ООО Перевозки", "А123ВС69"})
         EXPECT_FALSE(off.contains(s)) << s;
-    const qsizetype section2 = off.indexOf("2. Грузополучатель");
-    EXPECT_GT(off.indexOf("ЗАО Покупатель", section2), off.indexOf("(фамилия, имя, отчество, паспортные данные", section2));
+    EXPECT_TRUE(off.contains("ЗАО Покупатель, ИНН 7702000000"));
+}
+
+TEST_F(RuFormsTest, HintsOfTheTransportWaybillWrapInReadableType)
+{
+    // A hint wider than its column wraps onto more lines, in 5.5 pt, never shrunk, never cut.
+    const QStringList pages = print("TqrepIssue_ru_TN", document(1));
+    const QString second = Flat({pages.value(1)});
+    for (const char* s : {"(реквизиты, позволяющие идентифицировать экономического субъекта, составляющего первичный учетный "
+                          "документ о факте хозяйственной жизни со стороны Перевозчика)",
+                          "(предельный размер платы за проезд по платным автомобильным дорогам, за пользование платным участком "
+                          "автомобильной дороги, в рублях (при необходимости))"}) {
+        // Every word of the hint (the two columns of a page interleave their lines in the text).
+        for (const QString& word : QString::fromUtf8(s).split(' '))
+            EXPECT_TRUE(second.contains(word)) << word.toStdString() << "\n" << second.toStdString();
+    }
+    const QString info = Poppler("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression height("yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\"");
+    double smallest = 100;
+    for (auto it = height.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        smallest = std::min(smallest, m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    // 5.5 pt type gives words about 6 pt high; 4 pt would give under 5.
+    EXPECT_GT(smallest, 5.0);
 }
 
 TEST_F(RuFormsTest, SettingsDialogsWalkTheirFieldsWithEnterAndStoreTheirEntries)
@@ -442,6 +596,14 @@ TEST_F(RuFormsTest, SettingsDialogsWalkTheirFieldsWithEnterAndStoreTheirEntries)
                 // Empty cargo texts come prefilled.
                 EXPECT_EQ(d.value("qrepIssue_ru_TN_NameGruz"), "по накладной ТОРГ-12 №...");
                 EXPECT_EQ(d.value("qrepIssue_ru_TN_DocsForGruz"), "Накладная ТОРГ-12 №...");
+                // As it opens, then at the size of a small screen.
+                SaveScreenAsShown(d, QString(c.dialogClass) + "-as-shown");
+                EXPECT_LE(d.frameGeometry().height(), 700);
+                // No label is cut: each has the height its wrapped text needs.
+                for (QLabel* label : d.findChildren<QLabel*>())
+                    if (label->wordWrap()) {
+                        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                    }
                 SaveScreen(d, c.dialogClass);
             }
             // All the keys in one burst: every one lands in its own field.
@@ -517,7 +679,8 @@ TEST_F(RuFormsTest, TheLegalFormsAreOfferedByThePrintModeDialog)
 {
     const int key = document(3);
     for (const char* caption : {"Расходная накладная ТОРГ-12 (Россия)", "Транспортная накладная (Россия)",
-                                "Счет-фактура (Россия)", "Счет на оплату (Россия)"}) {
+                                "Счет-фактура (Россия)", "Универсальный передаточный документ, статус 1 (Россия)",
+                                "Универсальный передаточный документ, статус 2 (Россия)", "Счет на оплату (Россия)"}) {
         messages.shown.clear();
         pdf.clear();
         TfrmSelectPrintType::SetRunner([&](TfrmSelectPrintType& d) {
@@ -527,9 +690,9 @@ TEST_F(RuFormsTest, TheLegalFormsAreOfferedByThePrintModeDialog)
             d.printButton()->click();
             return 0;
         });
-        PrintStandardForms(
-            *dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
-            {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_schetnaoplatu"});
+        PrintStandardForms(*dm, nullptr, "TfrmDocOperDetailIssue", {key, {}},
+                           {"TqrepIssue_ru_torg12", "TqrepIssue_ru_TN", "TqrepIssue_ru_schetfactura", "TqrepIssue_ru_upd1",
+                            "TqrepIssue_ru_upd2", "TqrepIssue_ru_schetnaoplatu"});
         EXPECT_TRUE(messages.shown.isEmpty()) << caption << " " << messages.shown.value(0).text.toStdString();
         EXPECT_FALSE(PdfPages(pdf).isEmpty()) << caption;
     }

@@ -121,31 +121,6 @@ bool HasAll(const QString& text, const QStringList& parts, std::string* missing)
 
 } // namespace
 
-TEST(UaVatTest, TheFiguresOfATotal)
-{
-    const struct {
-        const char* total;
-        double rate;
-        const char* net;
-        const char* vat;
-        const char* caption;
-    } cases[] = {
-        {"120", 0.2, "100", "20", "ПДВ (20%)"},  {"120", 0, "120", "0", "ПДВ (0%)"},
-        {"30", 0.2, "25", "5", "ПДВ (20%)"},     {"20", 0.2, "16,6667", "3,3333", "ПДВ (20%)"},
-        {"118", 0.18, "100", "18", "ПДВ (18%)"}, {"100", 0.125, "88,8889", "11,1111", "ПДВ (12,5%)"},
-        {"0", 0.2, "0", "0", "ПДВ (20%)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.total) + " " + std::to_string(c.rate));
-        const TUaVat v = UaVat(Money::parse(QString::fromUtf8(c.total)), c.rate);
-        EXPECT_EQ(v.net, Money::parse(QString::fromUtf8(c.net)));
-        EXPECT_EQ(v.vat, Money::parse(QString::fromUtf8(c.vat)));
-        EXPECT_EQ(v.total, Money::parse(QString::fromUtf8(c.total)));
-        EXPECT_EQ(v.net + v.vat, v.total);
-        EXPECT_EQ(v.caption, QString::fromUtf8(c.caption));
-    }
-}
-
 TEST(UaTextsTest, SupplierDetailsPartnerLineAndTaxNumberBoxes)
 {
     const auto row = [](std::initializer_list<std::pair<const char*, const char*>> values) {
@@ -245,7 +220,8 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
                 // A page with lines has the column header; the closing part alone has none.
                 EXPECT_EQ(page.contains(f.header), page.contains(goods)) << p;
                 EXPECT_EQ(page.contains(f.title), p == 0) << p;
-                EXPECT_TRUE(page.contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages.size()))) << p;
+                EXPECT_TRUE(page.contains(QStringLiteral("Сторінка %1 з %2").arg(p + 1).arg(pages.size()))) << p;
+                EXPECT_FALSE(page.contains("Страница")) << p;
                 for (auto it = goods.globalMatch(page); it.hasNext();)
                     numbers << it.next().captured(1).toInt();
             }
@@ -258,8 +234,8 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
             const QString first = Flat({pages.first()}), last = Flat({pages.last()});
             const QString T = Money2(20.0 * n), net = Money2(20.0 * n / 1.2), vat = Money2(20.0 * n - 20.0 * n / 1.2);
             const QString words = n == 1 ? "Двадцять гривень 00 копійок"
-                : n == 30                ? "Шістьсот гривень 00 копійок"
-                                         : "Шість тисяч грн. 00 копійок";
+                : n == 30                ? "Шістсот гривень 00 копійок"
+                                         : "Шість тисяч гривень 00 копійок";
             std::string missing;
             const QString reportClass = f.reportClass;
             if (reportClass == "TqrepIssue_ua") {
@@ -276,11 +252,10 @@ TEST_F(UaFormsTest, EveryFormOnOneThirtyAndThreeHundredLines)
                     << missing;
             } else if (reportClass == "TqrepIssue_ua_TAX") {
                 EXPECT_TRUE(HasAll(first, {"I 05.03.2024 Товар 001 8471001 шт 2,00 8,33 16,67 16,67"}, &missing)) << missing;
-                // The VAT against the stored total: 20 × n less the sum of the printed lines' net values.
-                const QString basic = Money2(16.6667 * n), tax = Money2(20.0 * n - 16.6667 * n);
+                // The document's net and VAT, as on the other forms.
                 EXPECT_TRUE(HasAll(last,
-                                   {"Всього по розділу 1 " + basic + " " + basic, "II Зворотня (заставня) тара",
-                                    "III Податок на додану вартість " + tax + " " + tax, "IV Загальна сума з ПДВ " + T + " " + T},
+                                   {"Всього по розділу 1 " + net + " " + net, "II Зворотня (заставня) тара",
+                                    "III Податок на додану вартість " + vat + " " + vat, "IV Загальна сума з ПДВ " + T + " " + T},
                                    &missing))
                     << missing;
             } else {
@@ -435,14 +410,14 @@ TEST_F(UaFormsTest, VatFiguresAndTheExemptWordingAtTwentyPercentAndAtNone)
     }
 }
 
-TEST_F(UaFormsTest, TheTaxInvoiceTakesItsVatAgainstTheStoredTotal)
+TEST_F(UaFormsTest, TheTaxInvoiceTakesItsVatFromItsLinesAsTheOtherFormsDo)
 {
-    // The lines sum to 120,00 but the document keeps 126,00.
+    // The lines sum to 120,00 whatever total the document keeps.
     const int key = document(2, "1", "60", "126");
     const QString tax = Flat(print("TqrepIssue_ua_TAX", key));
     std::string missing;
     EXPECT_TRUE(HasAll(
-        tax, {"Всього по розділу 1 100,00 100,00", "Податок на додану вартість 26,00 26,00", "Загальна сума з ПДВ 126,00 126,00"},
+        tax, {"Всього по розділу 1 100,00 100,00", "Податок на додану вартість 20,00 20,00", "Загальна сума з ПДВ 120,00 120,00"},
         &missing))
         << missing;
     // An owner without a tax number: only "0" in the last box.

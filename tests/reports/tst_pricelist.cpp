@@ -1,4 +1,5 @@
 #include "support/KeyInput.h"
+#include "support/PdfText.h"
 #include "support/Screens.h"
 #include "support/StoreTest.h"
 
@@ -11,6 +12,7 @@
 #include "db/fb/Transaction.h"
 #include "options/StoreOptions.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
+#include "reportgrid/view/DingerPrint.h"
 #include "trade/PriceList.h"
 #include "widgets/DBGrid.h"
 
@@ -19,6 +21,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using trade::PriceEntry;
 using trade::PriceRules;
@@ -261,6 +266,16 @@ TEST_F(PriceListTest, WindowEditsMarksAndLinks)
     window->TypeInto(juice, "COL_PRICE", "15");
     EXPECT_EQ(grid.GetCellNumber(4, juice), M("50"));
     EXPECT_EQ(entries()[0], "1|15|5|10|50|2|0|");
+    // A price of more decimals than the store keeps: kept and shown rounded, with the percent of the rounded price;
+    // a percent whose price rounds: the percent of the rounded price.
+    for (const auto& [column, typed] : {std::pair{"COL_PRICE", "13,337"}, std::pair{"COL_PERC", "33,37"}}) {
+        SCOPED_TRACE(typed);
+        window->TypeInto(juice, column, typed);
+        EXPECT_EQ(entries()[0], "1|13.34|5|10|33.4|2|0|");
+        EXPECT_EQ(grid.GetCellNumber(1, juice), M("13.34"));
+        EXPECT_EQ(grid.GetCellNumber(4, juice), M("33.4"));
+    }
+    window->TypeInto(juice, "COL_PRICE", "15");
     window->TypeInto(juice, "COL_PRICE", "пятнадцать");
     EXPECT_EQ(messages.texts().last(), "Число неправильно введено!");
 
@@ -328,4 +343,37 @@ TEST_F(PriceListTest, PricesTypedInOneBurstLandInTheirCellsAlsoAfterARefusal)
     EXPECT_EQ(grid.GetCellNumber(1, 1), M("13"));
     EXPECT_EQ(entries()[0], "1|13|5|10|30|2|0|");
     delete window;
+}
+
+TEST_F(PriceListTest, PrintedPriceListWrapsLongNamesOntoMoreLines)
+{
+    const QString longName = "Сок яблочный осветлённый восстановленный, с мякотью, в картонной упаковке с крышкой, для "
+                             "детского питания с шести месяцев";
+    store.exec(QStringLiteral("UPDATE TVR SET LNAM='%1' WHERE PRKEY=1").arg(longName));
+    trade::RecalculatePriceList(*dm, QString(), Clock::now());
+    auto* window = new TfrmCombinePriceList(*dm);
+    window->Open();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("prices.pdf");
+    SetPdfFileNameAsker([&](QWidget*) { return pdf; });
+    TfrmDingerReportSettings::SetRunner([](TfrmDingerReportSettings& d) { d.pdfButton()->click(); });
+    window->Print();
+    SetPdfFileNameAsker({});
+    TfrmDingerReportSettings::SetRunner({});
+    ASSERT_TRUE(QFile::exists(pdf));
+    SavePdfPicture(pdf, "price-list-printed");
+    // Every word of the name is on paper inside its column, left of the prices (a clipped word would run past it).
+    const QString boxes = Poppler("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+    std::map<QString, std::pair<double, double>> at;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        at[m.captured(3)] = {m.captured(1).toDouble(), m.captured(2).toDouble()};
+    }
+    ASSERT_TRUE(at.count("Цена")) << boxes.toStdString();
+    const double priceColumn = at["Цена"].first;
+    for (const QString& w : (longName + ", л").split(' ')) {
+        ASSERT_TRUE(at.count(w)) << w.toStdString();
+        EXPECT_LT(at[w].second, priceColumn) << w.toStdString();
+    }
 }

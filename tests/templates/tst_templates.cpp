@@ -312,6 +312,82 @@ TEST_F(TemplatesTest, NoProgramKindIsRefused)
     }
 }
 
+TEST_F(TemplatesTest, WithoutAPrinterTheFilledDocumentStaysAndTheUserIsTold)
+{
+    // LibreOffice asked to print with no printer ends well and prints nothing.
+    templates::SetOfficeProgramLookup([] { return QStringLiteral("/bin/true"); });
+    templates::SetPrinterLookup([] { return false; });
+    auto ctl = controller(GoodsTemplate("docx"), "docx", document(1, 1));
+    ctl->printFlag = true;
+    QString message;
+    try {
+        ctl->PrintTemplate();
+    } catch (const UserError& e) {
+        message = e.message();
+    }
+    templates::SetPrinterLookup({});
+    EXPECT_EQ(message, TemplateMsg::NoPrinter.arg(QDir::toNativeSeparators(ctl->filledFile())));
+    EXPECT_TRUE(message.startsWith("Документ не напечатан: принтер не найден.")) << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ctl->filledFile())) << ctl->filledFile().toStdString();
+    QFile f(ctl->filledFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Read(f.readAll(), "docx").markersLeft().isEmpty());
+}
+
+TEST_F(TemplatesTest, AFilledWordDocumentLeavesTheTemplatesMacrosBehind)
+{
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                            "<w:p><w:r><w:t>&lt;NUM&gt;</w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray docm = templates::WritePackage(
+        {{QStringLiteral("[Content_Types].xml"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+          "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.ms-word.document.macroEnabled.main+xml\"/>"
+          "<Override PartName=\"/word/vbaData.xml\" ContentType=\"application/vnd.ms-word.vbaData+xml\"/></Types>",
+          false},
+         {QStringLiteral("_rels/.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+          "Target=\"word/document.xml\"/></Relationships>",
+          false},
+         {QStringLiteral("word/document.xml"), body, false},
+         {QStringLiteral("word/_rels/document.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId9\" "
+          "Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" Target=\"vbaProject.bin\"/>"
+          "</Relationships>",
+          false},
+         {QStringLiteral("word/vbaProject.bin"), QByteArray("\xd0\xcf\x11\xe0 macro project", 20), false},
+         {QStringLiteral("word/_rels/vbaProject.bin.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.microsoft.com/office/2006/relationships/wordVbaData\" Target=\"vbaData.xml\"/>"
+          "</Relationships>",
+          false},
+         {QStringLiteral("word/vbaData.xml"), "<?xml version=\"1.0\"?><wne:vbaSuppData xmlns:wne=\"urn:x\"/>", false}});
+    auto ctl = controller(docm, "docx", document(1, 1));
+    ctl->printFlag = false;
+    ctl->PrintTemplate();
+    QFile f(ctl->filledFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray filled = f.readAll();
+    QStringList names;
+    QByteArray all;
+    for (const templates::PackageEntry& e : templates::ReadPackage(filled, "Word")) {
+        names << e.name;
+        all += e.data;
+    }
+    EXPECT_EQ(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels"}));
+    EXPECT_FALSE(all.toLower().contains("vba")) << all.toStdString();
+    EXPECT_FALSE(all.contains("macroEnabled"));
+    EXPECT_TRUE(all.contains("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"));
+    EXPECT_TRUE(Read(filled, "docx").text().contains(QStringLiteral("N%1").arg(ctl->documentKey)));
+}
+
 QByteArray Package(const QList<templates::PackageEntry>& entries)
 {
     return templates::WritePackage(entries);

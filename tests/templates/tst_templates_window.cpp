@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QPixmap>
 #include <QTableWidget>
@@ -161,7 +162,8 @@ TEST_F(ChooserTest, RefusedFilesAndNamesLeaveTheListAsItWas)
     };
     const Case cases[] = {
         {"шаблон.docx", Docx(WordP("x")), nullptr, TemplateMsg::WrongProgramFile.arg("шаблон.docx", ".odt")},
-        {"большой.odt", QByteArray(32 * 1024 * 1024 + 1, 'x'), nullptr, TemplateMsg::TooLarge.arg(32)},
+        {"большой.odt", QByteArray(50 * 1024 * 1024, 'x'), nullptr,
+         "Файл печатной формы слишком велик (больше 32 МБ). Печатная форма не добавлена."},
         {"пустое имя.odt", Odt(WriterP("x")), "   ", TemplateMsg::NameEmpty},
         {"длинное.odt", Odt(WriterP("x")), "", TemplateMsg::NameTooLong},
     };
@@ -174,6 +176,7 @@ TEST_F(ChooserTest, RefusedFilesAndNamesLeaveTheListAsItWas)
         f.actCreate->trigger();
         ASSERT_FALSE(messages.shown.isEmpty());
         EXPECT_TRUE(messages.shown.last().text.contains(c.message)) << messages.shown.last().text.toStdString();
+        EXPECT_FALSE(messages.shown.last().text.contains("Печать")) << messages.shown.last().text.toStdString();
     }
     EXPECT_EQ(Names(f), before);
 }
@@ -372,6 +375,35 @@ TEST_F(EditorPrintTest, TheEditorsPrintCommandOpensTheChooserAndFillsTheChosenTe
             if (row.contains("Молоко 2,5%") || row.contains("Кефир"))
                 lines << row;
     EXPECT_EQ(lines.size(), 2) << doc.tables.first().join('\n').toStdString();
+}
+
+TEST_F(EditorPrintTest, APrintWithoutAPrinterIsSaidAndTheEditorStaysOpen)
+{
+    // LibreOffice asked to print with no printer ends well and prints nothing.
+    templates::SetOfficeProgramLookup([] { return QStringLiteral("/bin/true"); });
+    templates::SetPrinterLookup([] { return false; });
+    TfrmMain& main = open();
+    ASSERT_TRUE(OpenDocEditor("TfrmDocOperDetailIncome", &main, std::make_unique<TDocInfo>(TDocInfo{TDocInfo::Existing, 1001})));
+    QPointer<TfrmDoc> editor;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* doc = qobject_cast<TfrmDoc*>(w); doc && doc->isVisible())
+            editor = doc;
+    ASSERT_TRUE(editor);
+    TfrmSelectPrintForm::SetRunner([](TfrmSelectPrintForm& chooser) {
+        chooser.actPrint->trigger();
+        return chooser.result();
+    });
+    messages.shown.clear();
+    editor->actPrint->trigger();
+    templates::SetPrinterLookup({});
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_FALSE(messages.shown.isEmpty());
+    const QString said = messages.shown.last().text;
+    EXPECT_TRUE(said.startsWith("Документ не напечатан: принтер не найден.")) << said.toStdString();
+    const QString file = said.section('"', 1, 1);
+    EXPECT_TRUE(QFileInfo::exists(file)) << said.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // The goods catalog's price tags through a template of kind 14: the marked

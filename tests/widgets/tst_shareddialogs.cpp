@@ -253,8 +253,8 @@ TEST(InputQueryDialog, HoldsTheValueSelectedWithinTheLengthLimit)
     EXPECT_EQ(dialog.edit()->selectedText(), QString("начало"));
     EXPECT_EQ(dialog.edit()->maxLength(), 255);
     EXPECT_TRUE(dialog.okButton()->isDefault());
-    EXPECT_EQ(dialog.okButton()->text(), QString("OK"));
-    EXPECT_EQ(dialog.cancelButton()->text(), QString("Cancel"));
+    EXPECT_EQ(dialog.okButton()->text(), QString("ОК"));
+    EXPECT_EQ(dialog.cancelButton()->text(), QString("Отмена"));
 }
 
 TEST(InputQueryDialog, IsMeasuredInAverageCharacterUnits)

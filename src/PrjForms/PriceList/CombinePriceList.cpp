@@ -434,6 +434,8 @@ void TfrmCombinePriceList::buildOutputGrid(TDingerDataIntermediate& out) const
     for (const trade::PriceListRow& r : m_rows) {
         const int row = layout.NewRow();
         layout.Text(name, row, r.name);
+        // A long name wraps onto more lines of its row on paper.
+        out.SetCellWordWrap(name, row, true);
         layout.Number(price, row, r.entry.prod);
         layout.Number(stock, row, r.entry.quantity);
     }

@@ -77,7 +77,8 @@ struct Report::Pass {
     QPainter* painter;
     qreal pxPerMm;
     qreal pageHeight; // mm of the printable area
-    qreal footerHeight = 0;
+    qreal footerHeight = 0; // the page footers at the bottom
+    qreal followingHeight = 0; // the page footers under the last detail
     qreal y = 0;
     qreal columnTop = 0;
     qreal lowest = 0; // the lowest bottom of the detail columns of this page
@@ -99,6 +100,9 @@ struct Report::Pass {
         QString text = f.value ? f.value() : QString();
         if (f.onPrint)
             text = f.onPrint(text);
+        // A carriage return, alone or before a line feed, breaks the line as a line feed does.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
         return text;
     }
 
@@ -198,11 +202,17 @@ struct Report::Pass {
         for (const Band& b : r.m_bands) {
             if (b.kind() != Kind::PageFooter || !wanted(b))
                 continue;
-            paintBand(b, 0, pageHeight - footerHeight, footerHeight, r.pageWidth());
+            if (b.followsDetails)
+                paintBand(b, 0, lowest, b.height, r.pageWidth());
+            else
+                paintBand(b, 0, pageHeight - footerHeight, footerHeight, r.pageWidth());
         }
     }
 
-    qreal bottom() const { return pageHeight - footerHeight; }
+    // The lowest place for details, and for the closing bands (which take
+    // the place of the footers under the details).
+    qreal bottom() const { return pageHeight - footerHeight - followingHeight; }
+    qreal closingBottom() const { return pageHeight - footerHeight; }
 
     // A detail band with its children: kept together in one column.
     void placeDetail(const Band& b)
@@ -227,6 +237,8 @@ struct Report::Pass {
                 beginPage();
             }
         }
+        if (r.detailPlaced)
+            r.detailPlaced(r.m_line - 1);
         for (const auto& [band, h] : chain) {
             paintBand(*band, columnX(), y, h, w);
             y += h;
@@ -240,7 +252,7 @@ struct Report::Pass {
         const qreal h = heightOf(b, r.pageWidth());
         column = 0;
         y = lowest;
-        if (y + h > bottom() + 0.01) {
+        if (y + h > closingBottom() + 0.01) {
             endPage();
             beginPage();
             y = lowest;
@@ -253,8 +265,10 @@ struct Report::Pass {
     void run()
     {
         for (const Band& b : r.m_bands)
-            if (b.kind() == Kind::PageFooter)
-                footerHeight = std::max(footerHeight, b.height);
+            if (b.kind() == Kind::PageFooter) {
+                qreal& h = b.followsDetails ? followingHeight : footerHeight;
+                h = std::max(h, b.height);
+            }
         r.m_page = 0;
         r.m_line = 0;
         beginPage();
@@ -283,10 +297,13 @@ struct Report::Pass {
         qreal closingHeight = 0;
         for (const Band* b : closing)
             closingHeight += heightOf(*b, r.pageWidth());
-        if (!closing.empty() && lowest + closingHeight > bottom() + 0.01 && lowest > columnTop + 0.01) {
+        if (!closing.empty() && lowest + closingHeight > closingBottom() + 0.01 && lowest > columnTop + 0.01) {
             endPage();
             beginPage();
+            // Asked again on the page that takes them: a band may belong only to a page with lines.
+            std::erase_if(closing, [this](const Band* b) { return !wanted(*b); });
         }
+        r.m_closingPage = r.m_page;
         for (const Band* b : closing)
             placeWide(*b);
         endPage();

@@ -85,6 +85,9 @@ public:
     // Runs before the band prints; false leaves the band out (with its child).
     std::function<bool()> beforePrint;
     Band* child = nullptr;
+    // A page footer painted right under the page's last detail, not at the
+    // bottom of the page (its height is kept free on every page all the same).
+    bool followsDetails = false;
 
     Field& text(const QRectF& rect, const QString& text);
     Field& field(const QRectF& rect, std::function<QString()> value);
@@ -118,6 +121,9 @@ public:
     // its pages, then to paint them).
     std::function<void()> beforeRun;
     std::function<void(int percent)> progress;
+    // Runs in both passes once a row's detail band has its place, with
+    // pageNumber() the page it is on.
+    std::function<void(int row)> detailPlaced;
 
     Band& addBand(Kind kind, qreal height);
     Band& addChild(Band& parent, qreal height);
@@ -130,6 +136,9 @@ public:
     QDateTime printTime() const { return m_printTime; }
     int pageNumber() const { return m_page; }
     int pageCount() const { return m_pageCount; }
+    // The page the closing bands (group footer, summary) begin on; known
+    // while the pages are painted, as their number is.
+    int closingPage() const { return m_closingPage; }
     void setPrintTime(const QDateTime& time) { m_printTime = time; }
 
     // Printable width of the page, and of one detail column, in mm.
@@ -153,6 +162,7 @@ private:
     int m_count = 0;
     int m_page = 0;
     int m_pageCount = 0;
+    int m_closingPage = 0;
     QDateTime m_printTime;
 };
 

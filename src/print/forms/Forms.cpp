@@ -144,21 +144,20 @@ void TqrepIssue::Build()
 void TqrepIssueNDS::Build()
 {
     BuildHeader();
-    AddLineTable(
-        GoodsColumns(QStringLiteral("Наименование"),
-                     {{QStringLiteral("Цена без НДС"), 24, [this] { return prod(NetOfVat(line().PROD, ndsRate())); }},
-                      {QStringLiteral("Сумма без НДС"), 26, [this] { return sum(NetOfVat(line().SProd, ndsRate())); }}}));
+    AddLineTable(GoodsColumns(QStringLiteral("Наименование"),
+                              {{QStringLiteral("Цена без НДС"), 24, [this] { return prod(NetOfVat(line().PROD, ndsRate())); }},
+                               {QStringLiteral("Сумма без НДС"), 26, [this] { return sum(lineVat().net); }}}));
     const qreal x = m_columnLeft[4], w = m_columnWidth[4];
-    AddTotals(QStringLiteral("Итого без НДС"), {{4, [this] { return prod(NetOfVat(linesTotal(), ndsRate())); }}});
+    AddTotals(QStringLiteral("Итого без НДС"), {{4, [this] { return prod(documentVat().net); }}});
     band::Band& vat = m_report.addBand(Kind::Summary, 6);
     vat.field(QRectF(0, 0, x - 1, 6), [this] { return QStringLiteral("НДС (") + VatRateText(ndsRate()) + QStringLiteral("%)"); })
         .align(Qt::AlignRight | Qt::AlignVCenter)
         .strong();
-    vat.field(QRectF(x, 0, w, 6), [this] { return prod(VatOf(linesTotal(), ndsRate())); })
+    vat.field(QRectF(x, 0, w, 6), [this] { return prod(documentVat().vat); })
         .boxed()
         .align(Qt::AlignRight | Qt::AlignVCenter)
         .strong();
-    AddTotals(QStringLiteral("Итого с НДС"), {{4, [this] { return prod(linesTotal()); }}});
+    AddTotals(QStringLiteral("Итого с НДС"), {{4, [this] { return prod(documentVat().gross); }}});
     BuildSignatures();
     AddPageNumbers();
 }
@@ -336,17 +335,17 @@ void TqrepCashier_ru::Build()
                   {ua ? QStringLiteral("Сума") : QStringLiteral("Сумма"), 26, [this] { return sum(line().SProd); }}});
     AddTotals(ua ? QStringLiteral("Всього") : QStringLiteral("Всего"), {{4, [this] { return prod(linesTotal()); }}});
     AddTotals(ua ? QStringLiteral("В т.ч. ПДВ") : QStringLiteral("В т.ч. НДС"),
-              {{4, [this] { return prod(VatOf(linesTotal(), ndsRate())); }}});
+              {{4, [this] { return prod(documentVat().vat); }}});
     band::Band& words = m_report.addBand(Kind::Summary, 20);
     words.text(QRectF(0, 2, 32, 5), ua ? QStringLiteral("Сума прописом") : QStringLiteral("Сумма прописью"))
         .strong()
         .align(Qt::AlignLeft | Qt::AlignTop);
-    words.field(QRectF(32, 2, 158, 5), [this, ua] { return TotalInWords(linesTotal(), currency(), ua); })
+    words.field(QRectF(32, 2, 158, 5), [this, ua] { return TotalInWords(linesTotal(), ua); })
         .stretching()
         .align(Qt::AlignLeft | Qt::AlignTop);
     words.text(QRectF(100, 12, 20, 5), ua ? QStringLiteral("Підпис") : QStringLiteral("Подпись"));
     words.line(17, 120, 190);
-    AddPageNumbers();
+    AddPageNumbers(ua);
 }
 
 // --- Receipt printer -----------------------------------------------------
@@ -470,6 +469,10 @@ std::unique_ptr<TqrepOper> CreateDocumentForm(const QString& reportClass, Tdtmdl
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_torg12>(d); }},
         {"TqrepIssue_ru_schetfactura",
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetfactura>(d); }},
+        {"TqrepIssue_ru_upd1",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_upd>(d, 1); }},
+        {"TqrepIssue_ru_upd2",
+         [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_upd>(d, 2); }},
         {"TqrepIssue_ru_schetnaoplatu",
          [](TdtmdlDataStoreProto& d) -> std::unique_ptr<TqrepOper> { return std::make_unique<TqrepIssue_ru_schetnaoplatu>(d); }},
         {"TqrepIssue_ru_TN",

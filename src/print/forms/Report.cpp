@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -69,12 +70,11 @@ void TqrepReport::ensureBuilt()
     Build();
 }
 
-void TqrepReport::AddPageNumbers()
+void TqrepReport::AddPageNumbers(bool ukrainian)
 {
+    const QString text = ukrainian ? QStringLiteral("Сторінка %1 з %2") : QStringLiteral("Страница %1 из %2");
     band::Band& footer = m_report.addBand(band::Kind::PageFooter, 6);
-    footer
-        .field(QRectF(0, 1, 0, 5),
-               [this] { return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount()); })
+    footer.field(QRectF(0, 1, 0, 5), [this, text] { return text.arg(m_report.pageNumber()).arg(m_report.pageCount()); })
         .align(Qt::AlignRight | Qt::AlignBottom)
         .size(7);
 }
@@ -168,8 +168,14 @@ Money TqrepOper::linesTotal(Money TOperLine::*column) const
 {
     Money total;
     for (const TOperLine& l : m_lines)
-        total += l.*column;
+        total += Kopecks(l.*column);
     return total;
+}
+
+const TVatLine& TqrepOper::lineVat() const
+{
+    static const TVatLine empty;
+    return m_row >= 0 && m_row < int(m_vat.lines.size()) ? m_vat.lines[std::size_t(m_row)] : empty;
 }
 
 void TqrepOper::ApplyFormats()
@@ -180,7 +186,6 @@ void TqrepOper::ApplyFormats()
     m_fmtProd = options.DisplayFormat(RoundingRow::SalePrice);
     m_fmtPerc = options.DisplayFormat(RoundingRow::Percent);
     m_nds = options.NDS_MUL();
-    m_currency = options.StoreCurrency();
 }
 
 QString TqrepOper::LinesStatement() const
@@ -227,6 +232,11 @@ void TqrepOper::LoadData(int key)
     m_part = ReadRow(m_dm, {QStringLiteral("SELECT * FROM PARTS WHERE PRKEY=:PRKEY")},
                      m_oper.value(QStringLiteral("LPART")).toInt());
     ApplyFormats();
+    std::vector<Money> amounts;
+    amounts.reserve(m_lines.size());
+    for (const TOperLine& l : m_lines)
+        amounts.push_back(l.SProd);
+    m_vat = SplitVat(amounts, ndsRate());
 }
 
 void TqrepOper::PrintDocument(const TDocInfoOper& request, bool direct)
@@ -413,9 +423,61 @@ Money NetOfVat(Money gross, double rate)
     return gross / (Money::fromInt(1) + Money::fromDouble(rate));
 }
 
-Money VatOf(Money total, double rate)
+Money Kopecks(Money v)
 {
-    return total - NetOfVat(total, rate);
+    const qint64 units = v.units();
+    qint64 kopecks = units / 100;
+    const qint64 rest = units % 100;
+    if (rest >= 50)
+        ++kopecks;
+    else if (rest <= -50)
+        --kopecks;
+    return Money::fromUnits(kopecks * 100);
+}
+
+TDocumentVat SplitVat(const std::vector<Money>& amounts, double rate)
+{
+    TDocumentVat d;
+    for (const Money a : amounts) {
+        TVatLine& l = d.lines.emplace_back();
+        l.gross = l.net = Kopecks(a);
+        d.gross += l.gross;
+    }
+    d.net = d.gross;
+    const qint64 r = Money::fromDouble(rate).units(); // r × 10000
+    if (r <= 0)
+        return d;
+    // In kopecks, net = gross × 10000 ÷ (10000 + r).
+    const qint64 divisor = Money::Scale + r;
+    const auto kopecks = [](Money m) { return m.units() / 100; };
+    const auto toMoney = [](qint64 k) { return Money::fromUnits(k * 100); };
+    const qint64 whole = kopecks(d.gross) * Money::Scale;
+    const qint64 netKopecks = whole >= 0 ? (2 * whole + divisor) / (2 * divisor) : -((-2 * whole + divisor) / (2 * divisor));
+    // Each line's net cut down to kopecks, and what the cut left over.
+    std::vector<qint64> rests(d.lines.size());
+    qint64 cut = 0;
+    for (std::size_t i = 0; i < d.lines.size(); ++i) {
+        const qint64 n = kopecks(d.lines[i].gross) * Money::Scale;
+        qint64 q = n / divisor, rest = n % divisor;
+        if (rest < 0) {
+            --q;
+            rest += divisor;
+        }
+        d.lines[i].net = toMoney(q);
+        rests[i] = rest;
+        cut += q;
+    }
+    std::vector<std::size_t> order(d.lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&rests](std::size_t a, std::size_t b) { return rests[a] > rests[b]; });
+    for (qint64 k = 0; k < netKopecks - cut && k < qint64(order.size()); ++k)
+        d.lines[order[std::size_t(k)]].net += toMoney(1);
+    d.net = toMoney(netKopecks);
+    for (TVatLine& l : d.lines)
+        l.vat = l.gross - l.net;
+    d.vat = d.gross - d.net;
+    return d;
 }
 
 QString VatRateText(double rate)
@@ -439,8 +501,8 @@ QString ReceiptDateText(const QDate& date, bool ukrainian)
         .arg(ukrainian ? QStringLiteral(" р.") : QStringLiteral(" г."));
 }
 
-QString TotalInWords(Money total, const QString& currency, bool ukrainian)
+QString TotalInWords(Money total, bool ukrainian)
 {
     const double kopecks = RoundHalfAway(2, total.toDouble());
-    return ukrainian ? MoneyStrUa(kopecks, currency) : MoneyStrRu(kopecks, currency);
+    return ukrainian ? MoneyStrUa(kopecks, QStringLiteral("грн.")) : MoneyStrRu(kopecks, QStringLiteral("руб."));
 }

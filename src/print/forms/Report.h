@@ -55,8 +55,8 @@ protected:
     // Lays out the bands; called once, before the first output.
     virtual void Build() = 0;
     void ensureBuilt();
-    // "Страница n из m" at the bottom right of every page.
-    void AddPageNumbers();
+    // "Страница n из m" (Ukrainian "Сторінка n з m") at the bottom right of every page.
+    void AddPageNumbers(bool ukrainian = false);
 
     TdtmdlDataStoreProto& m_dm;
     band::Report m_report;
@@ -64,6 +64,27 @@ protected:
 private:
     bool m_built = false;
 };
+
+// The VAT of one document, computed once for every form that prints it.
+// Each line's amount is its sum rounded to kopecks, as it is printed; the
+// document's amount is the sum of those, its amount without VAT
+// net(amount) rounded to kopecks and its VAT the rest. A line's amount
+// without VAT is its exact net cut to kopecks; the kopecks still missing
+// to the document's net go one each to the lines that lost the most by the
+// cut (the earlier line first on a tie), and a line's VAT is its amount
+// less its net. So the lines' printed figures add up exactly to the
+// printed totals, on every form of the document. With no rate (r ≤ 0) the
+// net is the amount and the VAT 0.
+struct TVatLine {
+    Money gross, net, vat;
+};
+struct TDocumentVat {
+    std::vector<TVatLine> lines;
+    Money gross, net, vat;
+};
+TDocumentVat SplitVat(const std::vector<Money>& amounts, double rate);
+// v rounded to kopecks, halves away from zero, as "#0.00" prints it.
+Money Kopecks(Money v);
 
 // One line of a document with the goods' name and unit and its two sums.
 struct TOperLine {
@@ -87,10 +108,15 @@ public:
     void PrintDocument(const TDocInfoOper& request, bool direct);
 
     const std::vector<TOperLine>& lines() const { return m_lines; }
-    // The sum of one money column over all lines (the sales sums by default).
+    // The sum of one money column over all lines (the sales sums by default),
+    // each line's value rounded to kopecks as its line prints it.
     Money linesTotal(Money TOperLine::*column = &TOperLine::SProd) const;
     // The line the detail band prints.
     const TOperLine& line() const;
+    // The VAT of the lines' sales sums at the store's rate, and of the line
+    // the detail band prints.
+    const TDocumentVat& documentVat() const { return m_vat; }
+    const TVatLine& lineVat() const;
 
     QString oper(const QString& name) const; // a column of the header, trimmed
     QString owner(const QString& name) const; // of PARTS row 0
@@ -106,7 +132,6 @@ public:
     static QString sum(Money v); // "#0.00"
 
     double ndsRate() const { return m_nds; }
-    QString currency() const { return m_currency; }
 
 protected:
     // The statement of the lines; forms may order them otherwise.
@@ -132,10 +157,10 @@ protected:
     TDocInfoOper m_request;
     QVariantMap m_oper, m_owner, m_part;
     std::vector<TOperLine> m_lines;
+    TDocumentVat m_vat;
     int m_row = 0;
     QString m_fmtKol, m_fmtUch, m_fmtProd, m_fmtPerc;
     double m_nds = 0.2;
-    QString m_currency;
 };
 
 // A report without a data source: its rows are records of an in-memory
@@ -162,15 +187,15 @@ protected:
     QString m_record; // the record read last
 };
 
-// VAT arithmetic of the forms, rate r a fraction: net(x) = round4(x ÷ (1 + r)).
+// The net of a unit price, rate r a fraction: net(x) = round4(x ÷ (1 + r)).
 Money NetOfVat(Money gross, double rate);
-// The VAT in a total: round4(T − T ÷ (1 + r)).
-Money VatOf(Money total, double rate);
 // r × 100 in the shortest plain form: "20", "18", "12,5".
 QString VatRateText(double rate);
 // The day in double quotes, the month in the genitive and the year:
 // "\"5\" марта 2024 г." or, Ukrainian, "\"5\" березня 2024 р.".
 QString ReceiptDateText(const QDate& date, bool ukrainian);
 // Amounts in words of a total rounded to kopecks first, so that 0.9999 is
-// "Один руб. 00 коп." and never "100 коп.".
-QString TotalInWords(Money total, const QString& currency, bool ukrainian);
+// "Один руб. 00 коп." and never "100 коп.". The forms of each country speak
+// its money, whatever the store's currency: Russian forms roubles ("руб."),
+// Ukrainian forms hryvnias.
+QString TotalInWords(Money total, bool ukrainian);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,8 +54,12 @@ TfrmOptions_Issue_ru::TfrmOptions_Issue_ru(TdtmdlDataStoreProto& dm, QWidget* pa
     f.setBold(true);
     top->setFont(f);
     layout->addWidget(top);
+    // Tight rows: the transport waybill's eleven fields with their hints
+    // stay within a 1366 × 768 screen, title bar and task bar included.
+    layout->setSpacing(4);
     m_grid = new QGridLayout;
     m_grid->setColumnStretch(1, 1);
+    m_grid->setVerticalSpacing(2);
     layout->addLayout(m_grid, 1);
     m_ok = new QPushButton(QStringLiteral("ОК"), this);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -135,6 +140,18 @@ bool TfrmOptions_Issue_ru::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmOptions_Issue_ru::showEvent(QShowEvent* event)
+{
+    // The minimum height of a layout leaves out the extra lines of its
+    // word-wrapped labels: the height they take at this width is asked for.
+    if (layout() && layout()->hasHeightForWidth()) {
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
+    QDialog::showEvent(event);
 }
 
 QWidget* TfrmOptions_Issue_ru::fieldOf(const QString& key) const

@@ -52,6 +52,8 @@ protected:
     QCheckBox* addCheck(const QString& key, const QString& caption);
     void addGroup(const QString& caption);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Opens tall enough for the wrapped hints at its width.
+    void showEvent(QShowEvent* event) override;
     // Fills fields left empty after reading (the waybill's cargo texts).
     virtual void Prefill() { }
 

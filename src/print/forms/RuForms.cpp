@@ -7,6 +7,11 @@
 #include "options/StoreOptions.h"
 #include "print/forms/RuFormOptions.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+
 using band::Kind;
 
 namespace {
@@ -27,45 +32,46 @@ band::Field& HeaderCell(band::Band& b, qreal x, qreal y, qreal w, qreal h, const
     return b.text(QRectF(x, y, w, h), text).boxed().align(AlignC).wrap().size(size);
 }
 
+// The height of a small hint of the prescribed forms in a width: it wraps
+// onto as many lines as it needs (estimated from the type's average width)
+// and is never made smaller than 5 pt.
+qreal HintHeight(const QString& text, qreal w, qreal size = 5.5)
+{
+    const int lines = std::max(1, int(std::ceil(text.size() * size * 0.21 / std::max<qreal>(1, w))));
+    return 2.5 * lines + 0.5;
+}
+
 // A small hint under a line to fill in.
 band::Field& Hint(band::Band& b, qreal x, qreal y, qreal w, const QString& text, qreal size = 5.5)
 {
-    // Long hints of the prescribed forms keep to one line in smaller type.
-    if (text.size() * size * 0.2 > w)
-        size = std::max<qreal>(4, w / (text.size() * 0.2));
-    return b.text(QRectF(x, y, w, 3), text).align(Qt::AlignHCenter | Qt::AlignTop).size(size);
+    return b.text(QRectF(x, y, w, HintHeight(text, w, size)), text).align(Qt::AlignHCenter | Qt::AlignTop).wrap().size(size);
 }
 
-// A value on a line with its hint under it; returns the height used.
-qreal Filled(band::Band& b, qreal x, qreal y, qreal w, std::function<QString()> value, const QString& hint, qreal size = 8)
+// A value on a line (lineHeight high) with its hint under it; returns the height used.
+qreal Filled(band::Band& b, qreal x, qreal y, qreal w, std::function<QString()> value, const QString& hint, qreal size = 8,
+             qreal lineHeight = 5, qreal hintSize = 5.5)
 {
-    b.field(QRectF(x, y, w, 5), std::move(value)).align(Qt::AlignHCenter | Qt::AlignBottom).size(size).boxed(band::Bottom);
-    if (!hint.isEmpty())
-        Hint(b, x, y + 5, w, hint);
-    return hint.isEmpty() ? 6 : 9;
+    b.field(QRectF(x, y, w, lineHeight), std::move(value))
+        .align(Qt::AlignHCenter | Qt::AlignBottom)
+        .size(size)
+        .boxed(band::Bottom);
+    if (hint.isEmpty())
+        return lineHeight + 1;
+    Hint(b, x, y + lineHeight, w, hint, hintSize);
+    return lineHeight + 0.5 + HintHeight(hint, w, hintSize);
+}
+
+// The currency line of the invoice: the store's text "код 643 наименование
+// Российский рубль" as the layout in force asks it, "Российский рубль, 643";
+// any other text as it is.
+QString CurrencyNameAndCode(const QString& stored)
+{
+    static const QRegularExpression codeAndName(QStringLiteral("^\\s*код\\s+(\\d+)\\s+наименование\\s+(.+?)\\s*$"));
+    const QRegularExpressionMatch m = codeAndName.match(stored);
+    return m.hasMatch() ? m.captured(2) + QStringLiteral(", ") + m.captured(1) : stored;
 }
 
 } // namespace
-
-// --- VAT per line --------------------------------------------------------
-
-TRuLineVat RuLineVat(Money gross, double rate, bool percentSign)
-{
-    TRuLineVat v;
-    if (rate > 0) {
-        v.rateText = VatRateText(rate) + (percentSign ? QStringLiteral(" %") : QString());
-        v.netText = TqrepOper::sum(NetOfVat(gross, rate));
-        v.net = Money::parse(v.netText);
-        v.vat = gross - v.net;
-        v.vatText = TqrepOper::sum(v.vat);
-    } else {
-        v.rateText = QStringLiteral("---");
-        v.net = gross;
-        v.netText = TqrepOper::sum(gross);
-        v.vatText = QStringLiteral("0");
-    }
-    return v;
-}
 
 // --- Common part ---------------------------------------------------------
 
@@ -82,20 +88,23 @@ void TqrepIssue_ru::LoadData(int key)
         }
     }
     TqrepOper::LoadData(key);
-    m_vat.clear();
-    m_total = m_totalNet = m_totalVat = Money();
-    for (const TOperLine& l : m_lines) {
-        m_vat.push_back(RuLineVat(l.SProd, ndsRate(), percentSign()));
-        m_total += l.SProd;
-        m_totalNet += m_vat.back().net;
-        m_totalVat += m_vat.back().vat;
-    }
 }
 
-const TRuLineVat& TqrepIssue_ru::lineVat() const
+QString TqrepIssue_ru::rateText() const
 {
-    static const TRuLineVat empty;
-    return m_row >= 0 && m_row < int(m_vat.size()) ? m_vat[std::size_t(m_row)] : empty;
+    if (ndsRate() <= 0)
+        return QStringLiteral("---");
+    return VatRateText(ndsRate()) + (percentSign() ? QStringLiteral(" %") : QString());
+}
+
+QString TqrepIssue_ru::lineVatText() const
+{
+    return ndsRate() > 0 ? sum(lineVat().vat) : QStringLiteral("0");
+}
+
+QString TqrepIssue_ru::linePrice() const
+{
+    return prod(ndsRate() > 0 ? NetOfVat(line().PROD, ndsRate()) : line().PROD);
 }
 
 QString TqrepIssue_ru::entry(const QString& key) const
@@ -167,14 +176,17 @@ void TqrepIssue_ru_torg12::Build()
     const qreal W = m_report.pageWidth(); // 283 mm
     m_report.beforeRun = [this] {
         m_summaryStarted = false;
-        m_summaryPage = 0;
-        m_pageTotals.clear();
+        m_rowPage.assign(lines().size(), 0);
+    };
+    m_report.detailPlaced = [this](int row) {
+        if (row >= 0 && row < int(m_rowPage.size()))
+            m_rowPage[std::size_t(row)] = m_report.pageNumber();
     };
 
     // Header block: the parties on the left, the code boxes on the right.
-    band::Band& title = m_report.addBand(Kind::Title, 66);
+    band::Band& title = m_report.addBand(Kind::Title, 62);
     title
-        .text(QRectF(W - 110, 0, 110, 7),
+        .text(QRectF(W - 110, 0, 110, 6),
               QStringLiteral("Унифицированная форма № ТОРГ-12. Утверждена постановлением Государственного комитета РФ по "
                              "статистике от 25.12.1998 г. №132"))
         .align(Qt::AlignRight | Qt::AlignTop)
@@ -201,53 +213,54 @@ void TqrepIssue_ru_torg12::Build()
         {"Вид операции", {}},
     };
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const qreal y = 7 + 4.5 * qreal(i);
-        title.text(QRectF(labelX, y, 48, 4.5), QString::fromUtf8(codes[i].label)).align(AlignR).size(6.5);
+        const qreal y = 6 + 4 * qreal(i);
+        title.text(QRectF(labelX, y, 48, 4), QString::fromUtf8(codes[i].label)).align(AlignR).size(6.5);
         title
             .field(
-                QRectF(codeX, y, 28, 4.5), codes[i].value ? codes[i].value : [] { return QString(); })
+                QRectF(codeX, y, 28, 4), codes[i].value ? codes[i].value : [] { return QString(); })
             .boxed()
             .align(AlignC)
             .size(7)
             .strong();
     }
-    title.text(QRectF(labelX - 30, 52, 30, 9), QStringLiteral("Транспортная накладная")).align(AlignR).wrap().size(6.5);
+    title.text(QRectF(labelX - 30, 46, 30, 8), QStringLiteral("Транспортная накладная")).align(AlignR).wrap().size(6.5);
     const qreal partyW = labelX - 32;
+    // A party on two lines at most, its hint under them.
     const auto party = [&](qreal y, const QString& label, std::function<QString()> value, const QString& hint) {
         title.text(QRectF(0, y, 26, 5), label).align(Qt::AlignLeft | Qt::AlignBottom).size(7);
         title.field(QRectF(26, y, partyW - 26, 5), std::move(value))
             .align(Qt::AlignLeft | Qt::AlignBottom)
-            .size(6.5)
+            .size(6)
             .boxed(band::Bottom)
             .wrap();
         if (!hint.isEmpty())
             Hint(title, 26, y + 5, partyW - 26, hint);
     };
-    title.field(QRectF(0, 6, partyW, 9), [this] { return FullRequisites(m_owner); })
+    title.field(QRectF(0, 5, partyW, 8), [this] { return FullRequisites(m_owner); })
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .size(6.5)
         .boxed(band::Bottom)
         .wrap();
-    Hint(title, 0, 15, partyW, QStringLiteral("организация-грузотправитель, адрес, телефон и банковские реквизиты"));
-    title.line(21, 0, partyW);
-    Hint(title, 0, 21, partyW, QStringLiteral("структурное подразделение"));
+    Hint(title, 0, 13, partyW, QStringLiteral("организация-грузотправитель, адрес, телефон и банковские реквизиты"));
+    title.line(19, 0, partyW);
+    Hint(title, 0, 19, partyW, QStringLiteral("структурное подразделение"));
     party(
-        25, QStringLiteral("Грузополучатель"), [this] { return FullRequisites(m_part); },
+        21.5, QStringLiteral("Грузополучатель"), [this] { return FullRequisites(m_part); },
         QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
     party(
-        33, QStringLiteral("Поставщик"), [this] { return FullRequisites(m_owner); },
+        29, QStringLiteral("Поставщик"), [this] { return FullRequisites(m_owner); },
         QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
     party(
-        41, QStringLiteral("Плательщик"), [this] { return payer(); },
+        36.5, QStringLiteral("Плательщик"), [this] { return payer(); },
         QStringLiteral("организация, адрес, телефон, банковские реквизиты"));
     party(
-        49, QStringLiteral("Основание"), [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
+        44, QStringLiteral("Основание"), [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
         QStringLiteral("договор, заказ-наряд"));
-    HeaderCell(title, 110, 55, 30, 5, QStringLiteral("Номер документа"));
-    HeaderCell(title, 140, 55, 30, 5, QStringLiteral("Дата составления"));
-    title.text(QRectF(40, 60, 68, 6), QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ")).align(AlignR).size(11).strong();
-    title.field(QRectF(110, 60, 30, 5), [this] { return oper("NUM"); }).boxed().align(AlignC).size(9).strong();
-    title.field(QRectF(140, 60, 30, 5), [this] { return operDate("DAT1"); }).boxed().align(AlignC).size(9).strong();
+    HeaderCell(title, 110, 52, 30, 4.5, QStringLiteral("Номер документа"));
+    HeaderCell(title, 140, 52, 30, 4.5, QStringLiteral("Дата составления"));
+    title.text(QRectF(40, 56.5, 68, 5.5), QStringLiteral("ТОВАРНАЯ НАКЛАДНАЯ")).align(AlignR).size(11).strong();
+    title.field(QRectF(110, 56.5, 30, 5), [this] { return oper("NUM"); }).boxed().align(AlignC).size(9).strong();
+    title.field(QRectF(140, 56.5, 30, 5), [this] { return operDate("DAT1"); }).boxed().align(AlignC).size(9).strong();
 
     // The columns: widths in mm, 283 in all.
     const std::vector<qreal> w = {8, 75, 14, 12, 11, 12, 12, 12, 15, 18, 20, 22, 11, 19, 22};
@@ -257,29 +270,29 @@ void TqrepIssue_ru_torg12::Build()
         x[i] = at;
         at += w[i];
     }
-    band::Band& header = m_report.addBand(Kind::ColumnHeader, 19);
+    band::Band& header = m_report.addBand(Kind::ColumnHeader, 17);
     header.beforePrint = [this] { return !m_summaryStarted; };
-    HeaderCell(header, x[0], 0, w[0], 15, QStringLiteral("№ п/п"));
-    HeaderCell(header, x[1], 0, w[1] + w[2], 6, QStringLiteral("Товар"));
-    HeaderCell(header, x[1], 6, w[1], 9, QStringLiteral("наименование, характеристика, артикул, сорт"));
-    HeaderCell(header, x[2], 6, w[2], 9, QStringLiteral("код"));
-    HeaderCell(header, x[3], 0, w[3] + w[4], 6, QStringLiteral("Единица"));
-    HeaderCell(header, x[3], 6, w[3], 9, QStringLiteral("наим"));
-    HeaderCell(header, x[4], 6, w[4], 9, QStringLiteral("код"));
-    HeaderCell(header, x[5], 0, w[5], 15, QStringLiteral("Вид уп."));
-    HeaderCell(header, x[6], 0, w[6] + w[7], 6, QStringLiteral("Количество"));
-    HeaderCell(header, x[6], 6, w[6], 9, QStringLiteral("Кол в 1 м"));
-    HeaderCell(header, x[7], 6, w[7], 9, QStringLiteral("мест, штук"));
-    HeaderCell(header, x[8], 0, w[8], 15, QStringLiteral("Масса брутто"));
-    HeaderCell(header, x[9], 0, w[9], 15, QStringLiteral("Кол-во (м. нетто)"));
-    HeaderCell(header, x[10], 0, w[10], 15, QStringLiteral("Цена руб.коп."));
-    HeaderCell(header, x[11], 0, w[11], 15, QStringLiteral("Сумма без учета НДС"));
-    HeaderCell(header, x[12], 0, w[12] + w[13], 6, QStringLiteral("НДС"));
-    HeaderCell(header, x[12], 6, w[12], 9, QStringLiteral("%"));
-    HeaderCell(header, x[13], 6, w[13], 9, QStringLiteral("сумма"));
-    HeaderCell(header, x[14], 0, w[14], 15, QStringLiteral("Сумма с учетом НДС"));
+    HeaderCell(header, x[0], 0, w[0], 13, QStringLiteral("№ п/п"));
+    HeaderCell(header, x[1], 0, w[1] + w[2], 5, QStringLiteral("Товар"));
+    HeaderCell(header, x[1], 5, w[1], 8, QStringLiteral("наименование, характеристика, артикул, сорт"));
+    HeaderCell(header, x[2], 5, w[2], 8, QStringLiteral("код"));
+    HeaderCell(header, x[3], 0, w[3] + w[4], 5, QStringLiteral("Единица"));
+    HeaderCell(header, x[3], 5, w[3], 8, QStringLiteral("наим"));
+    HeaderCell(header, x[4], 5, w[4], 8, QStringLiteral("код"));
+    HeaderCell(header, x[5], 0, w[5], 13, QStringLiteral("Вид уп."));
+    HeaderCell(header, x[6], 0, w[6] + w[7], 5, QStringLiteral("Количество"));
+    HeaderCell(header, x[6], 5, w[6], 8, QStringLiteral("Кол в 1 м"));
+    HeaderCell(header, x[7], 5, w[7], 8, QStringLiteral("мест, штук"));
+    HeaderCell(header, x[8], 0, w[8], 13, QStringLiteral("Масса брутто"));
+    HeaderCell(header, x[9], 0, w[9], 13, QStringLiteral("Кол-во (м. нетто)"));
+    HeaderCell(header, x[10], 0, w[10], 13, QStringLiteral("Цена руб.коп."));
+    HeaderCell(header, x[11], 0, w[11], 13, QStringLiteral("Сумма без учета НДС"));
+    HeaderCell(header, x[12], 0, w[12] + w[13], 5, QStringLiteral("НДС"));
+    HeaderCell(header, x[12], 5, w[12], 8, QStringLiteral("%"));
+    HeaderCell(header, x[13], 5, w[13], 8, QStringLiteral("сумма"));
+    HeaderCell(header, x[14], 0, w[14], 13, QStringLiteral("Сумма с учетом НДС"));
     for (std::size_t i = 0; i < w.size(); ++i)
-        HeaderCell(header, x[i], 15, w[i], 4, QString::number(i + 1), 6);
+        HeaderCell(header, x[i], 13, w[i], 4, QString::number(i + 1), 6);
 
     band::Band& detail = m_report.addBand(Kind::Detail, 5);
     const auto cell = [&](std::size_t i, std::function<QString()> value, Qt::Alignment a = AlignR) -> band::Field& {
@@ -299,66 +312,57 @@ void TqrepIssue_ru_torg12::Build()
     for (std::size_t i : {5, 6, 7, 8})
         cell(i, none);
     cell(9, [this] { return kol(line().KOL); });
-    cell(10, [this] { return ndsRate() > 0 ? prod(NetOfVat(line().PROD, ndsRate())) : prod(line().PROD); });
-    cell(11, [this] { return lineVat().netText; });
+    cell(10, [this] { return linePrice(); });
+    cell(11, [this] { return sum(lineVat().net); });
     cell(
-        12, [this] { return lineVat().rateText; }, AlignC);
-    cell(13, [this] { return lineVat().vatText; });
-    cell(14, [this] { return sum(line().SProd); });
-    // Adds the line to the totals of the page it is painted on.
-    detail.field(QRectF(0, 0, 0.01, 0.01), [this] {
-        PageTotals& page = m_pageTotals[m_report.pageNumber()];
-        page.net += lineVat().net;
-        page.vat += lineVat().vat;
-        page.total += line().SProd;
-        return QString();
-    });
+        12, [this] { return rateText(); }, AlignC);
+    cell(13, [this] { return lineVatText(); });
+    cell(14, [this] { return sum(lineVat().gross); });
 
-    // "Итого" and "Всего по накладной": the same figures.
-    for (const QString& label : {QStringLiteral("Итого"), QStringLiteral("Всего по накладной")}) {
-        band::Band& totals = m_report.addBand(Kind::Summary, 5);
-        totals.beforePrint = [this] {
-            m_summaryStarted = true;
-            return true;
-        };
-        totals
-            .field(QRectF(0, 0, x[7] - 1, 5),
-                   [this, label] {
-                       m_summaryPage = m_report.pageNumber();
-                       return label;
-                   })
-            .align(AlignR)
-            .size(7)
-            .strong();
+    // A row of totals: the places and gross mass (no figures), the
+    // quantity, "Х" under the price and the rate, and the three sums.
+    const auto totalsRow = [&](band::Band& b, const QString& label, std::function<PageTotals()> totals) {
+        b.text(QRectF(0, 0, x[7] - 1, 5), label).align(AlignR).size(7).strong();
         for (std::size_t i : {7, 8})
-            totals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
-        for (std::size_t i : {9, 10, 12})
-            totals.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
-        totals.field(QRectF(x[11], 0, w[11], 5), [this] { return sum(totalNet()); }).boxed().align(AlignR).size(7).strong();
-        totals.field(QRectF(x[13], 0, w[13], 5), [this] { return sum(totalVat()); }).boxed().align(AlignR).size(7).strong();
-        totals.field(QRectF(x[14], 0, w[14], 5), [this] { return sum(total()); }).boxed().align(AlignR).size(7).strong();
-    }
-
-    // "Итого" of the lines of each page that does not end with the closing totals.
-    band::Band& pageTotals = m_report.addBand(Kind::PageFooter, 11);
-    pageTotals.beforePrint
-        = [this] { return m_pageTotals.count(m_report.pageNumber()) && m_summaryPage != m_report.pageNumber(); };
-    const auto pageTotal = [this](Money PageTotals::*part) {
-        return [this, part] {
-            const auto it = m_pageTotals.find(m_report.pageNumber());
-            return it == m_pageTotals.end() ? QString() : sum(it->second.*part);
+            b.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
+        for (std::size_t i : {10, 12})
+            b.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
+        const auto figure = [&](std::size_t i, std::function<QString(const PageTotals&)> text) {
+            b.field(QRectF(x[i], 0, w[i], 5), [totals, text] { return text(totals()); }).boxed().align(AlignR).size(7).strong();
         };
+        figure(9, [this](const PageTotals& t) { return kol(t.quantity); });
+        figure(11, [](const PageTotals& t) { return sum(t.net); });
+        figure(13, [this](const PageTotals& t) { return ndsRate() > 0 ? sum(t.vat) : QStringLiteral("0"); });
+        figure(14, [](const PageTotals& t) { return sum(t.total); });
     };
-    pageTotals.text(QRectF(0, 0, x[7] - 1, 5), QStringLiteral("Итого")).align(AlignR).size(7).strong();
-    for (std::size_t i : {7, 8})
-        pageTotals.text(QRectF(x[i], 0, w[i], 5), QString()).boxed();
-    for (std::size_t i : {9, 10, 12})
-        pageTotals.text(QRectF(x[i], 0, w[i], 5), QStringLiteral("Х")).boxed().align(AlignC).size(7);
-    pageTotals.field(QRectF(x[11], 0, w[11], 5), pageTotal(&PageTotals::net)).boxed().align(AlignR).size(7).strong();
-    pageTotals.field(QRectF(x[13], 0, w[13], 5), pageTotal(&PageTotals::vat)).boxed().align(AlignR).size(7).strong();
-    pageTotals.field(QRectF(x[14], 0, w[14], 5), pageTotal(&PageTotals::total)).boxed().align(AlignR).size(7).strong();
+    const auto onThisPage = [this] { return pageTotals(m_report.pageNumber()); };
 
-    band::Band& below = m_report.addBand(Kind::Summary, 28);
+    // "Итого" of the lines of each page the closing part does not begin on,
+    // right under them.
+    band::Band& pageTotal = m_report.addBand(Kind::PageFooter, 5);
+    pageTotal.followsDetails = true;
+    pageTotal.beforePrint = [this] {
+        const int page = m_report.pageNumber();
+        return page != m_report.closingPage() && pageTotals(page).lines > 0;
+    };
+    totalsRow(pageTotal, QStringLiteral("Итого"), onThisPage);
+
+    // The closing part: "Итого" of the lines of its page, when it has any,
+    // and "Всего по накладной" of the whole document.
+    band::Band& lastPageTotal = m_report.addBand(Kind::Summary, 5);
+    lastPageTotal.beforePrint = [this] {
+        m_summaryStarted = true;
+        return pageTotals(m_report.pageNumber()).lines > 0;
+    };
+    totalsRow(lastPageTotal, QStringLiteral("Итого"), onThisPage);
+    band::Band& documentTotal = m_report.addBand(Kind::Summary, 5);
+    documentTotal.beforePrint = [this] {
+        m_summaryStarted = true;
+        return true;
+    };
+    totalsRow(documentTotal, QStringLiteral("Всего по накладной"), [this] { return pageTotals(0); });
+
+    band::Band& below = m_report.addBand(Kind::Summary, 25);
     below.text(QRectF(0, 1, 60, 5), QStringLiteral("Товарная накладная имеет приложение на")).align(AlignL).size(7);
     below.line(6, 60, 110);
     below.text(QRectF(112, 1, 22, 5), QStringLiteral("и содержит")).align(AlignL).size(7);
@@ -368,32 +372,32 @@ void TqrepIssue_ru_torg12::Build()
         .boxed(band::Bottom);
     below.text(QRectF(226, 1, 57, 5), QStringLiteral("порядковых номеров записей")).align(AlignL).size(7);
     Hint(below, 134, 6, 90, QStringLiteral("прописью"));
-    below.text(QRectF(0, 9, 30, 5), QStringLiteral("Всего мест")).align(AlignL).size(7);
-    below.line(14, 30, 110);
-    Hint(below, 30, 14, 80, QStringLiteral("прописью"));
-    below.text(QRectF(130, 9, 40, 5), QStringLiteral("Масса груза (нетто)")).align(AlignR).size(7);
-    below.line(14, 172, 250);
-    Hint(below, 172, 14, 78, QStringLiteral("прописью"));
-    below.text(QRectF(0, 17, 30, 5), QStringLiteral("Общий объем:")).align(AlignL).size(7);
-    below.line(22, 30, 110);
-    below.text(QRectF(130, 17, 40, 5), QStringLiteral("Масса груза (брутто)")).align(AlignR).size(7);
-    below.line(22, 172, 250);
-    Hint(below, 172, 22, 78, QStringLiteral("прописью"));
-    below.text(QRectF(0, 23, 40, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(8).strong();
-    below.field(QRectF(40, 23, 70, 5), [this] { return sum(total()) + QStringLiteral(" руб."); }).align(AlignL).size(8).strong();
+    below.text(QRectF(0, 8, 30, 5), QStringLiteral("Всего мест")).align(AlignL).size(7);
+    below.line(13, 30, 110);
+    Hint(below, 30, 13, 80, QStringLiteral("прописью"));
+    below.text(QRectF(130, 8, 40, 5), QStringLiteral("Масса груза (нетто)")).align(AlignR).size(7);
+    below.line(13, 172, 250);
+    Hint(below, 172, 13, 78, QStringLiteral("прописью"));
+    below.text(QRectF(0, 15, 30, 5), QStringLiteral("Общий объем:")).align(AlignL).size(7);
+    below.line(20, 30, 110);
+    below.text(QRectF(130, 15, 40, 5), QStringLiteral("Масса груза (брутто)")).align(AlignR).size(7);
+    below.line(20, 172, 250);
+    Hint(below, 172, 20, 78, QStringLiteral("прописью"));
+    below.text(QRectF(0, 20, 40, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(8).strong();
+    below.field(QRectF(40, 20, 70, 5), [this] { return sum(total()) + QStringLiteral(" руб."); }).align(AlignL).size(8).strong();
 
-    band::Band& signs = m_report.addChild(below, 52);
+    band::Band& signs = m_report.addChild(below, 46);
     signs.text(QRectF(0, 1, 70, 5), QStringLiteral("Приложение (пасторта, сертификаты и т.п.) на")).align(AlignL).size(7);
     signs.line(6, 70, 100);
     signs.text(QRectF(101, 1, 15, 5), QStringLiteral("листах")).align(AlignL).size(7);
-    signs.text(QRectF(0, 7, 30, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(7).strong();
-    signs.field(QRectF(30, 7, 110, 7), [this] { return TotalInWords(Money::parse(sum(total())), currency(), false); })
+    signs.text(QRectF(0, 6, 30, 5), QStringLiteral("ВСЕГО К ОПЛАТЕ:")).align(AlignL).size(7).strong();
+    signs.field(QRectF(30, 6, 110, 6), [this] { return TotalInWords(total(), false); })
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .wrap()
         .size(7.5)
         .strong()
         .boxed(band::Bottom);
-    Hint(signs, 30, 14, 110, QStringLiteral("прописью"));
+    Hint(signs, 30, 12, 110, QStringLiteral("прописью"));
     const auto signature = [&](qreal y, const QString& label, const QString& dolz, const QString& fio) {
         signs.text(QRectF(0, y, 28, 5), label).align(AlignL).size(7);
         Filled(
@@ -403,22 +407,22 @@ void TqrepIssue_ru_torg12::Build()
         Filled(
             signs, 97, y, 43, [this, fio] { return entry(fio); }, QStringLiteral("расшифровка подписи"), 7);
     };
-    signature(18, QStringLiteral("Отпуск разрешил"), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz1"),
+    signature(15, QStringLiteral("Отпуск разрешил"), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz1"),
               QStringLiteral("qrepIssue_ru_torg12_Razreshil_FIO1"));
-    signature(26, QString(), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz2"),
+    signature(23, QString(), QStringLiteral("qrepIssue_ru_torg12_OtpuskRazreshil_Dolz2"),
               QStringLiteral("qrepIssue_ru_torg12_Razreshil_FIO2"));
-    signature(34, QStringLiteral("Отпуск произвел"), QStringLiteral("qrepIssue_ru_torg12_OtpuskProizvel_Dolz1"),
+    signature(31, QStringLiteral("Отпуск произвел"), QStringLiteral("qrepIssue_ru_torg12_OtpuskProizvel_Dolz1"),
               QStringLiteral("qrepIssue_ru_torg12_Proizvel_FIO1"));
-    signs.text(QRectF(0, 45, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
-    signs.text(QRectF(40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
+    signs.text(QRectF(0, 40, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
+    signs.text(QRectF(40, 40, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
 
     const qreal rx = 146;
     signs.text(QRectF(rx, 1, 137, 5), QStringLiteral("По доверенности № __________________ от ____________ г."))
         .align(AlignL)
         .size(7);
-    signs.text(QRectF(rx, 7, 20, 5), QStringLiteral("выданной")).align(AlignL).size(7);
-    signs.line(12, rx + 20, W);
-    Hint(signs, rx + 20, 12, W - rx - 20, QStringLiteral("кем, кому (организация, место работы, должность, фамилия, и., о.)"));
+    signs.text(QRectF(rx, 6, 20, 5), QStringLiteral("выданной")).align(AlignL).size(7);
+    signs.line(11, rx + 20, W);
+    Hint(signs, rx + 20, 11, W - rx - 20, QStringLiteral("кем, кому (организация, место работы, должность, фамилия, и., о.)"));
     const auto blank = [&](qreal y, const QString& label) {
         signs.text(QRectF(rx, y - 2, 34, 8), label).align(AlignL).wrap().size(7);
         Filled(
@@ -428,16 +432,27 @@ void TqrepIssue_ru_torg12::Build()
         Filled(
             signs, rx + 98, y, W - rx - 98, [] { return QString(); }, QStringLiteral("расшифровка подписи"), 7);
     };
-    blank(18, QStringLiteral("Груз принял"));
-    blank(30, QStringLiteral("Груз получил грузополучатель"));
-    signs.text(QRectF(rx, 45, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
-    signs.text(QRectF(rx + 40, 45, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
-    band::Band& pageNumber = m_report.addBand(Kind::PageFooter, 11);
-    pageNumber
-        .field(QRectF(0, 6, 0, 5),
-               [this] { return QStringLiteral("Страница %1 из %2").arg(m_report.pageNumber()).arg(m_report.pageCount()); })
-        .align(Qt::AlignRight | Qt::AlignBottom)
-        .size(7);
+    blank(16, QStringLiteral("Груз принял"));
+    blank(27, QStringLiteral("Груз получил грузополучатель"));
+    signs.text(QRectF(rx, 40, 20, 5), QStringLiteral("М.П.")).align(AlignL).size(7);
+    signs.text(QRectF(rx + 40, 40, 80, 5), QStringLiteral("\"____\" _______________ 20___ года")).align(AlignL).size(7);
+    AddPageNumbers();
+}
+
+TqrepIssue_ru_torg12::PageTotals TqrepIssue_ru_torg12::pageTotals(int page) const
+{
+    PageTotals t;
+    const TDocumentVat& vat = documentVat();
+    for (std::size_t i = 0; i < lines().size() && i < vat.lines.size(); ++i) {
+        if (page != 0 && (i >= m_rowPage.size() || m_rowPage[i] != page))
+            continue;
+        ++t.lines;
+        t.quantity += lines()[i].KOL;
+        t.net += vat.lines[i].net;
+        t.vat += vat.lines[i].vat;
+        t.total += vat.lines[i].gross;
+    }
+    return t;
 }
 
 // --- VAT invoice ---------------------------------------------------------
@@ -456,140 +471,332 @@ std::unique_ptr<TfrmOptions_Issue_ru> TqrepIssue_ru_schetfactura::SettingsDialog
 void TqrepIssue_ru_schetfactura::Build()
 {
     const qreal W = m_report.pageWidth();
-    band::Band& title = m_report.addBand(Kind::Title, 72);
-    const char* appendix[] = {"Приложение № 1", "к постановлению Правительства", "Российской Федерации", "от 26.12.2011 № 1137"};
-    for (int i = 0; i < 4; ++i)
-        title.text(QRectF(W - 70, 3 * i, 70, 3), QString::fromUtf8(appendix[i])).align(AlignR).size(6);
-    title
-        .field(
-            QRectF(0, 12, 200, 6),
-            [this] { return QStringLiteral("СЧЕТ - ФАКТУРА   №") + oper("NUM") + QStringLiteral("  от  ") + operDate("DAT1"); })
-        .align(AlignL)
-        .size(11)
-        .strong();
-    title.text(QRectF(W - 12, 12, 12, 6), QStringLiteral("(1)")).align(AlignR).size(7);
-    title.text(QRectF(0, 18, 200, 5), QStringLiteral("ИСПРАВЛЕНИЕ  №  ________  от  ________")).align(AlignL).size(9);
-    title.text(QRectF(W - 12, 18, 12, 5), QStringLiteral("(1а)")).align(AlignR).size(7);
+    band::Band& title = m_report.addBand(Kind::Title, InvoiceTitleHeight());
+    BuildInvoiceLines(title, 0, W);
+    BuildInvoiceTable(false);
+    band::Band& signs = m_report.addBand(Kind::Summary, 22);
+    BuildInvoiceSignatures(signs, 0, 2, W);
+    AddPageNumbers();
+}
+
+qreal TqrepIssue_ru_schetfactura::InvoiceTitleHeight()
+{
+    return 8 + 14 * 3.5 + 2 + 1;
+}
+
+void TqrepIssue_ru_schetfactura::BuildInvoiceLines(band::Band& title, qreal x0, qreal width)
+{
+    // The layout of Appendix No. 1 to Government Decree No. 1137 of 26.12.2011
+    // as amended by Decree No. 534 of 02.04.2021 (in force since 01.07.2021).
+    const qreal right = x0 + width;
+    const char* appendix[] = {"Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. № 1137",
+                              "(в ред. постановления Правительства Российской Федерации от 2 апреля 2021 г. № 534)"};
+    for (int i = 0; i < 2; ++i)
+        title.text(QRectF(right - 150, 3 * i, 150, 3), QString::fromUtf8(appendix[i])).align(AlignR).size(6);
     struct Row {
         const char* label;
         std::function<QString()> value;
         const char* number;
+        bool strong;
     };
+    const QString dash = QStringLiteral("--");
     const std::vector<Row> rows = {
-        {"Продавец", [this] { return owner("LNAM"); }, "(2)"},
-        {"Адрес", [this] { return owner("ADDRESS"); }, "(2а)"},
-        {"ИНН / КПП продавца", [this] { return owner("INDN") + QStringLiteral(" / ") + owner("KPP"); }, "(2б)"},
-        {"Грузоотправитель и его адрес", [this] { return owner("LNAM") + QStringLiteral(", ") + owner("ADDRESS"); }, "(3)"},
-        {"Грузополучатель и его адрес", [this] { return part("LNAM") + QStringLiteral(", ") + part("ADDRESS"); }, "(4)"},
-        {"К платежно-расчетному документу", [] { return QStringLiteral("№ ________ от ________"); }, "(5)"},
-        {"Покупатель", [this] { return part("LNAM"); }, "(6)"},
-        {"Адрес",
+        {"Счет-фактура №", [this] { return oper("NUM") + QStringLiteral("   от   ") + operDate("DAT1"); }, "(1)", true},
+        {"Исправление №", [dash] { return dash + QStringLiteral("   от   ") + dash; }, "(1а)", false},
+        {"Продавец:", [this] { return owner("LNAM"); }, "(2)", false},
+        {"Адрес:", [this] { return owner("ADDRESS"); }, "(2а)", false},
+        {"ИНН/КПП продавца:", [this] { return owner("INDN") + QStringLiteral(" / ") + owner("KPP"); }, "(2б)", false},
+        {"Грузоотправитель и его адрес:", [this] { return owner("LNAM") + QStringLiteral(", ") + owner("ADDRESS"); }, "(3)",
+         false},
+        {"Грузополучатель и его адрес:", [this] { return part("LNAM") + QStringLiteral(", ") + part("ADDRESS"); }, "(4)", false},
+        {"К платежно-расчетному документу №", [] { return QStringLiteral("________   от   ________"); }, "(5)", false},
+        {"Документ об отгрузке № п/п",
+         [this] {
+             const QString numbers = lines().size() > 1 ? QStringLiteral("1 - %1").arg(lines().size()) : QStringLiteral("1");
+             return numbers + QStringLiteral("   № ") + oper("NUM") + QStringLiteral("   от   ") + operDate("DAT1");
+         },
+         "(5а)", false},
+        {"Покупатель:", [this] { return part("LNAM"); }, "(6)", false},
+        {"Адрес:",
          [this] {
              const QString stored = entry(QStringLiteral("qrepIssue_ru_schetfactura_AdressPlatelchika"));
              return stored.isEmpty() ? part("ADDRESS") : stored;
          },
-         "(6а)"},
-        {"ИНН / КПП покупателя", [this] { return part("INDN") + QStringLiteral(" / ") + part("KPP"); }, "(6б)"},
-        {"Валюта:", [this] { return StoreOptions::Snapshot(m_dm).PrintRuValutaKod(); }, "(7)"},
+         "(6а)", false},
+        {"ИНН/КПП покупателя:", [this] { return part("INDN") + QStringLiteral(" / ") + part("KPP"); }, "(6б)", false},
+        {"Валюта: наименование, код", [this] { return CurrencyNameAndCode(StoreOptions::Snapshot(m_dm).PrintRuValutaKod()); },
+         "(7)", false},
+        {"Идентификатор государственного контракта, договора (соглашения) (при наличии):", [] { return QString(); }, "(8)",
+         false},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const qreal y = 24 + 4.6 * qreal(i);
-        title.text(QRectF(0, y, 52, 4.6), QString::fromUtf8(rows[i].label)).align(AlignL).size(7.5);
-        title.field(QRectF(52, y, 200, 4.6), rows[i].value).align(AlignL).size(7.5).boxed(band::Bottom);
-        title.text(QRectF(W - 12, y, 12, 4.6), QString::fromUtf8(rows[i].number)).align(AlignR).size(7);
+        const qreal y = 7 + 3.5 * qreal(i) + (i > 1 ? 1.5 : 0);
+        const bool first = rows[i].strong;
+        const qreal labelWidth = i + 1 == rows.size() ? 100 : first ? 30 : 52;
+        band::Field& label
+            = title.text(QRectF(x0, y, labelWidth, 4), QString::fromUtf8(rows[i].label)).align(AlignL).size(first ? 9 : 7);
+        band::Field& value
+            = title.field(QRectF(x0 + labelWidth, y, std::min<qreal>(180, width - labelWidth - 14), 4), rows[i].value)
+                  .align(AlignL)
+                  .size(first ? 9 : 7)
+                  .boxed(band::Bottom);
+        label.bold = value.bold = first;
+        title.text(QRectF(right - 12, y, 12, 3.5), QString::fromUtf8(rows[i].number)).align(AlignR).size(7);
     }
+}
 
-    // Columns: the goods name takes the rest of the width.
-    std::vector<qreal> w = {0, 12, 16, 18, 22, 26, 16, 14, 22, 26, 12, 18, 24};
+void TqrepIssue_ru_schetfactura::BuildInvoiceTable(bool codeColumn)
+{
+    const qreal W = m_report.pageWidth();
+    struct Col {
+        const char* number;
+        qreal width; // 0: the rest of the width
+        const char* caption;
+        std::function<QString()> value;
+        Qt::Alignment alignment;
+    };
+    const auto none = [] { return QString(); };
+    const auto dashes = [] { return QStringLiteral("---"); };
+    std::vector<Col> cols;
+    if (codeColumn)
+        cols.push_back({"А", 12, "Код товара/ работ, услуг", none, AlignC});
+    const std::vector<Col> invoice = {
+        {"1", 8, "№ п/п", [this] { return QString::number(m_report.lineNumber()); }, AlignC},
+        {"1а", 0, "Наименование товара (описание выполненных работ, оказанных услуг), имущественного права",
+         [this] { return line().LNAM; }, AlignL},
+        {"1б", 10, "Код вида товара", none, AlignC},
+        {"2", 9, "код", [this] { return unitCode(line().EI); }, AlignC},
+        {"2а", 12, "условное обозначение (национальное)", [this] { return line().EI; }, AlignC},
+        {"3", 14, "Количество (объем)", [this] { return kol(line().KOL); }, AlignR},
+        {"4", 17, "Цена (тариф) за единицу измерения", [this] { return linePrice(); }, AlignR},
+        {"5", 20, "Стоимость товаров (работ, услуг), имущественных прав без налога – всего",
+         [this] { return sum(lineVat().net); }, AlignR},
+        {"6", 14, "В том числе сумма акциза", [] { return QStringLiteral("без акциза"); }, AlignC},
+        {"7", 11, "Налоговая ставка", [this] { return rateText(); }, AlignC},
+        {"8", 17, "Сумма налога, предъявляемая покупателю", [this] { return lineVatText(); }, AlignR},
+        {"9", 20, "Стоимость товаров (работ, услуг), имущественных прав с налогом – всего",
+         [this] { return sum(lineVat().gross); }, AlignR},
+        {"10", 10, "цифровой код", dashes, AlignC},
+        {"10а", 13, "краткое наименование", dashes, AlignC},
+        {"11", 21,
+         "Регистрационный номер декларации на товары или регистрационный номер партии товара, подлежащего прослеживаемости",
+         dashes, AlignC},
+        {"12", 10, "код", none, AlignC},
+        {"12а", 14, "условное обозначение", none, AlignC},
+        {"13", 20,
+         "Количество товара, подлежащего прослеживаемости, в количественной единице измерения товара, используемой в целях "
+         "осуществления прослеживаемости",
+         none, AlignR},
+    };
+    cols.insert(cols.end(), invoice.begin(), invoice.end());
     qreal fixed = 0;
-    for (qreal v : w)
-        fixed += v;
-    w[0] = W - fixed;
-    std::vector<qreal> x(w.size());
+    for (const Col& c : cols)
+        fixed += c.width;
+    std::vector<qreal> x(cols.size()), w(cols.size());
     qreal at = 0;
-    for (std::size_t i = 0; i < w.size(); ++i) {
+    std::map<QString, std::size_t> index;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        w[i] = cols[i].width > 0 ? cols[i].width : W - fixed;
         x[i] = at;
         at += w[i];
+        index[QString::fromUtf8(cols[i].number)] = i;
     }
-    band::Band& header = m_report.addBand(Kind::ColumnHeader, 22);
-    HeaderCell(header, x[0], 0, w[0], 18,
-               QStringLiteral("Наименование товара (описание выполненных работ, оказанных услуг), имущественного права"));
-    HeaderCell(header, x[1], 0, w[1] + w[2], 6, QStringLiteral("Единица измерения"));
-    HeaderCell(header, x[1], 6, w[1], 12, QStringLiteral("Код"));
-    HeaderCell(header, x[2], 6, w[2], 12, QStringLiteral("условное обозначение (национальное)"), 5.5);
-    HeaderCell(header, x[3], 0, w[3], 18, QStringLiteral("Коли- чество (объем)"));
-    HeaderCell(header, x[4], 0, w[4], 18, QStringLiteral("Цена (тариф) за единицу измерения"));
-    HeaderCell(header, x[5], 0, w[5], 18,
-               QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав без налога - всего"), 5.5);
-    HeaderCell(header, x[6], 0, w[6], 18, QStringLiteral("В том числе сумма акциза"));
-    HeaderCell(header, x[7], 0, w[7], 18, QStringLiteral("Нало- говая ставка"));
-    HeaderCell(header, x[8], 0, w[8], 18, QStringLiteral("Сумма налога, предъяв- ляемая покупателю"));
-    HeaderCell(header, x[9], 0, w[9], 18,
-               QStringLiteral("Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"), 5.5);
-    HeaderCell(header, x[10], 0, w[10] + w[11], 6, QStringLiteral("Страна происхождения товара"));
-    HeaderCell(header, x[10], 6, w[10], 12, QStringLiteral("циф- ровой код"));
-    HeaderCell(header, x[11], 6, w[11], 12, QStringLiteral("краткое наимено- вание"));
-    HeaderCell(header, x[12], 0, w[12], 18, QStringLiteral("Номер таможенной декларации"));
-    const char* numbers[] = {"1", "2", "2а", "3", "4", "5", "6", "7", "8", "9", "10", "10а", "11"};
-    for (std::size_t i = 0; i < w.size(); ++i)
-        HeaderCell(header, x[i], 18, w[i], 4, QString::fromUtf8(numbers[i]), 6);
+    const auto at_ = [&index](const char* number) { return index.at(QString::fromUtf8(number)); };
+
+    constexpr qreal H = 22, top = 11;
+    band::Band& header = m_report.addBand(Kind::ColumnHeader, H + 3.5);
+    // Captions over two columns, then the columns' own under them.
+    const auto group = [&](const char* first, const char* second, const QString& caption) {
+        HeaderCell(header, x[at_(first)], 0, w[at_(first)] + w[at_(second)], top, caption, 5);
+    };
+    group("2", "2а", QStringLiteral("Единица измерения"));
+    group("10", "10а", QStringLiteral("Страна происхождения товара"));
+    group("12", "12а",
+          QStringLiteral("Количественная единица измерения товара, используемая в целях осуществления прослеживаемости"));
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const QString n = QString::fromUtf8(cols[i].number);
+        const bool under = n == u"2" || n == u"2а" || n == u"10" || n == u"10а" || n == u"12" || n == u"12а";
+        HeaderCell(header, x[i], under ? top : 0, w[i], under ? H - top : H, QString::fromUtf8(cols[i].caption), 5);
+        HeaderCell(header, x[i], H, w[i], 3.5, n, 6);
+    }
 
     band::Band& detail = m_report.addBand(Kind::Detail, 5);
-    const auto cell = [&](std::size_t i, std::function<QString()> value, Qt::Alignment a = AlignR) -> band::Field& {
-        return detail.field(QRectF(x[i], 0, w[i], 5), std::move(value)).boxed().align(a).size(7);
-    };
-    const auto dashes = [] { return QStringLiteral("---"); };
-    cell(
-        0, [this] { return line().LNAM; }, AlignL)
-        .stretching();
-    cell(
-        1, [this] { return unitCode(line().EI); }, AlignC);
-    cell(
-        2, [this] { return line().EI; }, AlignC);
-    cell(3, [this] { return kol(line().KOL); });
-    cell(4, [this] { return ndsRate() > 0 ? prod(NetOfVat(line().PROD, ndsRate())) : prod(line().PROD); });
-    cell(5, [this] { return lineVat().netText; });
-    cell(
-        6, [] { return QStringLiteral("без акциза"); }, AlignC);
-    cell(
-        7, [this] { return lineVat().rateText; }, AlignC);
-    cell(8, [this] { return lineVat().vatText; });
-    cell(9, [this] { return sum(line().SProd); });
-    cell(10, dashes, AlignC);
-    cell(11, dashes, AlignC);
-    cell(12, dashes, AlignC);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        band::Field& f = detail.field(QRectF(x[i], 0, w[i], 5), cols[i].value).boxed().align(cols[i].alignment).size(6.5);
+        if (cols[i].alignment & Qt::AlignLeft)
+            f.stretching();
+    }
 
     band::Band& totals = m_report.addBand(Kind::Summary, 6);
-    totals.text(QRectF(0, 0, x[5], 6), QStringLiteral("Всего к оплате")).boxed().align(AlignL).size(8).strong();
-    totals.field(QRectF(x[5], 0, w[5], 6), [this] { return sum(totalNet()); }).boxed().align(AlignR).size(7.5).strong();
-    totals.text(QRectF(x[6], 0, w[6] + w[7], 6), QStringLiteral("Х")).boxed().align(AlignC).size(7.5);
-    totals.field(QRectF(x[8], 0, w[8], 6), [this] { return sum(totalVat()); }).boxed().align(AlignR).size(7.5).strong();
-    totals.field(QRectF(x[9], 0, w[9], 6), [this] { return prod(total()); }).boxed().align(AlignR).size(7.5).strong();
+    const std::size_t c5 = at_("5"), c6 = at_("6"), c8 = at_("8"), c9 = at_("9");
+    totals.text(QRectF(0, 0, x[c5], 6), QStringLiteral("Всего к оплате (9)")).boxed().align(AlignL).size(8).strong();
+    totals.field(QRectF(x[c5], 0, w[c5], 6), [this] { return sum(totalNet()); }).boxed().align(AlignR).size(7).strong();
+    totals.text(QRectF(x[c6], 0, w[c6] + w[c6 + 1], 6), QStringLiteral("Х")).boxed().align(AlignC).size(7);
+    totals.field(QRectF(x[c8], 0, w[c8], 6), [this] { return sum(totalVat()); }).boxed().align(AlignR).size(7).strong();
+    totals.field(QRectF(x[c9], 0, w[c9], 6), [this] { return sum(total()); }).boxed().align(AlignR).size(7).strong();
+}
 
-    band::Band& signs = m_report.addBand(Kind::Summary, 34);
-    const auto names = [this](const char* key) {
-        return [this, key] { return additionalSettings() ? entry(QString::fromUtf8(key)) : QString(); };
+void TqrepIssue_ru_schetfactura::BuildInvoiceSignatures(band::Band& signs, qreal x0, qreal y, qreal width)
+{
+    const auto names = [this](const char* key) { return [this, key] { return entry(QString::fromUtf8(key)); }; };
+    const auto none = [] { return QString(); };
+    const qreal half = width / 2;
+    const qreal label = 50, sign = 28, name = half - label - sign - 6;
+    const auto signer = [&](qreal x, qreal top, const QString& caption, std::function<QString()> fio) {
+        signs.text(QRectF(x, top, label, 7), caption).align(AlignTopL).wrap().size(6.5);
+        Filled(signs, x + label + 1, top + 1, sign, none, QStringLiteral("(подпись)"), 7);
+        Filled(signs, x + label + sign + 3, top + 1, name, std::move(fio), QStringLiteral("(ф.и.о.)"), 7);
     };
-    signs.text(QRectF(0, 4, 55, 8), QStringLiteral("Руководитель организации\nили иное уполномоченное лицо"))
+    signer(x0, y, QStringLiteral("Руководитель организации или иное уполномоченное лицо"),
+           names("qrepIssue_ru_schetfactura_Director_FIO"));
+    signer(x0 + half + 2, y, QStringLiteral("Главный бухгалтер или иное уполномоченное лицо"),
+           names("qrepIssue_ru_schetfactura_GlavBuh_FIO"));
+    signer(x0, y + 8.5, QStringLiteral("Индивидуальный предприниматель или иное уполномоченное лицо"), none);
+    Filled(signs, x0 + half + 2, y + 9.5, half - 2, none,
+           QStringLiteral("(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)"), 7);
+}
+
+// --- Universal transfer document -------------------------------------------
+
+TqrepIssue_ru_upd::TqrepIssue_ru_upd(TdtmdlDataStoreProto& dm, int status) : TqrepIssue_ru_schetfactura(dm), m_status(status)
+{
+    // Narrower margins: the transfer part under the invoice's lines.
+    m_report.margins = QMarginsF(6, 5, 6, 5);
+}
+
+QString TqrepIssue_ru_upd::className() const
+{
+    return m_status == 1 ? QStringLiteral("TqrepIssue_ru_upd1") : QStringLiteral("TqrepIssue_ru_upd2");
+}
+
+QString TqrepIssue_ru_upd::caption() const
+{
+    return QStringLiteral("Универсальный передаточный документ, статус %1 (Россия)").arg(m_status);
+}
+
+void TqrepIssue_ru_upd::Build()
+{
+    // The universal transfer document of the tax service's recommended form
+    // (letter of 21.10.2013 No. ММВ-20-3/96@) on the VAT invoice of the
+    // layout in force: status 1 is invoice and transfer document, status 2
+    // the transfer document alone.
+    const qreal W = m_report.pageWidth();
+    constexpr qreal left = 34;
+    band::Band& title = m_report.addBand(Kind::Title, InvoiceTitleHeight());
+    title.text(QRectF(0, 8, left - 3, 9), QStringLiteral("Универсальный передаточный документ"))
         .align(AlignTopL)
-        .size(7.5);
-    Filled(
-        signs, 56, 6, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
-    Filled(signs, 88, 6, 50, names("qrepIssue_ru_schetfactura_Director_FIO"), QStringLiteral("(Ф.И.О.)"), 8);
-    signs.text(QRectF(145, 4, 55, 8), QStringLiteral("Главный бухгалтер\nили иное уполномоченное лицо"))
+        .wrap()
+        .size(8)
+        .strong();
+    title.text(QRectF(0, 19, 13, 5), QStringLiteral("Статус:")).align(AlignL).size(8);
+    title.field(QRectF(13, 19, 8, 5), [this] { return QString::number(m_status); }).boxed().align(AlignC).size(9).strong();
+    title
+        .text(QRectF(0, 26, left - 3, 16),
+              QStringLiteral("1 – счет-фактура и передаточный документ (акт)\n2 – передаточный документ (акт)"))
         .align(AlignTopL)
-        .size(7.5);
-    Filled(
-        signs, 201, 6, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
-    Filled(signs, 233, 6, 50, names("qrepIssue_ru_schetfactura_GlavBuh_FIO"), QStringLiteral("(Ф.И.О.)"), 8);
-    signs.text(QRectF(0, 19, 55, 5), QStringLiteral("Индивидуальный предприниматель")).align(AlignL).size(7.5);
-    Filled(
-        signs, 56, 19, 30, [] { return QString(); }, QStringLiteral("подпись"), 8);
-    Filled(
-        signs, 88, 19, 50, [] { return QString(); }, QStringLiteral("(Ф.И.О.)"), 8);
-    Filled(
-        signs, 145, 19, 138, [] { return QString(); },
-        QStringLiteral("(реквизиты свидетельства о государственной регистрации индивидуального предпринимателя)"), 8);
+        .wrap()
+        .size(6.5);
+    title.text(QRectF(left - 1, 6, 0.01, InvoiceTitleHeight() - 6), QString()).boxed(band::Left);
+    BuildInvoiceLines(title, left, W - left);
+    BuildInvoiceTable(true);
+
+    band::Band& signs = m_report.addBand(Kind::Summary, 18);
+    signs
+        .field(QRectF(0, 1, left - 3, 8),
+               [this] {
+                   const int pages = std::max(1, m_report.pageCount());
+                   return QStringLiteral("Документ составлен на\n%1 %2")
+                       .arg(pages)
+                       .arg(pages == 1 ? QStringLiteral("листе") : QStringLiteral("листах"));
+               })
+        .align(AlignTopL)
+        .wrap()
+        .size(6.5);
+    BuildInvoiceSignatures(signs, left, 1, W - left);
+
+    const auto none = [] { return QString(); };
+    // Its height is what its two sides take, known once they are laid out.
+    band::Band& transfer = m_report.addBand(Kind::Summary, 60);
+    transfer.line(0.5, 0, W);
+    // Lines and hints of the transfer part in smaller type, as the form has them.
+    const auto filled = [&transfer](qreal x, qreal y, qreal w, std::function<QString()> value, const QString& hint, qreal size) {
+        return Filled(transfer, x, y, w, std::move(value), hint, size, 4, 5);
+    };
+    // A caption on the left of its line (its number at the end), the value on the line with its hint under it.
+    const auto row = [&](qreal x, qreal y, qreal w, const QString& caption, qreal labelWidth, std::function<QString()> value,
+                         const QString& hint, const char* number) {
+        transfer.text(QRectF(x, y, labelWidth - 1, 5.5), caption + QStringLiteral(" ") + QString::fromUtf8(number))
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .wrap()
+            .size(6);
+        return y + filled(x + labelWidth, y + 0.5, w - labelWidth, std::move(value), hint, 7) + 0.5;
+    };
+    qreal y = 1;
+    y = row(
+        0, y, W, QStringLiteral("Основание передачи (сдачи) / получения (приемки)"), 62,
+        [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Osnovanie")); },
+        QStringLiteral("(договор; доверенность и др.)"), "[8]");
+    y = row(0, y, W, QStringLiteral("Данные о транспортировке и грузе"), 62, none,
+            QStringLiteral("(транспортная накладная, поручение экспедитору, экспедиторская / складская расписка и др. / масса "
+                           "нетто/ брутто груза, если не приведены ссылки на транспортные документы, содержащие эти сведения)"),
+            "[9]");
+    const qreal half = W / 2, top = y;
+    band::Field& divider = transfer.text(QRectF(half, top, 0.01, 1), QString()).boxed(band::Left);
+    constexpr qreal label = 50;
+    // Position, signature and name on a line beside the caption.
+    const auto person = [&](qreal x, qreal y, const QString& caption, std::function<QString()> position,
+                            std::function<QString()> name, const char* number) {
+        transfer.text(QRectF(x, y, label - 1, 6), caption + QStringLiteral(" ") + QString::fromUtf8(number))
+            .align(Qt::AlignLeft | Qt::AlignBottom)
+            .wrap()
+            .size(6);
+        const qreal w = (half - 4 - label - 4) / 3;
+        filled(x + label, y + 1, w, std::move(position), QStringLiteral("(должность)"), 7);
+        filled(x + label + w + 2, y + 1, w, none, QStringLiteral("(подпись)"), 7);
+        return y + 1.5 + filled(x + label + 2 * w + 4, y + 1, w, std::move(name), QStringLiteral("(ф.и.о.)"), 7);
+    };
+    const auto side = [&](qreal x, bool seller) {
+        const qreal w = half - 4;
+        qreal v = top;
+        v = seller
+            ? person(
+                x, v, QStringLiteral("Товар (груз) передал / услуги, результаты работ, права сдал"),
+                [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_OtpuskProizvel_Dolz1")); },
+                [this] { return entry(QStringLiteral("qrepIssue_ru_torg12_Proizvel_FIO1")); }, "[10]")
+            : person(x, v, QStringLiteral("Товар (груз) получил / услуги, результаты работ, права принял"), none, none, "[15]");
+        transfer
+            .text(QRectF(x, v, w, 4),
+                  (seller ? QStringLiteral("Дата отгрузки, передачи (сдачи)") : QStringLiteral("Дата получения (приемки)"))
+                      + QStringLiteral("   \"____\" _______________ 20___ г.   ")
+                      + (seller ? QStringLiteral("[11]") : QStringLiteral("[16]")))
+            .align(AlignL)
+            .size(6.5);
+        v += 4.5;
+        v = row(x, v, w,
+                seller ? QStringLiteral("Иные сведения об отгрузке, передаче")
+                       : QStringLiteral("Иные сведения о получении, приемке"),
+                62, none,
+                seller ? QStringLiteral("(ссылки на неотъемлемые приложения, сопутствующие документы, иные документы и т.п.)")
+                       : QStringLiteral("(информация о наличии/отсутствии претензии; ссылки на неотъемлемые приложения, и "
+                                        "другие документы и т.п.)"),
+                seller ? "[12]" : "[17]");
+        v = person(x, v, QStringLiteral("Ответственный за правильность оформления факта хозяйственной жизни"), none, none,
+                   seller ? "[13]" : "[18]");
+        v = row(
+            x, v, w,
+            QStringLiteral("Наименование экономического субъекта – составителя документа (в т.ч. комиссионера / агента)"), 62,
+            [this, seller] {
+                const QVariantMap& row = seller ? m_owner : m_part;
+                return Text(row, "LNAM") + QStringLiteral(", ИНН/КПП ") + Text(row, "INDN") + QStringLiteral("/")
+                    + Text(row, "KPP");
+            },
+            QStringLiteral("(может не заполняться при проставлении печати в М.П., может быть указан ИНН / КПП)"),
+            seller ? "[14]" : "[19]");
+        transfer.text(QRectF(x, v, 20, 4), QStringLiteral("М.П.")).align(AlignL).size(7);
+        return v + 4;
+    };
+    transfer.height = std::max(side(0, true), side(half + 3, false));
+    divider.rect.setHeight(transfer.height - top);
     AddPageNumbers();
 }
 
@@ -649,8 +856,8 @@ void TqrepIssue_ru_schetnaoplatu::Build()
                    [this] { return line().LNAM; }, AlignL},
                   {QStringLiteral("Е. и."), 14, [this] { return line().EI; }, AlignL},
                   {QStringLiteral("Кол-во"), 20, [this] { return kol(line().KOL); }},
-                  {QStringLiteral("Цена") + net, 24, [this] { return prod(NetOfVat(line().PROD, std::max(0.0, ndsRate()))); }},
-                  {QStringLiteral("Сумма") + net, 26, [this] { return sum(NetOfVat(line().SProd, std::max(0.0, ndsRate()))); }}});
+                  {QStringLiteral("Цена") + net, 24, [this] { return linePrice(); }},
+                  {QStringLiteral("Сумма") + net, 26, [this] { return sum(lineVat().net); }}});
     const qreal sx = m_columnLeft[4], sw = m_columnWidth[4];
     const auto totalRow = [&](std::function<QString()> label, std::function<QString()> value) -> band::Band& {
         band::Band& b = m_report.addBand(Kind::Summary, 6);
@@ -659,10 +866,10 @@ void TqrepIssue_ru_schetnaoplatu::Build()
         return b;
     };
     // The VAT footer after the last line, only with a rate.
-    totalRow([] { return QStringLiteral("Итого без НДС"); }, [this] { return prod(NetOfVat(total(), ndsRate())); }).beforePrint
+    totalRow([] { return QStringLiteral("Итого без НДС"); }, [this] { return prod(totalNet()); }).beforePrint
         = [this] { return ndsRate() > 0; };
     totalRow([this] { return QStringLiteral("НДС (") + VatRateText(ndsRate()) + QStringLiteral("%)"); },
-             [this] { return prod(VatOf(total(), ndsRate())); })
+             [this] { return prod(totalVat()); })
         .beforePrint
         = [this] { return ndsRate() > 0; };
     totalRow([] { return QStringLiteral("Итого к оплате"); }, [this] { return prod(total()); });
@@ -679,7 +886,7 @@ void TqrepIssue_ru_schetnaoplatu::Build()
                })
         .align(AlignL)
         .size(9);
-    closing.field(QRectF(0, 7, W, 5), [this] { return TotalInWords(total(), currency(), false); }).align(AlignL).size(9).strong();
+    closing.field(QRectF(0, 7, W, 5), [this] { return TotalInWords(total(), false); }).align(AlignL).size(9).strong();
     closing.line(13, 0, W);
     closing.text(QRectF(0, 18, 45, 5), QStringLiteral("Руководитель предприятия")).align(AlignL).size(9);
     Filled(
@@ -709,7 +916,9 @@ QString TqrepIssue_ru_TN::withNumber(const QString& key) const
 
 void TqrepIssue_ru_TN::Build()
 {
-    // One record: the header of the document, whatever its lines.
+    // One record: the header of the document, whatever its lines. The form of
+    // Appendix No. 4 to the Rules of carriage of goods by road approved by
+    // Government Decree No. 2200 of 21.12.2020 (in force since 01.09.2021).
     m_report.rowCount = [] { return 1; };
     const qreal W = m_report.pageWidth();
     const qreal half = W / 2;
@@ -729,150 +938,163 @@ void TqrepIssue_ru_TN::Build()
     };
     const auto stored = [this](const char* key) { return [this, key] { return entry(QString::fromUtf8(key)); }; };
 
-    band::Band& p1 = m_report.addBand(Kind::Detail, 270);
+    band::Band& p1 = m_report.addBand(Kind::Detail, 272);
     const char* appendix[] = {"Приложение № 4", "к Правилам перевозок грузов автомобильным транспортом",
-                              "(в ред. постановления Правительства РФ от 30.12.2011 № 1208)"};
+                              "(утв. постановлением Правительства РФ от 21.12.2020 № 2200)"};
     for (int i = 0; i < 3; ++i)
         p1.text(QRectF(W - 100, 3 * i, 100, 3), QString::fromUtf8(appendix[i])).align(AlignR).size(6);
     p1.text(QRectF(W - 30, 10, 30, 4), QStringLiteral("Форма")).align(AlignR).size(7);
-    p1.text(QRectF(0, 15, W, 7), QStringLiteral("ТРАНСПОРТНАЯ НАКЛАДНАЯ")).align(AlignC).size(12).strong();
-    p1.text(QRectF(0, 23, half, 5), QStringLiteral("Экземпляр № ____")).align(AlignL).size(8);
-    p1.field(QRectF(half, 23, half, 5),
+    p1.text(QRectF(0, 15, half - 2, 5), QStringLiteral("Транспортная накладная")).align(AlignC).size(10).strong();
+    p1.text(QRectF(half + 2, 15, half - 2, 5), QStringLiteral("Заказ (заявка)")).align(AlignC).size(10).strong();
+    p1.field(QRectF(0, 20, half - 2, 5),
              [this] { return QStringLiteral("Дата ") + operDate("DAT1") + QStringLiteral("     № ") + oper("NUM"); })
-        .align(AlignR)
-        .size(8);
-    qreal y = 30;
-    y = section(p1, y, QStringLiteral("1. Грузоотправитель (грузовладелец)"));
-    y = full(p1, y, none, QStringLiteral("(фамилия, имя, отчество, паспортные данные – для физического лица)"));
+        .align(AlignC)
+        .size(8)
+        .boxed(band::Bottom);
+    p1.text(QRectF(half + 2, 20, half - 2, 5), QStringLiteral("Дата ____________     № ________"))
+        .align(AlignC)
+        .size(8)
+        .boxed(band::Bottom);
+    p1.text(QRectF(0, 26, half, 5), QStringLiteral("Экземпляр № ____")).align(AlignL).size(8);
+    qreal y = 32;
+    y = section(p1, y, QStringLiteral("1. Грузоотправитель"));
     y = full(
         p1, y, [this] { return ShortRequisites(m_owner); },
-        QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
-    const auto consigneeIsPerson = [this] { return entry(QStringLiteral("qrepIssue_ru_TN_Poluch_IndPred")) == u"Y"; };
+        QStringLiteral("(реквизиты, позволяющие идентифицировать Грузоотправителя)"));
+    y = full(p1, y, none,
+             QStringLiteral("(реквизиты документа, определяющего основания осуществления расчетов по договору перевозки иным "
+                            "лицом, отличным от грузоотправителя (при наличии))"));
     y = section(p1, y, QStringLiteral("2. Грузополучатель"));
     y = full(
-        p1, y, [this, consigneeIsPerson] { return consigneeIsPerson() ? ShortRequisites(m_part) : QString(); },
-        QStringLiteral("(фамилия, имя, отчество, паспортные данные – для физического лица)"));
+        p1, y, [this] { return ShortRequisites(m_part); },
+        QStringLiteral("(реквизиты, позволяющие идентифицировать Грузополучателя)"));
     y = full(
-        p1, y, [this, consigneeIsPerson] { return consigneeIsPerson() ? QString() : ShortRequisites(m_part); },
-        QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
-    y = section(p1, y, QStringLiteral("3. Наименование груза"));
+        p1, y, [this] { return part("ADDRESS"); }, QStringLiteral("(адрес места доставки груза)"));
+    y = section(p1, y, QStringLiteral("3. Груз"));
     y = full(
         p1, y, [this] { return withNumber(QStringLiteral("qrepIssue_ru_TN_NameGruz")); },
         QStringLiteral("(отгрузочное наименование груза (для опасных грузов – в соответствии с ДОПОГ), его состояние и другая "
                        "необходимая информация о грузе)"));
     y = full(p1, y, none, QStringLiteral("(количество грузовых мест, маркировка, вид тары и способ упаковки)"));
     y = full(p1, y, none,
-             QStringLiteral("(масса нетто (брутто) грузовых мест в килограммах, размеры (высота, ширина и длина) в метрах, объем "
+             QStringLiteral("(масса нетто (брутто) грузовых мест в килограммах, размеры (высота, ширина, длина) в метрах, объем "
                             "грузовых мест в кубических метрах)"));
+    y = full(p1, y, none,
+             QStringLiteral("(в случае перевозки опасного груза – информация по каждому опасному веществу, материалу или "
+                            "изделию в соответствии с пунктом 5.4.1 ДОПОГ)"));
+    y = full(
+        p1, y, [this] { return TotalInWords(total(), false); },
+        QStringLiteral("(объявленная стоимость (ценность) груза (при необходимости))"));
     y = section(p1, y, QStringLiteral("4. Сопроводительные документы на груз"));
     y = full(
         p1, y, [this] { return withNumber(QStringLiteral("qrepIssue_ru_TN_DocsForGruz")); },
         QStringLiteral("(перечень прилагаемых к транспортной накладной документов, предусмотренных ДОПОГ, санитарными, "
-                       "таможенными, карантинными, иными правилами в соответствии с законодательством Российской Федерации)"));
+                       "таможенными (при наличии), карантинными, иными правилами в соответствии с законодательством Российской "
+                       "Федерации, либо регистрационные номера указанных документов, если такие документы (сведения о таких "
+                       "документах) содержатся в государственных информационных системах)"));
     y = full(p1, y, stored("qrepIssue_ru_TN_CertifForGruz"),
              QStringLiteral("(перечень прилагаемых к грузу сертификатов, паспортов качества, удостоверений и других документов, "
-                            "наличие которых установлено законодательством Российской Федерации)"));
-    y = section(p1, y, QStringLiteral("5. Указания грузоотправителя"));
+                            "наличие которых установлено законодательством Российской Федерации, либо регистрационные номера "
+                            "указанных документов, если такие документы (сведения о таких документах) содержатся в "
+                            "государственных информационных системах)"));
+    y = full(
+        p1, y, [this] { return QStringLiteral("№ ") + oper("NUM") + QStringLiteral(" от ") + operDate("DAT1"); },
+        QStringLiteral("(реквизиты, позволяющие идентифицировать документ(-ы), подтверждающий(-ие) отгрузку товаров (при "
+                       "наличии))"));
+    y = section(p1, y, QStringLiteral("5. Указания грузоотправителя по особым условиям перевозки"));
+    y = full(p1, y, none, QStringLiteral("(маршрут перевозки, дата и время/сроки доставки груза (при необходимости))"));
     y = full(p1, y, none,
-             QStringLiteral("(параметры транспортного средства, необходимые для осуществления перевозки груза (тип, марка, "
-                            "грузоподъемность, вместимость и др.))"));
+             QStringLiteral("(контактная информация о лицах, по указанию которых может осуществляться переадресовка)"));
     y = full(p1, y, none,
              QStringLiteral("(указания, необходимые для выполнения фитосанитарных, санитарных, карантинных, таможенных и прочих "
                             "требований, установленных законодательством Российской Федерации)"));
-    y = full(
-        p1, y,
-        [this] { return TotalInWords(Money::fromDouble(m_oper.value(QStringLiteral("SPROD")).toDouble()), currency(), false); },
-        QStringLiteral("(рекомендации о предельных сроках и температурном режиме перевозки, сведения о запорно-пломбировочных "
-                       "устройствах, объявленная стоимость (ценность) груза, запрещение перегрузки груза)"));
-    y = section(p1, y, QStringLiteral("6. Прием груза"));
+    y = full(p1, y, none,
+             QStringLiteral("(температурный режим груза при перевозке (при необходимости), сведения о запорно-пломбировочных "
+                            "устройствах (в случае их предоставления грузоотправителем), запрещение перегрузки груза)"));
+    y = section(p1, y, QStringLiteral("6. Перевозчик"));
+    y = full(p1, y, stored("qrepIssue_ru_TN_Perevozchik1"),
+             QStringLiteral("(реквизиты, позволяющие идентифицировать Перевозчика)"));
+    y = full(p1, y, stored("qrepIssue_ru_TN_Perevozchik2"),
+             QStringLiteral("(реквизиты, позволяющие идентифицировать водителя(ей))"));
+    y = section(p1, y, QStringLiteral("7. Транспортное средство"));
+    y = pair(p1, y, stored("qrepIssue_ru_TN_TranspSred1"),
+             QStringLiteral("(тип, марка, грузоподъемность (в тоннах), вместимость (в кубических метрах))"),
+             stored("qrepIssue_ru_TN_TranspSred2"), QStringLiteral("(регистрационный номер транспортного средства)"));
+    y = full(p1, y, none,
+             QStringLiteral("(реквизиты документа(ов), подтверждающего(их) основание владения грузовым автомобилем (тягачом, а "
+                            "также прицепом (полуприцепом)) (для типов владения, за исключением собственности, субаренды))"));
+    full(p1, y, none,
+         QStringLiteral("(номер, дата и срок действия специального разрешения, установленный маршрут движения тяжеловесного и "
+                        "(или) крупногабаритного транспортного средства или транспортного средства, осуществляющего перевозку "
+                        "опасного груза (при наличии))"));
+
+    band::Band& p2 = m_report.addBand(Kind::Detail, 272);
+    y = 0;
+    y = section(p2, y, QStringLiteral("8. Прием груза"));
+    y = full(p2, y, none, QStringLiteral("(реквизиты лица, осуществляющего погрузку груза в транспортное средство)"));
     y = pair(
-        p1, y, [this] { return owner("ADDRESS"); }, QStringLiteral("(адрес места погрузки)"), none,
-        QStringLiteral("(фактические дата и время прибытия)"));
-    y = pair(p1, y, none, QStringLiteral("(дата и время подачи транспортного средства под погрузку)"), none,
+        p2, y, [this] { return owner("ADDRESS"); }, QStringLiteral("(адрес места погрузки)"), none,
+        QStringLiteral("(заявленные дата и время подачи транспортного средства под погрузку)"));
+    y = pair(p2, y, none, QStringLiteral("(фактические дата и время прибытия под погрузку)"), none,
              QStringLiteral("(фактические дата и время убытия)"));
-    y = pair(p1, y, none, QStringLiteral("(фактическое состояние груза, тары, упаковки, маркировки и опломбирования)"), none,
-             QStringLiteral("(масса груза)"));
+    y = pair(p2, y, none, QStringLiteral("(масса груза)"), none, QStringLiteral("(количество грузовых мест)"));
+    y = full(p2, y, none,
+             QStringLiteral("(оговорки и замечания перевозчика (при наличии) о дате и времени прибытия/убытия, о состоянии, "
+                            "креплении груза, тары, упаковки, маркировки, опломбирования, о массе груза и количестве грузовых "
+                            "мест)"));
     y = pair(
-        p1, y,
+        p2, y,
         [this] {
             const QString dolz = entry(QStringLiteral("qrepIssue_ru_TN_Otpustil_Dolz"));
             const QString fio = entry(QStringLiteral("qrepIssue_ru_TN_Otpustil_FIO"));
             return dolz.isEmpty() || fio.isEmpty() ? dolz + fio : dolz + QStringLiteral(", ") + fio;
         },
-        QStringLiteral("(должность, расшифровка подписи грузоотправителя (уполномоченного лица))"),
-        stored("qrepIssue_ru_TN_Voditel_FIO"), QStringLiteral("(расшифровка подписи водителя, принявшего груз для перевозки)"));
-    y = section(p1, y, QStringLiteral("7. Сдача груза"));
-    y = pair(
-        p1, y, [this] { return part("ADDRESS"); }, QStringLiteral("(адрес места выгрузки)"), none,
-        QStringLiteral("(фактические дата и время прибытия)"));
-    y = pair(p1, y, none, QStringLiteral("(дата и время подачи транспортного средства под выгрузку)"), none,
-             QStringLiteral("(фактические дата и время убытия)"));
-    y = pair(p1, y, none, QStringLiteral("(фактическое состояние груза, тары, упаковки, маркировки и опломбирования)"), none,
-             QStringLiteral("(масса груза)"));
-    y = pair(p1, y, none, QStringLiteral("(должность, расшифровка подписи грузополучателя (уполномоченного лица))"), none,
-             QStringLiteral("(расшифровка подписи водителя, сдавшего груз)"));
-    y = section(p1, y, QStringLiteral("8. Условия перевозки"));
-    y = full(
-        p1, y, none,
-        QStringLiteral("(сроки, по истечении которых грузоотправитель и грузополучатель вправе считать груз утерянным, форма "
-                       "уведомления о проведении экспертизы для определения размера фактических недостачи и повреждения груза)"));
-    y = section(p1, y, QStringLiteral("9. Информация о принятии заказа (заявки) к исполнению"));
-    pair(p1, y, none, QStringLiteral("(дата принятия заказа (заявки) к исполнению)"), none,
-         QStringLiteral("(фамилия, имя, отчество, должность лица, принявшего заказ (заявку) к исполнению)"));
-
-    band::Band& p2 = m_report.addBand(Kind::Detail, 270);
-    y = 0;
-    y = section(p2, y, QStringLiteral("10. Перевозчик"));
-    y = full(p2, y, stored("qrepIssue_ru_TN_Perevozchik1"),
-             QStringLiteral("(наименование и адрес места нахождения, номер телефона – для юридического лица)"));
-    y = full(p2, y, stored("qrepIssue_ru_TN_Perevozchik2"),
-             QStringLiteral("(фамилия, имя, отчество, данные о средствах связи (при их наличии) водителя (водителей), "
-                            "осуществляющего(-их) перевозку груза)"));
-    y = section(p2, y, QStringLiteral("11. Транспортное средство"));
-    y = pair(p2, y, stored("qrepIssue_ru_TN_TranspSred1"),
-             QStringLiteral("(количество, тип, марка, грузоподъемность (в тоннах), вместимость (в кубических метрах))"),
-             stored("qrepIssue_ru_TN_TranspSred2"), QStringLiteral("(регистрационные номера)"));
-    y = section(p2, y, QStringLiteral("12. Оговорки и замечания перевозчика"));
-    y = pair(p2, y, none, QStringLiteral("(предварительная оценка состояния груза, тары, упаковки, маркировки и опломбирования)"),
-             none, QStringLiteral("(изменение условий перевозки при движении)"));
-    y = pair(p2, y, none, QStringLiteral("(предварительная оценка состояния груза, тары, упаковки, маркировки и опломбирования)"),
-             none, QStringLiteral("(изменение условий перевозки при выгрузке)"));
-    y = section(p2, y, QStringLiteral("13. Прочие условия"));
-    y = full(p2, y, none,
-             QStringLiteral("(номер, дата и срок действия специального разрешения, установленный маршрут перевозки опасного, "
-                            "тяжеловесного или крупногабаритного груза)"));
-    y = full(p2, y, none,
-             QStringLiteral("(режим труда и отдыха водителя в пути следования, сведения о коммерческих и иных актах)"));
-    y = section(p2, y, QStringLiteral("14. Переадресовка"));
+        QStringLiteral("(должность, подпись, расшифровка подписи грузоотправителя (уполномоченного лица))"),
+        stored("qrepIssue_ru_TN_Voditel_FIO"),
+        QStringLiteral("(подпись, расшифровка подписи водителя, принявшего груз для перевозки)"));
+    y = section(p2, y, QStringLiteral("9. Переадресовка (при наличии)"));
     y = pair(p2, y, none, QStringLiteral("(дата, форма переадресовки (устно или письменно))"), none,
-             QStringLiteral("(адрес нового пункта выгрузки, дата и время подачи транспортного средства под выгрузку)"));
+             QStringLiteral("(адрес нового пункта выгрузки, новые дата и время подачи транспортного средства под выгрузку)"));
     y = pair(p2, y, none,
-             QStringLiteral("(сведения о лице, от которого получено указание на переадресовку (наименование, фамилия, "
-                            "имя, отчество и др.))"),
-             none,
-             QStringLiteral("(при изменении получателя груза – новое наименование грузополучателя и место его нахождения)"));
-    y = section(p2, y, QStringLiteral("15. Стоимость услуг перевозчика и порядок расчета провозной платы"));
-    y = pair(p2, y, none, QStringLiteral("(стоимость услуги в рублях)"), none,
-             QStringLiteral("(порядок (механизм) расчета (исчислений) платы)"));
-    y = pair(p2, y, none,
-             QStringLiteral("(расходы перевозчика и предъявляемые грузоотправителю платежи за проезд по платным "
-                            "автомобильным дорогам, за перевозку тяжеловесных и (или) крупногабаритных грузов, "
-                            "уплату таможенных пошлин и сборов, выполнение погрузочно-разгрузочных работ, а также "
-                            "работ по промывке и дезинфекции транспортных средств)"),
-             none, QStringLiteral("(размер провозной платы (заполняется после окончания перевозки) в рублях)"));
+             QStringLiteral("(сведения о лице, от которого получено указание на переадресовку (наименование, фамилия, имя, "
+                            "отчество (при наличии) и др.))"),
+             none, QStringLiteral("(при изменении получателя груза – реквизиты нового получателя)"));
+    y = section(p2, y, QStringLiteral("10. Выдача груза"));
+    y = pair(
+        p2, y, [this] { return part("ADDRESS"); }, QStringLiteral("(адрес места выгрузки)"), none,
+        QStringLiteral("(заявленные дата и время подачи транспортного средства под выгрузку)"));
+    y = pair(p2, y, none, QStringLiteral("(фактические дата и время прибытия)"), none,
+             QStringLiteral("(фактические дата и время убытия)"));
+    y = pair(p2, y, none, QStringLiteral("(фактическое состояние груза, тары, упаковки, маркировки, опломбирования)"), none,
+             QStringLiteral("(масса груза, количество грузовых мест)"));
     y = full(p2, y, none,
-             QStringLiteral("(полное наименование организации плательщика (грузоотправителя), адрес, банковские реквизиты)"));
-    y = section(p2, y, QStringLiteral("16. Дата составления, подписи сторон"));
-    y = pair(p2, y, none, QStringLiteral("(грузоотправитель (грузовладелец) (уполномоченное лицо))"), none,
-             QStringLiteral("(перевозчик (уполномоченное лицо))"));
-    y = pair(p2, y, none, QStringLiteral("(дата)"), none, QStringLiteral("(дата)"));
-    y = pair(p2, y, none, QStringLiteral("(подпись)"), none, QStringLiteral("(подпись)"));
-    y = section(p2, y, QStringLiteral("17. Отметки грузоотправителей, грузополучателей, перевозчиков"));
-    const char* marks[]
-        = {"Краткое описание обстоятельств, послуживших основанием для отметки", "Расчет и размер штрафа", "Подпись, дата"};
+             QStringLiteral("(оговорки и замечания перевозчика (при наличии) о дате и времени прибытия/убытия, о состоянии "
+                            "груза, тары, упаковки, маркировки, опломбирования, о массе груза и количестве грузовых мест)"));
+    y = pair(p2, y, none, QStringLiteral("(должность, подпись, расшифровка подписи грузополучателя (уполномоченного лица))"),
+             none, QStringLiteral("(подпись, расшифровка подписи водителя, сдавшего груз)"));
+    y = section(p2, y, QStringLiteral("11. Отметки грузоотправителей, грузополучателей, перевозчиков"));
+    const char* marks[] = {"Краткое описание обстоятельств, послуживших основанием для отметки, сведения о коммерческих и иных "
+                           "актах, в том числе о погрузке/выгрузке груза",
+                           "Расчет и размер штрафа", "Подпись, дата"};
     for (int i = 0; i < 3; ++i)
-        HeaderCell(p2, W / 3 * i, y, W / 3, 8, QString::fromUtf8(marks[i]));
-    for (int r = 0; r < 3; ++r)
+        HeaderCell(p2, W / 3 * i, y, W / 3, 8, QString::fromUtf8(marks[i]), 6);
+    for (int r = 0; r < 2; ++r)
         for (int i = 0; i < 3; ++i)
             p2.text(QRectF(W / 3 * i, y + 8 + 6 * r, W / 3, 6), QString()).boxed();
+    y += 21;
+    y = section(p2, y, QStringLiteral("12. Стоимость перевозки груза (установленная плата) и предельный размер платы за проезд"));
+    y = pair(p2, y, none, QStringLiteral("(стоимость перевозки без налога – всего)"), none, QStringLiteral("(налоговая ставка)"));
+    y = pair(p2, y, none, QStringLiteral("(сумма налога, предъявляемая покупателю)"), none,
+             QStringLiteral("(стоимость перевозки с налогом – всего)"));
+    y = full(p2, y, none,
+             QStringLiteral("(предельный размер платы за проезд по платным автомобильным дорогам, за пользование платным "
+                            "участком автомобильной дороги, в рублях (при необходимости))"));
+    y = pair(p2, y, none,
+             QStringLiteral("(реквизиты, позволяющие идентифицировать экономического субъекта, составляющего первичный учетный "
+                            "документ о факте хозяйственной жизни со стороны Перевозчика)"),
+             none,
+             QStringLiteral("(реквизиты, позволяющие идентифицировать экономического субъекта, составляющего первичный учетный "
+                            "документ о факте хозяйственной жизни со стороны Грузоотправителя)"));
+    pair(p2, y, none, QStringLiteral("(подпись, расшифровка подписи, дата)"), none,
+         QStringLiteral("(подпись, расшифровка подписи, дата)"));
 }

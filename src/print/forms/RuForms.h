@@ -5,23 +5,11 @@
 
 #include <QVariantMap>
 
-#include <map>
 #include <memory>
-
-// VAT of one line as the Russian forms print it: the amount without tax is
-// net(gross) printed "#0.00"; the tax is the gross minus that printed amount,
-// so the two printed parts always add up to the amount with tax. With no
-// rate (r ≤ 0) the rate cell keeps "---", the tax is "0" and the amount
-// without tax is the gross.
-struct TRuLineVat {
-    Money net, vat; // the amounts as printed
-    QString netText, vatText, rateText;
-};
-TRuLineVat RuLineVat(Money gross, double rate, bool percentSign);
 
 // The Russian legal forms of an outgoing document: their party texts, the
 // print data kept in the partner's value list (asked for, when the option
-// allows, by the form's settings dialog) and the VAT of each line.
+// allows, by the form's settings dialog) and the texts of the VAT cells.
 class TqrepIssue_ru : public TqrepOper {
 public:
     using TqrepOper::TqrepOper;
@@ -36,10 +24,15 @@ public:
     QString entry(const QString& key) const;
     bool additionalSettings() const { return m_allowSettings; }
 
-    const TRuLineVat& lineVat() const;
-    Money total() const { return m_total; }
-    Money totalNet() const { return m_totalNet; }
-    Money totalVat() const { return m_totalVat; }
+    // The rate cell: r × 100 (with " %" on the invoice); "---" with no rate (r ≤ 0).
+    QString rateText() const;
+    // The tax cell of the line printed: "0" with no rate.
+    QString lineVatText() const;
+    // The net price of the line printed: net(PROD) with a rate, else PROD.
+    QString linePrice() const;
+    Money total() const { return documentVat().gross; }
+    Money totalNet() const { return documentVat().net; }
+    Money totalVat() const { return documentVat().vat; }
 
 protected:
     // The settings dialog of the form; none for a form that asks nothing.
@@ -49,8 +42,6 @@ protected:
 
     bool m_allowSettings = true;
     QString m_unitCodes;
-    std::vector<TRuLineVat> m_vat;
-    Money m_total, m_totalNet, m_totalVat;
 };
 
 // "Расходная накладная ТОРГ-12 (Россия)": the unified consignment note TORG-12, A4 landscape.
@@ -68,14 +59,17 @@ protected:
 
 private:
     struct PageTotals {
-        Money net, vat, total;
+        int lines = 0;
+        Money quantity, net, vat, total;
     };
+    // The totals of the lines printed on a page; page 0: of all lines.
+    PageTotals pageTotals(int page) const;
+
     bool m_summaryStarted = false;
-    int m_summaryPage = 0; // the page the closing totals print on
-    std::map<int, PageTotals> m_pageTotals; // the lines printed on each page
+    std::vector<int> m_rowPage; // the page of each line, from the layout
 };
 
-// "Счет-фактура (Россия)", A4 landscape.
+// "Счет-фактура (Россия)", A4 landscape, in the layout in force since 01.07.2021.
 class TqrepIssue_ru_schetfactura : public TqrepIssue_ru {
 public:
     explicit TqrepIssue_ru_schetfactura(TdtmdlDataStoreProto& dm);
@@ -86,6 +80,32 @@ protected:
     std::unique_ptr<TfrmOptions_Issue_ru> SettingsDialog() override;
     bool percentSign() const override { return true; }
     void Build() override;
+
+    // The parts shared with the universal transfer document: the numbered
+    // header lines (1) to (8) from x0 on, the line table with its totals
+    // (with the goods code column "А" first when asked) and the signatures.
+    static qreal InvoiceTitleHeight();
+    void BuildInvoiceLines(band::Band& title, qreal x0, qreal width);
+    void BuildInvoiceTable(bool codeColumn);
+    void BuildInvoiceSignatures(band::Band& signs, qreal x0, qreal y, qreal width);
+};
+
+// "Универсальный передаточный документ, статус 1 (Россия)" and "..., статус
+// 2 (Россия)": the VAT invoice's lines and figures with the status box on the
+// left and the transfer part under them; it asks what the invoice asks and
+// takes the basis and the releasing person from TORG-12's entries.
+class TqrepIssue_ru_upd : public TqrepIssue_ru_schetfactura {
+public:
+    TqrepIssue_ru_upd(TdtmdlDataStoreProto& dm, int status);
+    QString className() const override;
+    QString caption() const override;
+    int status() const { return m_status; }
+
+protected:
+    void Build() override;
+
+private:
+    int m_status;
 };
 
 // "Счет на оплату (Россия)", A4 portrait; asks nothing.

@@ -43,14 +43,15 @@ TfrmSelectPrintForm::FileChooser& FileChooserHook()
 
 constexpr int HelpContextChooser = 16;
 
-QByteArray readBounded(const QString& fileName)
+// The file's bytes, refused with the text given (its %1 the bound in MB) when larger than a template may be.
+QByteArray readBounded(const QString& fileName, const QString& tooLarge)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw templates::TemplateError(TemplateMsg::CannotRead.arg(fileName, file.errorString()));
     const qint64 limit = templates::DefaultPackageLimits().maxFileBytes;
     if (file.size() > limit)
-        throw templates::TemplateError(TemplateMsg::TooLarge.arg(int(limit >> 20)));
+        throw templates::TemplateError(tooLarge.arg(int(limit >> 20)));
     return file.read(limit + 1);
 }
 
@@ -253,7 +254,7 @@ void TfrmSelectPrintForm::CreateFromFile()
     const QFileInfo info(file);
     const QString ext = info.suffix().trimmed().toLower();
     templates::CheckProgramFile(m_program, file);
-    const QByteArray data = readBounded(file);
+    const QByteArray data = readBounded(file, TemplateMsg::TooLargeToAdd);
     QString name = info.completeBaseName();
     if (!InputText(this, TemplateMsg::NewNameCaption, TemplateMsg::NamePrompt, name))
         return;
@@ -288,7 +289,7 @@ void TfrmSelectPrintForm::EditInPlace()
                               MessageService::Yes | MessageService::No, MessageService::Yes);
     if (answer != MessageService::Yes)
         return;
-    const QByteArray edited = readBounded(fileName);
+    const QByteArray edited = readBounded(fileName, TemplateMsg::TooLargeToStore);
     templates::StorePrintTemplateData(m_dm, chosen.key, edited);
     QFile::remove(fileName);
     Refresh();

@@ -46,26 +46,11 @@ void Blank(band::Band& b, qreal x, qreal y, qreal labelWidth, qreal lineWidth, c
 
 } // namespace
 
-// --- VAT -----------------------------------------------------------------
-
-TUaVat UaVat(Money total, double rate)
-{
-    TUaVat v;
-    v.total = total;
-    v.net = NetOfVat(total, rate);
-    v.vat = VatOf(total, rate);
-    v.caption = QStringLiteral("ПДВ (") + VatRateText(rate) + QStringLiteral("%)");
-    return v;
-}
-
 // --- Common part ---------------------------------------------------------
 
-void TqrepIssue_uaBase::LoadData(int key)
+QString TqrepIssue_uaBase::vatCaption() const
 {
-    TqrepOper::LoadData(key);
-    m_total = Money();
-    for (const TOperLine& l : m_lines)
-        m_total += l.SProd;
+    return QStringLiteral("ПДВ (") + VatRateText(ndsRate()) + QStringLiteral("%)");
 }
 
 void TqrepIssue_uaBase::KeepColumnHeaderOffTheClosingPage()
@@ -150,13 +135,13 @@ void TqrepIssue_ua::Build()
                   {nds ? QStringLiteral("Ціна без ПДВ") : QStringLiteral("Прод. ціна"), 24,
                    [this, nds] { return prod(nds ? NetOfVat(line().PROD, ndsRate()) : line().PROD); }},
                   {nds ? QStringLiteral("Сума без ПДВ") : QStringLiteral("Сума"), 26,
-                   [this, nds] { return sum(nds ? NetOfVat(line().SProd, ndsRate()) : line().SProd); }}});
+                   [this, nds] { return sum(nds ? lineVat().net : lineVat().gross); }}});
     const qreal x = m_columnLeft[4], w = m_columnWidth[4];
     if (nds) {
         TotalRow(
-            m_report, x, w, [] { return QStringLiteral("Всього без ПДВ"); }, [this] { return prod(vat().net); });
+            m_report, x, w, [] { return QStringLiteral("Всього без ПДВ"); }, [this] { return prod(documentVat().net); });
         TotalRow(
-            m_report, x, w, [this] { return vat().caption; }, [this] { return prod(vat().vat); });
+            m_report, x, w, [this] { return vatCaption(); }, [this] { return prod(documentVat().vat); });
         TotalRow(
             m_report, x, w, [] { return QStringLiteral("Всього з ПДВ"); }, [this] { return prod(total()); });
     } else {
@@ -172,7 +157,7 @@ void TqrepIssue_ua::Build()
     signatures.text(QRectF(25, 14, 30, 5), QStringLiteral("Гол. бухгалтер"));
     signatures.line(19, 55, 90);
     KeepColumnHeaderOffTheClosingPage();
-    AddPageNumbers();
+    AddPageNumbers(true);
 }
 
 // --- Goods-and-transport note and invoice --------------------------------
@@ -227,7 +212,7 @@ void TqrepIssue_ua_TTN::Build()
     HeaderCell(header, x[0], 0, w[0], 12, QStringLiteral("№ п/п"), 7.5);
     HeaderCell(header, x[1], 0, w[1], 12, QStringLiteral("Найменування товару"), 8).strong();
     HeaderCell(header, x[2], 0, w[2], 12, QStringLiteral("Од."), 8).strong();
-    HeaderCell(header, x[3], 0, w[3], 12, QStringLiteral("Кіль- кість"), 8).strong();
+    HeaderCell(header, x[3], 0, w[3], 12, QStringLiteral("Кількість"), 8).strong();
     HeaderCell(header, x[4], 0, w[4] + w[5], 6, QStringLiteral("Ціна відпускна"), 8).strong();
     HeaderCell(header, x[4], 6, w[4], 6, QStringLiteral("Ціна"), 8).strong();
     HeaderCell(header, x[5], 6, w[5], 6, QStringLiteral("Сума"), 8).strong();
@@ -244,20 +229,20 @@ void TqrepIssue_ua_TTN::Build()
     cell(3, [this] { return kol(line().KOL); });
     // Net whatever the rate: with none it is the price itself.
     cell(4, [this] { return prod(NetOfVat(line().PROD, ndsRate())); });
-    cell(5, [this] { return sum(NetOfVat(line().SProd, ndsRate())); });
+    cell(5, [this] { return sum(lineVat().net); });
 
     const qreal sx = x[5], sw = w[5];
     TotalRow(
-        m_report, sx, sw, [] { return QStringLiteral("Усього без ПДВ"); }, [this] { return prod(vat().net); });
+        m_report, sx, sw, [] { return QStringLiteral("Усього без ПДВ"); }, [this] { return prod(documentVat().net); });
     TotalRow(
-        m_report, sx, sw, [this] { return vat().caption; }, [this] { return prod(vat().vat); });
+        m_report, sx, sw, [this] { return vatCaption(); }, [this] { return prod(documentVat().vat); });
     TotalRow(
         m_report, sx, sw, [] { return QStringLiteral("Усього до оплати"); }, [this] { return prod(total()); });
 
     band::Band& words = m_report.addBand(Kind::Summary, 17);
     words.text(QRectF(0, 3, 36, 9), QStringLiteral("Усього до оплати:")).strong().align(Qt::AlignLeft | Qt::AlignBottom);
     // The words of the total as printed, on up to two lines above the hint.
-    words.field(QRectF(36, 3, W - 36, 9), [this] { return TotalInWords(Money::parse(prod(total())), currency(), true); })
+    words.field(QRectF(36, 3, W - 36, 9), [this] { return TotalInWords(total(), true); })
         .wrap()
         .align(Qt::AlignLeft | Qt::AlignBottom)
         .boxed(band::Bottom);
@@ -279,7 +264,7 @@ void TqrepIssue_ua_TTN::Build()
         signatures.text(QRectF(85, 13, 60, 5), slashes).align(Qt::AlignLeft | Qt::AlignBottom);
     }
     KeepColumnHeaderOffTheClosingPage();
-    AddPageNumbers();
+    AddPageNumbers(true);
 }
 
 // --- Tax invoice ---------------------------------------------------------
@@ -293,19 +278,11 @@ QString TqrepIssue_ua_TAX::LinesStatement() const
 void TqrepIssue_ua_TAX::LoadData(int key)
 {
     TqrepIssue_uaBase::LoadData(key);
-    m_stored = Money::fromDouble(m_oper.value(QStringLiteral("SPROD")).toDouble());
     // The column totals: the lines' net sums under the basic rate, or with
     // no rate their sums under the exemption; the total column follows.
     m_basic = m_exempt = m_column = Money();
-    for (const TOperLine& l : m_lines) {
-        if (ndsRate() > 0) {
-            m_basic += NetOfVat(l.SProd, ndsRate());
-            m_column = m_basic;
-        } else {
-            m_exempt += l.SProd;
-            m_column = m_exempt;
-        }
-    }
+    (ndsRate() > 0 ? m_basic : m_exempt) = documentVat().net;
+    m_column = documentVat().net;
 }
 
 QStringList TqrepIssue_ua_TAX::TaxNumberBoxes(const QString& indn)
@@ -337,17 +314,17 @@ QString TqrepIssue_ua_TAX::linePrice() const
 
 QString TqrepIssue_ua_TAX::lineBasic() const
 {
-    return ndsRate() > 0 ? sum(NetOfVat(line().SProd, ndsRate())) : QString();
+    return ndsRate() > 0 ? sum(lineVat().net) : QString();
 }
 
 QString TqrepIssue_ua_TAX::lineExempt() const
 {
-    return ndsRate() > 0 ? QString() : sum(line().SProd);
+    return ndsRate() > 0 ? QString() : sum(lineVat().net);
 }
 
 QString TqrepIssue_ua_TAX::lineTotal() const
 {
-    return sum(ndsRate() > 0 ? NetOfVat(line().SProd, ndsRate()) : line().SProd);
+    return sum(lineVat().net);
 }
 
 void TqrepIssue_ua_TAX::Build()
@@ -525,12 +502,12 @@ void TqrepIssue_ua_TAX::Build()
     section(QStringLiteral("II"), QStringLiteral("Зворотня (заставня) тара"), none, none, none);
     section(
         QStringLiteral("III"), QStringLiteral("Податок на додану вартість"),
-        [=, this] { return withRate() ? prod(m_stored - m_basic) : QString(); },
-        [=] { return withRate() ? QString() : QStringLiteral("Без ПДВ"); },
-        [=, this] { return prod(withRate() ? m_stored - m_basic : Money()); });
+        [=, this] { return withRate() ? prod(documentVat().vat) : QString(); },
+        [=] { return withRate() ? QString() : QStringLiteral("Без ПДВ"); }, [=, this] { return prod(documentVat().vat); });
     section(
-        QStringLiteral("IV"), QStringLiteral("Загальна сума з ПДВ"), [=, this] { return withRate() ? sum(m_stored) : QString(); },
-        none, [this] { return sum(m_stored); });
+        QStringLiteral("IV"), QStringLiteral("Загальна сума з ПДВ"),
+        [=, this] { return withRate() ? sum(documentVat().gross) : QString(); }, none,
+        [this] { return sum(documentVat().gross); });
 
     band::Band& closing = m_report.addBand(Kind::Summary, 62);
     closing
@@ -572,5 +549,5 @@ void TqrepIssue_ua_TAX::Build()
         .wrap()
         .size(6);
     KeepColumnHeaderOffTheClosingPage();
-    AddPageNumbers();
+    AddPageNumbers(true);
 }

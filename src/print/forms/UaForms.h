@@ -4,21 +4,11 @@
 
 #include <QVariantMap>
 
-// The VAT figures of a total T as the Ukrainian forms print them: the total
-// without VAT net(T), the VAT round4(T − T ÷ (1 + r)), the total with VAT T
-// and the caption "ПДВ (<rate>%)".
-struct TUaVat {
-    Money net, vat, total;
-    QString caption;
-};
-TUaVat UaVat(Money total, double rate);
-
 // The Ukrainian forms of an outgoing document: the supplier's details, the
-// partner line and the VAT figures of the document's total.
+// partner line and the caption of the document's VAT.
 class TqrepIssue_uaBase : public TqrepOper {
 public:
     using TqrepOper::TqrepOper;
-    void LoadData(int key) override;
 
     // The owner's details, each part only when its column is filled; lines
     // are separated by "\n". With the name first (the dispatch notes) or
@@ -28,16 +18,15 @@ public:
     // The partner's name, six blanks, then ["м. " CITY] [", ЄДРПОУ " ID].
     static QString PartnerLine(const QVariantMap& partner);
 
-    Money total() const { return m_total; }
-    TUaVat vat() const { return UaVat(m_total, ndsRate()); }
+    Money total() const { return documentVat().gross; }
+    // "ПДВ (<rate>%)".
+    QString vatCaption() const;
     // No VAT at all: the rate is 0.
     bool exempt() const;
 
 protected:
     // The column header stays off a page that holds only the closing part.
     void KeepColumnHeaderOffTheClosingPage();
-
-    Money m_total;
 
 private:
     bool m_closing = false;
@@ -93,8 +82,7 @@ protected:
 };
 
 // "Налоговая накладная (Украина)": "Податкова накладна" of the order of
-// 01.11.2011 № 1379, A4 portrait. The lines carry the goods' customs code;
-// the VAT is taken against the document's stored total OPER.SPROD.
+// 01.11.2011 № 1379, A4 portrait. The lines carry the goods' customs code.
 class TqrepIssue_ua_TAX : public TqrepIssue_uaBase {
 public:
     using TqrepIssue_uaBase::TqrepIssue_uaBase;
@@ -119,12 +107,11 @@ public:
     Money basicTotal() const { return m_basic; }
     Money exemptTotal() const { return m_exempt; }
     Money columnTotal() const { return m_column; }
-    Money storedTotal() const { return m_stored; } // OPER.SPROD
 
 protected:
     QString LinesStatement() const override;
     void Build() override;
 
 private:
-    Money m_basic, m_exempt, m_column, m_stored;
+    Money m_basic, m_exempt, m_column;
 };

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -20,6 +21,12 @@ namespace {
 std::function<QString()>& officeLookup()
 {
     static std::function<QString()> lookup;
+    return lookup;
+}
+
+std::function<bool()>& printerLookup()
+{
+    static std::function<bool()> lookup;
     return lookup;
 }
 
@@ -120,6 +127,18 @@ QString ConvertWithOffice(const QString& file, const QString& format, const QStr
 void PrintWithOffice(const QString& file)
 {
     runOffice({QStringLiteral("-p"), file}, file);
+}
+
+bool HasPrinter()
+{
+    if (printerLookup())
+        return printerLookup()();
+    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void SetPrinterLookup(std::function<bool()> lookup)
+{
+    printerLookup() = std::move(lookup);
 }
 
 QString FilledDocumentsFolder()

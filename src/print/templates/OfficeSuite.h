@@ -23,6 +23,11 @@ QString ConvertWithOffice(const QString& file, const QString& format, const QStr
 // Prints a file on the default printer with LibreOffice and waits until it
 // has been sent. Throws TemplateError.
 void PrintWithOffice(const QString& file);
+// Whether the computer has a printer to print on (LibreOffice, asked to print
+// with none, says nothing and prints nothing).
+bool HasPrinter();
+// Replaces the look-up (tests); an empty function restores it.
+void SetPrinterLookup(std::function<bool()> lookup);
 
 // The folder the program writes filled documents to: "PrintedDocuments" in
 // the program's folder.

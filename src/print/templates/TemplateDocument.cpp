@@ -206,7 +206,39 @@ QByteArray TemplateDocument::save() const
     QList<PackageEntry> entries = m_entries;
     for (const Part& p : m_parts)
         entries[p.entry].data = WriteXml(p.root).toUtf8();
+    if (m_format == DocumentFormat::Docx)
+        DropMacros(entries);
     return WritePackage(entries);
+}
+
+void DropMacros(QList<PackageEntry>& entries)
+{
+    // The macro project and its parts ("word/vbaProject.bin", "word/vbaData.xml",
+    // their relationships), whatever their case.
+    static const QRegularExpression macroPart(QStringLiteral("^word/(_rels/)?vba[^/]*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression macroRelationship(
+        QStringLiteral("<Relationship\\b[^>]*Target=[\"'][^\"']*vba[^\"']*[\"'][^>]*(/>|>\\s*</Relationship>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression macroType(
+        QStringLiteral(
+            "<(Override|Default)\\b[^>]*ContentType=[\"']application/vnd\\.ms-(office|word)\\.vba[^\"']*[\"'][^>]*(/>|>\\s*</"
+            "(Override|Default)>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression macroMain(
+        QStringLiteral("application/vnd\\.ms-word\\.(document|template)\\.macroEnabled(Template)?\\.main\\+xml"),
+        QRegularExpression::CaseInsensitiveOption);
+    entries.removeIf([](const PackageEntry& e) { return macroPart.match(e.name).hasMatch(); });
+    for (PackageEntry& e : entries) {
+        if (e.name == QLatin1String("word/_rels/document.xml.rels")) {
+            e.data = QString::fromUtf8(e.data).remove(macroRelationship).toUtf8();
+        } else if (e.name == QLatin1String("[Content_Types].xml")) {
+            QString types = QString::fromUtf8(e.data).remove(macroType);
+            types.replace(macroMain,
+                          QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"));
+            e.data = types.toUtf8();
+        }
+    }
 }
 
 QString TemplateDocument::bodyText() const

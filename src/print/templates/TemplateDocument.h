@@ -42,7 +42,8 @@ public:
     // Repeats the tagged rows of the tables; see FillLineTables.
     int fillLineTables(const LineTable& table, const std::function<void(int, const QString&)>& onTableError = {});
 
-    // The filled document's bytes, in the template's own format.
+    // The filled document's bytes, in the template's own format. A Word
+    // document leaves its macro project behind (see DropMacros).
     QByteArray save() const;
     // The text of the body, paragraphs on lines (tests and checks).
     QString bodyText() const;
@@ -57,5 +58,12 @@ private:
     std::vector<Part> m_parts; // the main part first
     QString m_rtf; // an .rtf, read byte for byte as Latin-1
 };
+
+// Removes the macro project of a Word package: its parts ("word/vbaProject.bin",
+// "word/vbaData.xml" and their relationships), the references to them and
+// their content types; a macro-enabled main part becomes a plain document's.
+// The macros of a template are never run, and they do not travel with the
+// documents filled from it.
+void DropMacros(QList<PackageEntry>& entries);
 
 } // namespace templates

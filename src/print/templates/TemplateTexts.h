@@ -37,6 +37,9 @@ inline const QString CannotWrite = QStringLiteral("Не удалось запи�
 inline const QString CannotOpen
     = QStringLiteral("Не удалось открыть документ \"%1\" программой, назначенной для файлов этого типа.");
 inline const QString CannotRead = QStringLiteral("Не удалось прочитать файл \"%1\":\r%2");
+inline const QString NoPrinter = QStringLiteral("Документ не напечатан: принтер не найден.\r"
+                                                "Заполненный документ сохранён в файле\r\"%1\":\r"
+                                                "его можно открыть и напечатать.");
 
 // Progress.
 inline const QString ProgressCaption = QStringLiteral("Печать...");
@@ -58,6 +61,10 @@ inline const QString EditOpened
                      "а затем ответьте на вопрос.\r\r");
 inline const QString NameTooLong = QStringLiteral("Название печатной формы длиннее 100 символов.");
 inline const QString NameEmpty = QStringLiteral("Название печатной формы не может быть пустым.");
+inline const QString TooLargeToAdd
+    = QStringLiteral("Файл печатной формы слишком велик (больше %1 МБ). Печатная форма не добавлена.");
+inline const QString TooLargeToStore
+    = QStringLiteral("Измененный документ слишком велик (больше %1 МБ). Печатная форма не изменена.");
 inline const QString WordFilter
     = QStringLiteral("Документ Word 97-2003 (*.doc);;Документ Word (*.docx);;Текст в формате RTF (*.rtf)");
 inline const QString WriterFilter = QStringLiteral("Документ Writer (*.odt)");

@@ -11,6 +11,7 @@
 #include "print/templates/OfficeSuite.h"
 #include "print/templates/TemplateTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -113,6 +114,10 @@ void TZOMGReportsController::RunInProgram()
     const QByteArray filled = FillTemplate();
     m_filledFile = templates::WriteFilledDocument(filled, templateName, m_document->format());
     if (printFlag && !templates::OfficeProgram().isEmpty()) {
+        // With no printer LibreOffice would print nothing and say nothing: the
+        // filled document stays for the user to open.
+        if (!templates::HasPrinter())
+            throw TemplateError(TemplateMsg::NoPrinter.arg(QDir::toNativeSeparators(m_filledFile)));
         step(TemplateMsg::StepPrint);
         templates::PrintWithOffice(m_filledFile);
         QFile::remove(m_filledFile);

@@ -57,19 +57,44 @@ QPageLayout TDingerPagePainter::pageLayout() const
     return QPageLayout(QPageSize(QPageSize::A4), m_settings.orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
+std::vector<int> TDingerPagePainter::columnEdges(int left, int width) const
+{
+    std::vector<int> edges; // x of each column's left edge, then the right edge of the last
+    edges.reserve(std::size_t(m_col2 - m_col1 + 2));
+    qint64 sum = 0;
+    edges.push_back(left);
+    for (int c = m_col1; c <= m_col2; ++c) {
+        sum += std::max(0, m_grid.ColWidth(c));
+        edges.push_back(left + int(std::lround(sum * qreal(width) / qreal(std::max<qint64>(1, m_totalWidth)))));
+    }
+    return edges;
+}
+
+int TDingerPagePainter::rowHeight(const QPainter& painter, int row, int width, qreal scale) const
+{
+    int h = std::max(0, int(std::lround(m_grid.RowHeight(row) * scale)));
+    if (m_totalWidth <= 0)
+        return h;
+    // A row grows to hold the lines of its word-wrapped cells.
+    const std::vector<int> edges = columnEdges(0, width);
+    const int margin = std::max(1, int(std::lround(4 * scale)));
+    const QFontMetrics fm = painter.fontMetrics();
+    for (int c = m_col1; c <= m_col2; ++c) {
+        const TDingerCellDataRecord* cell = m_grid.cell(c, row);
+        if (!cell || !cell->wordWrap || !cell->hasValue())
+            continue;
+        const int w = edges[std::size_t(c - m_col1 + 1)] - edges[std::size_t(c - m_col1)] - 2 * margin;
+        const int lines = int(DingerWrapLines(TDingerData::DisplayText(*cell), fm, w).size());
+        h = std::max(h, lines * fm.height() + 2 + margin);
+    }
+    return h;
+}
+
 void TDingerPagePainter::paintRow(QPainter& painter, int row, const QRect& band, qreal scale) const
 {
     if (m_totalWidth <= 0)
         return;
-    const qreal width = band.width();
-    std::vector<int> edges; // x of each column's left edge, then the right edge of the last
-    edges.reserve(std::size_t(m_col2 - m_col1 + 2));
-    qint64 sum = 0;
-    edges.push_back(band.left());
-    for (int c = m_col1; c <= m_col2; ++c) {
-        sum += std::max(0, m_grid.ColWidth(c));
-        edges.push_back(band.left() + int(std::lround(sum * width / m_totalWidth)));
-    }
+    const std::vector<int> edges = columnEdges(band.left(), band.width());
     const int margin = std::max(1, int(std::lround(4 * scale)));
     painter.setPen(Qt::black);
     for (int c = m_col1; c <= m_col2; ++c) {
@@ -105,7 +130,7 @@ bool TDingerPagePainter::paint(QPagedPaintDevice& device) const
     const QRect page(0, 0, device.width(), device.height());
     int y = 0;
     for (int row = m_row1; row <= m_row2; ++row) {
-        const int h = std::max(0, int(std::lround(m_grid.RowHeight(row) * scale)));
+        const int h = rowHeight(painter, row, page.width(), scale);
         if (y > 0 && y + h > page.height()) {
             device.newPage();
             y = 0;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPagedPaintDevice;
@@ -41,6 +42,12 @@ public:
     void paintRow(QPainter& painter, int row, const QRect& band, qreal scale) const;
 
 private:
+    // The x of each column's left edge, then the right edge of the last.
+    std::vector<int> columnEdges(int left, int width) const;
+    // The row's height in device units: its grid height, or more to hold the
+    // lines of its word-wrapped cells.
+    int rowHeight(const QPainter& painter, int row, int width, qreal scale) const;
+
     const TDingerData& m_grid;
     int m_col1, m_row1, m_col2, m_row2;
     TDingerPrintSettings m_settings;

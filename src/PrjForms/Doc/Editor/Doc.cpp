@@ -449,8 +449,10 @@ void TfrmDoc::Print()
         if (set == PrintSet::Standard) {
             PrintStandard();
         } else if (set == PrintSet::Templates) {
+            // Cancelling the program, closing the chooser without a choice or
+            // a print that did not happen (said) keeps the editor open.
+            closeAfter = false;
             const int program = ChooseTemplateProgram(this, options);
-            // Cancelling the program or closing the chooser without a choice keeps the editor open.
             closeAfter = program != 0 && PrintTemplates(program);
         }
     });

@@ -204,9 +204,9 @@ void TfrmDocOperDetailGoods::PrintStandard()
         {QStringLiteral("TfrmDocOperDetailIncome"), {QStringLiteral("TqrepIncome"), QStringLiteral("TqrepIncome2")}},
         {QStringLiteral("TfrmDocOperDetailIssue"),
          {QStringLiteral("TqrepIssue"), QStringLiteral("TqrepIssueNDS"), QStringLiteral("TqrepIssue_ru_torg12"),
-          QStringLiteral("TqrepIssue_ru_TN"), QStringLiteral("TqrepIssue_ru_schetfactura"),
-          QStringLiteral("TqrepIssue_ru_schetnaoplatu"), QStringLiteral("TqrepIssue_ua"), QStringLiteral("TqrepIssueNDS_ua"),
-          QStringLiteral("TqrepIssue_ua_TTN"), QStringLiteral("TqrepIssue_ua_schetfactura"),
+          QStringLiteral("TqrepIssue_ru_TN"), QStringLiteral("TqrepIssue_ru_schetfactura"), QStringLiteral("TqrepIssue_ru_upd1"),
+          QStringLiteral("TqrepIssue_ru_upd2"), QStringLiteral("TqrepIssue_ru_schetnaoplatu"), QStringLiteral("TqrepIssue_ua"),
+          QStringLiteral("TqrepIssueNDS_ua"), QStringLiteral("TqrepIssue_ua_TTN"), QStringLiteral("TqrepIssue_ua_schetfactura"),
           QStringLiteral("TqrepIssue_ua_TAX")}},
         {QStringLiteral("TfrmDocOrder"), {QStringLiteral("TqrepOrder")}},
     };
