@@ -9,7 +9,7 @@ inline const QString DatabaseVersion = QStringLiteral("4.45");
 // Revision of the last upgrade step's script, raised whenever that script
 // changes: a store of the current version with a lower revision (option
 // "DBRevision", none counting as 0) runs the step again once.
-inline constexpr int DatabaseRevision = 5;
+inline constexpr int DatabaseRevision = 6;
 
 // A version text as an integer, the value × 10000: "2.04" → 20400, "3.1" → 31000,
 // "4" → 40000. Versions are compared only as these numbers. "." and "," are both

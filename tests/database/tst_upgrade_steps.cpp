@@ -374,3 +374,23 @@ TEST(UpgradeLastStep, AStoreOfTheCurrentVersionFromAnEarlierLastStepRunsItOnce)
     EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
     db.detach();
 }
+
+TEST(UpgradeLastStep, AStoreOfRevisionFiveGetsThePaymentsIndexOnce)
+{
+    // As the last step left a store before payments were indexed by the
+    // document they pay.
+    CreatedStore store;
+    exec(store.params(), {"DROP INDEX OPER_LINK1"});
+    setStoreOption(store.params(), "DBRevision", "5");
+    fb::Database db;
+    db.attach(store.params());
+    EXPECT_TRUE(CompleteCurrentSchema(db, templatesFolder()));
+    EXPECT_EQ(ReadStoreRevision(db), DatabaseRevision);
+    EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    db.detach();
+    EXPECT_EQ(rows(store.params(),
+                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
+                   " WHERE RDB$INDEX_NAME = 'OPER_LINK1' ORDER BY RDB$FIELD_POSITION"),
+              (QList<QStringList>{{"LINK1"}}));
+    expectSameSchema(readSchema(store.params()), newStoreSchema());
+}
