@@ -375,13 +375,19 @@ TEST(UpgradeLastStep, AStoreOfTheCurrentVersionFromAnEarlierLastStepRunsItOnce)
     db.detach();
 }
 
-TEST(UpgradeLastStep, AStoreOfRevisionFiveGetsThePaymentsIndexOnce)
+TEST(UpgradeLastStep, AStoreOfRevisionFiveGetsThePaymentsIndexAndItsIndexFiguresAnew)
 {
     // As the last step left a store before payments were indexed by the
     // document they pay.
     CreatedStore store;
-    exec(store.params(), {"DROP INDEX OPER_LINK1"});
+    QStringList statements{"DROP INDEX OPER_LINK1"};
+    for (int i = 1; i <= 20; ++i)
+        statements
+            << QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1) VALUES (%1, 1, CAST('2024-01-01' AS TIMESTAMP) + %1)").arg(i);
+    exec(store.params(), statements);
     setStoreOption(store.params(), "DBRevision", "5");
+    const QString figure = "SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_DAT1_DESC'";
+    ASSERT_EQ(scalar(store.params(), figure), "0");
     fb::Database db;
     db.attach(store.params());
     EXPECT_TRUE(CompleteCurrentSchema(db, templatesFolder()));
@@ -392,5 +398,8 @@ TEST(UpgradeLastStep, AStoreOfRevisionFiveGetsThePaymentsIndexOnce)
                    "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
                    " WHERE RDB$INDEX_NAME = 'OPER_LINK1' ORDER BY RDB$FIELD_POSITION"),
               (QList<QStringList>{{"LINK1"}}));
+    // The engine's figures of the indexes are those of the rows: 20 dates.
+    EXPECT_NEAR(scalar(store.params(), figure).toDouble(), 1.0 / 20, 1e-6);
+    exec(store.params(), {"DELETE FROM OPER"});
     expectSameSchema(readSchema(store.params()), newStoreSchema());
 }
