@@ -25,6 +25,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "trade/DocumentLines.h"
+#include "trade/Documents.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -128,13 +129,7 @@ double ownStatementsRaw(const QString& file, int document, int round, int lines)
     Query lineStatements(db);
     trade::SetDocumentLineStatements(lineStatements);
     insert.prepare(lineStatements.insertSql.join(QLatin1Char('\n')));
-    sums.prepare(QStringLiteral(
-        "UPDATE OPER O SET\n"
-        "  O.SUCH = COALESCE(O.SUCH, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:UCH AS DOUBLE PRECISION), 4), 0)\n"
-        "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OUCH AS DOUBLE PRECISION), 4), 0),\n"
-        "  O.SPROD = COALESCE(O.SPROD, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:PROD AS DOUBLE PRECISION), 4), 0)\n"
-        "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OPROD AS DOUBLE PRECISION), 4), 0)\n"
-        "WHERE O.PRKEY = :PRKEY RETURNING O.SUCH, O.SPROD"));
+    sums.prepare(trade::MoveLineTotalsSql);
     hold.prepare(QStringLiteral("SELECT O.PRKEY, RDB$SET_CONTEXT('USER_SESSION', :NAME, "
                                 "CURRENT_TRANSACTION || ':' || :USR) FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
     const auto holdHeader = [&] {

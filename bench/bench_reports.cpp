@@ -97,26 +97,15 @@ const QStringList BuyersReportStatements = {
                    ":EDAT AND P.PRKEY=O.LINK1 GROUP BY P.LPART"),
 };
 
-// The goods report's rows read by the program on a connection of its own,
-// as the statements alone read them.
+// The goods report's rows read by the program (timedRead), as the
+// statements alone read them.
 double goodsReportRead(const fb::ConnectParams& params)
 {
-    QElapsedTimer timer;
-    timer.start();
-    fb::Database db;
-    db.attach(params);
-    {
-        fb::TransactionParams tp;
-        tp.isolation = fb::TransactionParams::Isolation::Concurrency;
-        tp.readOnly = true;
-        fb::Transaction tr(db, tp);
+    return timedRead(params, [](fb::Transaction& tr) {
         const reports::GoodsReportData data = reports::ReadGoodsReport(tr, Start, End, 0);
         if (data.income.isEmpty())
             std::printf("the goods report read nothing\n");
-        tr.commit();
-    }
-    db.detach();
-    return timer.nsecsElapsed() / 1e6;
+    });
 }
 
 double firstPaint(TdtmdlDataStoreProto& dm, const QString& gridText)
