@@ -47,11 +47,9 @@ double buildReportThroughWindow(TdtmdlDataStoreProto& dm, const QDate& start, co
     return elapsed;
 }
 
-// The statements alone, every row fetched, in one read-only snapshot
-// transaction on a connection of their own (as the window reads them); each
-// parameter gets the value param gives for its name.
-inline double statementsAlone(const fb::ConnectParams& params, const QStringList& statements,
-                              const std::function<QVariant(const QString&)>& param)
+// A read in one read-only snapshot transaction on a connection of its own
+// (as a report's window reads), timed from the attach to the detach.
+inline double timedRead(const fb::ConnectParams& params, const std::function<void(fb::Transaction&)>& read)
 {
     QElapsedTimer timer;
     timer.start();
@@ -62,6 +60,19 @@ inline double statementsAlone(const fb::ConnectParams& params, const QStringList
         tp.isolation = fb::TransactionParams::Isolation::Concurrency;
         tp.readOnly = true;
         fb::Transaction tr(db, tp);
+        read(tr);
+        tr.commit();
+    }
+    db.detach();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The statements alone, every row fetched (timedRead); each parameter gets
+// the value param gives for its name.
+inline double statementsAlone(const fb::ConnectParams& params, const QStringList& statements,
+                              const std::function<QVariant(const QString&)>& param)
+{
+    return timedRead(params, [&](fb::Transaction& tr) {
         for (const QString& sql : statements) {
             fb::Statement st(tr);
             st.prepare(sql);
@@ -70,10 +81,7 @@ inline double statementsAlone(const fb::ConnectParams& params, const QStringList
             st.execute();
             while (st.fetch()) { }
         }
-        tr.commit();
-    }
-    db.detach();
-    return timer.nsecsElapsed() / 1e6;
+    });
 }
 
 } // namespace bench

@@ -7,6 +7,14 @@
 //  2. A line for the newest goods against a line for the oldest (the stock
 //     procedures find the card through its index). Goal: at most 1.1 times.
 //  3. 100,000 lines in one transaction. Goal: at least 10,000 lines a second.
+//  4. 3,000 lines of one document through the editor (screen updated after
+//     every line) against the editor's own statements done raw (the line's
+//     INSERT, the header's sums, the commit and the hold of the header), in
+//     alternating pairs; from the editor's runs, the cost of a line at the
+//     start, the middle and the end of the document (wall and processor
+//     time; the engine is in the process) and of the screen's update after
+//     each line. Goals: at most 1.15 times; line 3,000 costs what line 10
+//     costs (within 10 %); the screen at most 1 ms a line.
 #include "Doc/Editor/DetailDETAIL.h"
 #include "Doc/Income/DocOperDetailIncome.h"
 #include "BenchStore.h"
@@ -16,12 +24,15 @@
 #include "db/fb/Database.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
+#include "trade/DocumentLines.h"
+#include "trade/Documents.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,8 +47,22 @@ int goodsOf(int round, int i)
     return 1 + (round * 7919 + i * 104729) % Shape.goods;
 }
 
+// Processor time of the process (the embedded engine's included), in ms.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Each line's cost in one run of the editor's path: wall and processor time
+// of the whole line, and wall time of the screen's update after it.
+struct LineCosts {
+    std::vector<double> wall, cpu, screen;
+};
+
 // The editor's line path: what entering one line does once its goods are known.
-double editorPath(const QString& file, int round, bool repaintEachLine)
+double editorPath(const QString& file, int round, bool repaintEachLine, int lines = kLines, LineCosts* costs = nullptr)
 {
     TdtmdlDataStoreProto dm;
     dm.dbMain.attach(storeParams(file));
@@ -50,7 +75,9 @@ double editorPath(const QString& file, int round, bool repaintEachLine)
     Query& q = *frame.qryDetail;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 1; i <= kLines; ++i) {
+    for (int i = 1; i <= lines; ++i) {
+        const qint64 lineStart = timer.nsecsElapsed();
+        const double cpuStart = costs ? cpuMs() : 0;
         frame.AppendLineQuietly();
         frame.InitNewLine();
         q.field(QStringLiteral("TVR")).setValue(goodsOf(round, i));
@@ -63,16 +90,108 @@ double editorPath(const QString& file, int round, bool repaintEachLine)
         }
         frame.RecountLines();
         // What the clerk waits for: the line shown before the next is typed.
+        const qint64 screenStart = timer.nsecsElapsed();
         if (repaintEachLine)
             QApplication::processEvents();
+        if (costs) {
+            costs->wall.push_back((timer.nsecsElapsed() - lineStart) / 1e6);
+            costs->cpu.push_back(cpuMs() - cpuStart);
+            costs->screen.push_back((timer.nsecsElapsed() - screenStart) / 1e6);
+        }
     }
     QApplication::processEvents();
     const double elapsed = timer.nsecsElapsed() / 1e6;
-    if (frame.lineCount() != kLines)
-        std::printf("editor path: %d lines shown instead of %d\n", frame.lineCount(), kLines);
+    if (frame.lineCount() != lines)
+        std::printf("editor path: %d lines shown instead of %d\n", frame.lineCount(), lines);
     delete editor;
     dm.dbMain.detach();
     return elapsed;
+}
+
+// How the editor ends a line's transaction: the next statement starts another.
+void endLine(fb::Transaction& tr)
+{
+    tr.commit();
+}
+
+// The editor's own statements for each line, done raw on a new document:
+// the line's INSERT with what it reads back, the header's sums moved by the
+// line, the commit, and the header held again (its lock and the note of who
+// holds it).
+double ownStatementsRaw(const QString& file, int document, int round, int lines)
+{
+    fb::Database db;
+    db.attach(storeParams(file));
+    exec(db,
+         QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1,LPART,SUCH,SPROD) VALUES (%1,1,'2026-03-15',101,0,0)").arg(document));
+    fb::Transaction tr(db);
+    fb::Statement insert(tr), sums(tr), hold(tr);
+    Query lineStatements(db);
+    trade::SetDocumentLineStatements(lineStatements);
+    insert.prepare(lineStatements.insertSql.join(QLatin1Char('\n')));
+    sums.prepare(trade::MoveLineTotalsSql);
+    hold.prepare(QStringLiteral("SELECT O.PRKEY, RDB$SET_CONTEXT('USER_SESSION', :NAME, "
+                                "CURRENT_TRANSACTION || ':' || :USR) FROM OPER O WHERE O.PRKEY=:PRKEY WITH LOCK"));
+    const auto holdHeader = [&] {
+        hold.setParam(QStringLiteral("PRKEY"), document);
+        hold.setParam(QStringLiteral("NAME"), QStringLiteral("PANTRIX_DOC_%1").arg(document));
+        hold.setParam(QStringLiteral("USR"), QString());
+        hold.execute();
+        hold.fetch();
+        hold.closeCursor();
+    };
+    holdHeader();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i <= lines; ++i) {
+        insert.setParam(QStringLiteral("PRKEY"), QVariant());
+        insert.setParam(QStringLiteral("LKOP"), document);
+        insert.setParam(QStringLiteral("TVR"), goodsOf(round, i));
+        insert.setParam(QStringLiteral("KOL"), 5);
+        insert.setParam(QStringLiteral("UCH"), 10);
+        insert.setParam(QStringLiteral("PERC"), 25);
+        insert.setParam(QStringLiteral("PROD"), 12.5);
+        insert.setParam(QStringLiteral("INT1"), QVariant());
+        insert.setParam(QStringLiteral("KOL2"), QVariant());
+        insert.execute();
+        insert.fetch();
+        sums.setParam(QStringLiteral("KOL"), 5.0);
+        sums.setParam(QStringLiteral("UCH"), 10.0);
+        sums.setParam(QStringLiteral("PROD"), 12.5);
+        sums.setParam(QStringLiteral("OKOL"), QVariant());
+        sums.setParam(QStringLiteral("OUCH"), QVariant());
+        sums.setParam(QStringLiteral("OPROD"), QVariant());
+        sums.setParam(QStringLiteral("PRKEY"), document);
+        sums.execute();
+        sums.fetch();
+        sums.closeCursor();
+        endLine(tr);
+        holdHeader();
+    }
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    tr.commit();
+    db.detach();
+    return elapsed;
+}
+
+// Median of each of three stretches of a run's lines: the first, the
+// middle and the last hundred.
+void printStretches(const char* what, const std::vector<std::vector<double>>& runs)
+{
+    const size_t n = runs.empty() ? 0 : runs.front().size();
+    if (n < 300)
+        return;
+    const size_t starts[] = {0, n / 2 - 50, n - 100};
+    double medians[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> all;
+        for (const std::vector<double>& run : runs)
+            all.insert(all.end(), run.begin() + long(starts[k]), run.begin() + long(starts[k] + 100));
+        medians[k] = spread(all).median;
+    }
+    std::printf("  %-28s lines 1-100 %7.3f  %zu-%zu %7.3f  %zu-%zu %7.3f ms; last / first %.3f\n", what, medians[0],
+                starts[1] + 1, starts[1] + 100, medians[1], starts[2] + 1, n, medians[2],
+                medians[0] > 0 ? medians[2] / medians[0] : 0.0);
 }
 
 // Plain INSERT + COMMIT of lines, the goods given line by line.
@@ -110,10 +229,10 @@ int main(int argc, char** argv)
     const QString plainFile = copyOfStore(dir.path(), QStringLiteral("plain.fdb"));
     std::printf("stores on disk in %s\n", qPrintable(dir.path()));
 
-    // Arguments name the sections to run (1, 2, 3); none runs them all.
+    // Arguments name the sections to run (1 to 4); none runs them all.
     QStringList sections = app.arguments().mid(1);
     if (sections.isEmpty())
-        sections = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        sections = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     int round = 0;
     int document = 5000000;
     if (sections.contains(QStringLiteral("1")))
@@ -134,6 +253,30 @@ int main(int argc, char** argv)
             "2. 1,000 lines, each committed, by the age of the goods", "newest goods",
             [&] { return plainPath(plainFile, ++document, [](int i) { return Shape.goods + 1 - i; }); }, "oldest goods",
             [&] { return plainPath(plainFile, ++document, [](int i) { return i; }); });
+
+    // 4. A long document: its last lines against its first.
+    if (sections.contains(QStringLiteral("4"))) {
+        const int lines
+            = qEnvironmentVariableIntValue("BENCH_LONG_LINES") > 0 ? qEnvironmentVariableIntValue("BENCH_LONG_LINES") : 3000;
+        const int pairs
+            = qEnvironmentVariableIntValue("BENCH_LONG_PAIRS") > 0 ? qEnvironmentVariableIntValue("BENCH_LONG_PAIRS") : 3;
+        std::vector<std::vector<double>> wall, cpu, screen;
+        pairedRuns(
+            "4. 3,000 lines into one document, each committed", "editor path, screen updated after every line",
+            [&] {
+                LineCosts costs;
+                const double ms = editorPath(editorFile, ++round, true, lines, &costs);
+                wall.push_back(costs.wall);
+                cpu.push_back(costs.cpu);
+                screen.push_back(costs.screen);
+                return ms;
+            },
+            "the editor's statements done raw", [&] { return ownStatementsRaw(plainFile, ++document, round, lines); }, pairs);
+        std::printf("  a line of the editor's runs, median of each stretch:\n");
+        printStretches("wall time", wall);
+        printStretches("processor time", cpu);
+        printStretches("screen update", screen);
+    }
 
     // 3. 100,000 lines in one transaction.
     if (sections.contains(QStringLiteral("3"))) {

@@ -97,6 +97,17 @@ BareStatement journalStatement(Query& q, const QStringList& sql)
     return bare;
 }
 
+// The engine's plan of the statement.
+QString planOf(TdtmdlDataStoreProto& dm, const BareStatement& bare)
+{
+    fb::Transaction tr(dm.dbMain);
+    fb::Statement st(tr);
+    st.prepare(bare.sql);
+    const QString plan = st.plan();
+    tr.commit();
+    return plan;
+}
+
 // Opens the statement and reads up to `rows` rows (all with -1).
 double runBare(TdtmdlDataStoreProto& dm, const BareStatement& bare, int rows)
 {
@@ -201,6 +212,7 @@ void measureKind(TdtmdlDataStoreProto& dm, const JournalKind& kind, const QList<
             pairedRuns(
                 totalsTitle.constData(), "journal page until totals shown", [&] { return journalTotals(dm, kind, months); },
                 "aggregate statement alone", [&] { return runBare(dm, sums, 1); }, pairs);
+            std::printf("  plan of the totals: %s\n", qPrintable(planOf(dm, sums).simplified()));
         }
         if (months == 12 && listed > 0)
             checkTotals(dm, kind, months);
@@ -300,14 +312,25 @@ int main(int argc, char** argv)
     if (args.size() == 5 && args[1] == QStringLiteral("--memory"))
         return measureMemory(args[2], args[3].toInt(), args[4] == QStringLiteral("end"));
 
-    const QString file = realisticStore();
+    // "store=FILE" times another store of the same content (a restored
+    // copy, a copy whose index figures were made anew) instead of the
+    // shared one.
+    QStringList wanted = args.mid(1);
+    QString file;
+    for (const QString& arg : std::as_const(wanted)) {
+        if (arg.startsWith(QStringLiteral("store=")))
+            file = arg.mid(6);
+    }
+    wanted.removeIf([](const QString& arg) { return arg.startsWith(QStringLiteral("store=")); });
+    if (file.isEmpty())
+        file = realisticStore();
+    std::printf("store %s\n", qPrintable(file));
     const QList<int> periods = {1, 12, 60, 120};
     {
         TdtmdlDataStoreProto dm;
         dm.dbMain.attach(storeParams(file));
         // Arguments name the journals to time (the first word of their names,
         // "incoming", "outgoing" ...); none: every journal.
-        const QStringList wanted = args.mid(1);
         for (const JournalKind& kind : Kinds) {
             const QString name = QString::fromLatin1(kind.name);
             if (wanted.isEmpty() || wanted.contains(name.section(QLatin1Char(' '), 0, 0)))

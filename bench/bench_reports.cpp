@@ -4,8 +4,10 @@
 // period, the read on a connection of its own, the grid laid out and shown)
 // against the grouped statements they read, run alone on the same period;
 // a one-year buyer settlement report the same way; and the first paint of
-// the built turnover sheet. Goal: a build within
-// 1.5× its statements.
+// the built turnover sheet; and the goods report's read alone (its rows
+// taken into the program, no window) against its statements. Goal: a build
+// within 1.5× its statements. Arguments name the parts to run ("turnover",
+// "goods", "buyers", "paint"); none runs them all.
 #include "ReportBench.h"
 #include "Reports/GoodsReports.h"
 #include "Reports/PartnerReports.h"
@@ -15,6 +17,7 @@
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "reportgrid/view/DingerF3Intermediate.h"
+#include "reports/GoodsReport.h"
 #include "reports/SavedReports.h"
 #include "reports/TurnoverSheet.h"
 
@@ -94,6 +97,17 @@ const QStringList BuyersReportStatements = {
                    ":EDAT AND P.PRKEY=O.LINK1 GROUP BY P.LPART"),
 };
 
+// The goods report's rows read by the program (timedRead), as the
+// statements alone read them.
+double goodsReportRead(const fb::ConnectParams& params)
+{
+    return timedRead(params, [](fb::Transaction& tr) {
+        const reports::GoodsReportData data = reports::ReadGoodsReport(tr, Start, End, 0);
+        if (data.income.isEmpty())
+            std::printf("the goods report read nothing\n");
+    });
+}
+
 double firstPaint(TdtmdlDataStoreProto& dm, const QString& gridText)
 {
     QElapsedTimer timer;
@@ -122,22 +136,37 @@ int main(int argc, char** argv)
     const fb::ConnectParams params = storeParams(file);
     std::printf("period %s - %s\n", qPrintable(Start.toString(Qt::ISODate)), qPrintable(End.toString(Qt::ISODate)));
 
+    const QStringList wanted = app.arguments().mid(1);
+    const auto runs = [&](const char* part) { return wanted.isEmpty() || wanted.contains(QLatin1String(part)); };
     int rows = 0;
-    pairedRuns(
-        "turnover sheet, one year", "window: read, laid out, shown",
-        [&] { return buildThroughWindow<TfrmOborotReport>(dm, rows); }, "grouped statements alone",
-        [&] { return statementsAlone(params, TurnoverStatements); }, 5);
-    std::printf("  grid rows: %d\n", rows);
-    pairedRuns(
-        "goods report, one year", "window: read, laid out, shown", [&] { return buildThroughWindow<TfrmGoodsReport>(dm, rows); },
-        "statements alone", [&] { return statementsAlone(params, GoodsReportStatements); }, 5);
-    std::printf("  grid rows: %d\n", rows);
-
-    pairedRuns(
-        "buyer settlement report, one year", "window: read, laid out, shown",
-        [&] { return buildThroughWindow<TfrmIssueReport>(dm, rows); }, "grouped statements alone",
-        [&] { return statementsAlone(params, BuyersReportStatements); }, 5);
-    std::printf("  grid rows: %d\n", rows);
+    if (runs("turnover")) {
+        pairedRuns(
+            "turnover sheet, one year", "window: read, laid out, shown",
+            [&] { return buildThroughWindow<TfrmOborotReport>(dm, rows); }, "grouped statements alone",
+            [&] { return statementsAlone(params, TurnoverStatements); }, 5);
+        std::printf("  grid rows: %d\n", rows);
+    }
+    if (runs("goods")) {
+        pairedRuns(
+            "goods report, one year", "window: read, laid out, shown",
+            [&] { return buildThroughWindow<TfrmGoodsReport>(dm, rows); }, "statements alone",
+            [&] { return statementsAlone(params, GoodsReportStatements); }, 5);
+        std::printf("  grid rows: %d\n", rows);
+        pairedRuns(
+            "goods report, one year: the read", "rows read into the program", [&] { return goodsReportRead(params); },
+            "statements alone", [&] { return statementsAlone(params, GoodsReportStatements); }, 10);
+    }
+    if (runs("buyers")) {
+        pairedRuns(
+            "buyer settlement report, one year", "window: read, laid out, shown",
+            [&] { return buildThroughWindow<TfrmIssueReport>(dm, rows); }, "grouped statements alone",
+            [&] { return statementsAlone(params, BuyersReportStatements); }, 5);
+        std::printf("  grid rows: %d\n", rows);
+    }
+    if (!runs("paint")) {
+        dm.dbMain.detach();
+        return 0;
+    }
 
     // The first screen of a built sheet of every goods item moved in the year.
     QString text;

@@ -9,6 +9,7 @@
 #include "database/Upgrade.h"
 #include "database/StoreCreation.h"
 #include "database/BackupCopies.h"
+#include "database/IndexStatistics.h"
 #include "db/ClientLogin.h"
 #include "db/DataStoreProto.h"
 #include "db/InstallCheck.h"
@@ -552,6 +553,14 @@ int CheckStoreCommand(const QStringList& argsIn, QTextStream& out, QTextStream& 
             },
             {}, trade::StoreCheckReading::TwoConnections);
         tr.rollback();
+    }
+    // The check read the whole store: the engine's figures of its indexes are
+    // made anew while it is at hand. A user who may not do it still has the
+    // check's result.
+    try {
+        RecomputeIndexStatistics(db);
+    } catch (const fb::Error& e) {
+        err << QStringLiteral("Статистика индексов не пересчитана: ") << e.userMessage() << Qt::endl;
     }
     db.detach();
     for (const trade::StoreDifference& d : openReceipts)

@@ -6,6 +6,7 @@
 #include "core/UserError.h"
 #include "core/ValueList.h"
 #include "core/Version.h"
+#include "database/IndexStatistics.h"
 #include "database/ScriptRunner.h"
 #include "database/StoreCreation.h"
 #include "db/DataStoreProto.h"
@@ -510,7 +511,11 @@ QStringList UpgradeStore(fb::Database& db, const QString& templatesFolder, qint6
 {
     const qint64 own = VersionNumber(ReadStoreVersion(db));
     UpgradeContext context{db, templatesFolder};
-    return chain.RunUpgradeSteps(context, own > 0 ? own : fallbackNumber);
+    const QStringList done = chain.RunUpgradeSteps(context, own > 0 ? own : fallbackNumber);
+    // The steps made indexes and moved rows.
+    if (!done.isEmpty())
+        RecomputeIndexStatistics(db);
+    return done;
 }
 
 bool CompleteCurrentSchema(fb::Database& db, const QString& templatesFolder, const UpgradeChain& chain)
@@ -518,7 +523,10 @@ bool CompleteCurrentSchema(fb::Database& db, const QString& templatesFolder, con
     if (chain.targetVersion().isEmpty() || VersionNumber(ReadStoreVersion(db)) != VersionNumber(chain.targetVersion()))
         return false;
     UpgradeContext context{db, templatesFolder};
-    return chain.CompleteLastStep(context);
+    if (!chain.CompleteLastStep(context))
+        return false;
+    RecomputeIndexStatistics(db);
+    return true;
 }
 
 int MigrateOlderStoreList(const SettingsFile& settings, const QString& programRoot)

@@ -102,9 +102,14 @@ int TdtmdlDataStoreProto::NextKey(const QString& table)
     RequireIdentifier(table);
     qryAny->close();
     qryAny->sql = QStringList{QStringLiteral("SELECT GEN_ID(%1_PRKEY_GEN,1)").arg(table), QStringLiteral("FROM RDB$DATABASE")};
+    // Generators stand outside transactions: the transaction ends at once.
+    // Left open, it would keep every version of every row written after it
+    // began from going (a document's header rewritten with each of its lines).
+    fb::TransactionGuard work(*tractAny);
     qryAny->open();
     const int key = int(qryAny->field(0).asInteger());
     qryAny->close();
+    work.commit();
     return key;
 }
 

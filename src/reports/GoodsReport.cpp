@@ -1,6 +1,7 @@
 #include "reports/GoodsReport.h"
 #include "core/DocKind.h"
 
+#include "db/fb/FbError.h"
 #include "db/fb/Statement.h"
 #include "db/fb/Transaction.h"
 #include "reports/ReportLayout.h"
@@ -29,23 +30,42 @@ std::optional<Money> OptionalMoney(const QVariant& v)
     return v.isNull() ? std::nullopt : std::optional<Money>(Money::fromDouble(v.toDouble()));
 }
 
+// The position of a column the statement must have.
+int ColumnOf(const fb::Statement& st, const QString& name)
+{
+    const int index = st.columnIndex(name);
+    if (index < 0)
+        throw fb::Error(QStringLiteral("Поле %1 не найдено.").arg(name));
+    return index;
+}
+
 QList<GoodsReportDocument> ReadDocuments(fb::Statement& st)
 {
+    // The columns are found once per statement, not by name in every row.
+    const int key = ColumnOf(st, QStringLiteral("PRKEY"));
+    const int partnerKey = ColumnOf(st, QStringLiteral("LPART"));
+    const int partner = ColumnOf(st, QStringLiteral("LNAM"));
+    const int city = ColumnOf(st, QStringLiteral("CITY"));
+    const int number = ColumnOf(st, QStringLiteral("NUM"));
+    const int date = ColumnOf(st, QStringLiteral("DAT1"));
+    const int sale = ColumnOf(st, QStringLiteral("SPROD"));
+    // Issues carry the purchase sum, and the sale sum beside it.
+    const int purchase = st.columnIndex(QStringLiteral("SUCH"));
     QList<GoodsReportDocument> documents;
     st.execute();
     while (st.fetch()) {
         GoodsReportDocument d;
-        d.key = st.value(QStringLiteral("PRKEY")).toInt();
-        d.partnerKey = st.value(QStringLiteral("LPART")).toInt();
-        d.partner = st.value(QStringLiteral("LNAM")).toString();
-        d.city = st.value(QStringLiteral("CITY")).toString();
-        d.number = st.value(QStringLiteral("NUM")).toString();
-        d.date = st.value(QStringLiteral("DAT1")).toDateTime().date();
-        if (st.columnIndex(QStringLiteral("SUCH")) >= 0) {
-            d.sum = OptionalMoney(st.value(QStringLiteral("SUCH"))).value_or(Money());
-            d.release = OptionalMoney(st.value(QStringLiteral("SPROD")));
+        d.key = st.value(key).toInt();
+        d.partnerKey = st.value(partnerKey).toInt();
+        d.partner = st.value(partner).toString();
+        d.city = st.value(city).toString();
+        d.number = st.value(number).toString();
+        d.date = st.value(date).toDateTime().date();
+        if (purchase >= 0) {
+            d.sum = OptionalMoney(st.value(purchase)).value_or(Money());
+            d.release = OptionalMoney(st.value(sale));
         } else {
-            d.sum = OptionalMoney(st.value(QStringLiteral("SPROD"))).value_or(Money());
+            d.sum = OptionalMoney(st.value(sale)).value_or(Money());
         }
         documents.append(d);
     }

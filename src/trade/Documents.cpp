@@ -322,6 +322,16 @@ LineTotals ReadTotals(fb::Statement& st, int documentKey)
 
 } // namespace
 
+// Each product rounded as ReadTotalsSql rounds it, on the same stored
+// doubles; a missing side counts as nothing.
+const QString MoveLineTotalsSql = QStringLiteral(
+    "UPDATE OPER O SET\n"
+    "  O.SUCH = COALESCE(O.SUCH, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:UCH AS DOUBLE PRECISION), 4), 0)\n"
+    "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OUCH AS DOUBLE PRECISION), 4), 0),\n"
+    "  O.SPROD = COALESCE(O.SPROD, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:PROD AS DOUBLE PRECISION), 4), 0)\n"
+    "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OPROD AS DOUBLE PRECISION), 4), 0)\n"
+    "WHERE O.PRKEY = :PRKEY RETURNING O.SUCH, O.SPROD");
+
 LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey)
 {
     fb::Statement st(tr);
@@ -393,16 +403,8 @@ LineTotals HeldDocument::followLineChange(const std::optional<LineAmounts>& befo
     if (!m_followed)
         return writeLineTotals();
     if (!m_move) {
-        // Each product rounded as ReadTotalsSql rounds it, on the same
-        // stored doubles; a missing side counts as nothing.
         m_move = std::make_unique<fb::Statement>(m_tr);
-        m_move->prepare(QStringLiteral(
-            "UPDATE OPER O SET\n"
-            "  O.SUCH = COALESCE(O.SUCH, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:UCH AS DOUBLE PRECISION), 4), 0)\n"
-            "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OUCH AS DOUBLE PRECISION), 4), 0),\n"
-            "  O.SPROD = COALESCE(O.SPROD, 0) + COALESCE(ROUND(CAST(:KOL AS DOUBLE PRECISION) * CAST(:PROD AS DOUBLE PRECISION), 4), 0)\n"
-            "    - COALESCE(ROUND(CAST(:OKOL AS DOUBLE PRECISION) * CAST(:OPROD AS DOUBLE PRECISION), 4), 0)\n"
-            "WHERE O.PRKEY = :PRKEY RETURNING O.SUCH, O.SPROD"));
+        m_move->prepare(MoveLineTotalsSql);
     }
     const LineAmounts none;
     const LineAmounts& now = after ? *after : none;

@@ -90,6 +90,12 @@ LineTotals ReadLineTotals(fb::Transaction& tr, int documentKey);
 // written then.
 LineTotals WriteLineTotals(fb::Transaction& tr, int documentKey);
 
+// The statement that moves a header's sums (SUCH, SPROD) by one line's
+// change, the products rounded as the line totals round them: the line's
+// values :KOL, :UCH, :PROD and its values before :OKOL, :OUCH, :OPROD (NULL
+// for none), the document :PRKEY; it returns the new sums.
+extern const QString MoveLineTotalsSql;
+
 // LockDocument and WriteLineTotals for an editor that holds its document in
 // a transaction of its own and writes every line there: the statements are
 // prepared once, as the document is held again after every commit.

@@ -286,9 +286,12 @@ namespace {
 void CheckReports(Query& q, const PaymentRow& payment, const QList<PaymentReportGuard>& guards)
 {
     for (const PaymentReportGuard& guard : guards) {
+        // The reports of the kind through the index of kind and date: the
+        // index of dates alone would read every document before the date.
         Select(q,
                {QStringLiteral("SELECT O.PRKEY FROM OPER O"),
-                QStringLiteral("WHERE O.TYP=:TYP and :IDAT BETWEEN O.DAT1 and O.DAT2")},
+                QStringLiteral("WHERE O.TYP=:TYP and :IDAT BETWEEN O.DAT1 and O.DAT2"),
+                QStringLiteral("PLAN (O INDEX (OPER_TYPIDX))")},
                {{QStringLiteral("TYP"), guard.reportKind}, {QStringLiteral("IDAT"), payment.date}});
         const bool covered = !q.isEmpty();
         q.close();

@@ -308,8 +308,19 @@ TEST_F(JournalStatementTest, EveryJournalReadsItsDocumentsThroughTheDateRange)
         EXPECT_FALSE(page->qryBrowse->reverseSql.isEmpty()) << j.name;
         expectBoundedPlan(tr, name, QStringLiteral("list from the end"), page->qryBrowse->reverseSql, j.dated);
         const QStringList columns = page->TotalledColumns();
-        if (!columns.isEmpty())
-            expectBoundedPlan(tr, name, QStringLiteral("totals"), page->TotalsStatements(columns).constFirst(), j.dated);
+        if (!columns.isEmpty()) {
+            const QStringList totals = page->TotalsStatements(columns).constFirst();
+            expectBoundedPlan(tr, name, QStringLiteral("totals"), totals, j.dated);
+            // Each part over the period names its plan: the engine's figures
+            // of the indexes, made when the store's tables were empty, would
+            // have it read every document of the period along the date index.
+            static const QRegularExpression plan(QStringLiteral("\\bPLAN\\b"));
+            for (const QString& part : totals.join(QLatin1Char(' ')).split(QStringLiteral("UNION ALL"))) {
+                if (part.contains(QStringLiteral(" BETWEEN "))) {
+                    EXPECT_TRUE(part.contains(plan)) << j.name << "\n" << part.toStdString();
+                }
+            }
+        }
     }
     tr.commit();
 }

@@ -174,6 +174,7 @@ TEST(NewDbSchema, SecondaryIndexes)
         {"KARTS_TVRIDX", "KARTS", "TVR"},
         {"OPER_DAT1_DESC", "OPER", "DAT1"},
         {"OPER_DAT1_PRKEY_DESC", "OPER", "DAT1,PRKEY"},
+        {"OPER_LINK1", "OPER", "LINK1"},
         {"OPER_LPART_DAT1_PRKEY_DESC", "OPER", "LPART,DAT1,PRKEY"},
         {"OPER_TYPIDX", "OPER", "TYP,DAT1"},
         {"OPER_TYP_DAT1_PRKEY_DESC", "OPER", "TYP,DAT1,PRKEY"},

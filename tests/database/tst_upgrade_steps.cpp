@@ -31,6 +31,18 @@ UpgradeChain chainWith(qint64 upTo, const QString& version, UpgradeAction action
     return chain;
 }
 
+// The columns of an index of the store, in their order.
+QStringList indexColumns(const fb::ConnectParams& params, const QString& index)
+{
+    QStringList columns;
+    for (const QStringList& row : rows(params,
+                                       QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
+                                                      " WHERE RDB$INDEX_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
+                                           .arg(index)))
+        columns << row.value(0);
+    return columns;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- 3.08
@@ -319,18 +331,9 @@ TEST(UpgradeGoodsIndexes, TheNamesAreIndexedAndTheCardsMoveAsBefore)
              "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (1, 1, 1, 5, 2)",
          });
     EXPECT_EQ(upgrade(store.params()), QStringList{"4.45"});
-    EXPECT_EQ(rows(store.params(),
-                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
-                   " WHERE RDB$INDEX_NAME = 'TVR_LNAM_EI' ORDER BY RDB$FIELD_POSITION"),
-              (QList<QStringList>{{"LNAM"}, {"EI"}}));
-    EXPECT_EQ(rows(store.params(),
-                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
-                   " WHERE RDB$INDEX_NAME = 'DETAIL_TVR' ORDER BY RDB$FIELD_POSITION"),
-              (QList<QStringList>{{"TVR"}}));
-    EXPECT_EQ(rows(store.params(),
-                   "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS"
-                   " WHERE RDB$INDEX_NAME = 'TVR_BARCODE' ORDER BY RDB$FIELD_POSITION"),
-              (QList<QStringList>{{"BARCODE"}}));
+    EXPECT_EQ(indexColumns(store.params(), "TVR_LNAM_EI"), (QStringList{"LNAM", "EI"}));
+    EXPECT_EQ(indexColumns(store.params(), "DETAIL_TVR"), (QStringList{"TVR"}));
+    EXPECT_EQ(indexColumns(store.params(), "TVR_BARCODE"), (QStringList{"BARCODE"}));
     exec(store.params(),
          {"INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL, PROD) VALUES (2, 1, 1, 3, 4)",
           "INSERT INTO DETAIL (PRKEY, LKOP, TVR, KOL) VALUES (3, 2, 1, 6)"});
@@ -373,4 +376,30 @@ TEST(UpgradeLastStep, AStoreOfTheCurrentVersionFromAnEarlierLastStepRunsItOnce)
     EXPECT_EQ(ReadStoreRevision(db), DatabaseRevision);
     EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
     db.detach();
+}
+
+TEST(UpgradeLastStep, AStoreOfRevisionFiveGetsThePaymentsIndexAndItsIndexFiguresAnew)
+{
+    // As the last step left a store before payments were indexed by the
+    // document they pay.
+    CreatedStore store;
+    QStringList statements{"DROP INDEX OPER_LINK1"};
+    for (int i = 1; i <= 20; ++i)
+        statements
+            << QStringLiteral("INSERT INTO OPER (PRKEY,TYP,DAT1) VALUES (%1, 1, CAST('2024-01-01' AS TIMESTAMP) + %1)").arg(i);
+    exec(store.params(), statements);
+    setStoreOption(store.params(), "DBRevision", "5");
+    const QString figure = "SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_DAT1_DESC'";
+    ASSERT_EQ(scalar(store.params(), figure), "0");
+    fb::Database db;
+    db.attach(store.params());
+    EXPECT_TRUE(CompleteCurrentSchema(db, templatesFolder()));
+    EXPECT_EQ(ReadStoreRevision(db), DatabaseRevision);
+    EXPECT_FALSE(CompleteCurrentSchema(db, templatesFolder()));
+    db.detach();
+    EXPECT_EQ(indexColumns(store.params(), "OPER_LINK1"), (QStringList{"LINK1"}));
+    // The engine's figures of the indexes are those of the rows: 20 dates.
+    EXPECT_NEAR(scalar(store.params(), figure).toDouble(), 1.0 / 20, 1e-6);
+    exec(store.params(), {"DELETE FROM OPER"});
+    expectSameSchema(readSchema(store.params()), newStoreSchema());
 }

@@ -4,6 +4,8 @@
 #include "db/Query.h"
 #include "db/fb/FbError.h"
 #include "db/fb/Services.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "platform/SettingsFile.h"
 #include "support/TestStore.h"
 
@@ -41,6 +43,16 @@ TEST_F(DataStoreTest, NextKeyTakesTheGeneratorsNextValue)
     EXPECT_EQ(store.scalar("SELECT GEN_ID(TVR_PRKEY_GEN, 0) FROM RDB$DATABASE"), "102");
     EXPECT_THROW(dm->NextKey("TVR_PRKEY_GEN,1) FROM RDB$DATABASE; --"), fb::Error);
     EXPECT_THROW(dm->NextKey("NOSUCH"), fb::Error);
+    // No transaction of the connection stays open after it (one left open
+    // keeps every later version of every row the store writes).
+    fb::Transaction tr(dm->dbMain);
+    fb::Statement st(tr);
+    st.prepare("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    st.execute();
+    ASSERT_TRUE(st.fetch());
+    EXPECT_EQ(st.value(0).toInt(), 1);
+    st.closeCursor();
+    tr.commit();
 }
 
 TEST_F(DataStoreTest, ReadFieldTextReadsTextBlobsAndValueListsAndNothingForAMissingRow)

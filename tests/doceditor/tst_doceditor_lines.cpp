@@ -4,6 +4,9 @@
 #include "trade/DocumentLines.h"
 #include "options/StoreOptions.h"
 #include "support/TestPaneHost.h"
+#include "db/fb/FbError.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "PrjForms/Vocs/VocsInsertTvr.h"
 
 #include <QPushButton>
@@ -91,6 +94,71 @@ TEST_F(EditorLinesTest, ShortageRefusalKeepsTheTypedQuantityForCorrection)
     EXPECT_EQ(frame.qryDetail->state(), Query::State::Browse);
     EXPECT_EQ(count("SELECT KOL FROM DETAIL WHERE PRKEY=500"), "8");
     EXPECT_EQ(stock(101), "0");
+    closeEditor(editor);
+}
+
+// Versions of rows the module's connection has read behind their newest
+// one so far (the engine's own count).
+qint64 OlderVersionsRead(TdtmdlDataStoreProto& dm)
+{
+    fb::Transaction tr(dm.dbMain);
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("SELECT R.MON$BACKVERSION_READS FROM MON$RECORD_STATS R\n"
+                              "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID = R.MON$STAT_ID\n"
+                              "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    st.execute();
+    const qint64 reads = st.fetch() ? st.value(0).toLongLong() : -1;
+    st.closeCursor();
+    tr.commit();
+    return reads;
+}
+
+// Every line written moves the header's sums in its own transaction, which
+// ends: the header's earlier versions are not read again by the next line,
+// so that a line costs the same at the end of a long document as at its
+// start. The sums stay those of the lines after the lines are written and
+// after some are deleted, and the document stays held all along.
+TEST_F(EditorLinesTest, ALongDocumentsLinesKeepTheHeaderSumsAndCostTheSameToTheEnd)
+{
+    auto* editor = open<TfrmDocPriceKind>(500);
+    editor->actCorrect->trigger();
+    TfrmDetail_DETAIL& frame = *editor->frmDetailMain;
+    ASSERT_EQ(frame.lineCount(), 1);
+    Query& q = *frame.qryDetail;
+    std::vector<qint64> read{OlderVersionsRead(*dm)};
+    for (int i = 1; i <= 60; ++i) {
+        frame.AppendLineQuietly();
+        frame.InitNewLine();
+        q.field("TVR").setValue(i % 2 ? 101 : 102);
+        q.field("KOL").setValue(i);
+        q.field("UCH").setValue(10);
+        q.field("PROD").setValue(12.5);
+        ASSERT_TRUE(frame.RefreshLines()) << i << messages.texts().join('|').toStdString();
+        frame.RecountLines();
+        if (i % 10 == 0)
+            read.push_back(OlderVersionsRead(*dm));
+    }
+    ASSERT_EQ(frame.lineCount(), 61);
+    // Lines 11 to 20 against lines 51 to 60 (before: 155 against 555).
+    EXPECT_LE(read[6] - read[5], read[2] - read[1] + 10) << read[2] - read[1];
+    // The original line, then KOL 1 to 60 at 10 and 12.5.
+    EXPECT_EQ(store.rows("SELECT SUCH, SPROD FROM OPER WHERE PRKEY=500"), (QList<QStringList>{{"18400", "22995"}}));
+
+    // Lines of 5, 17 and 60 deleted one by one.
+    for (const char* kol : {"5", "17", "60"}) {
+        int row = 0;
+        while (row < q.rowCount() && lineValue(frame, row, "KOL") != kol)
+            ++row;
+        ASSERT_LT(row, q.rowCount()) << kol;
+        q.moveTo(row);
+        ASSERT_TRUE(frame.DeleteLine()) << kol << messages.texts().join('|').toStdString();
+    }
+    EXPECT_EQ(store.rows("SELECT SUCH, SPROD FROM OPER WHERE PRKEY=500"), (QList<QStringList>{{"17580", "21970"}}));
+    EXPECT_EQ(store.rows("SELECT SUM(ROUND(KOL*UCH, 4)), SUM(ROUND(KOL*PROD, 4)) FROM DETAIL WHERE LKOP=500"),
+              (QList<QStringList>{{"17580", "21970"}}));
+    // Held: another workstation cannot change the header.
+    EXPECT_THROW(store.exec("UPDATE OPER SET NUM='6' WHERE PRKEY=500"), fb::Error);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
     closeEditor(editor);
 }
 

@@ -585,6 +585,24 @@ TEST(AdminCheck, ListsTheDifferencesInRussianAndSaysWhetherThereAreAny)
     EXPECT_EQ(admin({"check"}).exitCode, 2);
 }
 
+// The engine's figures of the indexes, made when the store was new and its
+// tables empty, are made anew from the rows the store holds.
+TEST(AdminCheck, MakesTheIndexFiguresOfTheStoreAnew)
+{
+    NewStore store;
+    store.exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 40) DO BEGIN "
+                       "INSERT INTO OPER (PRKEY,TYP,DAT1) VALUES (:I, 1 + MOD(:I, 2), CAST('2024-01-01' AS TIMESTAMP) + :I); "
+                       "I = I + 1; END END"));
+    const QString figure = "SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_TYPIDX'";
+    ASSERT_EQ(store.scalar(figure), "0");
+    const AdminRun checked = admin({"check", store.path()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString() << checked.err.toStdString();
+    EXPECT_EQ(checked.err, "");
+    // 40 documents, each of its own kind and date: one key in 40.
+    EXPECT_NEAR(store.scalar(figure).toDouble(), 1.0 / 40, 1e-6);
+}
+
 TEST(AdminBackup, AVerifiedCopyOfADamagedStoreFailsAndThePreviousCopyStays)
 {
     NewStore store;

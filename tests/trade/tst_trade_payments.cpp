@@ -2,10 +2,13 @@
 // operations on a real store without any window.
 #include "TradeStore.h"
 
+#include "trade/Documents.h"
 #include "trade/Numbering.h"
 #include "trade/Payments.h"
 
 #include "db/Query.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 
 namespace {
 
@@ -124,6 +127,63 @@ TEST_F(TradePayments, CancellingTheLastPaymentRespectsSavedReports)
     EXPECT_EQ(store.scalar("SELECT SUM1 FROM OPER WHERE PRKEY=1"), "0");
     EXPECT_FALSE(trade::FindLastPayment(*dm, kSupplier, 1, 101).has_value());
     expectRefusal([&] { trade::DeletePayment(*dm, *last, guards); }, Reason::PaymentMissing, PaymentMsg::PaymentMissing);
+}
+
+// Documents the module's connection has read one by one outside any index
+// (the engine's own count).
+qint64 DocumentsReadWhole(TdtmdlDataStoreProto& dm)
+{
+    fb::Transaction tr(dm.dbMain);
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0) FROM MON$TABLE_STATS T\n"
+                              "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID\n"
+                              "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID = T.MON$STAT_ID\n"
+                              "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND T.MON$TABLE_NAME = 'OPER'"));
+    st.execute();
+    const qint64 reads = st.fetch() ? st.value(0).toLongLong() : -1;
+    st.closeCursor();
+    tr.commit();
+    return reads;
+}
+
+// Whether a document is paid is found through the payments' index on the
+// paid document, by the deletion's own check and by the triggers: a deletion
+// costs the same in a store of a million documents as in a new one.
+TEST_F(TradePayments, DeletionsFindTheDocumentsPaymentsWithoutReadingEveryDocument)
+{
+    for (int key = 1; key <= 4; ++key)
+        addIncome(key, QString::number(key), "60");
+    const trade::PaymentRule rule = trade::SupplierPaymentRule(*dm);
+    trade::RecordPayment(*dm, 1, rule, QDate(2024, 3, 5), Money::fromInt(25));
+    trade::RecordPayment(*dm, 1, rule, QDate(2024, 3, 6), Money::fromInt(10));
+    trade::RecordPayment(*dm, 2, rule, QDate(2024, 3, 6), Money::fromInt(10));
+    const std::optional<trade::PaymentRow> last = trade::FindLastPayment(*dm, kSupplier, 1, 101);
+    ASSERT_TRUE(last.has_value());
+    const struct {
+        const char* name;
+        std::function<void()> deletion;
+    } cases[] = {
+        {"a paid document, refused",
+         [&] {
+             fb::Transaction tr(dm->dbMain);
+             EXPECT_THROW(trade::DeleteGoodsDocument(tr, 2), TradeError);
+         }},
+        {"a document without payments",
+         [&] {
+             fb::Transaction tr(dm->dbMain);
+             EXPECT_TRUE(trade::DeleteGoodsDocument(tr, 3));
+             tr.commit();
+         }},
+        {"the last of two payments", [&] { trade::DeletePayment(*dm, *last, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = DocumentsReadWhole(*dm);
+        c.deletion();
+        EXPECT_EQ(DocumentsReadWhole(*dm), before);
+    }
+    EXPECT_EQ(store.rows("SELECT PRKEY, SUM1, DAT3 FROM OPER WHERE PRKEY IN (1, 2, 3) ORDER BY PRKEY"),
+              (QList<QStringList>{{"1", "25", "2024-03-05T00:00:00"}, {"2", "10", "2024-03-06T00:00:00"}}));
 }
 
 struct NumberCase {

@@ -32,6 +32,9 @@ order instead of sorting the period or walking every document of it
 
 Stock cards count every change of two workstations that sell or receive the
 same goods in the same second (revision 5).
+
+Payments are found by the document they pay through an index, so deleting a
+document or a payment no longer reads every document (revision 6).
 ^
 
 ExecSQL()
@@ -754,6 +757,22 @@ GRANT SELECT ON HISTORY TO TRIGGER USERS_BD_00
 
 ExecSQL()
 GRANT SELECT ON USERS TO TRIGGER USERS_BU_00
+^
+
+TransactionCommit()
+
+Comment()
+Payments get an index on the document they pay (LINK1): the check that a
+document is paid, made when a document or a payment is deleted, reads that
+document's payments instead of every document (revision 6).
+^
+
+ExecSQL()
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'OPER_LINK1')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX OPER_LINK1 ON OPER (LINK1)';
+END
 ^
 
 TransactionCommit()

@@ -220,10 +220,10 @@ TransactionGuard::~TransactionGuard()
     if (m_done || !m_tr.isActive())
         return;
     try {
-        if (m_mode == Mode::Retaining)
-            m_tr.rollbackRetaining();
-        else
+        if (m_mode == Mode::Hard)
             m_tr.rollback();
+        else
+            m_tr.rollbackRetaining();
     } catch (const std::exception&) {
         // Leaving by an error already: that error is the one to report.
     }

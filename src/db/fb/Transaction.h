@@ -86,11 +86,15 @@ private:
 // work; a scope left without commit (by an exception) rolls the work back
 // quietly, so that the first error is the one reported. With Retaining the
 // transaction's context survives both ways (an editor's open datasets stay
-// open). A transaction object of one's own needs no guard: its destructor
-// rolls back what was not committed.
+// open). With Ending the commit ends the transaction (the next statement
+// starts another), so that the versions of the rows it replaced can go once
+// no other transaction needs them, while a rollback keeps the context: for
+// an owner that writes the same rows again and again and whose open
+// datasets have every row read. A transaction object of one's own needs no
+// guard: its destructor rolls back what was not committed.
 class TransactionGuard {
 public:
-    enum class Mode { Hard, Retaining };
+    enum class Mode { Hard, Retaining, Ending };
     explicit TransactionGuard(Transaction& tr, Mode mode = Mode::Hard);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;

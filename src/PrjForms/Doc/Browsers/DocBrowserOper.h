@@ -95,6 +95,9 @@ public:
     // Writes a statement over the period into qryBrowse (BuildQuery), with
     // its reverse; the totals sum its parts.
     void UsePeriodStatement(const PeriodStatement& statement);
+    // The totals sum these parts instead of the statement (BuildQuery): the
+    // statement's rows, each part with the plan its sums want.
+    void SetTotalsParts(const QList<QStringList>& parts) { m_totalsParts = parts; }
 
     // Adds the calculated column "Comment" (before the query opens): the
     // "COMMENT" entry of the row's ETC. Journals call it from their BuildQuery

@@ -156,12 +156,14 @@ QList<QStringList> PeriodStatement::parts() const
         return result;
     }
     // Each kind apart: one condition on either kind would leave the engine
-    // the date alone to bound the period's documents by.
+    // the date alone to bound the period's documents by. Each reads its
+    // kind's range of the period through the index of kind and date unless
+    // the journal names another index, whatever figures the engine keeps of
+    // its indexes.
+    const QString kindPartsPlan = periodPartsPlan.isEmpty() ? KindRangePlan : periodPartsPlan;
     QList<QStringList> result{ofKind(kind, periodCondition()), ofKind(anyDateKind, periodCondition())};
-    if (!periodPartsPlan.isEmpty()) {
-        for (QStringList& part : result)
-            part << periodPartsPlan;
-    }
+    for (QStringList& part : result)
+        part << kindPartsPlan;
     if (undated)
         result << undatedPart();
     for (const QStringList& part : {newerPart(), olderPart(), anyUndatedPart()})

@@ -266,9 +266,21 @@ bool TfrmDetail::ApplyLineChanges()
     return true;
 }
 
+bool TfrmDetail::endsLineTransaction() const
+{
+    // A line's write also changes the document's header, which the owner
+    // locked in the same transaction: the engine then reads every earlier
+    // version of the header it still keeps, and a transaction committed with
+    // retaining keeps all of them, so that a line cost more the longer the
+    // document was. Ending the transaction lets them go. Lines not all read
+    // yet keep the transaction, whose end would close their cursor.
+    return qryDetail->allFetched() && !qryDetail->canFetchBefore();
+}
+
 void TfrmDetail::CommitLines()
 {
-    fb::TransactionGuard work(*tractDetail, fb::TransactionGuard::Mode::Retaining);
+    fb::TransactionGuard work(*tractDetail,
+                              endsLineTransaction() ? fb::TransactionGuard::Mode::Ending : fb::TransactionGuard::Mode::Retaining);
     qryDetail->post();
     qryDetail->applyUpdates();
     if (OnLinesWriting)
@@ -404,7 +416,8 @@ bool TfrmDetail::CheckEveryLineDeletion()
 
 void TfrmDetail::CommitDeletion()
 {
-    fb::TransactionGuard work(*tractDetail, fb::TransactionGuard::Mode::Retaining);
+    fb::TransactionGuard work(*tractDetail,
+                              endsLineTransaction() ? fb::TransactionGuard::Mode::Ending : fb::TransactionGuard::Mode::Retaining);
     qryDetail->applyUpdates();
     if (OnLinesWriting)
         OnLinesWriting(*this);

@@ -148,6 +148,9 @@ protected:
     void ReturnToFailedLine(int row);
     // Posts, writes and commits the lines with what the owner writes with them.
     void CommitLines();
+    // A write of lines commits by ending the transaction once every line
+    // has been read (else keeping it).
+    bool endsLineTransaction() const;
     void TransactionEnded(bool committed);
     std::unique_ptr<fb::Transaction> m_ownTransaction;
     // A refused deletion: rolls the lines back, marks the frame failed and

@@ -81,6 +81,8 @@ void TfrmDocBrowserIncome::BuildQuery()
     statement.reverseOrder = QStringLiteral("O.TYP, O.DAT1");
     statement.reversePlan = QStringLiteral("PLAN (O ORDER OPER_TYPIDX)");
     statement.ties = {QStringLiteral("DAT1")};
+    // The totals read the kind's range of the period.
+    statement.periodPartsPlan = QStringLiteral("PLAN (O INDEX (OPER_TYPIDX))");
     statement.undated = true;
     UsePeriodStatement(statement);
     qryBrowse->setParam(QStringLiteral("ITYP"), DocKind::Income);

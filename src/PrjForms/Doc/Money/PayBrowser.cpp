@@ -134,6 +134,10 @@ void TfrmPayBrowser::AppendReasonFilter(QStringList& sql, const QString& textCon
         sql << textCondition;
         qryBrowse->setParam(QStringLiteral("MASK"), edtReasonFilter->text());
     }
+    // The totals read the kind's range of the period through the index of
+    // kind and date, whatever figures the engine keeps of its indexes; the
+    // list keeps the engine's way to its order.
+    SetTotalsParts({QStringList(sql) << QStringLiteral("PLAN JOIN (O INDEX (OPER_TYPIDX), R INDEX (REASONS_PK1))")});
     sql << QStringLiteral("ORDER BY DAT1 DESC");
     qryBrowse->setParam(QStringLiteral("ITYP"), DocumentKind());
     qryBrowse->setParam(QStringLiteral("SDAT"), periodStart());
