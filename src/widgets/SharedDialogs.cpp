@@ -2,6 +2,7 @@
 
 #include "core/MessageTexts.h"
 #include "core/Messages.h"
+#include "widgets/ScanDetector.h"
 #include "widgets/WindowBases.h"
 
 #include <QApplication>
@@ -83,8 +84,12 @@ bool InputNumber(QWidget* owner, const QString& caption, const QString& prompt, 
 {
     QString text = MoneyInputText(value);
     for (;;) {
-        if (!InputText(owner, caption, prompt, text))
-            return false;
+        {
+            // A scanned code is never the number asked for.
+            const NumberDialogsScope numbers;
+            if (!InputText(owner, caption, prompt, text))
+                return false;
+        }
         bool ok = false;
         const Money entered = Money::parse(text, &ok);
         if (ok) {

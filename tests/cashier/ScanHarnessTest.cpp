@@ -7,7 +7,6 @@
 #include "Pick/KibitzDBGrid.h"
 #include "core/ScanCodes.h"
 #include "support/ScanPlayer.h"
-#include "widgets/ScanDetector.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
