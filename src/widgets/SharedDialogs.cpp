@@ -229,6 +229,7 @@ QSize TfrmInputQuery::AverageCharSize(const QFont& font)
 
 void ProgramMessageService::warning(QWidget* owner, const QString& text)
 {
+    const ActiveWindowReturn back(owner);
     QMessageBox::warning(owner, ApplicationTitle(), MessageText(text));
 }
 
@@ -246,6 +247,7 @@ int ProgramMessageService::question(QWidget* owner, const QString& caption, cons
 
 bool ProgramMessageService::inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value)
 {
+    const ActiveWindowReturn back(owner);
     TfrmInputQuery dialog(owner, caption, prompt, value);
     if (dialog.exec() != QDialog::Accepted)
         return false;
