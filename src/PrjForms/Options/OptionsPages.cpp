@@ -445,6 +445,13 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
               editWithUnit(m_c.edtWeightDigits, QStringLiteral("(граммы)"), weight));
     m_c.lblWeightSample = newLabel(QString(), weight);
     w->addRow(newLabel(QStringLiteral("Код"), weight), m_c.lblWeightSample);
+    QLabel* grams = newLabel(QStringLiteral("Вес с этикетки склад хранит так же, как любое количество: с округлением "
+                                            "количества из раздела «Колонки». При «всегда 2 знака» 1,234 кг станут 1,23 кг "
+                                            "и будут проданы как 1,23 кг. Чтобы вес продавался до грамма, выберите для "
+                                            "количества «всегда 3 знака» или «сколько есть»."),
+                             weight);
+    grams->setWordWrap(true);
+    w->addRow(grams);
     layout->addWidget(weight);
     layout->addStretch(1);
 
