@@ -25,7 +25,7 @@ set(pantrix_slow_tests
   tst_hostile "Readers/ReaderFuzz.NoCrashNoHangBoundedMemory/csv  # GetParam() = csv"
   tst_hostile "Readers/ReaderFuzz.NoCrashNoHangBoundedMemory/docx  # GetParam() = docx"
   tst_hostile "Readers/ReaderFuzz.NoCrashNoHangBoundedMemory/odt  # GetParam() = odt"
-  tst_inventory "InventoryScanHarnessTest.AHundredScansWithTheFocusInTheHeaderAndTheLinesAllCount"
+  tst_inventory "InventoryScanTest.AHundredScansWithTheFocusInTheHeaderAndTheLinesAllCount"
   tst_print "PrintFormsTest.EveryFormOnOneThirtyAndThreeHundredLines"
   tst_print "RuFormsTest.EveryFormOnOneThirtyAndThreeHundredLines"
   tst_print "RuFormsTest.TwoDialogsOnOnePartnerKeepBothSetsOfEntries"

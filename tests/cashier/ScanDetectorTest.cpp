@@ -59,15 +59,6 @@ protected:
         detector->setSettings(settings);
     }
 
-    QStringList goodsLines(int key) const
-    {
-        QStringList result;
-        for (const QStringList& row :
-             store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
-            result << row.join(' ');
-        return result;
-    }
-
     quint64 m_clock = 5'000'000;
 };
 

@@ -6,9 +6,7 @@
 
 #include "core/ScanCodes.h"
 #include "widgets/QtMessageService.h"
-#include "widgets/ScanDetector.h"
 
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolTip>
@@ -76,14 +74,6 @@ protected:
         EXPECT_EQ(seen.tip, MessageText(scancode::NotANumberText(code)));
         EXPECT_TRUE(seen.stayedOpen);
     }
-    QStringList linesOf(int key) const
-    {
-        QStringList result;
-        for (const QStringList& row :
-             store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
-            result << row.join(' ');
-        return result;
-    }
     quint64 m_clock = 7'000'000;
 };
 
@@ -109,7 +99,7 @@ TEST_F(ScanInDialogTest, ACodeIsNotTheNewQuantityAfterRetry)
     EXPECT_EQ(driver.answered(), 2);
     EXPECT_EQ(seen.before, QStringLiteral("10"));
     expectRefused(seen, kBread);
-    EXPECT_EQ(linesOf(window->receiptKey()), (QStringList{"104 5", "102 1"}));
+    EXPECT_EQ(goodsLines(window->receiptKey()), (QStringList{"104 5", "102 1"}));
     EXPECT_EQ(window->edtFilter->text(), QString());
     window->close();
     ProcessAll();
@@ -137,8 +127,8 @@ TEST_F(ScanInDialogTest, ACodeIsNotTheMoneyReceived)
     EXPECT_EQ(count(QStringLiteral("SELECT SUM1 FROM OPER WHERE PRKEY=%1").arg(paid)), "12");
     // The code became the first line of the next receipt.
     ASSERT_NE(window->receiptKey(), paid);
-    EXPECT_EQ(linesOf(paid), QStringList{"101 1"});
-    EXPECT_EQ(linesOf(window->receiptKey()), QStringList{"102 1"});
+    EXPECT_EQ(goodsLines(paid), QStringList{"101 1"});
+    EXPECT_EQ(goodsLines(window->receiptKey()), QStringList{"102 1"});
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
     window->close();
     ProcessAll();
@@ -166,7 +156,7 @@ TEST_F(ScanInDialogTest, ACodeIsNotTheQuantityOfGoodsPickedByHand)
     EXPECT_EQ(driver.answered(), 1);
     EXPECT_EQ(seen.before, QStringLiteral("20"));
     expectRefused(seen, kMilk);
-    EXPECT_EQ(linesOf(editor->documentKey()), (QStringList{"102 2", "101 1"}));
+    EXPECT_EQ(goodsLines(editor->documentKey()), (QStringList{"102 2", "101 1"}));
     closeEditor(editor);
 }
 

@@ -5,7 +5,6 @@
 // on that display for the part that needs it.
 #include "CashierTestSupport.h"
 
-#include "core/ScanCodes.h"
 #include "support/ScanPlayer.h"
 #include "widgets/SharedDialogs.h"
 
@@ -15,7 +14,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWindow>
 
 #include <chrono>
@@ -232,10 +230,7 @@ TEST_F(XServerScanInner, ScansFromTheXServer)
     }
     const ScanPlayer::Figures played = press(steps);
     SetMessageService(&messages);
-    QStringList lines;
-    for (const QStringList& row :
-         store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(window->receiptKey())))
-        lines << row.join(' ');
+    const QStringList lines = goodsLines(window->receiptKey());
     std::cout << "cashier on an X server: " << played.codes << " scans (" << played.longPauses << " pauses of 30-80 ms), "
               << lines.size() << " lines" << std::endl;
     EXPECT_EQ(boxesShown, 1);
