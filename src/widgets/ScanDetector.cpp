@@ -198,9 +198,9 @@ bool TScanDetector::scannerPace() const
 
 bool TScanDetector::typingPace() const
 {
-    // Before Enter, a burst is given up only when it is mostly long pauses:
-    // a busy computer may put two of them at the start of a code.
-    return m_longPauses >= 3 && m_shortPauses < m_longPauses;
+    // Before Enter, a burst is given up only when it is plainly long pauses:
+    // a busy computer may put two or three of them at the start of a code.
+    return (m_longPauses >= 3 && m_shortPauses == 0) || (m_longPauses >= 4 && m_shortPauses < m_longPauses);
 }
 
 void TScanDetector::startReleaseTimer()
@@ -211,14 +211,17 @@ void TScanDetector::startReleaseTimer()
     const bool typing = m_afterTyping && m_typed.size() == 1;
     m_releaseTimer->start((typing ? m_settings.maxGapMs : m_settings.maxPauseMs) + ReleaseSlackMs);
     m_timerStarted.start();
+    m_waitedLate = false;
 }
 
 void TScanDetector::releaseTimedOut()
 {
     // A timer that fires much later than asked for means the program was
     // busy: keys that came meanwhile wait unread in the window system's
-    // queue. They are read before the burst is given up.
-    if (m_timerStarted.elapsed() > m_releaseTimer->interval() + m_settings.maxPauseMs) {
+    // queue. They are read before the burst is given up (once: a program
+    // busy all the time must not hold typed keys for ever).
+    if (!m_waitedLate && m_timerStarted.elapsed() > m_releaseTimer->interval() + m_settings.maxPauseMs) {
+        m_waitedLate = true;
         m_releaseTimer->start();
         m_timerStarted.start();
         return;
@@ -268,7 +271,7 @@ void TScanDetector::keepForWindow(const QList<HeldKey>& keys, const QKeyEvent* e
         m_deferred.append({own, key.event});
     if (enter) {
         m_deferred.append({own, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(enter->clone()))});
-        m_swallowReleases.append(enter->key());
+        m_swallowReleases.append(enter->key()); // its release comes now, where it was pressed
     }
 }
 

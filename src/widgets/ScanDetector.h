@@ -29,12 +29,12 @@ class QWindow;
 // one plus one for every three short ones (a code of 13 digits may have up to
 // four). A burst that breaks the rule is typing: its keys go to where they
 // were typed, in their order. Before Enter a burst is given up as typing once
-// it has three long pauses and fewer short ones (a typist's first keys wait
-// that long); after that each key typed at a typist's pace waits only until
-// the next one. So a code split by a pause (one burst in a hundred on a busy
-// computer has one of 150 ms) or with two long pauses at its start is still
-// one code, and a typist (pauses of 40 ms and more between most keys) is
-// never taken for a scanner.
+// it has three long pauses and no short one, or four and fewer short ones (a
+// typist's first keys wait that long); after that each key typed at a
+// typist's pace waits only until the next one. So a code split by a pause
+// (one burst in a hundred on a busy computer has one of 150 ms) or with long
+// pauses among its first keys is still one code, and a typist (pauses of
+// 40 ms and more between most keys) is never taken for a scanner.
 //
 // Nothing typed is lost: held keys go to where they were typed as soon as
 // they cannot be a scan (a typist's pace, no key for maxPauseMs, another
@@ -146,6 +146,7 @@ private:
     QList<int> m_swallowReleases;
     QTimer* m_releaseTimer = nullptr;
     QElapsedTimer m_timerStarted;
+    bool m_waitedLate = false; // the timer fired late once for this key already
     int m_generation = 0; // changes with every key held and every burst ended
     int m_replaying = 0;
     bool m_handling = false;

@@ -74,7 +74,9 @@ ScanPlayer::Figures ScanPlayer::play(QWidget* window, const QList<Step>& steps)
     Started();
     Figures figures;
     QList<PlayedKey> keys;
-    auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    const auto begin = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    const quint64 stampedAtBegin = WindowSystemTime() + 50;
+    auto at = begin;
     for (int s = 0; s < steps.size(); ++s) {
         const QString& code = steps[s].code;
         if (code.isEmpty()) {
@@ -126,8 +128,13 @@ ScanPlayer::Figures ScanPlayer::play(QWidget* window, const QList<Step>& steps)
     QEventLoop loop;
     std::thread keyboard([&] {
         for (const PlayedKey& key : keys) {
+            // Stamped with the moment the key is pressed by the recorded
+            // timings: a thread of the test running late (the computer is
+            // busy) delays the key, as a busy program reads it late, but
+            // never changes its time.
             std::this_thread::sleep_until(key.due);
-            const quint64 time = WindowSystemTime();
+            const quint64 time
+                = stampedAtBegin + quint64(std::chrono::duration_cast<std::chrono::milliseconds>(key.due - begin).count());
             QMetaObject::invokeMethod(
                 qApp, [deliver, key, time] { deliver(key, time); }, Qt::QueuedConnection);
         }

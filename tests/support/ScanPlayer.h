@@ -13,8 +13,8 @@ class QWidget;
 // hundred split by a pause of 150 ms), the codes at about ten a second. A
 // thread of its own keeps the time; each key reaches the program as the
 // window system hands it over: in the program's thread, to the window that
-// has the focus, stamped with the moment it was pressed. Work the program
-// does meanwhile delays the keys, never their times.
+// has the focus, stamped with the moment the timings press it. Work the
+// program does meanwhile delays the keys, never their times.
 class ScanPlayer {
 public:
     struct Step {

@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PauseCase{"OneLongPause", "4006381333931\n", {3, 4, 2, 60, 5, 1, 3, 8, 2, 4, 6, 3, 2}, "", {"4006381333931"}},
         PauseCase{"TwoLongPausesAtTheStart", "4006381333931\n", {46, 50, 2, 2, 9, 6, 3, 1, 3, 8, 8, 4, 3}, "", {"4006381333931"}},
+        PauseCase{"FourLongPausesAmongShortOnes",
+                  "4006381333931\n",
+                  {62, 40, 3, 76, 10, 1, 10, 3, 4, 4, 8, 52, 6},
+                  "",
+                  {"4006381333931"}},
         PauseCase{"SplitBy150ms", "4006381333931\n", {3, 4, 2, 5, 5, 150, 3, 8, 2, 4, 6, 3, 2}, "", {"4006381333931"}},
         PauseCase{"LongPauseBeforeEnter", "4006381333931\n", {3, 4, 2, 5, 5, 1, 3, 8, 2, 4, 6, 3, 70}, "", {"4006381333931"}},
         PauseCase{
