@@ -279,6 +279,7 @@ void TScanDetector::refuseInDialog(QWidget* dialog, const QString& code)
 {
     ++m_refused;
     QWidget* field = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QToolTip::hideText(); // each refused code gets a tip of its own
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), MessageText(scancode::NotANumberText(code)), field,
                        QRect(), RefusalShownMs);
 }

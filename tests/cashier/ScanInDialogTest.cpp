@@ -9,12 +9,28 @@
 
 #include <QMessageBox>
 #include <QTimer>
-#include <QToolTip>
+#include <QLabel>
 
 namespace {
 
 const QString kMilk = QStringLiteral("4006381333931");
 const QString kBread = QStringLiteral("96385074");
+
+// The texts of the tool tips shown (a tip goes as soon as the focus moves).
+class TipWatch : public QObject {
+public:
+    TipWatch() { qApp->installEventFilter(this); }
+    ~TipWatch() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("QTipLabel"))
+            texts << static_cast<QLabel*>(watched)->text();
+        return false;
+    }
+};
 
 // Answers the modal dialogs as they open, one action each, in order.
 class DialogDriver {
@@ -59,7 +75,8 @@ protected:
         m_clock = TimedKeys(dialog, code + QLatin1Char('\n'), m_clock + 1000, 4);
         ProcessAll();
         seen.after = field->text();
-        seen.tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        seen.tip = tips.texts.value(0);
+        tips.texts.clear();
         seen.stayedOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
         return seen;
     }
@@ -74,6 +91,7 @@ protected:
         EXPECT_EQ(seen.tip, MessageText(scancode::NotANumberText(code)));
         EXPECT_TRUE(seen.stayedOpen);
     }
+    TipWatch tips;
     quint64 m_clock = 7'000'000;
 };
 

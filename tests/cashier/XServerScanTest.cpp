@@ -229,11 +229,14 @@ TEST_F(XServerScanInner, ScansFromTheXServer)
         expected << (i % 2 ? QStringLiteral("102 1") : QStringLiteral("101 1"));
     }
     const ScanPlayer::Figures played = press(steps);
+    // The last keys may still be on their way from the X server to a busy program.
+    const bool allArrived = QTest::qWaitFor([&] { return goodsLines(window->receiptKey()).size() >= expected.size(); }, 10000);
     SetMessageService(&messages);
     const QStringList lines = goodsLines(window->receiptKey());
     std::cout << "cashier on an X server: " << played.codes << " scans (" << played.longPauses << " pauses of 30-80 ms), "
               << lines.size() << " lines" << std::endl;
     EXPECT_EQ(boxesShown, 1);
+    EXPECT_TRUE(allArrived);
     EXPECT_EQ(lines, expected);
     for (int i = 0; i < fields.size(); ++i)
         EXPECT_EQ(fields[i]->text(), texts[i]) << fields[i]->objectName().toStdString();
