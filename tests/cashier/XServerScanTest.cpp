@@ -55,15 +55,19 @@ public:
     }
     bool ok() const { return m_display != nullptr; }
 
-    // Presses and releases the key of a character ('\r': Return).
-    void type(QChar c)
+    // Queues the press and release of the key of a character ('\r':
+    // Return), the server pressing it the pause after the key before: the X
+    // server keeps the timings, as a scanner's own chip does, however late
+    // this thread runs.
+    void type(QChar c, int pauseMs)
     {
         const unsigned long keysym = c == u'\r' ? 0xff0dul : c.unicode();
         const unsigned int code = m_keycode(m_display, keysym);
-        m_fake(m_display, code, 1, 0);
+        m_fake(m_display, code, 1, static_cast<unsigned long>(pauseMs));
         m_fake(m_display, code, 0, 0);
-        m_flush(m_display);
     }
+    // Sends what was queued.
+    void send() { m_flush(m_display); }
 
 private:
     using OpenDisplay = void* (*)(const char*);
@@ -179,10 +183,13 @@ protected:
                     QMetaObject::invokeMethod(qApp, steps[s].before, Qt::BlockingQueuedConnection);
                 }
                 const QString code = steps[s].code == QLatin1String("\r") ? QString() : steps[s].code;
+                int duration = 0;
                 for (int i = 0; i <= code.size(); ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(pauses[s][i]));
-                    keys.type(i < code.size() ? code.at(i) : QChar(u'\r'));
+                    keys.type(i < code.size() ? code.at(i) : QChar(u'\r'), pauses[s][i]);
+                    duration += pauses[s][i];
                 }
+                keys.send();
+                std::this_thread::sleep_for(std::chrono::milliseconds(duration));
                 // A hand that closed a box takes the next goods half a second later.
                 std::this_thread::sleep_for(std::chrono::milliseconds(steps[s].code == QLatin1String("\r") ? 500 : 100));
             }
