@@ -15,7 +15,7 @@ PANTRIX_PACKAGES=(
   libcurl4-openssl-dev python3-pyftpdlib
   libgtest-dev libbenchmark-dev
   clang-format
-  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils iproute2 procps
+  xvfb xauth libxtst6 fonts-dejavu-core fonts-liberation2 poppler-utils iproute2 procps
 )
 
 pantrix_install_packages() {

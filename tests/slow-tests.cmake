@@ -3,6 +3,10 @@
 # the label "slow", so that "ctest -LE slow" is a quick loop. Read by ctest
 # after the tests are discovered; a name no longer found is passed over.
 set(pantrix_slow_tests
+  tst_cashier "ScanHarnessTest.AThousandScansIntoTheCashierWithTheFocusInEveryFieldAreAThousandLinesOrRefusals"
+  tst_cashier "ScanHarnessTest.ThreeHundredScansIntoAnOutgoingDocumentWithTheFocusInEachHeaderFieldInTurn"
+  tst_cashier "ScanHarnessTest.ThreeHundredScansIntoTheLinesOfAnOutgoingDocument"
+  tst_cashier "XServerScans.CodesPressedOnARealXServerAreScansWhereverTheFocusIs"
   tst_database "BackupTest.ACutCopyOrACopyOfAnotherDatabaseNeverReplacesTheStore"
   tst_database "CreateStore.CreationCopiesAndRestoreStillWorkAfterTheEngineWasIdle"
   tst_db "Cases/MasterClientFailure.SaysWhatToCheck/ServerDoesNotAnswer  # GetParam() = ServerDoesNotAnswer"
@@ -21,6 +25,7 @@ set(pantrix_slow_tests
   tst_hostile "Readers/ReaderFuzz.NoCrashNoHangBoundedMemory/csv  # GetParam() = csv"
   tst_hostile "Readers/ReaderFuzz.NoCrashNoHangBoundedMemory/docx  # GetParam() = docx"
   tst_hostile "Readers/ReaderFuzz.NoCrashNoHangBoundedMemory/odt  # GetParam() = odt"
+  tst_inventory "InventoryScanTest.AHundredScansWithTheFocusInTheHeaderAndTheLinesAllCount"
   tst_print "PrintFormsTest.EveryFormOnOneThirtyAndThreeHundredLines"
   tst_print "RuFormsTest.EveryFormOnOneThirtyAndThreeHundredLines"
   tst_print "RuFormsTest.TwoDialogsOnOnePartnerKeepBothSetsOfEntries"

@@ -110,6 +110,13 @@ QString NotEditableText(const QString& code)
         .arg(code);
 }
 
+QString NotANumberText(const QString& code)
+{
+    return QStringLiteral("Отсканирован штрих-код %1, а здесь нужно число.\r"
+                          "Код будет принят, когда это окно закроется.")
+        .arg(code);
+}
+
 Scan ParseScan(const QString& text, const WeightLayout& layout)
 {
     Scan scan;

@@ -65,5 +65,8 @@ QString NotInStockText(const QString& code);
 QString NotOfferedText(const QString& code);
 // A scanned code while the document's lines cannot be changed.
 QString NotEditableText(const QString& code);
+// A scanned code arriving in a field that takes a number (a quantity, an
+// amount): it is kept for the window once the dialog is closed.
+QString NotANumberText(const QString& code);
 
 } // namespace scancode

@@ -138,6 +138,7 @@ ScannerSettings WorkstationSettings::Scanner() const
     s.enabled = readInteger("Scanner", "Detect", 1) != 0;
     s.minLength = inRange(readInteger("Scanner", "MinLength", defaults.minLength), 2, 100, defaults.minLength);
     s.maxGapMs = inRange(readInteger("Scanner", "MaxGap", defaults.maxGapMs), 1, 500, defaults.maxGapMs);
+    s.maxPauseMs = inRange(readInteger("Scanner", "MaxPause", defaults.maxPauseMs), 1, 2000, defaults.maxPauseMs);
     s.prefix = readString("Scanner", "Prefix");
     s.suffix = readString("Scanner", "Suffix");
     s.repeatBlankMs = inRange(readInteger("Scanner", "RepeatBlank", defaults.repeatBlankMs), 0, 10000, defaults.repeatBlankMs);
@@ -152,6 +153,7 @@ void WorkstationSettings::setScanner(const ScannerSettings& scanner)
                         scanner.enabled ? QStringLiteral("1") : QStringLiteral("0"));
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MinLength"), QString::number(scanner.minLength));
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MaxGap"), QString::number(scanner.maxGapMs));
+    m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("MaxPause"), QString::number(scanner.maxPauseMs));
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Prefix"), scanner.prefix);
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("Suffix"), scanner.suffix);
     m_file->writeString(QStringLiteral("Scanner"), QStringLiteral("RepeatBlank"), QString::number(scanner.repeatBlankMs));

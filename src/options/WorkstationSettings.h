@@ -10,7 +10,8 @@ class SettingsFile;
 struct ScannerSettings {
     bool enabled = true; // "Detect": scans are recognised in the windows that sell and count goods
     int minLength = 6; // "MinLength": characters of a burst, Enter not counted
-    int maxGapMs = 30; // "MaxGap": the longest pause between two characters of a burst
+    int maxGapMs = 30; // "MaxGap": a scanner's usual pause between two characters, at most
+    int maxPauseMs = 250; // "MaxPause": the longest pause a busy computer puts inside one scan
     QString prefix; // "Prefix": characters the scanner sends before the code
     QString suffix; // "Suffix": characters it sends after the code, before Enter
     int repeatBlankMs = 300; // "RepeatBlank": the same code again within this time is the same scan

@@ -47,24 +47,40 @@ QString titleOr(const QString& caption)
 
 } // namespace
 
+ActiveWindowReturn::ActiveWindowReturn(QWidget* owner) : m_window(owner ? owner->window() : QApplication::activeWindow()) { }
+
+ActiveWindowReturn::~ActiveWindowReturn()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    // A dialog the box came over is still open: that one is active again.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* to = modal && modal->isVisible() ? modal : m_window.data();
+    to->activateWindow();
+}
+
 void QtMessageService::warning(QWidget* owner, const QString& text)
 {
+    const ActiveWindowReturn back(owner);
     QMessageBox::warning(owner, QApplication::applicationDisplayName(), MessageText(text));
 }
 
 void QtMessageService::error(QWidget* owner, const QString& caption, const QString& text)
 {
+    const ActiveWindowReturn back(owner);
     QMessageBox::critical(owner, caption.isEmpty() ? QStringLiteral("Ошибка") : caption, MessageText(text));
 }
 
 void QtMessageService::information(QWidget* owner, const QString& caption, const QString& text)
 {
+    const ActiveWindowReturn back(owner);
     QMessageBox::information(owner, titleOr(caption), MessageText(text));
 }
 
 int QtMessageService::question(QWidget* owner, const QString& caption, const QString& text, int buttons, int defaultButton,
                                Kind icon)
 {
+    const ActiveWindowReturn back(owner);
     QMessageBox box(owner);
     box.setWindowTitle(titleOr(caption));
     box.setText(MessageText(text));
@@ -87,6 +103,7 @@ int QtMessageService::question(QWidget* owner, const QString& caption, const QSt
 
 bool QtMessageService::inputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value)
 {
+    const ActiveWindowReturn back(owner);
     bool ok = false;
     const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)

@@ -2,6 +2,25 @@
 
 #include "core/Messages.h"
 
+#include <QPointer>
+#include <QWidget>
+
+// Lives while a box or dialog is open: when it goes, the window that opened
+// it (the owner's window, else the window active when it came) is the active
+// one again, with its focus where it was. The window system does not do it
+// by itself: after a box no window would be active and keys would reach
+// nothing until a click.
+class ActiveWindowReturn {
+public:
+    explicit ActiveWindowReturn(QWidget* owner);
+    ~ActiveWindowReturn();
+    ActiveWindowReturn(const ActiveWindowReturn&) = delete;
+    ActiveWindowReturn& operator=(const ActiveWindowReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 // The message service of the running program: Qt message boxes and input dialogs.
 class QtMessageService : public MessageService {
 public:

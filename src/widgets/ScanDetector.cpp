@@ -1,5 +1,6 @@
 #include "widgets/ScanDetector.h"
 
+#include "core/Messages.h"
 #include "core/ScanCodes.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/KeyQueue.h"
@@ -7,21 +8,31 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDoubleValidator>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 // The longest burst held back: no code is longer.
 constexpr int MaxBurst = 128;
 // Real time a held burst waits for its next key beyond the longest pause
-// between two keys of a scan, before its keys go to the field.
+// allowed, before its keys go to the field.
 constexpr int ReleaseSlackMs = 50;
+// How long the refusal of a code stays at a dialog's number field.
+constexpr int RefusalShownMs = 6000;
+
+const char* const NumberFieldProperty = "pantrixNumberField";
 
 QWidget* WidgetOf(const QWindow* window)
 {
@@ -49,7 +60,7 @@ bool IsScanCharacter(const QKeyEvent* key)
     return text.size() == 1 && text.at(0).isPrint();
 }
 
-// A dialog whose focused widget takes typed text: a scan there is its own.
+// A dialog whose focused widget takes typed text.
 bool TakesText(const QWidget* dialog)
 {
     const QWidget* focus = dialog->focusWidget();
@@ -69,16 +80,7 @@ TScanDetector::TScanDetector(QWidget* window, const ScannerSettings& settings)
     setObjectName(QStringLiteral("scanDetector"));
     m_releaseTimer = new QTimer(this);
     m_releaseTimer->setSingleShot(true);
-    connect(m_releaseTimer, &QTimer::timeout, this, [this] {
-        // One more turn of the event loop first: keys the window system has
-        // ready (a busy moment delays them all) come before the burst is
-        // given up.
-        const int generation = m_generation;
-        QTimer::singleShot(0, this, [this, generation] {
-            if (generation == m_generation)
-                releaseHeld();
-        });
-    });
+    connect(m_releaseTimer, &QTimer::timeout, this, [this] { releaseTimedOut(); });
     qApp->installEventFilter(this);
 }
 
@@ -114,6 +116,22 @@ bool TScanDetector::LooksLikeScannedCode(const QString& code)
             return false;
     }
     return code.size() == 13 || code.size() == 8;
+}
+
+void TScanDetector::MarkNumberField(QWidget* field)
+{
+    field->setProperty(NumberFieldProperty, true);
+}
+
+bool TScanDetector::IsNumberField(const QWidget* field)
+{
+    if (!field)
+        return false;
+    if (field->property(NumberFieldProperty).toBool() || qobject_cast<const QAbstractSpinBox*>(field))
+        return true;
+    const auto* edit = qobject_cast<const QLineEdit*>(field);
+    return edit
+        && (qobject_cast<const QIntValidator*>(edit->validator()) || qobject_cast<const QDoubleValidator*>(edit->validator()));
 }
 
 bool TScanDetector::owns(const QWidget* widget) const
@@ -156,20 +174,75 @@ void TScanDetector::clearBurst()
     m_typed.clear();
     m_firstTime = 0;
     m_lastTime = 0;
+    m_shortPauses = 0;
+    m_longPauses = 0;
+    m_afterTyping = false;
     m_releaseTimer->stop();
 }
 
 void TScanDetector::releaseHeld()
 {
     const QList<HeldKey> held = m_held;
+    if (!held.isEmpty())
+        m_lastTypedTime = m_lastTime;
     clearBurst();
     for (const HeldKey& key : held)
         deliver(key);
 }
 
+bool TScanDetector::scannerPace() const
+{
+    // Long pauses come singly in a scan, among many short ones.
+    return m_longPauses <= 1 + m_shortPauses / 3;
+}
+
+bool TScanDetector::typingPace() const
+{
+    // Before Enter, a burst is given up only when it is plainly long pauses:
+    // a busy computer may put two or three of them at the start of a code.
+    return (m_longPauses >= 3 && m_shortPauses == 0) || (m_longPauses >= 4 && m_shortPauses < m_longPauses);
+}
+
+void TScanDetector::startReleaseTimer()
+{
+    // A single key right after typing is typing unless the next one follows
+    // at a scanner's pace; any other burst may still get the rest of a code
+    // after the longest pause of a scan.
+    const bool typing = m_afterTyping && m_typed.size() == 1;
+    m_releaseTimer->start((typing ? m_settings.maxGapMs : m_settings.maxPauseMs) + ReleaseSlackMs);
+    m_timerStarted.start();
+    m_waitedLate = false;
+}
+
+void TScanDetector::releaseTimedOut()
+{
+    // A timer that fires much later than asked for means the program was
+    // busy: keys that came meanwhile wait unread in the window system's
+    // queue. They are read before the burst is given up (once: a program
+    // busy all the time must not hold typed keys for ever).
+    if (!m_waitedLate && m_timerStarted.elapsed() > m_releaseTimer->interval() + m_settings.maxPauseMs) {
+        m_waitedLate = true;
+        m_releaseTimer->start();
+        m_timerStarted.start();
+        return;
+    }
+    // One more turn of the event loop first: keys the window system has
+    // ready come before the burst is given up.
+    const int generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            releaseHeld();
+    });
+}
+
 void TScanDetector::feedDeferred()
 {
     while (!m_deferred.isEmpty() && !m_handling) {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window) {
+            // A dialog is still open: the kept keys wait for it to close.
+            waitFor(modal);
+            return;
+        }
         const HeldKey key = m_deferred.takeFirst();
         if (!key.window)
             continue;
@@ -179,9 +252,46 @@ void TScanDetector::feedDeferred()
     }
 }
 
+void TScanDetector::waitFor(QWidget* dialog)
+{
+    m_waitedDialog = dialog;
+    connect(dialog, &QObject::destroyed, this, &TScanDetector::dialogGone, Qt::UniqueConnection);
+}
+
+void TScanDetector::dialogGone()
+{
+    m_waitedDialog = nullptr;
+    QTimer::singleShot(0, this, [this] { feedDeferred(); });
+}
+
+void TScanDetector::keepForWindow(const QList<HeldKey>& keys, const QKeyEvent* enter)
+{
+    QWindow* own = m_window->windowHandle();
+    for (const HeldKey& key : keys)
+        m_deferred.append({own, key.event});
+    if (enter) {
+        m_deferred.append({own, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(enter->clone()))});
+        m_swallowReleases.append(enter->key()); // its release comes now, where it was pressed
+    }
+}
+
+void TScanDetector::refuseInDialog(QWidget* dialog, const QString& code)
+{
+    ++m_refused;
+    QWidget* field = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QToolTip::hideText(); // each refused code gets a tip of its own
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), MessageText(scancode::NotANumberText(code)), field,
+                       QRect(), RefusalShownMs);
+}
+
 bool TScanDetector::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Hide && m_waitedDialog && watched == m_waitedDialog) {
+        // The dialog a kept scan waited for is closed: the window gets it now.
+        dialogGone();
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
         return false;
     auto* window = qobject_cast<QWindow*>(watched);
@@ -203,13 +313,9 @@ bool TScanDetector::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    if (m_handling) {
-        // The window is dealing with a scan: a dialog it opened types for
-        // itself, the window's own keys wait until it is done. A box without
-        // a field (a warning on the scan) is answered by hand only: a scan
-        // arriving meanwhile is the window's next one (see burstEnded).
-        if (isDialog(top))
-            return TakesText(top) ? false : keyArrived(window, top, key);
+    if (m_handling && !isDialog(top)) {
+        // The window is dealing with a scan: its own keys wait until it is
+        // done; a dialog it opened is watched as any dialog (burstEnded).
         m_deferred.append({window, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key->clone()))});
         return true;
     }
@@ -229,16 +335,30 @@ bool TScanDetector::keyArrived(QWindow* window, QWidget* top, QKeyEvent* key)
     }
     if (IsScanCharacter(key)) {
         const quint64 time = key->timestamp();
-        if (!m_held.isEmpty()
-            && (time < m_lastTime || time - m_lastTime > quint64(m_settings.maxGapMs) || m_typed.size() >= MaxBurst))
-            releaseHeld(); // too slow for a scanner: typed by hand
-        if (m_held.isEmpty())
+        if (!m_held.isEmpty()) {
+            const bool longPause = time - m_lastTime > quint64(m_settings.maxGapMs);
+            if (time < m_lastTime || time - m_lastTime > quint64(m_settings.maxPauseMs) || m_typed.size() >= MaxBurst) {
+                releaseHeld(); // a pause no scan has: what came before was typed
+            } else if (longPause && m_afterTyping && m_typed.size() == 1) {
+                releaseHeld(); // the typist goes on
+            } else {
+                ++(longPause ? m_longPauses : m_shortPauses);
+                if (typingPace())
+                    releaseHeld(); // a typist's pace; this key may still begin a scan
+            }
+        }
+        if (m_held.isEmpty()) {
+            const bool afterTyping
+                = m_lastTypedTime != 0 && time >= m_lastTypedTime && time - m_lastTypedTime <= quint64(m_settings.maxPauseMs);
+            clearBurst();
             m_firstTime = time;
+            m_afterTyping = afterTyping;
+        }
         hold();
         ++m_generation;
         m_typed += key->text();
         m_lastTime = time;
-        m_releaseTimer->start(m_settings.maxGapMs + ReleaseSlackMs);
+        startReleaseTimer();
         return true;
     }
     if (IsEnter(key) && !m_held.isEmpty() && key->timestamp() != 0 && !(key->modifiers() & CommandModifiers)
@@ -246,13 +366,20 @@ bool TScanDetector::keyArrived(QWindow* window, QWidget* top, QKeyEvent* key)
         return burstEnded(window, top, key);
     // Any other key: what was held goes first, then this key as it is.
     releaseHeld();
+    if (key->timestamp() != 0)
+        m_lastTypedTime = key->timestamp();
     return false;
 }
 
 bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
 {
     const quint64 time = enter->timestamp();
-    if (time < m_lastTime || time - m_lastTime > quint64(m_settings.maxGapMs) || m_typed.size() < m_settings.minLength) {
+    if (time < m_lastTime || time - m_lastTime > quint64(m_settings.maxPauseMs)) {
+        releaseHeld();
+        return false;
+    }
+    ++(time - m_lastTime > quint64(m_settings.maxGapMs) ? m_longPauses : m_shortPauses);
+    if (!scannerPace() || m_typed.size() < m_settings.minLength) {
         releaseHeld();
         return false;
     }
@@ -287,20 +414,21 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         return true;
     }
 
-    if (isDialog(top) && m_handling && !TakesText(top)) {
-        // A box the last scan opened: the scanner's next code does not answer
-        // it. Its keys wait with the window's own and become its next scan
-        // once the box is closed.
-        QWindow* own = m_window->windowHandle();
-        for (const HeldKey& key : m_held)
-            m_deferred.append({own, key.event});
-        m_deferred.append({own, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(enter->clone()))});
-        clearBurst();
-        m_swallowReleases.append(enter->key());
-        return true;
-    }
     if (isDialog(top)) {
-        // A dialog asks for something of its own: it gets the code, as typed, and Enter.
+        const bool code = scan.marked || LooksLikeScannedCode(scan.code);
+        if (!TakesText(top) || (code && IsNumberField(top->focusWidget()))) {
+            // A code does not answer a box, nor is it a quantity or an amount:
+            // it waits with the window's own keys and becomes its next scan
+            // once the dialog is closed.
+            if (TakesText(top))
+                refuseInDialog(top, scan.code);
+            keepForWindow(m_held, enter);
+            clearBurst();
+            if (!m_handling)
+                waitFor(top);
+            return true;
+        }
+        // The dialog asks for text of its own: it gets the code, as typed, and Enter.
         QList<HeldKey> held = m_held;
         clearBurst();
         int character = 0;
@@ -333,8 +461,20 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         outcome = Outcome::Taken;
     }
     m_handling = false;
-    // Keys held in a box that closed meanwhile go to whatever has the focus now.
-    releaseHeld();
+    // Keys held in a dialog that closed meanwhile are the beginning of what
+    // comes next: they wait with the window's own.
+    m_deferred << m_held;
+    clearBurst();
+    bool timed = true;
+    for (HeldKey& key : m_deferred) {
+        if (!key.window)
+            key.window = m_window->windowHandle();
+        timed = timed && key.event->timestamp() != 0;
+    }
+    if (timed) {
+        std::stable_sort(m_deferred.begin(), m_deferred.end(),
+                         [](const HeldKey& a, const HeldKey& b) { return a.event->timestamp() < b.event->timestamp(); });
+    }
     if (outcome == Outcome::Taken) {
         ++m_scans;
         m_lastCode = scan.code;
@@ -344,7 +484,29 @@ bool TScanDetector::burstEnded(QWindow* window, QWidget* top, QKeyEvent* enter)
         for (const HeldKey& key : scanKeys)
             deliver(key);
         deliver({window, std::shared_ptr<QKeyEvent>(static_cast<QKeyEvent*>(enter->clone()))});
+        m_lastTypedTime = time;
     }
     feedDeferred();
     return true;
+}
+
+NumberDialogsScope::NumberDialogsScope()
+{
+    qApp->installEventFilter(this);
+}
+
+NumberDialogsScope::~NumberDialogsScope()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool NumberDialogsScope::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                TScanDetector::MarkNumberField(edit);
+        }
+    }
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "core/MessageTexts.h"
 #include "core/Messages.h"
 #include "platform/EndProblems.h"
+#include "widgets/ScanDetector.h"
 #include "widgets/WindowBases.h"
 
 #include <QApplication>
@@ -85,8 +86,12 @@ bool InputNumber(QWidget* owner, const QString& caption, const QString& prompt, 
 {
     QString text = MoneyInputText(value);
     for (;;) {
-        if (!InputText(owner, caption, prompt, text))
-            return false;
+        {
+            // A scanned code is never the number asked for.
+            const NumberDialogsScope numbers;
+            if (!InputText(owner, caption, prompt, text))
+                return false;
+        }
         bool ok = false;
         const Money entered = Money::parse(text, &ok);
         if (ok) {
@@ -244,6 +249,7 @@ void ProgramMessageService::warning(QWidget* owner, const QString& text)
 {
     if (KeptForLater(text, true))
         return;
+    const ActiveWindowReturn back(owner);
     QMessageBox::warning(owner, ApplicationTitle(), MessageText(text));
 }
 
@@ -274,6 +280,7 @@ bool ProgramMessageService::inputText(QWidget* owner, const QString& caption, co
 {
     if (KeptForLater(prompt, false))
         return false;
+    const ActiveWindowReturn back(owner);
     TfrmInputQuery dialog(owner, caption, prompt, value);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -83,6 +83,8 @@ protected:
 
     // The lines of a document as "TVR KOL UCH PERC PROD".
     QStringList receiptLines(int key) const { return lines(key); }
+    // The lines of a document as "TVR KOL".
+    QStringList goodsLines(int key) const { return lines(key, QStringLiteral("TVR, KOL")); }
 
     QString count(const QString& sql) const { return store.scalar(sql); }
 

@@ -7,17 +7,7 @@ namespace {
 // Scanning into the lines of a goods document: the picking panel opens on
 // the new line, a scanned code adds its goods at once (one piece, or a weight
 // code's weight) and the next line waits for the next scan.
-class EditorScanTest : public CashierTest {
-protected:
-    QStringList quantities(int key) const
-    {
-        QStringList result;
-        for (const QStringList& row :
-             store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
-            result << row.join(' ');
-        return result;
-    }
-};
+class EditorScanTest : public CashierTest { };
 
 struct EditorScanCase {
     const char* name;
@@ -40,7 +30,7 @@ TEST_P(EditorScanBurstTest, ScansInOneBurstMakeTheSameLinesAsTypedSlowly)
 
     auto* slow = startTyping();
     TypeSlowly(slow, keys);
-    const QStringList slowLines = quantities(slow->documentKey());
+    const QStringList slowLines = goodsLines(slow->documentKey());
     EXPECT_EQ(slowLines, c.lines) << "typed slowly";
     EXPECT_EQ(messages.texts().size(), c.refusals) << messages.texts().join('|').toStdString();
     closeEditor(slow);
@@ -49,7 +39,7 @@ TEST_P(EditorScanBurstTest, ScansInOneBurstMakeTheSameLinesAsTypedSlowly)
     auto* fast = startTyping();
     PostKeys(fast, keys);
     ProcessAll();
-    EXPECT_EQ(quantities(fast->documentKey()), slowLines) << "in one burst";
+    EXPECT_EQ(goodsLines(fast->documentKey()), slowLines) << "in one burst";
     EXPECT_EQ(messages.texts().size(), c.refusals);
     closeEditor(fast);
 }
@@ -72,7 +62,7 @@ TEST_F(EditorScanTest, ACodeReadWrongIsRefusedWithItsMessage)
     PostKeys(editor, QStringLiteral("4006381333932{Enter}"));
     ProcessAll();
     EXPECT_EQ(messages.texts(), QStringList{scancode::BadCheckDigitText(QStringLiteral("4006381333932"))});
-    EXPECT_TRUE(quantities(editor->documentKey()).isEmpty());
+    EXPECT_TRUE(goodsLines(editor->documentKey()).isEmpty());
     // The panel stays for the next scan.
     EXPECT_NE(doctest::FindTopLevel(panel()), nullptr);
     closeEditor(editor);

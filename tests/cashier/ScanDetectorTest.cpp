@@ -59,15 +59,6 @@ protected:
         detector->setSettings(settings);
     }
 
-    QStringList goodsLines(int key) const
-    {
-        QStringList result;
-        for (const QStringList& row :
-             store.rows(QStringLiteral("SELECT TVR, KOL FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
-            result << row.join(' ');
-        return result;
-    }
-
     quint64 m_clock = 5'000'000;
 };
 
@@ -280,6 +271,35 @@ TEST_F(ScanDetectorTest, ACodeScannedRightAfterAMisreadIsAddedOnceTheWarningIsCl
         window->close();
         ProcessAll();
     }
+}
+
+// A scale's weight is kept as the store keeps any quantity, by its quantity
+// rounding (what the scanner's options page says): 1.234 kg of cheese at
+// 500.00 is sold as 1.23 kg with "always 2 decimals", to the gram with
+// "always 3 decimals" and "as it is", in the cashier and in a document.
+TEST_F(ScanDetectorTest, AWeightIsKeptAsTheStoresQuantityRoundingKeepsIt)
+{
+    const struct {
+        const char* rounding; // OPTIONS row 1
+        const char* line;
+        const char* sum;
+    } roundings[] = {{"1", "104 1.23", "615"}, {"2", "104 1.234", "617"}, {"0", "104 1.234", "617"}};
+    for (const auto& r : roundings) {
+        SCOPED_TRACE(r.rounding);
+        store.exec({QStringLiteral("UPDATE OPTIONS SET VAL = '%1' WHERE PRKEY = 1").arg(QString::fromLatin1(r.rounding))});
+        auto* cashier = openCashier();
+        keys(cashier, QStringLiteral("2012345012349\n"));
+        EXPECT_EQ(goodsLines(cashier->receiptKey()), QStringList{r.line});
+        EXPECT_EQ(store.scalar(QStringLiteral("SELECT SUM(KOL*PROD) FROM DETAIL WHERE LKOP=%1").arg(cashier->receiptKey())),
+                  r.sum);
+        cashier->close();
+        ProcessAll();
+        auto* editor = startEditor();
+        keys(editor, QStringLiteral("2012345012349\n"));
+        EXPECT_EQ(goodsLines(editor->documentKey()), QStringList{r.line});
+        closeEditor(editor);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
 }
 
 TEST_F(ScanDetectorTest, CashierSellsAScannedCodeAndKeepsTheSearchText)

@@ -61,12 +61,12 @@ protected:
         return editor;
     }
 
-    // The lines of a document as "TVR KOL UCH PERC PROD".
-    QStringList lines(int key) const
+    // The lines of a document as "TVR KOL UCH PERC PROD" (or the columns given).
+    QStringList lines(int key, const QString& columns = QStringLiteral("TVR, KOL, UCH, PERC, PROD")) const
     {
         QStringList result;
         for (const QStringList& row :
-             store.rows(QStringLiteral("SELECT TVR, KOL, UCH, PERC, PROD FROM DETAIL WHERE LKOP=%1 ORDER BY PRKEY").arg(key)))
+             store.rows(QStringLiteral("SELECT %1 FROM DETAIL WHERE LKOP=%2 ORDER BY PRKEY").arg(columns).arg(key)))
             result << row.join(' ');
         return result;
     }

@@ -683,6 +683,7 @@ TEST_F(OptionsWindowTest, EveryOptionIsShownByItsControlAndWrittenFromIt)
         {S, "Scanner/Detect", "0", box(&Controls::chkScannerDetect), "0", "1", "1"},
         {S, "Scanner/MinLength", "8", edit(&Controls::edtScannerMinLength), "8", "12", "12"},
         {S, "Scanner/MaxGap", "40", edit(&Controls::edtScannerMaxGap), "40", "60", "60"},
+        {S, "Scanner/MaxPause", "300", edit(&Controls::edtScannerMaxPause), "300", "400", "400"},
         {S, "Scanner/Prefix", "]C", edit(&Controls::edtScannerPrefix), "]C", "#", "#"},
         {S, "Scanner/Suffix", "x", edit(&Controls::edtScannerSuffix), "x", "y", "y"},
         {S, "Scanner/RepeatBlank", "500", edit(&Controls::edtScannerRepeat), "500", "700", "700"},

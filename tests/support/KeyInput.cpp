@@ -124,14 +124,19 @@ void TypeSlowly(QWidget* window, const QString& script)
 
 quint64 TimedKeys(QWidget* window, const QString& text, quint64 start, int gapMs)
 {
+    return TimedKeys(window, text, start, QList<int>(text.size(), gapMs));
+}
+
+quint64 TimedKeys(QWidget* window, const QString& text, quint64 start, const QList<int>& gapsMs)
+{
     QObject* receiver = window->window()->windowHandle() ? static_cast<QObject*>(window->window()->windowHandle())
                                                          : static_cast<QObject*>(window->window());
     quint64 time = start;
-    bool first = true;
+    int index = 0;
     for (const ScriptKey& key : ParseScript(QString(text).replace(QLatin1Char('\n'), QStringLiteral("{Enter}")))) {
-        if (!first)
-            time += quint64(gapMs);
-        first = false;
+        if (index > 0)
+            time += quint64(gapsMs.value(index - 1, gapsMs.isEmpty() ? 0 : gapsMs.last()));
+        ++index;
         QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
         press.setTimestamp(time);
         QCoreApplication::sendEvent(receiver, &press);

@@ -2,6 +2,7 @@
 
 // Keys as a user types them, sent straight to a widget (no window needs the
 // focus).
+#include <QList>
 #include <Qt>
 
 class QLineEdit;
@@ -30,5 +31,7 @@ void TypeSlowly(QWidget* window, const QString& script);
 // presses Enter. Sent at once, nothing else processed between them. Returns
 // the time of the last key.
 quint64 TimedKeys(QWidget* window, const QString& text, quint64 start, int gapMs);
+// The same with the pause before each key after the first given (Enter included).
+quint64 TimedKeys(QWidget* window, const QString& text, quint64 start, const QList<int>& gapsMs);
 // Processes events until nothing is left to do.
 void ProcessAll();

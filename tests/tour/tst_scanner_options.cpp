@@ -53,6 +53,7 @@ TEST_F(ScannerOptionsTest, ThePageShowsAndKeepsTheScannerAndTheWeightCodes)
     EXPECT_TRUE(c.chkScannerDetect->isChecked());
     EXPECT_EQ(c.edtScannerMinLength->text(), QStringLiteral("6"));
     EXPECT_EQ(c.edtScannerMaxGap->text(), QStringLiteral("30"));
+    EXPECT_EQ(c.edtScannerMaxPause->text(), QStringLiteral("250"));
     EXPECT_EQ(c.edtScannerRepeat->text(), QStringLiteral("300"));
     EXPECT_EQ(c.edtWeightPrefixFrom->text() + '-' + c.edtWeightPrefixTo->text() + ';' + c.edtWeightGoodsDigits->text() + ';'
                   + c.edtWeightDigits->text(),

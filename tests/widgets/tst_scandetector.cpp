@@ -83,6 +83,51 @@ INSTANTIATE_TEST_SUITE_P(
                       BurstCase{"CyrillicBurst", "Молоко 3,2%\n", 3, "Молоко 3,2%", {"Молоко 3,2%"}, 1}),
     [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
+// A scanner on a busy computer: most pauses of a few milliseconds, now and
+// then a long one, once in a while a code split in two.
+struct PauseCase {
+    const char* name;
+    const char* keys;
+    QList<int> pauses; // before each key after the first, Enter included
+    const char* text; // the field afterwards
+    QStringList scans;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScanDetectorPauseTest : public ScanDetectorWindowTest, public ::testing::WithParamInterface<PauseCase> { };
+
+TEST_P(ScanDetectorPauseTest, ACodeStaysWholeThroughTheLongPausesOfABusyComputer)
+{
+    const PauseCase& c = GetParam();
+    TimedKeys(window, QString::fromUtf8(c.keys), 1000, c.pauses);
+    detector->releaseHeld();
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(scans, c.scans);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, ScanDetectorPauseTest,
+    ::testing::Values(
+        PauseCase{"OneLongPause", "4006381333931\n", {3, 4, 2, 60, 5, 1, 3, 8, 2, 4, 6, 3, 2}, "", {"4006381333931"}},
+        PauseCase{"TwoLongPausesAtTheStart", "4006381333931\n", {46, 50, 2, 2, 9, 6, 3, 1, 3, 8, 8, 4, 3}, "", {"4006381333931"}},
+        PauseCase{"FourLongPausesAmongShortOnes",
+                  "4006381333931\n",
+                  {62, 40, 3, 76, 10, 1, 10, 3, 4, 4, 8, 52, 6},
+                  "",
+                  {"4006381333931"}},
+        PauseCase{"SplitBy150ms", "4006381333931\n", {3, 4, 2, 5, 5, 150, 3, 8, 2, 4, 6, 3, 2}, "", {"4006381333931"}},
+        PauseCase{"LongPauseBeforeEnter", "4006381333931\n", {3, 4, 2, 5, 5, 1, 3, 8, 2, 4, 6, 3, 70}, "", {"4006381333931"}},
+        PauseCase{
+            "SplitLongerThanAnyScan", "4006381333931\n", {3, 4, 2, 5, 5, 400, 3, 8, 2, 4, 6, 3, 2}, "4006381333931", {"1333931"}},
+        PauseCase{"TypistWithRollovers", "молоко 3,2%\n", {8, 90, 120, 100, 85, 9, 110, 95, 80, 100, 150}, "молоко 3,2%", {}},
+        PauseCase{
+            "TypistOfDigits", "4006381333931\n", {80, 95, 60, 120, 70, 85, 90, 110, 75, 80, 95, 60, 100}, "4006381333931", {}}),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ScanDetectorWindowTest, TypingBeforeAScanStaysAndAPauseReleasesIt)
 {
     // Typed by hand, then after a second the scanner.

@@ -395,6 +395,7 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
     auto* form = new QFormLayout;
     m_c.edtScannerMinLength = new QLineEdit(scanner);
     m_c.edtScannerMaxGap = new QLineEdit(scanner);
+    m_c.edtScannerMaxPause = new QLineEdit(scanner);
     m_c.edtScannerPrefix = new QLineEdit(scanner);
     m_c.edtScannerSuffix = new QLineEdit(scanner);
     m_c.edtScannerRepeat = new QLineEdit(scanner);
@@ -402,6 +403,8 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
                  editWithUnit(m_c.edtScannerMinLength, QString(), scanner));
     form->addRow(newLabel(QStringLiteral("Пауза между символами не больше"), scanner),
                  editWithUnit(m_c.edtScannerMaxGap, QStringLiteral("(миллисекунды)"), scanner));
+    form->addRow(newLabel(QStringLiteral("Одна пауза внутри кода не больше"), scanner),
+                 editWithUnit(m_c.edtScannerMaxPause, QStringLiteral("(миллисекунды; занятый компьютер)"), scanner));
     form->addRow(newLabel(QStringLiteral("Префикс сканера (отбрасывается)"), scanner),
                  editWithUnit(m_c.edtScannerPrefix, QString(), scanner));
     form->addRow(newLabel(QStringLiteral("Суффикс сканера перед Enter (отбрасывается)"), scanner),
@@ -411,6 +414,9 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
     s->addLayout(form);
     QLabel* note = newLabel(QStringLiteral("Сканер вводит код как клавиатура, но много быстрее человека: такой ввод, завершенный "
                                            "клавишей Enter, добавляет товар в документ и не попадает в поле, где стоит курсор. "
+                                           "Отдельные паузы внутри кода (на занятом компьютере) не разбивают его, если "
+                                           "остальные символы идут быстро. Код не становится числом в окне, которое "
+                                           "спрашивает количество или сумму: он будет принят после закрытия окна. "
                                            "Быстрый ввод, который не оказался кодом, попадает в поле, как набран."),
                             scanner);
     note->setWordWrap(true);
@@ -439,6 +445,13 @@ QWidget* TfrmOptionsPantrix::buildScannerPage()
               editWithUnit(m_c.edtWeightDigits, QStringLiteral("(граммы)"), weight));
     m_c.lblWeightSample = newLabel(QString(), weight);
     w->addRow(newLabel(QStringLiteral("Код"), weight), m_c.lblWeightSample);
+    QLabel* grams = newLabel(QStringLiteral("Вес с этикетки склад хранит так же, как любое количество: с округлением "
+                                            "количества из раздела «Колонки». При «всегда 2 знака» 1,234 кг станут 1,23 кг "
+                                            "и будут проданы как 1,23 кг. Чтобы вес продавался до грамма, выберите для "
+                                            "количества «всегда 3 знака» или «сколько есть»."),
+                             weight);
+    grams->setWordWrap(true);
+    w->addRow(grams);
     layout->addWidget(weight);
     layout->addStretch(1);
 

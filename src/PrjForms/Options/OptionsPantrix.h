@@ -136,6 +136,7 @@ public:
         QCheckBox* chkScannerDetect;
         QLineEdit* edtScannerMinLength;
         QLineEdit* edtScannerMaxGap;
+        QLineEdit* edtScannerMaxPause;
         QLineEdit* edtScannerPrefix;
         QLineEdit* edtScannerSuffix;
         QLineEdit* edtScannerRepeat;

@@ -182,7 +182,7 @@ std::vector<OptionBinding> TfrmOptionsPantrix::optionTable()
                 else
                     to.refuse(OptionMsg::BadWeightLayout);
             }),
-        // This workstation's scanner: six fields, one section of the settings;
+        // This workstation's scanner: seven fields, one section of the settings;
         // numbers out of range keep their old values, with one warning.
         custom(
             QStringLiteral("Scanner"),
@@ -191,6 +191,7 @@ std::vector<OptionBinding> TfrmOptionsPantrix::optionTable()
                 m_c.chkScannerDetect->setChecked(scanner.enabled);
                 m_c.edtScannerMinLength->setText(QString::number(scanner.minLength));
                 m_c.edtScannerMaxGap->setText(QString::number(scanner.maxGapMs));
+                m_c.edtScannerMaxPause->setText(QString::number(scanner.maxPauseMs));
                 m_c.edtScannerPrefix->setText(scanner.prefix);
                 m_c.edtScannerSuffix->setText(scanner.suffix);
                 m_c.edtScannerRepeat->setText(QString::number(scanner.repeatBlankMs));
@@ -220,6 +221,7 @@ void TfrmOptionsPantrix::saveScanner()
     scanner.enabled = m_c.chkScannerDetect->isChecked();
     number(m_c.edtScannerMinLength, 2, 100, scanner.minLength);
     number(m_c.edtScannerMaxGap, 1, 500, scanner.maxGapMs);
+    number(m_c.edtScannerMaxPause, 1, 2000, scanner.maxPauseMs);
     number(m_c.edtScannerRepeat, 0, 10000, scanner.repeatBlankMs);
     scanner.prefix = m_c.edtScannerPrefix->text();
     scanner.suffix = m_c.edtScannerSuffix->text();

@@ -5,6 +5,7 @@
 #include "core/UserError.h"
 #include "widgets/ErrorMessage.h"
 #include "widgets/FormKeys.h"
+#include "widgets/ScanDetector.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -57,6 +58,7 @@ TfrmChange::TfrmChange(QWidget* owner, const QString& caption, Money total) : Tf
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTotal->setFont(big);
     edtReceived = new QLineEdit(MoneyText(total), this);
+    TScanDetector::MarkNumberField(edtReceived);
     edtReceived->setAlignment(Qt::AlignRight);
     edtReceived->setFont(big);
     lblChange = new QLabel(this);
