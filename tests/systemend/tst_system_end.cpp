@@ -299,4 +299,17 @@ TEST_F(SystemEndTest, TheCashiersReceiptStaysForTheNextStart)
     EXPECT_TRUE(StateOf(databases()).leftovers.isEmpty());
 }
 
+// What failed while the system ended the program is shown once at the next
+// start, over the main window, and then forgotten.
+TEST_F(SystemEndTest, WhatFailedAtTheEndIsShownAtTheNextStart)
+{
+    RecordEndProblem(QStringLiteral("Не удалось создать архив базы данных! (Reserv)"));
+    ASSERT_EQ(PendingEndProblems().size(), 1);
+    const int rc = runUntilTerminated([](TfrmMain&) {});
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(overBox, QStringLiteral("QMessageBox"));
+    EXPECT_TRUE(boxText.contains(QStringLiteral("Не удалось создать архив базы данных! (Reserv)"))) << boxText.toStdString();
+    EXPECT_TRUE(PendingEndProblems().isEmpty());
+}
+
 } // namespace

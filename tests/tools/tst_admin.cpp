@@ -750,3 +750,25 @@ TEST(AdminRestore, ACutCopyLeavesTheStoreAndAsksNothing)
 }
 
 } // namespace
+
+namespace {
+
+// What failed while the system ended the program waits for its next start;
+// doctor reports it until then.
+TEST(AdminDoctor, ReportsWhatFailedWhenTheSystemEndedTheProgram)
+{
+    QTemporaryDir root;
+    ASSERT_EQ(admin({"install", "--root", root.path()}).exitCode, 0);
+    EXPECT_EQ(admin({"doctor", "--root", root.path()}).exitCode, 0);
+    QFile record(QDir(root.path()).filePath("EndProblems.txt"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("15.12.2026 01:00:00 Не хватает места на диске для файла \"/srv/Reserv/S.gbk\"\n\n");
+    record.close();
+    const AdminRun doctor = admin({"doctor", "--root", root.path()});
+    EXPECT_EQ(doctor.exitCode, 1);
+    EXPECT_TRUE(doctor.out.contains("Когда система в прошлый раз завершала программу, не всё удалось: 15.12.2026 01:00:00 "
+                                    "Не хватает места на диске"))
+        << doctor.out.toStdString();
+}
+
+} // namespace
