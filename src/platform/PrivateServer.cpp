@@ -74,6 +74,20 @@ bool alive(qint64 pid)
     return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
 
+// In a child after fork: standard input from the empty device, output and
+// errors appended to the file (made with the mode), every other descriptor
+// closed. Only what is safe after fork is called.
+bool detachStreams(const char* output, mode_t mode)
+{
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output, O_WRONLY | O_CREAT | O_APPEND, mode);
+    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+        return false;
+    for (int fd = 3; fd < 1024; ++fd)
+        ::close(fd);
+    return true;
+}
+
 } // namespace
 
 PrivateServer::PrivateServer(const QString& folder) : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())) { }
@@ -254,13 +268,8 @@ qint64 PrivateServer::startDetached(int uid, int gid, QString* error) const
             if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(uid_t(uid)) != 0)
                 ::_exit(126);
         }
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_APPEND, 0660);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0
-            || ::chdir(workDir.constData()) != 0)
+        if (!detachStreams(output.constData(), 0660) || ::chdir(workDir.constData()) != 0)
             ::_exit(126);
-        for (int fd = 3; fd < 1024; ++fd)
-            ::close(fd);
         ::execve(program.constData(), argv, envp.data());
         ::_exit(127);
     }
@@ -389,12 +398,8 @@ qint64 PrivateServer::startWatch(const QString& program, const QStringList& argu
     }
     if (child == 0) {
         ::setsid();
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+        if (!detachStreams(output.constData(), 0600))
             ::_exit(126);
-        for (int fd = 3; fd < 1024; ++fd)
-            ::close(fd);
         ::execv(file.constData(), argv.data());
         ::_exit(127);
     }

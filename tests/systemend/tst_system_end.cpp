@@ -5,20 +5,15 @@
 // stays for the next start. The signal is a real one, sent to this process,
 // whose signals are blocked as the program blocks them.
 #include "support/BuiltPrograms.h"
+#include "support/ProgramForms.h"
 #include "support/ExecStatements.h"
 
-#include "Demand/DemandRegistration.h"
 #include "Doc/Browsers/DBGridBrowser.h"
 #include "Doc/Cashier/IssueOperCashier.h"
-#include "Doc/DocRegistration.h"
-#include "Options/OptionsPane.h"
-#include "Reports/ReportsRegistration.h"
 #include "Shell/Main.h"
 #include "Shell/RunningCopies.h"
 #include "Shell/Session.h"
 #include "Shell/SystemEnd.h"
-#include "Users/Users.h"
-#include "Vocs/VocsRegistration.h"
 #include "core/Messages.h"
 #include "db/fb/Statement.h"
 #include "options/StoreOptions.h"
@@ -50,20 +45,6 @@
 #include <unistd.h>
 
 namespace {
-
-void RegisterProgramFormsOnce()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    RegisterVocsPages();
-    RegisterOptionsPage();
-    RegisterUserPages();
-    RegisterDocPages();
-    RegisterReportPages();
-    RegisterDemandPages();
-}
 
 bool RunAdmin(const QStringList& arguments)
 {

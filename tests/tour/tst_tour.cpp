@@ -8,15 +8,10 @@
 // build's test output (test-output/screens/tour-*.png) to be looked at.
 #include "forms/store/tst_mainwindow_support.h"
 
-#include "Demand/DemandRegistration.h"
 #include "Doc/Browsers/DBGridBrowser.h"
-#include "Doc/DocRegistration.h"
-#include "Options/OptionsPane.h"
-#include "Reports/ReportsRegistration.h"
-#include "Users/Users.h"
-#include "Vocs/VocsRegistration.h"
 #include "print/forms/SelectPrintType.h"
 #include "support/Screens.h"
+#include "support/ProgramForms.h"
 #include "widgets/DBGrid.h"
 #include "widgets/RadioGroupSelect.h"
 
@@ -37,20 +32,6 @@
 #include <functional>
 
 namespace {
-
-void RegisterProgramFormsOnce()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    RegisterVocsPages();
-    RegisterOptionsPage();
-    RegisterUserPages();
-    RegisterDocPages();
-    RegisterReportPages();
-    RegisterDemandPages();
-}
 
 QString NameOf(QWidget& w)
 {
