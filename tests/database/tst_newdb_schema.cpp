@@ -93,6 +93,10 @@ TEST(NewDbSchema, TablesHaveTheirColumns)
         {"USERS",
          {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(50)", "PASSW BLOB SUB_TYPE 0 SEGMENT SIZE 80", "ISADMIN INTEGER",
           "DATA1 BLOB SUB_TYPE 0 SEGMENT SIZE 80", "DATA2 BLOB SUB_TYPE 0 SEGMENT SIZE 80"}},
+        // The users as the clients' login reads them: no password hashes.
+        {"USERS_LIST",
+         {"PRKEY INTEGER", "LNAM VARCHAR(50)", "ISADMIN INTEGER", "DATA1 BLOB SUB_TYPE 0 SEGMENT SIZE 80",
+          "DATA2 BLOB SUB_TYPE 0 SEGMENT SIZE 80", "PASSW VARCHAR(1)", "PASSWSALT VARCHAR(200)"}},
         {"CALC_DETAIL",
          {"PRKEY INTEGER NOT NULL", "TVR INTEGER", "KOL NUMERIC(15,4)", "UCH NUMERIC(15,4)", "LKOP INTEGER NOT NULL"}},
         {"IMPTVR", {"PRKEY INTEGER NOT NULL", "LNAM VARCHAR(255)", "EI VARCHAR(8)", "TVR INTEGER", "LPART INTEGER"}},
@@ -248,11 +252,13 @@ TEST(NewDbSchema, ExceptionsCarryTheirMessagesByteForByte)
         {"E_EDIT_LASTADMIN", "В базе данных должен быть хотя бы один администратор!"},
         {"E_GROUP_NOT_EMPTY", "В группе содрежатся товары!"},
         {"E_NOQUANT", "Заявленного количества товара нет на складе!"},
+        {"E_NOT_ADMIN", "Изменять пользователей и их права может только администратор программы."},
         {"E_PARTINUSE", "Фирма используется в документах!"},
         {"E_REASONINUSE", "Нельзя удалить даный тип платежа! Он используется в документах!"},
         {"E_TVRINUSE", "Товар используется в документах!"},
         {"E_TVR_INCALCULATION", "Это наименование используется в справочнике калькуляции!"},
         {"E_USERINUSE", "Вы не можете удалить данного пользователя. Он используется в истории."},
+        {"E_USER_PROOF", "Неверный пароль пользователя программы."},
     };
     const auto actual = store().rows("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS ORDER BY 1");
     EXPECT_EQ(actual, expected);
@@ -302,6 +308,11 @@ TEST(NewDbSchema, ProceduresWithTheirParameters)
         {"ROUND_UCH", "in: OLD out: NEW"},
         {"TFRMDEMAND_DOCSEL", "in: IORDER ITVR out: OLPART OLNAM OKOL"},
         {"UCH_CARD", "in: ITVR out: RPRKEY RPROD RKOL"},
+        {"USER_ADMIN_CHECK", "in: IADMIN IPROOF"},
+        {"USER_CHECK", "in: IKEY IPROOF out: OK"},
+        {"USER_DELETE", "in: IADMIN IADMINPROOF IKEY"},
+        {"USER_SETTINGS_WRITE", "in: IKEY IPROOF IWRITE IDATA1"},
+        {"USER_WRITE", "in: IADMIN IADMINPROOF IOLDKEY IKEY ILNAM IPASSW IISADMIN IDATA2"},
     };
     QMap<QString, QString> actual;
     for (const QStringList& p : store().rows("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES ORDER BY 1")) {
