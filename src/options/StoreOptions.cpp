@@ -573,14 +573,17 @@ QString StoreOptions::FTPPassword() const
 
 bool MoveFtpPasswordToWorkstation(TdtmdlDataStoreProto& dm)
 {
-    const StoreOptions options(dm);
+    // The owner row read once: this runs at every start.
+    const StoreOptions options = StoreOptions::Snapshot(dm);
     const QString stored = options.text(OptionName::FTPPassword);
     if (stored.isEmpty())
         return false;
+    const QString server = options.FTPServer();
+    const QString login = options.FTPLogin();
     WorkstationSettings workstation(dm.Settings.get());
-    if (workstation.FtpPassword(options.FTPServer(), options.FTPLogin()).isEmpty())
-        workstation.setFtpPassword(options.FTPServer(), options.FTPLogin(), stored);
-    if (workstation.FtpPassword(options.FTPServer(), options.FTPLogin()) != stored)
+    if (workstation.FtpPassword(server, login).isEmpty())
+        workstation.setFtpPassword(server, login, stored);
+    if (workstation.FtpPassword(server, login) != stored)
         return false;
     WriteStoreOptions(dm, {{OptionName::FTPPassword, QString()}});
     return true;

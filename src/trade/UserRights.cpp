@@ -39,14 +39,15 @@ void SaveUserSettings(TdtmdlDataStoreProto& dm)
     // only what it changed on what the others wrote.
     TPrivateQuery q(dm);
     q->transaction().start();
-    const QList<Param> own = {{QStringLiteral("PRKEY"), dm.CurrentUserKey}, {QStringLiteral("PROOF"), dm.CurrentUserProof}};
-    ExecuteWhenFree(*q, {QStringLiteral("EXECUTE PROCEDURE USER_SETTINGS_WRITE(:PRKEY, :PROOF, 0, NULL)")}, {own[0], own[1]},
+    const Param user{QStringLiteral("PRKEY"), dm.CurrentUserKey};
+    const Param proof{QStringLiteral("PROOF"), dm.CurrentUserProof};
+    ExecuteWhenFree(*q, {QStringLiteral("EXECUTE PROCEDURE USER_SETTINGS_WRITE(:PRKEY, :PROOF, 0, NULL)")}, {user, proof},
                     UserSettingsWaitMilliseconds);
-    Select(*q, {QStringLiteral("SELECT DATA1 FROM USERS_LIST WHERE PRKEY=:PRKEY")}, {own[0]});
+    Select(*q, {QStringLiteral("SELECT DATA1 FROM USERS_LIST WHERE PRKEY=:PRKEY")}, {user});
     const QString stored = q->isEmpty() ? QString() : q->field(0).asString();
     const QString merged = MergeListChanges(stored, dm.userSettingsStored(), dm.userSettingsText());
     Execute(*q, {QStringLiteral("EXECUTE PROCEDURE USER_SETTINGS_WRITE(:PRKEY, :PROOF, 1, :DATA1)")},
-            {own[0], own[1], {QStringLiteral("DATA1"), merged}});
+            {user, proof, {QStringLiteral("DATA1"), merged}});
     q.free();
     dm.setUserSettingsText(merged);
     dm.setUserSettingsStored(merged);
